@@ -18,7 +18,7 @@ int mux_ring(int mux) {
     }
 }
 
-int channel_a_ring(int s) {
-    const int r = mux_ring(g_typedb.loaded.setup.channel_options.MUX[s][0]);
+int channel_a_ring(const LoadedType& loaded, int s) {
+    const int r = mux_ring(loaded.setup.channel_options.MUX[s][0]);
     return r < 0 ? 0 : r;
 }

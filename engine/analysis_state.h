@@ -12,6 +12,8 @@
 
 #include "typedb/type_setup.h"
 
+struct LoadedType;
+
 inline constexpr int kRingLength = 6355200;
 inline constexpr int kMeasureRings = 4;  // A, B, C, D
 inline constexpr int kMeasureSlots = 4;  // generator slots of outputs 1..4
@@ -61,4 +63,4 @@ struct WorkBuffers {
 // -1 for any other value.
 int mux_ring(int mux);
 // The ring of channel A's signal by A_MUX of system s, ring 0 when none.
-int channel_a_ring(int s);
+int channel_a_ring(const LoadedType& loaded, int s);

@@ -117,7 +117,7 @@ bool create_sound_buffers() {
     return true;
 }
 
-bool open_asio_connection() {
+bool open_asio_connection(LoadedType& loaded) {
     engine_state.link_origin = Clock::now();
     if (!init_sound_static_data()) {
         keep_driver_error();
@@ -135,7 +135,7 @@ bool open_asio_connection() {
     h.output_channels = 6;
 
     engine_state.sample_rate = static_cast<int>(h.sample_rate);
-    init_audio_engine();
+    init_audio_engine(loaded);
     if (!create_sound_buffers()) {
         keep_driver_error();
         audio::dispose_buffers();
@@ -237,7 +237,7 @@ bool finish_broken_link() {
     return true;
 }
 
-int open_instrument_audio() {
+int open_instrument_audio(LoadedType& loaded) {
     const char* name = audio::kInstrumentDriverName;
     engine_state.asio_host.driver_info.error_message.fill('\0');
     if (!audio::load_driver(name)) {
@@ -258,7 +258,7 @@ int open_instrument_audio() {
         audio::remove_current_driver();
         return 2;
     }
-    if (!open_asio_connection()) return 1;
+    if (!open_asio_connection(loaded)) return 1;
     engine_state.link_broken.store(0);
     engine_state.stream_idle.store(0);
     return 0;
@@ -289,10 +289,11 @@ void follow_driver_changes() {
 long long required_run_length() {
     const GeneratorSlot& s0 = engine_state.generator_slots[0];
     const int sys = std::clamp(engine_state.generator_system, 0, SYSTEM_COUNT - 1);
+    const LoadedType& loaded = *engine_state.loaded;
     return static_cast<long long>(engine_state.sweep_samples) + engine_state.sweep_excess +
            engine_state.sweep_lead + engine_state.loop_latency + s0.pulse_end +
-           (g_typedb.loaded.setup.tone_burst[sys] == 1 ? 10560 : 0) +
-           engine_state.pre_delay_samples + s0.wakeup_samples + s0.pulse_train_length;
+           (loaded.setup.tone_burst[sys] == 1 ? 10560 : 0) + engine_state.pre_delay_samples +
+           s0.wakeup_samples + s0.pulse_train_length;
 }
 
 bool start_stepped_run(int system, int step) {
@@ -300,20 +301,21 @@ bool start_stepped_run(int system, int step) {
     stop_monitor_output();
     const int s = std::clamp(system, 0, SYSTEM_COUNT - 1);
     const int k = std::clamp(step, 0, CHAIN_STEPS - 1);
-    arm_stepped_generators(s);
+    const LoadedType& loaded = *engine_state.loaded;
+    arm_stepped_generators(loaded, s);
     engine_state.generator_system = s;
     engine_state.generator_step = k;
     engine_state.filter_chain_step.store(k, std::memory_order_relaxed);
     engine_state.io_command_state.store(engine::kStepped, std::memory_order_release);
     engine_state.monitor_write_pos.store(0, std::memory_order_release);
     engine_state.per_point_levels = 0;
-    if (g_typedb.loaded.has_out_comp_curve[k][s] == 1 && g_typedb.loaded.curves.co_out_curve) {
-        const int points = std::clamp<int>(g_typedb.loaded.setup.POINT[s], 0, engine::kMaxPoints);
-        for (int p = 0; p < points; ++p) convert_level_offset(p, s);
+    if (loaded.has_out_comp_curve[k][s] == 1 && loaded.curves.co_out_curve) {
+        const int points = std::clamp<int>(loaded.setup.POINT[s], 0, engine::kMaxPoints);
+        for (int p = 0; p < points; ++p) convert_level_offset(loaded, p, s);
         engine_state.per_point_levels = 1;
     }
     prepare_run_outputs();
-    if (g_settings.pc_sound_monitor_on == 1 && (g_typedb.loaded.setup.OUT_MUTE[s] & 1))
+    if (g_settings.pc_sound_monitor_on == 1 && (loaded.setup.OUT_MUTE[s] & 1))
         start_monitor_output();
     // The callback writes the rings from their start: their pages are
     // present before it runs (a few buffers past the end as the stop comes).
@@ -352,7 +354,7 @@ int start_continuous_run() {
     engine_state.io_command_state.store(engine::kContinuous, std::memory_order_release);
     engine_state.monitor_write_pos.store(0, std::memory_order_release);
     prepare_run_outputs();
-    if (g_settings.pc_sound_monitor_on == 1 && (g_typedb.loaded.setup.OUT_MUTE[0] & 1))
+    if (g_settings.pc_sound_monitor_on == 1 && (engine_state.loaded->setup.OUT_MUTE[0] & 1))
         start_monitor_output();
     return start_asio_stream() ? 0 : 1;
 }
@@ -445,7 +447,8 @@ audio::TimeInfo* on_asio_buffer_switch(audio::TimeInfo* time, int half, bool) {
         auto* buf = static_cast<std::int32_t*>(b.buffers[half & 1]);
         if (!buf) continue;
         if (b.is_input) {
-            if (mode < 5 && b.channel < 4) capture_input_channel(buf, b.channel, n);
+            if (mode < 5 && b.channel < 4)
+                capture_input_channel(*engine_state.loaded, buf, b.channel, n);
             if (mode == engine::kTransfer && b.channel == 4) decode_instrument_status(buf, n);
             continue;
         }
@@ -461,7 +464,7 @@ audio::TimeInfo* on_asio_buffer_switch(audio::TimeInfo* time, int half, bool) {
         }
         if (on &&
             (mode == engine::kContinuous || mode == engine::kStepped || mode == engine::kTimed))
-            generate_output_channel(buf, c, n);
+            generate_output_channel(*engine_state.loaded, buf, c, n);
         else if (on && (c == 4 || c == 5) && mode == engine::kTransfer)
             encode_control_words(buf, c, n);
         else

@@ -8,9 +8,11 @@
 
 #include "platform/audio/host.h"
 
+struct LoadedType;
+
 // 0 ready, 1 driver missing or connection set-up failed, 2 the driver would
 // not initialise.
-int open_instrument_audio();
+int open_instrument_audio(LoadedType& loaded);
 void close_instrument_audio();
 
 // One measuring run of `system` at chain `step`; returns when the callback

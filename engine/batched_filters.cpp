@@ -29,7 +29,7 @@ const Window* window_of(int ring, int base) {
     for (const auto& w : b.windows)
         if (w.ring == ring && w.base == base) return &w;
     int base_copy = base;
-    const PointWindow win = get_point_window_next(ring, b.s, b.k, base_copy, b.t);
+    const PointWindow win = get_point_window_next(*b.loaded, ring, b.s, b.k, base_copy, b.t);
     auto* pos = engine_state.capture_view.write_position;
     Window w{ring, base, false, nullptr, win.length};
     // A copy, not the ring itself: the check when the call comes must see
@@ -157,9 +157,10 @@ void predict_point() {
 
 }  // namespace
 
-void batch_begin_run(int s, int t) {
+void batch_begin_run(const LoadedType& loaded, int s, int t) {
     auto& b = engine_state.filter_batch;
     b.active = filter_lane_width() > 1;
+    b.loaded = &loaded;
     b.s = s;
     b.t = t;
     b.k = -1;

@@ -13,7 +13,7 @@
 #include "engine/filter_bank.h"
 
 // Around one analysis run; outside a run every call filters as always.
-void batch_begin_run(int s, int t);
+void batch_begin_run(const LoadedType& loaded, int s, int t);
 void batch_end_run();
 void batch_begin_point(int k);
 

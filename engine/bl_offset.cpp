@@ -29,8 +29,8 @@ int end_sample(int k) {
     return e ? e[k] : 0;
 }
 
-int point_count(int s) {
-    return std::clamp<int>(g_typedb.loaded.setup.POINT[s], 0, MAX_POINTS);
+int point_count(const LoadedType& loaded, int s) {
+    return std::clamp<int>(loaded.setup.POINT[s], 0, MAX_POINTS);
 }
 
 double gain_factor(int setting) {
@@ -58,9 +58,9 @@ struct BlWindow {
     int length = 0;    // all three points
 };
 
-BlWindow bl_window(int s, int j) {
+BlWindow bl_window(const LoadedType& loaded, int s, int j) {
     BlWindow w;
-    const int last = point_count(s) - 1;
+    const int last = point_count(loaded, s) - 1;
     w.start = j == 0 ? 0 : end_sample(j - 2);
     w.previous = j == 0 ? 0 : end_sample(j - 1) - end_sample(j - 2);
     const int next = j < last ? end_sample(j + 1) - end_sample(j) : 0;
@@ -85,16 +85,16 @@ bool begin_bl_analysis(int length) {
     return true;
 }
 
-long long bl_start_offset(int s, int t) {
+long long bl_start_offset(const LoadedType& loaded, int s, int t) {
     const auto& v = engine_state.capture_view;
-    const bool train = g_typedb.loaded.setup.uses_measured_re[t][s] == 1;
+    const bool train = loaded.setup.uses_measured_re[t][s] == 1;
     long long base;
-    if (g_typedb.loaded.setup.PULS_ON[t][s] == 1 && g_typedb.loaded.setup.PULS_POS[t][s] == 0) {
+    if (loaded.setup.PULS_ON[t][s] == 1 && loaded.setup.PULS_POS[t][s] == 0) {
         base = static_cast<long long>(v.pulse_end) + v.sweep_lead + engine_state.sync_offset +
                engine_state.sync_allowance +
-               (g_typedb.loaded.setup.process_output[s] != 0 ? v.pre_delay_samples : 0) +
+               (loaded.setup.process_output[s] != 0 ? v.pre_delay_samples : 0) +
                (train ? v.pulse_train_length : 0);
-    } else if (g_typedb.loaded.setup.SWEEP_REV[s] == 1) {
+    } else if (loaded.setup.SWEEP_REV[s] == 1) {
         base = v.sweep_lead;
     } else {
         base = static_cast<long long>(v.sweep_lead) + engine_state.sync_offset +
@@ -105,9 +105,9 @@ long long bl_start_offset(int s, int t) {
     return std::max(p, 0LL);
 }
 
-long long bl_window_end(int s, int j, int t) {
-    const BlWindow w = bl_window(s, j);
-    return bl_start_offset(s, t) + w.start + w.length + 14 - 1;
+long long bl_window_end(const LoadedType& loaded, int s, int j, int t) {
+    const BlWindow w = bl_window(loaded, s, j);
+    return bl_start_offset(loaded, s, t) + w.start + w.length + 14 - 1;
 }
 
 void smooth_moving_average(const std::int32_t* raw, int n, int period, std::int32_t* out) {
@@ -195,15 +195,15 @@ int bl_value_code(int p, int q, int gain_setting) {
                                                std::numeric_limits<std::int16_t>::max()));
 }
 
-void analyse_bl_point(int s, int j, int t) {
+void analyse_bl_point(LoadedType& loaded, int s, int j, int t) {
     std::int32_t* const raw = engine_state.bl_raw.get();
     std::int32_t* const smoothed = engine_state.bl_smoothed.get();
     std::int32_t* const part_buffer = engine_state.bl_part.get();
-    if (!raw || !g_typedb.loaded.curves.input_data) return;
+    if (!raw || !loaded.curves.input_data) return;
     const auto& v = engine_state.capture_view;
-    const BlWindow w = bl_window(s, j);
+    const BlWindow w = bl_window(loaded, s, j);
     const int n = std::clamp(w.length, 0, engine_state.bl_length);
-    const long long p = bl_start_offset(s, t);
+    const long long p = bl_start_offset(loaded, s, t);
     // Samples whose position plus the window length passes the ring's
     // length limit read as 0.
     const long long valid = std::clamp<long long>(kRingLength - (p + w.start + w.length) + 1, 0, n);
@@ -215,20 +215,19 @@ void analyse_bl_point(int s, int j, int t) {
     const int part = std::max(n - w.previous, 0);
     std::copy(smoothed + std::min(w.previous, n), smoothed + n, part_buffer);
     const HalfWavePeaks pk = find_half_wave_peaks(part_buffer, part, period);
-    g_typedb.loaded.curves.input_data[GROUP_BL * 501 + j] = static_cast<std::int16_t>(
-        bl_value_code(pk.positive, pk.negative, g_typedb.loaded.setup.B_GAIN[t][s]));
+    loaded.curves.input_data[GROUP_BL * 501 + j] = static_cast<std::int16_t>(
+        bl_value_code(pk.positive, pk.negative, loaded.setup.B_GAIN[t][s]));
 }
 
-void finish_bl_analysis(int s, int t) {
+void finish_bl_analysis(LoadedType& loaded, int s, int t) {
     free_buffers();
-    if (g_typedb.loaded.setup.smooth_d[t][s][GROUP_BL] > 0)
-        smooth_curve_octave(g_typedb.loaded, g_typedb.loaded.setup.POINT[s], s, GROUP_BL, t);
+    if (loaded.setup.smooth_d[t][s][GROUP_BL] > 0)
+        smooth_curve_octave(loaded, loaded.setup.POINT[s], s, GROUP_BL, t);
 }
 
-void analyse_third_input_points(int s, int t) {
-    if (g_typedb.loaded.setup.B_ON[t][s] != 1 || g_typedb.loaded.setup.group_enabled[s][2] != 1)
-        return;
+void analyse_third_input_points(LoadedType& loaded, int s, int t) {
+    if (loaded.setup.B_ON[t][s] != 1 || loaded.setup.group_enabled[s][2] != 1) return;
     if (!begin_bl_analysis(engine_state.work_buffer_length)) return;
-    for (int j = 0; j < point_count(s); ++j) analyse_bl_point(s, j, t);
-    finish_bl_analysis(s, t);
+    for (int j = 0; j < point_count(loaded, s); ++j) analyse_bl_point(loaded, s, j, t);
+    finish_bl_analysis(loaded, s, t);
 }

@@ -5,16 +5,18 @@
 
 #include <cstdint>
 
+struct LoadedType;
+
 // False when the buffers could not be allocated.
 bool begin_bl_analysis(int length);
-void analyse_bl_point(int s, int j, int t);
-void finish_bl_analysis(int s, int t);
-void analyse_third_input_points(int s, int t);
+void analyse_bl_point(LoadedType& loaded, int s, int j, int t);
+void finish_bl_analysis(LoadedType& loaded, int s, int t);
+void analyse_third_input_points(LoadedType& loaded, int s, int t);
 
 // Start offset in ring 2, the same for every point.
-long long bl_start_offset(int s, int t);
+long long bl_start_offset(const LoadedType& loaded, int s, int t);
 // Last ring position point j's window reads.
-long long bl_window_end(int s, int j, int t);
+long long bl_window_end(const LoadedType& loaded, int s, int j, int t);
 
 // Steps of the analysis, open for tests.
 void smooth_moving_average(const std::int32_t* raw, int n, int period, std::int32_t* out);

@@ -22,10 +22,10 @@ constexpr int kRingOfRow[4] = {0, 2, 3, 1};
 // Inputs 1, 3 and 4 arrive inverted.
 constexpr int kSignOfRing[4] = {-1, -1, 1, -1};
 
-int recording_row(int s) {
-    const auto& mux = g_typedb.loaded.setup.channel_options.MUX[s];
-    if (g_typedb.loaded.setup.group_enabled[s][3] && (mux[3] == 13 || mux[3] == 23)) return 3;
-    if (g_typedb.loaded.setup.group_enabled[s][1] && (mux[1] == 12 || mux[1] == 22)) return 1;
+int recording_row(const LoadedType& loaded, int s) {
+    const auto& mux = loaded.setup.channel_options.MUX[s];
+    if (loaded.setup.group_enabled[s][3] && (mux[3] == 13 || mux[3] == 23)) return 3;
+    if (loaded.setup.group_enabled[s][1] && (mux[1] == 12 || mux[1] == 22)) return 1;
     return 0;
 }
 
@@ -40,22 +40,23 @@ void fb_put(std::int32_t x) {
 
 // The feedback path of one stored sample. One entry per input sample: a
 // filtered channel records its filtered value in place of the raw one.
-void record_feedback(int row, std::int32_t stored, int s, int monitored, int R) {
+void record_feedback(const LoadedType& loaded, int row, std::int32_t stored, int s, int monitored,
+                     int R) {
     if (monitored == 2 && row == 2) fb_put(0);
     if (row != R) return;
     const bool filtered = engine_state.fb_point_filter != nullptr &&
-                          ((monitored == 1 && g_typedb.loaded.setup.filter_type[s][1] != 0) ||
-                           (monitored == 3 && g_typedb.loaded.setup.filter_type[s][3] != 0));
+                          ((monitored == 1 && loaded.setup.filter_type[s][1] != 0) ||
+                           (monitored == 3 && loaded.setup.filter_type[s][3] != 0));
     if (!filtered) {
         if (monitored == R) fb_put(stored);
         return;
     }
-    const int points = std::clamp<int>(g_typedb.loaded.setup.POINT[s], 1, engine::kMaxPoints);
+    const int points = std::clamp<int>(loaded.setup.POINT[s], 1, engine::kMaxPoints);
     int point = std::clamp(engine_state.fb_point.load(std::memory_order_relaxed), 0, points - 1);
-    if (g_typedb.loaded.setup.SWEEP_REV[s] == 1) point = points - 1 - point;
+    if (loaded.setup.SWEEP_REV[s] == 1) point = points - 1 - point;
     const int restart = engine_state.fb_first_block.load(std::memory_order_relaxed);
     const int value = engine_state.fb_point_filter(
-        restart, point, monitored, stored,
+        loaded, restart, point, monitored, stored,
         engine_state.filter_chain_step.load(std::memory_order_relaxed));
     std::int32_t x = value;
     if (restart) {
@@ -65,10 +66,9 @@ void record_feedback(int row, std::int32_t stored, int s, int monitored, int R) 
     } else if (engine_state.fb_block_count < 800) {
         x = 0;
     }
-    const int type = g_typedb.loaded.setup.filter_type[s][monitored];
+    const int type = loaded.setup.filter_type[s][monitored];
     if ((type == 3 || type == 5 || type == 6 || type == 8) &&
-        g_typedb.loaded.setup.filter_fbw[s][monitored] <
-            2.0 * engine_state.step_frequencies[0][point])
+        loaded.setup.filter_fbw[s][monitored] < 2.0 * engine_state.step_frequencies[0][point])
         x = 0;
     fb_put(x);
     if (row == 0) ++engine_state.fb_block_count;
@@ -150,7 +150,7 @@ void reset_aux_record_channels() {
     }
 }
 
-void capture_input_channel(const std::int32_t* in, int row, int n) {
+void capture_input_channel(const LoadedType& loaded, const std::int32_t* in, int row, int n) {
     if (row < 0 || row > 3) return;
     const int r = kRingOfRow[row];
     RingDescriptor& d = engine_state.ring[r];
@@ -165,13 +165,13 @@ void capture_input_channel(const std::int32_t* in, int row, int n) {
         engine_state.fb_continuous.load(std::memory_order_relaxed) == 1 && engine_state.fb_ring;
     const int s = std::clamp(engine_state.generator_system, 0, SYSTEM_COUNT - 1);
     const int monitored = engine_state.fb_monitor_channel.load(std::memory_order_relaxed);
-    const int R = feedback ? recording_row(s) : -1;
+    const int R = feedback ? recording_row(loaded, s) : -1;
     int p = d.position.load(std::memory_order_relaxed);
     for (int j = 0; j < n && p < d.limit; ++j) {
         const std::int32_t v = in[j] >> 8;
         const std::int32_t stored = static_cast<std::int32_t>(v * gain);
         ring[p] = stored;
-        if (feedback) record_feedback(row, stored, s, monitored, R);
+        if (feedback) record_feedback(loaded, row, stored, s, monitored, R);
         if (++p >= engine::kRingLength) p = 0;
     }
     d.position.store(p, std::memory_order_release);

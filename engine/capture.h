@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+struct LoadedType;
+
 // 0, or the number of the first allocation that failed (1..6 the rings, 7
 // the reference ring, the feedback ring or the monitor copy). Frees nothing
 // on failure.
@@ -25,7 +27,7 @@ void reset_aux_record_channels();
 
 // One buffer of input row 0..3 (interface inputs 1..4). Called in the
 // callback; samples are 32-bit little-endian integers.
-void capture_input_channel(const std::int32_t* in, int row, int n);
+void capture_input_channel(const LoadedType& loaded, const std::int32_t* in, int row, int n);
 
 // Test seam: the allocation of one buffer of `bytes` (nullptr: it failed).
 using SampleBufferAllocator = void* (*)(std::size_t bytes);

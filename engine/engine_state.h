@@ -110,9 +110,10 @@ struct RingDescriptor {
     int skip = 0;
 };
 
-// The filter bank's one-sample filter of the feedback path: restart flag,
-// test point, monitored channel, sample, chain step; the filtered sample.
-using FbPointFilter = int (*)(int restart, int point, int channel, int sample, int step);
+// The filter bank's one-sample filter of the feedback path: the type, restart
+// flag, test point, monitored channel, sample, chain step; the filtered sample.
+using FbPointFilter = int (*)(const LoadedType& loaded, int restart, int point, int channel,
+                              int sample, int step);
 
 // --- Control words ---
 
@@ -154,6 +155,9 @@ struct OwnedThread {
 // Everything above, and the analysis, filter, phase and unit state, as one
 // object; tests put it back to its start values with reset().
 struct EngineState {
+    // The type the callback plays and records for, from the engine's
+    // initialisation at open; the stream never runs without it.
+    LoadedType* loaded = nullptr;
     AsioHostRecord asio_host{};
     std::atomic<int> io_command_state{engine::kIdle};
     std::atomic<int> run_done{0};

@@ -37,8 +37,8 @@ float point_frequency(int s, int k) {
     return engine_state.point_frequencies[s][k];
 }
 
-int point_count(int s) {
-    return std::clamp<int>(g_typedb.loaded.setup.POINT[s], 0, MAX_POINTS);
+int point_count(const LoadedType& loaded, int s) {
+    return std::clamp<int>(loaded.setup.POINT[s], 0, MAX_POINTS);
 }
 
 template <bool kHighpass>
@@ -108,30 +108,27 @@ int run_block(int k, const FilterCoefs& rec, bool per_point, FilterState& st, in
     return n;
 }
 
-bool channel_gain_on(int c, int s, int t) {
+bool channel_gain_on(const LoadedType& loaded, int c, int s, int t) {
     switch (c) {
         case 1:
-            return g_typedb.loaded.setup.F2_GAIN[t][s] > 0;
+            return loaded.setup.F2_GAIN[t][s] > 0;
         case 2:
-            return g_typedb.loaded.setup.F3_GAIN[t][s] > 0;
+            return loaded.setup.F3_GAIN[t][s] > 0;
         case 3:
-            return g_typedb.loaded.setup.F4_GAIN[t][s] > 0;
+            return loaded.setup.F4_GAIN[t][s] > 0;
         default:
             return false;
     }
 }
 
-int chan_hp_sections_of(int s, int c) {
-    return g_typedb.loaded.setup.filter_type[s][c] == 2 &&
-                   g_typedb.loaded.setup.filter_har[s][c] < 5
-               ? 6
-               : 4;
+int chan_hp_sections_of(const LoadedType& loaded, int s, int c) {
+    return loaded.setup.filter_type[s][c] == 2 && loaded.setup.filter_har[s][c] < 5 ? 6 : 4;
 }
 
-void setup_channel_point(int s, int c, int k) {
-    const int type = g_typedb.loaded.setup.filter_type[s][c];
-    const double har = g_typedb.loaded.setup.filter_har[s][c];
-    const double fbw = g_typedb.loaded.setup.filter_fbw[s][c];
+void setup_channel_point(const LoadedType& loaded, int s, int c, int k) {
+    const int type = loaded.setup.filter_type[s][c];
+    const double har = loaded.setup.filter_har[s][c];
+    const double fbw = loaded.setup.filter_fbw[s][c];
     const double f = point_frequency(s, k);
     const int rate = engine_state.sample_rate;
     double hp = fbw, lp = 0;
@@ -151,7 +148,7 @@ void setup_channel_point(int s, int c, int k) {
         design(engine_state.filter_bank.chan_lp_coefs[s][c][k], "LpBu8", 8, lp);
     }
     hp = std::min(hp, corner_cap(CapRow::chan_hp, rate));
-    if (chan_hp_sections_of(s, c) == 6)
+    if (chan_hp_sections_of(loaded, s, c) == 6)
         design(engine_state.filter_bank.chan_hp_coefs[s][c][k], "HpBu12", 12, hp);
     else
         design(engine_state.filter_bank.chan_hp_coefs[s][c][k], "HpBu8", 8, hp);
@@ -177,7 +174,7 @@ double corner_cap(CapRow row, int rate) {
     return kCaps[static_cast<int>(row)][rate_column(rate)];
 }
 
-void setup_main_filters(int s, int t) {
+void setup_main_filters(const LoadedType& loaded, int s, int t) {
     auto& b = engine_state.filter_bank;
     const int rate = engine_state.sample_rate;
     design(b.input_lp22, "LpBu4", 4, 22000);
@@ -186,15 +183,15 @@ void setup_main_filters(int s, int t) {
     design(b.input_lp_wide, "LpBu4", 4, rate > 96000 ? 45000 : 41000);
     design(b.input_lp34, "LpBu4", 4, 34000);
     design(b.input_lp52, "LpBu6", 6, 52000);
-    const int n = point_count(s);
+    const int n = point_count(loaded, s);
     for (int c = 1; c <= 3; ++c) {
-        if (g_typedb.loaded.setup.filter_type[s][c] <= 0) continue;
-        b.chan_hp_sections[s][c] = chan_hp_sections_of(s, c);
-        for (int k = 0; k < n; ++k) setup_channel_point(s, c, k);
+        if (loaded.setup.filter_type[s][c] <= 0) continue;
+        b.chan_hp_sections[s][c] = chan_hp_sections_of(loaded, s, c);
+        for (int k = 0; k < n; ++k) setup_channel_point(loaded, s, c, k);
     }
-    setup_subharmonic_filters(s, t);
-    if (g_typedb.loaded.setup.T_ON[t][s] == 1) setup_highpass12_filters(s, t);
-    for (int m = 125; m <= 500; m += 25) setup_mod_hp_filters(s, m);
+    setup_subharmonic_filters(loaded, s, t);
+    if (loaded.setup.T_ON[t][s] == 1) setup_highpass12_filters(loaded, s, t);
+    for (int m = 125; m <= 500; m += 25) setup_mod_hp_filters(loaded, s, m);
     const double cap = corner_cap(CapRow::chan_lp, rate);
     for (int k = 0; k < n; ++k) {
         const double f = point_frequency(s, k);
@@ -210,22 +207,21 @@ void setup_band_filters(int s) {
     design(engine_state.filter_bank.sync_lp_coefs[s], "LpBu8", 8, 10000);
 }
 
-void setup_mod_hp_filters(int s, int m) {
+void setup_mod_hp_filters(const LoadedType& loaded, int s, int m) {
     const int set = (m - 125) / 25;
     if (set < 0 || set >= kModHpSets) return;
     for (int c = 1; c <= 3; ++c) {
-        if (g_typedb.loaded.setup.filter_type[s][c] != 8) continue;
-        const double f = std::min(g_typedb.loaded.setup.filter_fbw[s][c] * m / 100,
+        if (loaded.setup.filter_type[s][c] != 8) continue;
+        const double f = std::min(loaded.setup.filter_fbw[s][c] * m / 100,
                                   corner_cap(CapRow::chan_hp, engine_state.sample_rate));
         design(engine_state.filter_bank.mod_hp_coefs[set][s][c], "HpBu8", 8, f);
     }
 }
 
-void setup_subharmonic_filters(int s, int t) {
-    if (g_typedb.loaded.setup.group_enabled[s][0] != 1 || g_typedb.loaded.setup.P_ON[t][s] != 1)
-        return;
+void setup_subharmonic_filters(const LoadedType& loaded, int s, int t) {
+    if (loaded.setup.group_enabled[s][0] != 1 || loaded.setup.P_ON[t][s] != 1) return;
     const double cap = corner_cap(CapRow::phase, engine_state.sample_rate);
-    for (int k = 0; k < point_count(s); ++k) {
+    for (int k = 0; k < point_count(loaded, s); ++k) {
         const double f = point_frequency(s, k);
         engine_state.filter_bank.phase_band_valid[s][k] =
             design(engine_state.filter_bank.phase_band_coefs[s][k], "BpBu4", 8,
@@ -234,11 +230,11 @@ void setup_subharmonic_filters(int s, int t) {
     }
 }
 
-void setup_highpass12_filters(int s, int t) {
-    if (g_typedb.loaded.setup.T_ON[t][s] < 1) return;
+void setup_highpass12_filters(const LoadedType& loaded, int s, int t) {
+    if (loaded.setup.T_ON[t][s] < 1) return;
     const int rate = engine_state.sample_rate;
-    const int har = g_typedb.loaded.setup.T_HAR[t][s];
-    for (int k = 0; k < point_count(s); ++k) {
+    const int har = loaded.setup.T_HAR[t][s];
+    for (int k = 0; k < point_count(loaded, s); ++k) {
         const double f = point_frequency(s, k);
         double hp, lp;
         switch (har) {
@@ -266,10 +262,10 @@ void setup_highpass12_filters(int s, int t) {
     }
 }
 
-void setup_tracking_filters(int s, int t) {
-    if (g_typedb.loaded.setup.H_ON[t][s] < 1) return;
+void setup_tracking_filters(const LoadedType& loaded, int s, int t) {
+    if (loaded.setup.H_ON[t][s] < 1) return;
     const int rate = engine_state.sample_rate;
-    for (int k = 0; k < point_count(s); ++k) {
+    for (int k = 0; k < point_count(loaded, s); ++k) {
         const double f = point_frequency(s, k);
         design(engine_state.filter_bank.hi2_hp_coefs[s][k], "HpBu12", 12,
                std::min(1.75 * f, corner_cap(CapRow::thd_hp, rate)));
@@ -280,19 +276,19 @@ void setup_tracking_filters(int s, int t) {
     }
 }
 
-int filter_chan_hp_block(int k, int c, int s, const std::int32_t* in, int n, std::int32_t* out,
-                         int t) {
+int filter_chan_hp_block(const LoadedType& loaded, int k, int c, int s, const std::int32_t* in,
+                         int n, std::int32_t* out, int t) {
     return run_block<true>(k, engine_state.filter_bank.chan_hp_coefs[s][c][k], true,
-                           engine_state.filter_states.chan_hp[c], chan_hp_sections_of(s, c), in, n,
-                           out, channel_gain_on(c, s, t));
+                           engine_state.filter_states.chan_hp[c], chan_hp_sections_of(loaded, s, c),
+                           in, n, out, channel_gain_on(loaded, c, s, t));
 }
 
-int filter_mod_hp_block(int k, int c, int s, const std::int32_t* in, int n, std::int32_t* out,
-                        int m, int t) {
+int filter_mod_hp_block(const LoadedType& loaded, int k, int c, int s, const std::int32_t* in,
+                        int n, std::int32_t* out, int m, int t) {
     const int set = std::clamp((m - 125) / 25, 0, kModHpSets - 1);
     return run_block<true>(k, engine_state.filter_bank.mod_hp_coefs[set][s][c], false,
                            engine_state.filter_states.chan_hp[c], 4, in, n, out,
-                           channel_gain_on(c, s, t));
+                           channel_gain_on(loaded, c, s, t));
 }
 
 int filter_chan_lp_block(int k, int c, int s, const std::int32_t* in, int n, std::int32_t* out) {
@@ -320,10 +316,11 @@ int filter_input_lp52_block(int k, int c, const std::int32_t* in, int n, std::in
                             engine_state.filter_states.input_lp52[c], 3, in, n, out);
 }
 
-int filter_thd_hp_block(int k, int s, const std::int32_t* in, int n, std::int32_t* out, int t) {
+int filter_thd_hp_block(const LoadedType& loaded, int k, int s, const std::int32_t* in, int n,
+                        std::int32_t* out, int t) {
     return run_block<true>(k, engine_state.filter_bank.thd_hp_coefs[s][k], true,
                            engine_state.filter_states.thd_hp, 6, in, n, out,
-                           g_typedb.loaded.setup.T_GAIN[t][s] > 0);
+                           loaded.setup.T_GAIN[t][s] > 0);
 }
 
 int filter_thd_lp_block(int k, int s, const std::int32_t* in, int n, std::int32_t* out) {
@@ -355,8 +352,9 @@ int filter_hi2_lp_block(int k, int s, const std::int32_t* in, int n, std::int32_
                             engine_state.filter_states.hi2_lp, 4, in, n, out);
 }
 
-int filter_harmonic_bands_block(int k, int c, int s, const std::int32_t* in, int n,
-                                std::int32_t* out2, std::int32_t* out3, int t) {
+int filter_harmonic_bands_block(const LoadedType& loaded, int k, int c, int s,
+                                const std::int32_t* in, int n, std::int32_t* out2,
+                                std::int32_t* out3, int t) {
     auto& st = engine_state.filter_states;
     batch_note_other(out2);
     batch_note_other(out3);
@@ -367,8 +365,8 @@ int filter_harmonic_bands_block(int k, int c, int s, const std::int32_t* in, int
                                engine_state.filter_bank.harm_hp_coefs[s][1][k]};
     const FilterCoefs lp[2] = {engine_state.filter_bank.harm_lp_coefs[s][0][k],
                                engine_state.filter_bank.harm_lp_coefs[s][1][k]};
-    const bool gain = (c == 1 && g_typedb.loaded.setup.F2_GAIN[t][s] > 0) ||
-                      (c == 3 && g_typedb.loaded.setup.F4_GAIN[t][s] > 0);
+    const bool gain =
+        (c == 1 && loaded.setup.F2_GAIN[t][s] > 0) || (c == 3 && loaded.setup.F4_GAIN[t][s] > 0);
     for (int i = 0; i < n; ++i) {
         const double x = in[i];  // read before either output may overwrite it
         std::int32_t* out[2] = {out2, out3};
@@ -381,8 +379,8 @@ int filter_harmonic_bands_block(int k, int c, int s, const std::int32_t* in, int
     return n;
 }
 
-int filter_phase_block(int k, int s, const std::int32_t* in, int n, std::int32_t* out, double g,
-                       int t) {
+int filter_phase_block(const LoadedType& loaded, int k, int s, const std::int32_t* in, int n,
+                       std::int32_t* out, double g, int t) {
     auto& st = engine_state.filter_states;
     if (k == 0) st.phase_band = st.phase_hp = FilterState{};
     batch_note_other(out);
@@ -390,7 +388,7 @@ int filter_phase_block(int k, int s, const std::int32_t* in, int n, std::int32_t
     FilterCoefs band{};
     std::memcpy(band.c, engine_state.filter_bank.phase_band_coefs[s][k].c, 5 * sizeof(double));
     const FilterCoefs hp = engine_state.filter_bank.phase_hp_coefs[s][k];
-    const bool with_hp = g_typedb.loaded.setup.P_FILTER[t][s] == 1;
+    const bool with_hp = loaded.setup.P_FILTER[t][s] == 1;
     for (int i = 0; i < n; ++i) {
         double v = cascade<false>(band, st.phase_band, in[i] * g, 2);
         if (with_hp) v = cascade<true>(hp, st.phase_hp, v, 4);
@@ -409,9 +407,9 @@ int filter_sync_band_block(int s, const std::int32_t* in, int n, std::int32_t* o
     return n;
 }
 
-void filter_input_lp_chosen(int k, int c, int s, std::int32_t* w, int n) {
+void filter_input_lp_chosen(const LoadedType& loaded, int k, int c, int s, std::int32_t* w, int n) {
     static constexpr int kBits[4][3] = {{0, 0, 0}, {1, 8, 16}, {4, 128, 256}, {2, 32, 64}};
-    const int bits = g_typedb.loaded.setup.F_LIMIT[s];
+    const int bits = loaded.setup.F_LIMIT[s];
     if (engine_state.sample_rate <= 96000) {
         if (bits & kBits[c][0])
             filter_input_lp22_block(k, c, w, n, w);
@@ -426,23 +424,24 @@ void filter_input_lp_chosen(int k, int c, int s, std::int32_t* w, int n) {
     if (!any) filter_input_lp_wide_block(k, c, w, n, w);
 }
 
-std::int32_t filter_point_block(int reset, int k, int c, std::int32_t sample, int t) {
+std::int32_t filter_point_block(const LoadedType& loaded, int reset, int k, int c,
+                                std::int32_t sample, int t) {
     auto& st = engine_state.filter_states;
     auto& hp = st.point_hp;
     auto& lp = st.point_lp;
     auto& lp22 = st.point_lp22;
     auto& hp_sections = st.point_hp_sections;
-    const int type = g_typedb.loaded.setup.filter_type[0][c];
-    const double fbw = g_typedb.loaded.setup.filter_fbw[0][c];
+    const int type = loaded.setup.filter_type[0][c];
+    const double fbw = loaded.setup.filter_fbw[0][c];
     const bool fbw_listed = fbw == 2 || fbw == 4 || fbw == 6 || fbw == 8 || fbw == 10 || fbw == 20;
     if (reset == 1) {
         st.chan_hp[c] = FilterState{};
-        hp_sections = chan_hp_sections_of(0, c);
+        hp_sections = chan_hp_sections_of(loaded, 0, c);
         hp = engine_state.filter_bank.chan_hp_coefs[0][c][k];
     }
     double v = cascade<true>(hp, st.chan_hp[c], sample, hp_sections);
-    v = gain_stage(v, (c == 1 && g_typedb.loaded.setup.F2_GAIN[t][0] > 0) ||
-                          (c == 3 && g_typedb.loaded.setup.F4_GAIN[t][0] > 0));
+    v = gain_stage(v, (c == 1 && loaded.setup.F2_GAIN[t][0] > 0) ||
+                          (c == 3 && loaded.setup.F4_GAIN[t][0] > 0));
     if (type == 1 || (type == 2 && fbw_listed)) {
         if (reset == 1) {
             st.chan_lp[c] = FilterState{};
@@ -451,8 +450,7 @@ std::int32_t filter_point_block(int reset, int k, int c, std::int32_t sample, in
         v = cascade<false>(lp, st.chan_lp[c], v, 4);
         if (type == 2) return to_sample(v);
     }
-    if (((g_typedb.loaded.setup.F_LIMIT[0] & 1) && c == 1) ||
-        ((g_typedb.loaded.setup.F_LIMIT[0] & 2) && c == 3)) {
+    if (((loaded.setup.F_LIMIT[0] & 1) && c == 1) || ((loaded.setup.F_LIMIT[0] & 2) && c == 3)) {
         if (reset == 1) {
             st.input_lp22[c] = FilterState{};
             lp22 = engine_state.filter_bank.input_lp22;

@@ -8,6 +8,8 @@
 
 #include "typedb/type_setup.h"
 
+struct LoadedType;
+
 // Element 0 the gain, then per second-order section the feedback coefficient
 // of two samples back and of one sample back.
 struct FilterCoefs {
@@ -62,44 +64,47 @@ struct FilterStates {
 enum class CapRow { chan_hp, chan_lp, thd_hp, thd_lp, phase };
 double corner_cap(CapRow row, int rate);
 
-// Set-ups; they read g_typedb.loaded.setup, the sample rate and the point frequencies of
-// the sweep plan.
-void setup_main_filters(int s, int t);
+// Set-ups; they read the type's setup, the sample rate and the point
+// frequencies of the sweep plan.
+void setup_main_filters(const LoadedType& loaded, int s, int t);
 void setup_band_filters(int s);
-void setup_mod_hp_filters(int s, int m);
-void setup_subharmonic_filters(int s, int t);
-void setup_highpass12_filters(int s, int t);
-void setup_tracking_filters(int s, int t);
+void setup_mod_hp_filters(const LoadedType& loaded, int s, int m);
+void setup_subharmonic_filters(const LoadedType& loaded, int s, int t);
+void setup_highpass12_filters(const LoadedType& loaded, int s, int t);
+void setup_tracking_filters(const LoadedType& loaded, int s, int t);
 
 // Block filters: in and out may be the same array; each returns n.
-int filter_chan_hp_block(int k, int c, int s, const std::int32_t* in, int n, std::int32_t* out,
-                         int t);
-int filter_mod_hp_block(int k, int c, int s, const std::int32_t* in, int n, std::int32_t* out,
-                        int m, int t);
+int filter_chan_hp_block(const LoadedType& loaded, int k, int c, int s, const std::int32_t* in,
+                         int n, std::int32_t* out, int t);
+int filter_mod_hp_block(const LoadedType& loaded, int k, int c, int s, const std::int32_t* in,
+                        int n, std::int32_t* out, int m, int t);
 int filter_chan_lp_block(int k, int c, int s, const std::int32_t* in, int n, std::int32_t* out);
 int filter_input_lp22_block(int k, int c, const std::int32_t* in, int n, std::int32_t* out);
 int filter_input_lp_wide_block(int k, int c, const std::int32_t* in, int n, std::int32_t* out);
 int filter_input_lp34_block(int k, int c, const std::int32_t* in, int n, std::int32_t* out);
 int filter_input_lp52_block(int k, int c, const std::int32_t* in, int n, std::int32_t* out);
-int filter_thd_hp_block(int k, int s, const std::int32_t* in, int n, std::int32_t* out, int t);
+int filter_thd_hp_block(const LoadedType& loaded, int k, int s, const std::int32_t* in, int n,
+                        std::int32_t* out, int t);
 int filter_thd_lp_block(int k, int s, const std::int32_t* in, int n, std::int32_t* out);
 int filter_thd_limit_block(int k, const std::int32_t* in, int n, std::int32_t* out);
 int filter_hi2_weight_block(int k, int s, const std::int32_t* in, int n, std::int32_t* out);
 int filter_hi2_hp_block(int k, int s, const std::int32_t* in, int n, std::int32_t* out);
 int filter_hi2_lp_block(int k, int s, const std::int32_t* in, int n, std::int32_t* out);
-int filter_harmonic_bands_block(int k, int c, int s, const std::int32_t* in, int n,
-                                std::int32_t* out2, std::int32_t* out3, int t);
-int filter_phase_block(int k, int s, const std::int32_t* in, int n, std::int32_t* out, double g,
-                       int t);
+int filter_harmonic_bands_block(const LoadedType& loaded, int k, int c, int s,
+                                const std::int32_t* in, int n, std::int32_t* out2,
+                                std::int32_t* out3, int t);
+int filter_phase_block(const LoadedType& loaded, int k, int s, const std::int32_t* in, int n,
+                       std::int32_t* out, double g, int t);
 int filter_sync_band_block(int s, const std::int32_t* in, int n, std::int32_t* out);
 
 // The input low-pass stages that F_LIMIT selects for channel c (1 B, 2 C,
 // 3 D), in place.
-void filter_input_lp_chosen(int k, int c, int s, std::int32_t* w, int n);
+void filter_input_lp_chosen(const LoadedType& loaded, int k, int c, int s, std::int32_t* w, int n);
 
 // One sample of the feedback monitor's chain of channel c (1 B or 3 D),
 // system 0; reset latches the point's records.
-std::int32_t filter_point_block(int reset, int k, int c, std::int32_t sample, int t);
+std::int32_t filter_point_block(const LoadedType& loaded, int reset, int k, int c,
+                                std::int32_t sample, int t);
 
 // A double to a 32-bit sample, truncated toward zero, saturating where the
 // value does not fit.

@@ -50,6 +50,8 @@ struct Window {
 
 struct Batch {
     bool active = false;
+    // The run's type, from its begin: the windows are predicted from it.
+    const LoadedType* loaded = nullptr;
     int s = 0, t = 0, k = 0;
     bool predicted = false;
     std::vector<Call> calls, previous;

@@ -31,23 +31,23 @@ struct SlotView {
     int rate = 0;
 };
 
-SlotView view_of(std::int32_t* out, int slot, int n) {
+SlotView view_of(const LoadedType& loaded, std::int32_t* out, int slot, int n) {
     SlotView v;
     v.slot = slot;
     v.n = n;
     v.out = out;
     const int s = sys_index();
-    int a = g_typedb.loaded.setup.left_out_on[s], b = g_typedb.loaded.setup.right_out_on[s];
+    int a = loaded.setup.left_out_on[s], b = loaded.setup.right_out_on[s];
     if (!a && !b) a = 1;
     const bool enabled = (slot == 0 || slot == 2) ? a != 0 : b != 0;
-    const int mute = g_typedb.loaded.setup.OUT_MUTE[s] & 6;
+    const int mute = loaded.setup.OUT_MUTE[s] & 6;
     const bool muted = mute == 6 || (mute == 2 && slot < 2) || (mute == 4 && slot >= 2);
     v.audible = enabled && !muted;
     v.fb_outputs = engine_state.fb_monitor_on.load(std::memory_order_relaxed) != 0 &&
                    g_settings.monitor_disabled == 0;
     v.odd = slot == 1 || slot == 3;
     v.invert = g_settings.right_invert != 0 && v.odd;
-    v.monitor = slot == 0 && monitor_copy_enabled();
+    v.monitor = slot == 0 && monitor_copy_enabled(loaded);
     // The cursor commands change the tone's level and frequency while it plays.
     v.factor0 =
         std::atomic_ref<float>(engine_state.output_level[slot][0]).load(std::memory_order_relaxed);
@@ -134,8 +134,8 @@ int lead_gap(int rate) {
     }
 }
 
-int run_burst(GeneratorSlot& g, const SlotView& v, int j, bool before) {
-    const bool lead = before && g_typedb.loaded.setup.tone_burst[sys_index()] != 0;
+int run_burst(const LoadedType& loaded, GeneratorSlot& g, const SlotView& v, int j, bool before) {
+    const bool lead = before && loaded.setup.tone_burst[sys_index()] != 0;
     const int lead_end = 2400 + lead_gap(v.rate);
     const bool hold = lead && g.lead_counter <= 2399;
     const std::int32_t A = amplitude(v.factor0);
@@ -280,9 +280,9 @@ int max_frequency_for_rate(int rate) {
     }
 }
 
-bool monitor_copy_enabled() {
+bool monitor_copy_enabled(const LoadedType& loaded) {
     return engine_state.monitor_copy != nullptr && g_settings.pc_sound_monitor_on == 1 &&
-           (g_typedb.loaded.setup.OUT_MUTE[sys_index()] & 1) != 0;
+           (loaded.setup.OUT_MUTE[sys_index()] & 1) != 0;
 }
 
 void clear_generator_slots() {
@@ -294,7 +294,8 @@ void clear_generator_slots() {
     }
 }
 
-void init_audio_engine() {
+void init_audio_engine(LoadedType& loaded) {
+    engine_state.loaded = &loaded;
     const int N = engine_state.sample_rate > 0 ? engine_state.sample_rate : 96000;
     if (engine_state.sine_table_size != N) {
         engine_state.sine_table =
@@ -329,9 +330,9 @@ void release_audio_engine() {
     engine_state.sine_table_size = 0;
 }
 
-void arm_stepped_generators(int system) {
+void arm_stepped_generators(const LoadedType& loaded, int system) {
     const int s = std::clamp(system, 0, SYSTEM_COUNT - 1);
-    const int wake = g_typedb.loaded.setup.WAKEUP[s];
+    const int wake = loaded.setup.WAKEUP[s];
     const int length =
         static_cast<int>(static_cast<long long>(wake) * engine_state.sample_rate / 10000);
     for (auto& g : engine_state.generator_slots) {
@@ -352,11 +353,10 @@ bool slot_generator_active(int slot) {
     return g.train_active || g.burst_before_active || g.burst_after_active || g.sine_active;
 }
 
-void setup_pulse_train(int system, int step) {
+void setup_pulse_train(const LoadedType& loaded, int system, int step) {
     const int s = std::clamp(system, 0, SYSTEM_COUNT - 1);
     const int k = std::clamp(step, 0, CHAIN_STEPS - 1);
-    const bool on = g_typedb.loaded.setup.uses_measured_re[k][s] == 1 &&
-                    g_typedb.loaded.setup.SWEEP_REV[s] == 0;
+    const bool on = loaded.setup.uses_measured_re[k][s] == 1 && loaded.setup.SWEEP_REV[s] == 0;
     for (int i = 0; i < engine::kSlots; ++i) {
         GeneratorSlot& g = engine_state.generator_slots[i];
         g.train_enabled = on && i < engine::kStimulusSlots ? 1 : 0;
@@ -368,14 +368,14 @@ void setup_pulse_train(int system, int step) {
     }
 }
 
-void setup_pulse_window(int system, int step) {
+void setup_pulse_window(const LoadedType& loaded, int system, int step) {
     const int s = std::clamp(system, 0, SYSTEM_COUNT - 1);
     const int k = std::clamp(step, 0, CHAIN_STEPS - 1);
     static constexpr double kSegment[6] = {25, 10, 5, 2.5, 1.5, 1.5};
     static constexpr double kAfterStart[6] = {10, 4, 2, 1, 1, 1};
-    const bool on = g_typedb.loaded.setup.PULS_ON[k][s] == 1;
-    const int position = g_typedb.loaded.setup.PULS_POS[k][s] == 1 ? 1 : 0;
-    const int f = std::clamp<int>(g_typedb.loaded.setup.PULS_FREQ[k][s], 0, 5);
+    const bool on = loaded.setup.PULS_ON[k][s] == 1;
+    const int position = loaded.setup.PULS_POS[k][s] == 1 ? 1 : 0;
+    const int f = std::clamp<int>(loaded.setup.PULS_FREQ[k][s], 0, 5);
     const double R = engine_state.sample_rate;
     auto samples = [R](double ms) { return static_cast<int>(R * ms / 1000); };
     for (int i = 0; i < engine::kSlots; ++i) {
@@ -406,7 +406,7 @@ void rearm_feedback_monitor(bool playback) {
     engine_state.fb_first_block.store(1, std::memory_order_release);
 }
 
-void generate_output_channel(std::int32_t* out, int slot, int n) {
+void generate_output_channel(const LoadedType& loaded, std::int32_t* out, int slot, int n) {
     if (slot > 3) slot = 3;
     GeneratorSlot& g = engine_state.generator_slots[slot];
     if (slot >= 2 && engine_state.fb_play_reset.load(std::memory_order_acquire)) {
@@ -414,7 +414,7 @@ void generate_output_channel(std::int32_t* out, int slot, int n) {
             0;
         engine_state.fb_play_reset.store(0, std::memory_order_relaxed);
     }
-    const SlotView v = view_of(out, slot, n);
+    const SlotView v = view_of(loaded, out, slot, n);
     const int mode = engine_state.io_command_state.load(std::memory_order_relaxed);
     if (mode == engine::kContinuous || mode == engine::kTimed) {
         run_fixed_tone(g, v, mode == engine::kTimed);
@@ -423,9 +423,9 @@ void generate_output_channel(std::int32_t* out, int slot, int n) {
     int j = 0;
     if (g.wake_active) j = run_wakeup(g, v, j);
     if (j < n && g.train_active) j = run_train(g, v, j);
-    if (j < n && g.burst_before_active) j = run_burst(g, v, j, true);
+    if (j < n && g.burst_before_active) j = run_burst(loaded, g, v, j, true);
     if (j < n && g.sine_active && !g.burst_before_active) j = run_sine(g, v, j);
-    if (j < n && g.burst_after_active && !g.sine_active) j = run_burst(g, v, j, false);
+    if (j < n && g.burst_after_active && !g.sine_active) j = run_burst(loaded, g, v, j, false);
     // Nothing stale reaches the instrument after the last generator.
     if (j < n) std::fill(out + j, out + n, 0);
 }

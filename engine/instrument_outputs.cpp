@@ -42,14 +42,14 @@ bool option_field(int key, char letter) {
     return c == letter || c == letter + ('a' - 'A');
 }
 
-int storing_options(int s) {
+int storing_options(const LoadedType& loaded, int s) {
     int count = 0;
     const int keys[3] = {7, 14, 18};
     for (int i = 0; i < 3; ++i) {
         const int key = keys[i];
         if (option_field(key, 'N')) ++count;
         if (i < 2 && option_field(key, 'X')) ++count;
-        if (option_field(key, 'U') && (g_typedb.loaded.setup.SAVE[s] & (1 << i))) ++count;
+        if (option_field(key, 'U') && (loaded.setup.SAVE[s] & (1 << i))) ++count;
     }
     return count;
 }
@@ -93,11 +93,11 @@ void init_instrument_outputs() {
     pause_ms(25);
 }
 
-void set_input_range(int channel, int system) {
+void set_input_range(const LoadedType& loaded, int channel, int system) {
     const int s = sys(system);
     if (channel == -1) {
-        const auto& mux = g_typedb.loaded.setup.channel_options.MUX[s];
-        set_bit(z950::kOutputSelect, g_typedb.loaded.setup.OUT_CH[s] == 1);
+        const auto& mux = loaded.setup.channel_options.MUX[s];
+        set_bit(z950::kOutputSelect, loaded.setup.OUT_CH[s] == 1);
         set_bit(z950::kPhantomInput1, g_settings.input_48v_on[0] != 0);
         set_bit(z950::kPhantomInput2, g_settings.input_48v_on[1] != 0);
         set_bit(z950::kPhantom3, g_settings.input_48v_on[2] != 0);
@@ -111,7 +111,7 @@ void set_input_range(int channel, int system) {
     code3_state(channel);
     if (channel == z950::kChannelA) set_rate_bits();
     double gain = 1.0;
-    const int code = g_typedb.loaded.setup.channel_gain[s][channel];
+    const int code = loaded.setup.channel_gain[s][channel];
     if (code >= 4 && code <= 17) {
         const z950::RangeBits r = z950::range_bits(channel, code, g_settings.model_flag);
         const z950::ChannelBits& b = z950::kChannelBits[channel];
@@ -131,10 +131,10 @@ int channel_c_range_for(double x) {
     return 17;
 }
 
-void choose_channel_c_range(int system) {
+void choose_channel_c_range(LoadedType& loaded, int system) {
     const int s = sys(system);
-    const double x = 0.05 * out_level_to_volts(g_typedb.loaded.setup.OUT_LEVEL2[s]);
-    g_typedb.loaded.setup.channel_gain[s][2] = static_cast<std::int16_t>(channel_c_range_for(x));
+    const double x = 0.05 * out_level_to_volts(loaded.setup.OUT_LEVEL2[s]);
+    loaded.setup.channel_gain[s][2] = static_cast<std::int16_t>(channel_c_range_for(x));
 }
 
 void set_result_outputs(const UnitRecord& r) {
@@ -180,8 +180,8 @@ void set_result_outputs(const UnitRecord& r) {
     write_instrument_outputs();
 }
 
-void set_system_select_outputs() {
-    const int io = g_typedb.loaded.setup.IO_8_15[0];
+void set_system_select_outputs(const LoadedType& loaded) {
+    const int io = loaded.setup.IO_8_15[0];
     set_bit(z950::kSystemSelect1, io == 1 || io == 3);
     set_bit(z950::kSystemSelect2, io == 2 || io == 3);
     write_instrument_outputs();
@@ -197,7 +197,7 @@ void switch_output_off() {
     write_instrument_outputs();
 }
 
-char poll_start_inputs(const UnitRecord& record) {
+char poll_start_inputs(const LoadedType& loaded, const UnitRecord& record) {
     int status[3];
     for (int i = 0; i < 3; ++i) {
         if (i > 0) pause_ms(10);
@@ -230,7 +230,7 @@ char poll_start_inputs(const UnitRecord& record) {
     const int s = sys(record.system);
     // The shown chain step is the one a delete request takes out.
     const int step = std::clamp(record.stat_step, 0, 3);
-    if (storing_options(s) != 0 && record.measured != 0 && record.step_deleted[step] == 0 &&
+    if (storing_options(loaded, s) != 0 && record.measured != 0 && record.step_deleted[step] == 0 &&
         (status[0] & status[1] & status[2] & 4) != 0)
         code = g_settings.hw_config[19] == 1 ? 'W' : 'D';
     return code;

@@ -59,14 +59,14 @@ void fill_view(CaptureView& v, int pre_delay) {
     m.play_position[1] = &engine_state.generator_slots[3].fb_play_pos;
 }
 
-void plan_sweep(int s) {
-    init_osc_setup_or_exit(g_typedb.loaded.setup.START_FREQ[s], g_typedb.loaded.setup.END_FREQ[s],
-                           g_typedb.loaded.setup.POINT[s], static_cast<std::int16_t>(s));
+void plan_sweep(const LoadedType& loaded, int s) {
+    init_osc_setup_or_exit(loaded.setup.START_FREQ[s], loaded.setup.END_FREQ[s],
+                           loaded.setup.POINT[s], static_cast<std::int16_t>(s));
 }
 
-void setup_pulses(int s, int t) {
-    setup_pulse_window(s, t);
-    setup_pulse_train(s, t);
+void setup_pulses(const LoadedType& loaded, int s, int t) {
+    setup_pulse_window(loaded, s, t);
+    setup_pulse_train(loaded, s, t);
 }
 
 void link_broken() {

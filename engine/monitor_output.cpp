@@ -115,7 +115,7 @@ void render(Source src) {
 
 long long monitor_total_frames() {
     return static_cast<long long>(engine_state.sample_rate * 0.1 *
-                                      (g_typedb.loaded.setup.SWEEP_TIME[0] + 5) +
+                                      (engine_state.loaded->setup.SWEEP_TIME[0] + 5) +
                                   engine_state.sweep_lead);
 }
 
@@ -126,8 +126,9 @@ void start_monitor_output() {
     src.total = monitor_total_frames();
     src.buffers_before = engine_state.buffer_count.load(std::memory_order_acquire);
     const int s = std::clamp(engine_state.generator_system, 0, SYSTEM_COUNT - 1);
-    src.a_on = g_typedb.loaded.setup.left_out_on[s] != 0;
-    src.b_on = g_typedb.loaded.setup.right_out_on[s] != 0;
+    const LoadedType& loaded = *engine_state.loaded;
+    src.a_on = loaded.setup.left_out_on[s] != 0;
+    src.b_on = loaded.setup.right_out_on[s] != 0;
     if (!src.a_on && !src.b_on) src.a_on = true;
     engine_state.monitor_stop.store(false, std::memory_order_release);
     engine_state.monitor_done.store(false, std::memory_order_release);

@@ -63,27 +63,27 @@ void set_channel_output_level(int level, int system, int point) {
     std::atomic_ref<float>(engine_state.output_level[1][point]).store(f, std::memory_order_relaxed);
 }
 
-std::int16_t compressed_level(int point, int system) {
+std::int16_t compressed_level(const LoadedType& loaded, int point, int system) {
     const int s = sys(system);
-    const int O = g_typedb.loaded.setup.OUT_LEVEL2[s];
-    if (!g_typedb.loaded.curves.co_out_curve || point < 0 || point >= engine::kMaxPoints)
+    const int O = loaded.setup.OUT_LEVEL2[s];
+    if (!loaded.curves.co_out_curve || point < 0 || point >= engine::kMaxPoints)
         return static_cast<std::int16_t>(O);
-    const int c = g_typedb.loaded.curves.co_out_curve[s * MAX_POINTS + point];
-    if (g_typedb.loaded.out_comp_lin_log[s] == 0)
+    const int c = loaded.curves.co_out_curve[s * MAX_POINTS + point];
+    if (loaded.out_comp_lin_log[s] == 0)
         return static_cast<std::int16_t>(static_cast<int>(O + c * 8000.0 / 4096));
     if (c == 0) return static_cast<std::int16_t>(O);
     return static_cast<std::int16_t>(
         static_cast<int>(O + std::fabs(20 * std::log10(c / 4096.0) * 100 * -1)));
 }
 
-void convert_level_offset(int point, int system) {
-    set_channel_output_level(compressed_level(point, system), system, point);
+void convert_level_offset(const LoadedType& loaded, int point, int system) {
+    set_channel_output_level(compressed_level(loaded, point, system), system, point);
 }
 
-void set_tone_to_point(int point, int system) {
+void set_tone_to_point(const LoadedType& loaded, int point, int system) {
     const int s = sys(system);
     const int P = std::clamp(engine_state.slot_points[0], 1, engine::kMaxPoints);
-    int position = g_typedb.loaded.setup.SWEEP_REV[s] == 1 ? P - 1 - point : point;
+    int position = loaded.setup.SWEEP_REV[s] == 1 ? P - 1 - point : point;
     position = std::clamp(position, 0, engine::kMaxPoints - 1);
     for (int slot : {0, 1})
         std::atomic_ref<int>(engine_state.slot_start_freq[slot])
@@ -91,19 +91,19 @@ void set_tone_to_point(int point, int system) {
                    std::memory_order_relaxed);
 }
 
-void scale_input_gain(int points, int system) {
-    if (!g_typedb.loaded.curves.input_data) return;
+void scale_input_gain(LoadedType& loaded, int points, int system) {
+    if (!loaded.curves.input_data) return;
     const int s = sys(system);
     const int n = std::clamp(points, 0, engine::kMaxPoints);
     for (int ch : {0, 1, 3}) {
-        const int gi = gain_index(g_typedb.loaded.setup.channel_options.MUX[s][ch]);
+        const int gi = gain_index(loaded.setup.channel_options.MUX[s][ch]);
         if (gi < 0) continue;
         const double g = g_settings.gain_adjust[gi];
-        std::int16_t* curve = g_typedb.loaded.curves.input_data + ch * INPUT_BLOCK;
+        std::int16_t* curve = loaded.curves.input_data + ch * INPUT_BLOCK;
         for (int i = 0; i < n; ++i) {
             long long code = curve[i];
-            if (g_typedb.loaded.setup.lin_log[s][ch] == 0) {
-                if (g_typedb.loaded.setup.spl_scale[s][ch] != 1)
+            if (loaded.setup.lin_log[s][ch] == 0) {
+                if (loaded.setup.spl_scale[s][ch] != 1)
                     code += static_cast<long long>(g * 4096 / 80);
             } else {
                 code = static_cast<long long>(std::ceil(code * std::pow(10.0, g / 20)));
@@ -113,10 +113,10 @@ void scale_input_gain(int points, int system) {
     }
     const double gc = g_settings.gain_adjust[2];
     if (gc == 0) return;
-    std::int16_t* c = g_typedb.loaded.curves.input_data + 2 * INPUT_BLOCK;
+    std::int16_t* c = loaded.curves.input_data + 2 * INPUT_BLOCK;
     for (int i = 0; i < n; ++i) {
         long long code = c[i];
-        if (g_typedb.loaded.setup.lin_log[s][2] == 0)
+        if (loaded.setup.lin_log[s][2] == 0)
             code -= static_cast<long long>(gc * 4096 / 80);
         else
             code = static_cast<long long>(std::ceil(code * std::pow(10.0, -gc / 20)));
@@ -124,20 +124,19 @@ void scale_input_gain(int points, int system) {
     }
 }
 
-int evaluate_pulse_polarity(int system, int step) {
-    if (!g_typedb.loaded.curves.puls_data) return 1;
+int evaluate_pulse_polarity(LoadedType& loaded, int system, int step) {
+    if (!loaded.curves.puls_data) return 1;
     const int s = sys(system);
     const int k = std::clamp(step, 0, CHAIN_STEPS - 1);
-    const int N = g_typedb.loaded.setup.POINT[s] > 250 ? 500 : 250;
-    std::int16_t* p = g_typedb.loaded.curves.puls_data;
+    const int N = loaded.setup.POINT[s] > 250 ? 500 : 250;
+    std::int16_t* p = loaded.curves.puls_data;
 
     long long sum = 0;
     for (int i = 0; i < N; ++i) sum += p[i];
     const long long m = sum / N;
     for (int i = 0; i < N; ++i) {
         p[i] = clamp_code(p[i] - (m - 2047));
-        if (g_typedb.loaded.curves.demo_data)
-            g_typedb.loaded.curves.demo_data[DEMO_POLARITY + i] = p[i];
+        if (loaded.curves.demo_data) loaded.curves.demo_data[DEMO_POLARITY + i] = p[i];
     }
 
     int H = 0, Lo = 4095;
@@ -151,8 +150,7 @@ int evaluate_pulse_polarity(int system, int step) {
         p[i] = clamp_code(static_cast<long long>((p[i] - 2047) * 2048.0 / A + 2047));
 
     int from = 1, end = N, upper = 2647, lower = 1447;
-    const int ps = g_typedb.loaded.setup.PULS_START[k][s],
-              pe = g_typedb.loaded.setup.PULS_END[k][s];
+    const int ps = loaded.setup.PULS_START[k][s], pe = loaded.setup.PULS_END[k][s];
     if (ps > 0 && pe > 0) {
         from = std::min(static_cast<int>(ps), N);
         end = std::clamp(static_cast<int>(pe), from, N);
@@ -172,6 +170,6 @@ int evaluate_pulse_polarity(int system, int step) {
     }
     if (peak == 0 && trough != 0) peak = end - 1;
     if (trough == 0 && peak != 0) trough = end - 1;
-    if (g_typedb.loaded.setup.PULS_PP[k][s] == 0) return peak < trough ? 0 : 1;
+    if (loaded.setup.PULS_PP[k][s] == 0) return peak < trough ? 0 : 1;
     return peak > trough ? 0 : 1;
 }

@@ -30,37 +30,36 @@ int end_sample(int slot, int k) {
     return e ? e[k] : 0;
 }
 
-void store_phase_point(int j, int bank, int t) {
+void store_phase_point(LoadedType& loaded, int j, int bank, int t) {
     const int s = engine_state.phase_context.system;
     if (!engine_state.phase_bank_measured[bank]) {
-        g_typedb.loaded.curves.input_data[GROUP_PHASE * 501 + j] = 2047;
+        loaded.curves.input_data[GROUP_PHASE * 501 + j] = 2047;
         return;
     }
     const double p = phase_of_polarity(0, bank);
     const double q = phase_of_polarity(1, bank);
-    g_typedb.loaded.curves.input_data[GROUP_PHASE * 501 + j] =
-        static_cast<std::int16_t>(phase_code(p, q, j, s, t));
+    loaded.curves.input_data[GROUP_PHASE * 501 + j] =
+        static_cast<std::int16_t>(phase_code(loaded, p, q, j, s, t));
 }
 
 }  // namespace
 
-long long phase_start_offset(int s, int t) {
+long long phase_start_offset(const LoadedType& loaded, int s, int t) {
     const auto& v = engine_state.capture_view;
-    long long b = static_cast<long long>(v.sweep_lead) + g_typedb.loaded.setup.PH_P_DELAY[t][s];
-    if (g_typedb.loaded.setup.PULS_ON[t][s] == 1 && g_typedb.loaded.setup.PULS_POS[t][s] == 0)
-        b += v.pulse_end;
-    if (g_typedb.loaded.setup.uses_measured_re[t][s] == 1) b += v.pulse_train_length;
+    long long b = static_cast<long long>(v.sweep_lead) + loaded.setup.PH_P_DELAY[t][s];
+    if (loaded.setup.PULS_ON[t][s] == 1 && loaded.setup.PULS_POS[t][s] == 0) b += v.pulse_end;
+    if (loaded.setup.uses_measured_re[t][s] == 1) b += v.pulse_train_length;
     const long long o = b + v.input_latency - v.buffer_size + v.output_ready +
                         g_settings.latency_correction + engine_state.sync_offset +
                         engine_state.sync_allowance + v.pre_delay_samples;
     return std::max(o, 0LL);
 }
 
-long long phase_block_end(int k, int s, int t) {
-    return phase_start_offset(s, t) + end_sample(channel_a_ring(s), k);
+long long phase_block_end(const LoadedType& loaded, int k, int s, int t) {
+    return phase_start_offset(loaded, s, t) + end_sample(channel_a_ring(loaded, s), k);
 }
 
-bool begin_phase_analysis(int count, int s) {
+bool begin_phase_analysis(const LoadedType& loaded, int count, int s) {
     free_buffers();
     const int len = std::max(engine_state.work_buffer_length, 1);
     for (auto& b : engine_state.phase_buffers) {
@@ -75,7 +74,7 @@ bool begin_phase_analysis(int count, int s) {
     cx = PhaseContext{};
     cx.count = static_cast<short>(count);
     cx.system = static_cast<short>(s);
-    cx.ring = channel_a_ring(s);
+    cx.ring = channel_a_ring(loaded, s);
     engine_state.phase_measured = HalfWaveTracker{};
     engine_state.phase_reference = HalfWaveTracker{};
     engine_state.phase_measured.buffers[0] = engine_state.phase_buffers[0].get();
@@ -86,11 +85,11 @@ bool begin_phase_analysis(int count, int s) {
     return true;
 }
 
-void analyse_phase_point(int k, int t) {
+void analyse_phase_point(LoadedType& loaded, int k, int t) {
     auto& cx = engine_state.phase_context;
     if (!cx.ready) return;
     const int s = cx.system;
-    if (g_typedb.loaded.setup.group_enabled[s][0] == 1) {
+    if (loaded.setup.group_enabled[s][0] == 1) {
         const auto& v = engine_state.capture_view;
         const int b = cx.bank;
         const float f = v.step_frequencies[0] ? v.step_frequencies[0][k] : 0.0f;
@@ -102,19 +101,19 @@ void analyse_phase_point(int k, int t) {
         const int len = std::clamp(end_sample(cx.ring, k) - end_sample(cx.ring, k - 1), 0,
                                    engine_state.phase_buffer_length);
         if (k == 0) {
-            cx.ring_position = phase_start_offset(s, t);
+            cx.ring_position = phase_start_offset(loaded, s, t);
             cx.reference_position = 0;
-            cx.offset = g_typedb.loaded.setup.P_FILTER[t][s] == 1 ? -10.0 : -165.0;
+            cx.offset = loaded.setup.P_FILTER[t][s] == 1 ? -10.0 : -165.0;
         }
         std::int32_t* measured = engine_state.phase_measured.buffers[b];
         std::int32_t* prefilter = engine_state.phase_buffers[4].get();
         copy_from_ring(cx.ring, cx.ring_position, len, prefilter);
         if (engine_state.phase_bank_measured[b])
-            filter_phase_block(k, s, prefilter, len, measured, 1.0, t);
+            filter_phase_block(loaded, k, s, prefilter, len, measured, 1.0, t);
         else
             std::fill(measured, measured + len, 0);
         std::int32_t* reference = engine_state.phase_reference.buffers[b];
-        const bool invert = g_typedb.loaded.setup.P_INV[t][s] == 1;
+        const bool invert = loaded.setup.P_INV[t][s] == 1;
         // In runs up to the ring's end, so no sample pays for a division.
         const long long ring = std::max(v.ring_length, 1);
         for (int i = 0; i < len;) {
@@ -133,35 +132,34 @@ void analyse_phase_point(int k, int t) {
         const double tp = k == 0 ? cx.period : prev_period;
         track_half_waves(engine_state.phase_measured, k, b, cx.period, tp);
         track_half_waves(engine_state.phase_reference, k, b, cx.period, tp);
-        if (k > 0 && k < cx.count) store_phase_point(k - 1, 1 - b, t);
-        if (k + 1 == cx.count) store_phase_point(k, b, t);
+        if (k > 0 && k < cx.count) store_phase_point(loaded, k - 1, 1 - b, t);
+        if (k + 1 == cx.count) store_phase_point(loaded, k, b, t);
     }
     cx.bank ^= 1;
 }
 
-void finish_phase_analysis(int s, int count, int t) {
-    const int smooth = g_typedb.loaded.setup.smooth_d[t][s][GROUP_PHASE];
-    if (smooth > 0 && g_typedb.loaded.setup.group_enabled[s][0] == 1 &&
-        g_typedb.loaded.curves.input_data) {
+void finish_phase_analysis(LoadedType& loaded, int s, int count, int t) {
+    const int smooth = loaded.setup.smooth_d[t][s][GROUP_PHASE];
+    if (smooth > 0 && loaded.setup.group_enabled[s][0] == 1 && loaded.curves.input_data) {
         g_curves.group_smoothing[GROUP_PHASE] = static_cast<std::int16_t>(smooth);
-        smooth_curve_octave(g_typedb.loaded, count, s, GROUP_PHASE, t);
+        smooth_curve_octave(loaded, count, s, GROUP_PHASE, t);
         for (int i = 0; i < std::min(count, MAX_POINTS); ++i) {
-            int v = g_typedb.loaded.curves.input_data[GROUP_PHASE * 501 + i];
+            int v = loaded.curves.input_data[GROUP_PHASE * 501 + i];
             if (v >= 4096) v -= 4095;
             if (v < 0) v += 4095;
-            g_typedb.loaded.curves.input_data[GROUP_PHASE * 501 + i] =
+            loaded.curves.input_data[GROUP_PHASE * 501 + i] =
                 static_cast<std::int16_t>(std::clamp(v, 0, 4095));
         }
     }
     free_buffers();
 }
 
-void analyse_phase_if_enabled(int count, int s, int t) {
-    if (g_typedb.loaded.setup.P_ON[t][s] != 1) return;
-    if (!begin_phase_analysis(count, s)) return;
-    if (g_typedb.loaded.setup.group_enabled[s][0] == 1)
-        for (int k = 0; k < count; ++k) analyse_phase_point(k, t);
-    finish_phase_analysis(s, count, t);
+void analyse_phase_if_enabled(LoadedType& loaded, int count, int s, int t) {
+    if (loaded.setup.P_ON[t][s] != 1) return;
+    if (!begin_phase_analysis(loaded, count, s)) return;
+    if (loaded.setup.group_enabled[s][0] == 1)
+        for (int k = 0; k < count; ++k) analyse_phase_point(loaded, k, t);
+    finish_phase_analysis(loaded, s, count, t);
 }
 
 void track_half_waves(HalfWaveTracker& tr, int k, int b, double period, double prev_period) {
@@ -338,23 +336,23 @@ double phase_of_polarity(int polarity, int bank) {
     return pairs > 0 ? -sum / pairs : 0;
 }
 
-int phase_code(double p, double q, int j, int s, int t) {
-    const double offset = engine_state.phase_context.offset - g_typedb.loaded.setup.P_OFFSET[t][s];
+int phase_code(const LoadedType& loaded, double p, double q, int j, int s, int t) {
+    const double offset = engine_state.phase_context.offset - loaded.setup.P_OFFSET[t][s];
     p += offset;
     q += offset;
     if (p - q > 300) q += 360;
     if (q - p > 300) p += 360;
     double a = (p + q) / 2;
     const int count = engine_state.phase_context.count;
-    int s2 = g_typedb.loaded.setup.P_ST2XPT[t][s], s4 = g_typedb.loaded.setup.P_ST4XPT[t][s];
-    const bool reverse = g_typedb.loaded.setup.SWEEP_REV[s] == 1;
+    int s2 = loaded.setup.P_ST2XPT[t][s], s4 = loaded.setup.P_ST4XPT[t][s];
+    const bool reverse = loaded.setup.SWEEP_REV[s] == 1;
     if (reverse) {
         s2 = count - 1 - s2;
         s4 = count - 1 - s4;
     }
     auto before = [&](int limit) { return reverse ? j > limit : j < limit; };
     double range = 0;
-    switch (g_typedb.loaded.setup.P_SCALE[t][s]) {
+    switch (loaded.setup.P_SCALE[t][s]) {
         case 0:
             range = 360;
             break;
@@ -370,7 +368,7 @@ int phase_code(double p, double q, int j, int s, int t) {
         default:
             return 2047;
     }
-    const bool smoothing = g_typedb.loaded.setup.smooth_d[t][s][GROUP_PHASE] > 0;
+    const bool smoothing = loaded.setup.smooth_d[t][s][GROUP_PHASE] > 0;
     if (!smoothing) {
         if (a > range)
             a -= 2 * range;

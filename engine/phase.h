@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+struct LoadedType;
+
 struct PhaseContext {
     int ring = 0;
     short system = 0;
@@ -32,17 +34,17 @@ struct HalfWaveTracker {
 };
 
 // False when the buffers could not be allocated.
-bool begin_phase_analysis(int count, int s);
-void analyse_phase_point(int k, int t);
-void finish_phase_analysis(int s, int count, int t);
-void analyse_phase_if_enabled(int count, int s, int t);
+bool begin_phase_analysis(const LoadedType& loaded, int count, int s);
+void analyse_phase_point(LoadedType& loaded, int k, int t);
+void finish_phase_analysis(LoadedType& loaded, int s, int count, int t);
+void analyse_phase_if_enabled(LoadedType& loaded, int count, int s, int t);
 
 // Start offset of point 0 in the capture ring.
-long long phase_start_offset(int s, int t);
+long long phase_start_offset(const LoadedType& loaded, int s, int t);
 // Ring position up to which point k's block reaches.
-long long phase_block_end(int k, int s, int t);
+long long phase_block_end(const LoadedType& loaded, int k, int s, int t);
 
 // Steps of the analysis, open for tests.
 void track_half_waves(HalfWaveTracker& tr, int k, int b, double period, double prev_period);
 double phase_of_polarity(int polarity, int bank);
-int phase_code(double p, double q, int j, int s, int t);
+int phase_code(const LoadedType& loaded, double p, double q, int j, int s, int t);

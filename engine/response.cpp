@@ -29,17 +29,17 @@ int log_code(double c, double* exact) {
     return static_cast<int>(std::clamp(std::trunc(e), 0.0, 4095.0));
 }
 
-bool ring_section_on(int r, int s) {
-    const auto& mux = g_typedb.loaded.setup.channel_options.MUX[s];
+bool ring_section_on(const LoadedType& loaded, int r, int s) {
+    const auto& mux = loaded.setup.channel_options.MUX[s];
     switch (r) {
         case 0:
-            return g_typedb.loaded.setup.group_enabled[s][0] == 1 && mux_ring(mux[0]) == 0;
+            return loaded.setup.group_enabled[s][0] == 1 && mux_ring(mux[0]) == 0;
         case 1:
-            return g_typedb.loaded.setup.group_enabled[s][1] == 1 && mux_ring(mux[1]) == 1;
+            return loaded.setup.group_enabled[s][1] == 1 && mux_ring(mux[1]) == 1;
         case 2:
-            return g_typedb.loaded.setup.group_enabled[s][2] == 1;
+            return loaded.setup.group_enabled[s][2] == 1;
         case 3:
-            return g_typedb.loaded.setup.group_enabled[s][3] == 1 && mux_ring(mux[3]) == 3;
+            return loaded.setup.group_enabled[s][3] == 1 && mux_ring(mux[3]) == 3;
         default:
             return false;
     }
@@ -56,8 +56,8 @@ int end_sample(int slot, int k) {
     return e ? e[k] : 0;
 }
 
-void store(int group, int k, int code) {
-    g_typedb.loaded.curves.input_data[group * 501 + k] = static_cast<std::int16_t>(code);
+void store(LoadedType& loaded, int group, int k, int code) {
+    loaded.curves.input_data[group * 501 + k] = static_cast<std::int16_t>(code);
 }
 
 // The plain level P of a section, computed once, at its first use.
@@ -78,20 +78,22 @@ struct PlainLevel {
     }
 };
 
-void channel_level(int c, int k, int s, int r, const PointWindow& win, long long wait_target,
-                   PlainLevel& p, const WorkBuffers& wb, int t) {
-    const int type = g_typedb.loaded.setup.filter_type[s][c];
+void channel_level(LoadedType& loaded, int c, int k, int s, int r, const PointWindow& win,
+                   long long wait_target, PlainLevel& p, const WorkBuffers& wb, int t) {
+    const int type = loaded.setup.filter_type[s][c];
     if (type == 0) {
-        store(c, k, level_to_display_b(p.get(), s, c));
+        store(loaded, c, k, level_to_display_b(loaded, p.get(), s, c));
         return;
     }
-    const bool filtered = channel_filter_point(k, c, s, wb.raw, win.length, wb.filtered, t);
-    copy_filtered_to_monitor(c, k, s, r, win, wait_target, wb.filtered, t);
+    const bool filtered = channel_filter_point(loaded, k, c, s, wb.raw, win.length, wb.filtered, t);
+    copy_filtered_to_monitor(loaded, c, k, s, r, win, wait_target, wb.filtered, t);
     if (!filtered) {
-        store(c, k, 0);
+        store(loaded, c, k, 0);
         return;
     }
-    store(c, k, level_to_display_b(compute_rms_of_range(win.half, win.length, wb.filtered), s, c));
+    store(
+        loaded, c, k,
+        level_to_display_b(loaded, compute_rms_of_range(win.half, win.length, wb.filtered), s, c));
 }
 
 struct PhaseStep {
@@ -103,16 +105,17 @@ struct PhaseStep {
 
 // Once per point, in the section of the phase ring or, when that section
 // does not run, after the point's sections.
-bool run_phase_step(PhaseStep& ph, int k, int t) {
+bool run_phase_step(LoadedType& loaded, PhaseStep& ph, int k, int t) {
     if (!ph.on || ph.done) return true;
     ph.done = true;
-    if (!wait_for_ring(ph.ring, phase_block_end(k, ph.system, t))) return false;
-    analyse_phase_point(k, t);
+    if (!wait_for_ring(ph.ring, phase_block_end(loaded, k, ph.system, t))) return false;
+    analyse_phase_point(loaded, k, t);
     return true;
 }
 
-bool ring_section(int r, int k, int s, int t, int base[4], PhaseStep& ph, const WorkBuffers& wb) {
-    const PointWindow win = get_point_window_next(r, s, k, base[r], t);
+bool ring_section(LoadedType& loaded, int r, int k, int s, int t, int base[4], PhaseStep& ph,
+                  const WorkBuffers& wb) {
+    const PointWindow win = get_point_window_next(loaded, r, s, k, base[r], t);
     long long target =
         static_cast<long long>(win.start) + win.length + engine_state.capture_view.loop_latency;
     if (r == 0)
@@ -126,59 +129,62 @@ bool ring_section(int r, int k, int s, int t, int base[4], PhaseStep& ph, const 
     if (!wait_for_ring(r, raw_monitor_copies(r) ? target - engine_state.capture_view.loop_latency
                                                 : window_end))
         return false;
-    if (r != 2 && ph.ring == r && !run_phase_step(ph, k, t)) return false;
+    if (r != 2 && ph.ring == r && !run_phase_step(loaded, ph, k, t)) return false;
     copy_from_ring(r, win.start, win.length, wb.raw);
     batch_note_window(wb.raw, r, base[r]);
     PlainLevel p{k, r, s, win, wb.raw};
-    const auto& mux = g_typedb.loaded.setup.channel_options.MUX[s];
+    const auto& mux = loaded.setup.channel_options.MUX[s];
     auto on_ring = [&](int ch) {
-        return g_typedb.loaded.setup.group_enabled[s][ch] == 1 && mux_ring(mux[ch]) == r;
+        return loaded.setup.group_enabled[s][ch] == 1 && mux_ring(mux[ch]) == r;
     };
     if (r == 2) {
-        if (g_typedb.loaded.setup.filter_type[s][2] == 0) {
-            store(GROUP_C2, k, 0);
+        if (loaded.setup.filter_type[s][2] == 0) {
+            store(loaded, GROUP_C2, k, 0);
             engine_state.c2_level_exact[k] = 0;
         } else {
-            channel_chain_point(k, 2, s, wb.raw, win.length, wb.filtered, t);
-            store(GROUP_C2, k,
-                  level_to_display_b(compute_rms_of_range(win.half, win.length, wb.filtered), s, 2,
-                                     &engine_state.c2_level_exact[k]));
+            channel_chain_point(loaded, k, 2, s, wb.raw, win.length, wb.filtered, t);
+            store(
+                loaded, GROUP_C2, k,
+                level_to_display_b(loaded, compute_rms_of_range(win.half, win.length, wb.filtered),
+                                   s, 2, &engine_state.c2_level_exact[k]));
         }
-        store(GROUP_C, k, level_to_display_b(p.get(), s, 2, &engine_state.c_level_exact[k]));
-        if (g_typedb.loaded.setup.B_ON[t][s] == 1) {
-            if (!wait_for_ring(2, bl_window_end(s, k, t) + 1)) return false;
-            analyse_bl_point(s, k, t);
+        store(loaded, GROUP_C, k,
+              level_to_display_b(loaded, p.get(), s, 2, &engine_state.c_level_exact[k]));
+        if (loaded.setup.B_ON[t][s] == 1) {
+            if (!wait_for_ring(2, bl_window_end(loaded, s, k, t) + 1)) return false;
+            analyse_bl_point(loaded, s, k, t);
         }
         return true;
     }
-    copy_raw_to_monitor(r, k, s, win, target, t);
+    copy_raw_to_monitor(loaded, r, k, s, win, target, t);
     if (r == 0) {
-        store(GROUP_A, k, level_to_display_b(p.get(), s, 0));
-        distortion_tests_point(k, r, s, win, wb.raw, wb.filtered, wb.filtered2, t);
-        if (on_ring(1)) channel_level(1, k, s, r, win, target, p, wb, t);
-        if (on_ring(3)) channel_level(3, k, s, r, win, target, p, wb, t);
+        store(loaded, GROUP_A, k, level_to_display_b(loaded, p.get(), s, 0));
+        distortion_tests_point(loaded, k, r, s, win, wb.raw, wb.filtered, wb.filtered2, t);
+        if (on_ring(1)) channel_level(loaded, 1, k, s, r, win, target, p, wb, t);
+        if (on_ring(3)) channel_level(loaded, 3, k, s, r, win, target, p, wb, t);
     } else if (r == 1) {
-        distortion_tests_point(k, r, s, win, wb.raw, wb.filtered, wb.filtered2, t);
-        channel_level(1, k, s, r, win, target, p, wb, t);
-        if (on_ring(0)) store(GROUP_A, k, level_to_display_b(p.get(), s, 0));
-        if (on_ring(3)) channel_level(3, k, s, r, win, target, p, wb, t);
+        distortion_tests_point(loaded, k, r, s, win, wb.raw, wb.filtered, wb.filtered2, t);
+        channel_level(loaded, 1, k, s, r, win, target, p, wb, t);
+        if (on_ring(0)) store(loaded, GROUP_A, k, level_to_display_b(loaded, p.get(), s, 0));
+        if (on_ring(3)) channel_level(loaded, 3, k, s, r, win, target, p, wb, t);
     } else {
-        distortion_tests_point(k, r, s, win, wb.raw, wb.filtered, wb.filtered2, t);
-        channel_level(3, k, s, r, win, target, p, wb, t);
-        if (on_ring(0)) store(GROUP_A, k, level_to_display_b(p.get(), s, 0));
-        if (on_ring(1)) channel_level(1, k, s, r, win, target, p, wb, t);
+        distortion_tests_point(loaded, k, r, s, win, wb.raw, wb.filtered, wb.filtered2, t);
+        channel_level(loaded, 3, k, s, r, win, target, p, wb, t);
+        if (on_ring(0)) store(loaded, GROUP_A, k, level_to_display_b(loaded, p.get(), s, 0));
+        if (on_ring(1)) channel_level(loaded, 1, k, s, r, win, target, p, wb, t);
     }
     return true;
 }
 
-bool noise_section(int ring, int k, int s, int t, int& base, const WorkBuffers& wb) {
-    const PointWindow win = get_point_window_next(ring, s, k, base, t);
+bool noise_section(LoadedType& loaded, int ring, int k, int s, int t, int& base,
+                   const WorkBuffers& wb) {
+    const PointWindow win = get_point_window_next(loaded, ring, s, k, base, t);
     if (!wait_for_ring(ring, static_cast<long long>(win.start) + win.length)) return false;
     copy_from_ring(ring, win.start, win.length, wb.raw);
     batch_note_window(wb.raw, ring, base);
     filter_input_lp22_block(k, ring, wb.raw, win.length, wb.raw);
-    store(GROUP_NOISE, k,
-          level_to_display_b(compute_rms_of_range(win.trim, win.length, wb.raw), s, 4));
+    store(loaded, GROUP_NOISE, k,
+          level_to_display_b(loaded, compute_rms_of_range(win.trim, win.length, wb.raw), s, 4));
     return true;
 }
 
@@ -188,9 +194,9 @@ double level_ratio(double x, int index) {
     return engine_state.capture_view.level_factor * k_factor(index) * x * 1.414 / 8388607;
 }
 
-int level_to_display_b(double x, int s, int index, double* exact) {
+int level_to_display_b(const LoadedType& loaded, double x, int s, int index, double* exact) {
     const double c = level_ratio(x, index);
-    if (g_typedb.loaded.setup.lin_log[s][index] != 0 && index != 4) {
+    if (loaded.setup.lin_log[s][index] != 0 && index != 4) {
         const double e = c > 0 ? 4095 * c : 0;
         if (exact) *exact = e;
         return static_cast<int>(std::clamp(std::trunc(e), 0.0, 4095.0));
@@ -198,8 +204,8 @@ int level_to_display_b(double x, int s, int index, double* exact) {
     return log_code(c, exact);
 }
 
-int level_to_display_a(double x, int s, double* exact, int t) {
-    return log_code(level_ratio(x, g_typedb.loaded.setup.T_CH[t][s]), exact);
+int level_to_display_a(const LoadedType& loaded, double x, int s, double* exact, int t) {
+    return log_code(level_ratio(x, loaded.setup.T_CH[t][s]), exact);
 }
 
 int level_to_display_c(double x, int index, double* exact) {
@@ -225,17 +231,17 @@ double pulse_train_mean_level(const std::int32_t* w, int available, int period) 
     return compute_mean_abs_level(period, 3 * period, w);
 }
 
-PointWindow get_point_window_next(int r, int s, int k, int& base, int t) {
+PointWindow get_point_window_next(const LoadedType& loaded, int r, int s, int k, int& base, int t) {
     const auto& v = engine_state.capture_view;
     const bool hi_rate = v.sample_rate >= 192000;
-    const bool train = g_typedb.loaded.setup.uses_measured_re[t][s] == 1;
-    const bool reverse = g_typedb.loaded.setup.SWEEP_REV[s] == 1;
-    const int points = std::clamp<int>(g_typedb.loaded.setup.POINT[s], 1, MAX_POINTS);
+    const bool train = loaded.setup.uses_measured_re[t][s] == 1;
+    const bool reverse = loaded.setup.SWEEP_REV[s] == 1;
+    const int points = std::clamp<int>(loaded.setup.POINT[s], 1, MAX_POINTS);
     const double f = step_frequency(r, k);
     PointWindow w;
     if (k == 0) {
         long long lead;
-        if (g_typedb.loaded.setup.PULS_ON[t][s] == 1 && g_typedb.loaded.setup.PULS_POS[t][s] == 0) {
+        if (loaded.setup.PULS_ON[t][s] == 1 && loaded.setup.PULS_POS[t][s] == 0) {
             lead = v.pulse_end + v.sweep_lead + (train ? v.pulse_train_length : 0) +
                    (reverse ? (hi_rate ? 600 : 100) : 0);
         } else if (reverse) {
@@ -249,7 +255,7 @@ PointWindow get_point_window_next(int r, int s, int k, int& base, int t) {
         w.start = static_cast<int>(lead + v.buffer_size + v.window_delay);
         long long b = static_cast<long long>(w.start) + g_settings.latency_correction +
                       engine_state.sync_offset + engine_state.sync_allowance;
-        if (r != 2 || g_typedb.loaded.setup.process_output[s] != 0) b += v.pre_delay_samples;
+        if (r != 2 || loaded.setup.process_output[s] != 0) b += v.pre_delay_samples;
         base = static_cast<int>(std::max(b, 0LL));
         w.length = end_sample(r, std::min(1, points - 1));
         w.half = end_sample(r, 0) / 2;
@@ -285,33 +291,33 @@ int mod_hp_set(double f, double b) {
     return -1;
 }
 
-void channel_chain_point(int k, int c, int s, const std::int32_t* w, int n, std::int32_t* f,
-                         int t) {
-    filter_chan_hp_block(k, c, s, w, n, f, t);
-    const int type = g_typedb.loaded.setup.filter_type[s][c];
-    const double fbw = g_typedb.loaded.setup.filter_fbw[s][c];
+void channel_chain_point(const LoadedType& loaded, int k, int c, int s, const std::int32_t* w,
+                         int n, std::int32_t* f, int t) {
+    filter_chan_hp_block(loaded, k, c, s, w, n, f, t);
+    const int type = loaded.setup.filter_type[s][c];
+    const double fbw = loaded.setup.filter_fbw[s][c];
     const bool listed = fbw == 2 || fbw == 4 || fbw == 6 || fbw == 8 || fbw == 10 || fbw == 20;
     if (type == 2 && listed) {
         filter_chan_lp_block(k, c, s, f, n, f);
         return;
     }
     if (type == 1) filter_chan_lp_block(k, c, s, f, n, f);
-    filter_input_lp_chosen(k, c, s, f, n);
+    filter_input_lp_chosen(loaded, k, c, s, f, n);
 }
 
-bool channel_filter_point(int k, int c, int s, const std::int32_t* w, int n, std::int32_t* f,
-                          int t) {
-    if (g_typedb.loaded.setup.filter_type[s][c] != 8) {
-        channel_chain_point(k, c, s, w, n, f, t);
+bool channel_filter_point(const LoadedType& loaded, int k, int c, int s, const std::int32_t* w,
+                          int n, std::int32_t* f, int t) {
+    if (loaded.setup.filter_type[s][c] != 8) {
+        channel_chain_point(loaded, k, c, s, w, n, f, t);
         return true;
     }
-    const int m = mod_hp_set(step_frequency(c, k), g_typedb.loaded.setup.filter_fbw[s][c]);
+    const int m = mod_hp_set(step_frequency(c, k), loaded.setup.filter_fbw[s][c]);
     if (m < 0) return false;
     if (m == 0) {
-        channel_chain_point(k, c, s, w, n, f, t);
+        channel_chain_point(loaded, k, c, s, w, n, f, t);
     } else {
-        filter_mod_hp_block(k, c, s, w, n, f, m, t);
-        filter_input_lp_chosen(k, c, s, f, n);
+        filter_mod_hp_block(loaded, k, c, s, w, n, f, m, t);
+        filter_input_lp_chosen(loaded, k, c, s, f, n);
     }
     return true;
 }
@@ -370,34 +376,34 @@ void clear_abandon() {
     engine_state.analysis_abandoned.store(false, std::memory_order_release);
 }
 
-void analyse_response(int n, int s, int t) {
+void analyse_response(LoadedType& loaded, int n, int s, int t) {
     const WorkBuffers wb = engine_state.work_buffers;
     n = std::clamp(n, 0, MAX_POINTS);
-    if (!wb.raw || !wb.filtered || !wb.filtered2 || !g_typedb.loaded.curves.input_data) return;
-    const int noise_ring =
-        g_typedb.loaded.setup.N_ON[t][s] == 1 ? mux_ring(g_typedb.loaded.setup.N_IN[t][s]) : -1;
-    if (g_typedb.loaded.setup.uses_measured_re[t][s] == 1 &&
-        !measure_pulse_train_level(s, t, wb.raw))
+    if (!wb.raw || !wb.filtered || !wb.filtered2 || !loaded.curves.input_data) return;
+    const int noise_ring = loaded.setup.N_ON[t][s] == 1 ? mux_ring(loaded.setup.N_IN[t][s]) : -1;
+    if (loaded.setup.uses_measured_re[t][s] == 1 &&
+        !measure_pulse_train_level(loaded, s, t, wb.raw))
         return;
-    if (g_typedb.loaded.setup.PULS_ON[t][s] == 1 && g_typedb.loaded.setup.PULS_POS[t][s] == 0 &&
-        !pulse_response_before_sweep(s, t))
+    if (loaded.setup.PULS_ON[t][s] == 1 && loaded.setup.PULS_POS[t][s] == 0 &&
+        !pulse_response_before_sweep(loaded, s, t))
         return;
     reset_monitor_copy();
     struct BatchRun {
-        BatchRun(int s, int t) { batch_begin_run(s, t); }
+        BatchRun(const LoadedType& loaded, int s, int t) { batch_begin_run(loaded, s, t); }
         ~BatchRun() { batch_end_run(); }
-    } batch(s, t);
+    } batch(loaded, s, t);
     int base[4] = {}, noise_base = 0;
     for (int k = 0; k < n; ++k) {
         batch_begin_point(k);
-        PhaseStep ph{g_typedb.loaded.setup.P_ON[t][s] == 1 && engine_state.phase_context.ready,
+        PhaseStep ph{loaded.setup.P_ON[t][s] == 1 && engine_state.phase_context.ready,
                      engine_state.phase_context.ring, s, false};
         for (int r : {0, 1, 2, 3}) {
-            if (ring_section_on(r, s) && !ring_section(r, k, s, t, base, ph, wb)) return;
+            if (ring_section_on(loaded, r, s) && !ring_section(loaded, r, k, s, t, base, ph, wb))
+                return;
         }
-        if (!run_phase_step(ph, k, t)) return;
-        if (noise_ring >= 0 && g_typedb.loaded.setup.group_enabled[s][noise_ring] == 1 &&
-            !noise_section(noise_ring, k, s, t, noise_base, wb))
+        if (!run_phase_step(loaded, ph, k, t)) return;
+        if (noise_ring >= 0 && loaded.setup.group_enabled[s][noise_ring] == 1 &&
+            !noise_section(loaded, noise_ring, k, s, t, noise_base, wb))
             return;
     }
 }

@@ -48,9 +48,9 @@ void retune_test_tone(LoadedType& loaded, int chain_step) {
     const auto& gv = g_graph.view;
     if (gv.tone_on != 1) return;
     const int s = system_index(gv.system), k = step_index(chain_step);
-    g_graphcmd_links.set_tone_to_point(gv.cursor_point, s);
+    g_graphcmd_links.set_tone_to_point(loaded, gv.cursor_point, s);
     if (loaded.has_out_comp_curve[k][s] == 1)
-        g_graphcmd_links.convert_level_offset(gv.cursor_point, s);
+        g_graphcmd_links.convert_level_offset(loaded, gv.cursor_point, s);
     else
         g_graphcmd_links.set_output_level_all(loaded.setup.OUT_LEVEL2[s], 0, s);
 }

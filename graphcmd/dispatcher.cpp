@@ -98,9 +98,9 @@ void test_tone(const LoadedType& loaded, int chain_step) {
     g_curves.point_edit.move_step = 0;
     gv.redraw_flag = 1;
     if (gv.tone_on == 1) {
-        l.set_tone_to_point(gv.cursor_point, s);
+        l.set_tone_to_point(loaded, gv.cursor_point, s);
         if (loaded.has_out_comp_curve[k][s] == 1)
-            l.convert_level_offset(gv.cursor_point, s);
+            l.convert_level_offset(loaded, gv.cursor_point, s);
         else
             l.set_output_level_all(loaded.setup.OUT_LEVEL2[s], 0, s);
         l.start_continuous_run();

@@ -12,6 +12,7 @@
 #include "app/link_table.h"
 
 struct LoadedType;
+
 namespace graph {
 class Canvas;
 }
@@ -21,8 +22,8 @@ class Window;
 
 struct GraphCmdLinks {
     // --- measurement engine: the test tone ---------------------------------
-    void (*set_tone_to_point)(int point, int system) = missing_link;
-    void (*convert_level_offset)(int point, int system) = missing_link;
+    void (*set_tone_to_point)(const LoadedType& loaded, int point, int system) = missing_link;
+    void (*convert_level_offset)(const LoadedType& loaded, int point, int system) = missing_link;
     // Attenuation in 0.01 dB; -1 is taken as 120 dB.
     void (*set_output_level_all)(int attenuation, int unused, int system) = missing_link;
     void (*start_continuous_run)() = missing_link;

@@ -24,10 +24,10 @@ void both_outputs_audible(LoadedType& loaded) {
     loaded.setup.OUT_MUTE[0] &= ~6;
 }
 
-void send_outputs_and_ranges() {
+void send_outputs_and_ranges(LoadedType& loaded) {
     write_instrument_outputs();
-    set_input_range(-1, 0);
-    set_input_range(2, 0);
+    set_input_range(loaded, -1, 0);
+    set_input_range(loaded, 2, 0);
     send_data_block();
     send_i2c_enable_begin();
 }
@@ -58,10 +58,10 @@ void open_calibration_instrument(LoadedType& loaded) {
     loaded.setup.OUT_LEVEL2[0] = kReadoutLevel;
     set_output_level_all(kReadoutLevel);
     for (int w = 64; w <= 71; ++w) set_bit(w, false);
-    choose_channel_c_range(0);
+    choose_channel_c_range(loaded, 0);
     engine_state.slot_start_freq[0] = kToneHz;
     loaded.setup.OUT_CH[0] = 0;
-    send_outputs_and_ranges();
+    send_outputs_and_ranges(loaded);
 }
 
 void prepare_readout_system(LoadedType& loaded, int output) {
@@ -71,8 +71,8 @@ void prepare_readout_system(LoadedType& loaded, int output) {
     loaded.setup.lin_log[0][2] = 1;
     loaded.setup.OUT_LEVEL2[0] = kReadoutLevel;
     set_output_level_all(kReadoutLevel);
-    choose_channel_c_range(0);
-    set_input_range(2, 0);
+    choose_channel_c_range(loaded, 0);
+    set_input_range(loaded, 2, 0);
     send_data_block();
 }
 
@@ -102,14 +102,14 @@ void prepare_re_readout(LoadedType& loaded, int output) {
     clear_generator_slots();
     engine_state.sweep_seconds = 0;
     engine_state.sweep_samples = engine_state.sweep_excess = engine_state.sweep_lead = 0;
-    setup_pulse_train(0, 0);
+    setup_pulse_train(loaded, 0, 0);
     engine_state.output_channel_on[0] = engine_state.output_channel_on[1] = 1;
     train = kept;
 }
 
 void send_output_selection(LoadedType& loaded, int output) {
     loaded.setup.OUT_CH[0] = static_cast<std::int16_t>(output);
-    send_outputs_and_ranges();
+    send_outputs_and_ranges(loaded);
 }
 
 void set_output_line(int bit, bool on) {

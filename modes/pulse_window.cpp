@@ -11,8 +11,9 @@ namespace {
 
 auto& pm = modes_state.pulse_mode;
 
-void judge_polarity(const TypeSetup& t) {
-    engine_state.polarity_failed = static_cast<std::int16_t>(evaluate_pulse_polarity(0, 0));
+void judge_polarity(LoadedType& loaded) {
+    const TypeSetup& t = loaded.setup;
+    engine_state.polarity_failed = static_cast<std::int16_t>(evaluate_pulse_polarity(loaded, 0, 0));
     pm.reset_on = t.PULS_START[0][0] < 0 && t.PULS_END[0][0] < 0 ? 0 : 1;
 }
 
@@ -62,7 +63,7 @@ bool pulse_low_mark(LoadedType& loaded) {
     if (pm.cursor < 0 || pm.cursor >= pulse_grid_points(loaded)) return false;
     if (t.PULS_END[0][0] != -1 && pm.cursor >= t.PULS_END[0][0]) return false;
     t.PULS_START[0][0] = pm.cursor;
-    judge_polarity(t);
+    judge_polarity(loaded);
     return true;
 }
 
@@ -72,14 +73,14 @@ bool pulse_high_mark(LoadedType& loaded) {
     if (pm.cursor < 0 || pm.cursor >= pulse_grid_points(loaded)) return false;
     if (t.PULS_START[0][0] != -1 && t.PULS_START[0][0] >= pm.cursor) return false;
     t.PULS_END[0][0] = pm.cursor;
-    judge_polarity(t);
+    judge_polarity(loaded);
     return true;
 }
 
 void pulse_reset_marks(LoadedType& loaded) {
     loaded.setup.PULS_START[0][0] = -1;
     loaded.setup.PULS_END[0][0] = -1;
-    judge_polarity(loaded.setup);
+    judge_polarity(loaded);
     pm.reset_on = 0;
 }
 

@@ -98,12 +98,13 @@ void reference_prepare_instrument(LoadedType& loaded) {
         send_data_block_paced();
         sys::sleep_ms(25);
     }
-    if (g_settings.hw_config[kHwIoSwitchMode] == kIoSwitchFromType) set_system_select_outputs();
+    if (g_settings.hw_config[kHwIoSwitchMode] == kIoSwitchFromType)
+        set_system_select_outputs(loaded);
     set_channel_state(loaded, 0, 0);
 }
 
 void reference_measure_and_evaluate(LoadedType& loaded) {
-    run_measurement(points(loaded.setup), 0, 0);
+    run_measurement(loaded, points(loaded.setup), 0, 0);
     apply_input_offsets(loaded, 0);
     for (int g = 0; g < GROUP_COUNT; ++g)
         if (loaded.setup.smooth_d[0][0][g] > 0)
@@ -179,8 +180,8 @@ void make_out_compress_curve(LoadedType& loaded) {
     loaded.setup.group_enabled[0][GROUP_C] = 0;
     make_output_compress_curve(loaded, 0, points(loaded.setup));
     loaded.has_out_comp_curve[0][0] = 1;
-    set_input_range(-1, 0);
-    set_input_range(2, 0);
+    set_input_range(loaded, -1, 0);
+    set_input_range(loaded, 2, 0);
     send_data_block();
     clear_marks();
     modes_state.reference_mode.compensate_on = 0;
@@ -201,7 +202,7 @@ void make_master_compensation(LoadedType& loaded, ui::Window* parent) {
 void before_edit_mode(LoadedType& loaded) {
     if (modes_state.ref_measured == 1) {
         reevaluate_phase(loaded);
-        reverse_phase_curve(0);
+        reverse_phase_curve(loaded, 0);
     }
 }
 

@@ -105,7 +105,7 @@ void make_relative_curves(const LoadedType& loaded, int pass, int step) {
     if (on(loaded, s, 0) && mux[0] == mux[1] && db_scale(loaded, s, 1) && db_scale(loaded, s, 0) &&
         relative_display(loaded.setup.F2_DISP[s]) && pass_allowed(loaded, pass, s, k, 1))
         make_relative(block(buffer, 1), reference(loaded, pass, s, k, 0), n, 4095);
-    if (pass == 0) g_run_links.clear_harmonic_points_above_limit(s, 0, k);
+    if (pass == 0) g_run_links.clear_harmonic_points_above_limit(loaded, s, 0, k);
 }
 
 void make_thd_relative_curve(const LoadedType& loaded, int pass, int step) {
@@ -117,7 +117,7 @@ void make_thd_relative_curve(const LoadedType& loaded, int pass, int step) {
         make_relative(
             block(pass == 0 ? loaded.curves.input_data : loaded.curves.input_data_2, GROUP_THD),
             reference(loaded, pass, s, k, src), n, 4095);
-    if (pass == 0) g_run_links.clear_points_above_limit(s, 0, k);
+    if (pass == 0) g_run_links.clear_points_above_limit(loaded, s, 0, k);
 }
 
 void make_hi2_relative_curve(const LoadedType& loaded, int pass, int step) {

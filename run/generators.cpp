@@ -28,13 +28,13 @@ void prepare_run_generators(LoadedType& loaded) {
 }
 
 void set_channel_state(LoadedType& loaded, int s, int k) {
-    set_input_range(-1, s);
+    set_input_range(loaded, -1, s);
     // The capture ring of an input code is the channel that carries it.
     const int noise = loaded.setup.N_ON[k][s] == 1 ? mux_ring(loaded.setup.N_IN[k][s]) : -1;
     std::int16_t kept_mux = 0, kept_gain = 0;
     for (int ch = 0; ch < 4; ++ch) {
         if (ch != noise) {
-            set_input_range(ch, s);
+            set_input_range(loaded, ch, s);
             continue;
         }
         kept_mux = loaded.setup.channel_options.MUX[s][ch];
@@ -42,8 +42,8 @@ void set_channel_state(LoadedType& loaded, int s, int k) {
         loaded.setup.channel_options.MUX[s][ch] =
             static_cast<std::int16_t>(loaded.setup.N_IN[k][s]);
         loaded.setup.channel_gain[s][ch] = static_cast<std::int16_t>(loaded.setup.N_GAIN[k][s]);
-        set_input_range(ch, s);
-        set_input_range(-1, s);
+        set_input_range(loaded, ch, s);
+        set_input_range(loaded, -1, s);
     }
     send_data_block();
     if (noise >= 0) {

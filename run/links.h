@@ -8,6 +8,8 @@
 
 #include "app/link_table.h"
 
+struct LoadedType;
+
 struct RunLinks {
     // The Re of the unit: the engine leaves the pulse level there, the curve
     // preparation turns it into ohm.
@@ -17,8 +19,10 @@ struct RunLinks {
     const double* c2_level_exact = nullptr;
     // The engine's clearing of THD and harmonic points above its analysis
     // limit (buffer 0 input_data).
-    void (*clear_points_above_limit)(int system, int buffer, int step) = missing_link;
-    void (*clear_harmonic_points_above_limit)(int system, int buffer, int step) = missing_link;
+    void (*clear_points_above_limit)(const LoadedType& loaded, int system, int buffer,
+                                     int step) = missing_link;
+    void (*clear_harmonic_points_above_limit)(const LoadedType& loaded, int system, int buffer,
+                                              int step) = missing_link;
     // 1 when the last measurement found the wrong polarity.
     short (*polarity_failed)() = missing_link;
     // The operator's number in the ID code list (1..), 0 when no operator

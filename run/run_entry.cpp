@@ -176,10 +176,10 @@ std::int16_t load_run_type(const LoadedType& loaded, const char* type_name, int 
     read_ph_curves(name, s);
     std::int16_t* smoothed = g_curves.limits_smoothed[s];
     std::fill(smoothed, smoothed + 5, std::int16_t{0});
-    setup_main_filters(s, k);
-    setup_subharmonic_filters(s, k);
+    setup_main_filters(loaded, s, k);
+    setup_subharmonic_filters(loaded, s, k);
     std::fill(smoothed + 5, smoothed + 9, std::int16_t{0});
-    setup_tracking_filters(s, k);
+    setup_tracking_filters(loaded, s, k);
     std::fill(smoothed + 9, smoothed + 11, std::int16_t{0});
     setup_band_filters(s);
     keep_step_channel_layout(loaded, s, k);

@@ -163,9 +163,9 @@ void open_run_mode(LoadedType& loaded) {
     run_state.view_saved = 0;
 
     for (int s = 0; s < active_systems(); ++s) {
-        setup_main_filters(s, 0);
+        setup_main_filters(loaded, s, 0);
         setup_band_filters(s);
-        setup_subharmonic_filters(s, 0);
+        setup_subharmonic_filters(loaded, s, 0);
     }
     if (g_settings.chain_on == 1)
         std::memcpy(run_state.chain_first_types, loaded.type_name,
@@ -208,13 +208,13 @@ UnitOutcome run_mode_test(LoadedType& loaded, char code, const UnitLoopStation& 
     if (g_settings.multi_system != 0) prepare_system_generator(loaded, s);
     run_state.run_commands.view = 1;
     if (g_settings.hw_config[kHwIoSwitchMode] == 3) {
-        set_system_select_outputs();
+        set_system_select_outputs(loaded);
         set_channel_state(loaded, s, 0);
     }
-    if (loaded.setup.P_ON[0][s] == 1) setup_subharmonic_filters(s, 0);
+    if (loaded.setup.P_ON[0][s] == 1) setup_subharmonic_filters(loaded, s, 0);
     if (loaded.setup.START_FREQ[s] <= 20 && loaded.setup.END_FREQ[s] >= 1000 &&
         loaded.setup.H_ON[0][s] == 1) {
-        setup_tracking_filters(s, 0);
+        setup_tracking_filters(loaded, s, 0);
         set_hi2_band_edges(loaded, s);
         apply_hi2_limit_offset(loaded, s, 0);
     }

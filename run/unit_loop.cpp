@@ -127,13 +127,13 @@ UnitLoopStation instrument_station(LoadedType& loaded) {
         }
         switch_output_on();
         if (reset) sys::sleep_ms(25);
-        choose_channel_c_range(s);
+        choose_channel_c_range(loaded, s);
         set_channel_state(loaded, s, k);
         const int delay = g_settings.hw_config[kHwTestDelayMs];
         if (delay >= 1 && delay <= 9999) sys::sleep_ms(static_cast<unsigned>(delay));
     };
     st.measure_and_evaluate = [&loaded](UnitRecord& rec, int s, int k) {
-        run_measurement(loaded.setup.POINT[s], s, k);
+        run_measurement(loaded, loaded.setup.POINT[s], s, k);
         if (measurement_disturbed()) return;
         apply_input_offsets(loaded, s);
         sys::make_date_stamp();

@@ -7,6 +7,8 @@
 
 #include "app/link_table.h"
 
+struct LoadedType;
+
 namespace ui {
 class Window;
 }
@@ -22,10 +24,10 @@ struct SetupEditorLinks {
     // -1 when no status word came back.
     int (*read_instrument_inputs)() = missing_link;
     int (*instrument_status)() = missing_link;
-    void (*setup_main_filters)(int system, int t) = missing_link;
+    void (*setup_main_filters)(const LoadedType& loaded, int system, int t) = missing_link;
     void (*setup_band_filters)(int system) = missing_link;
-    void (*set_input_range)(int channel, int system) = missing_link;
-    void (*choose_channel_c_range)(int system) = missing_link;
+    void (*set_input_range)(const LoadedType& loaded, int channel, int system) = missing_link;
+    void (*choose_channel_c_range)(LoadedType& loaded, int system) = missing_link;
     void (*send_data_block)() = missing_link;
     void (*clear_sync_offset)() = missing_link;
     void (*set_sync_shift)(int samples) = missing_link;

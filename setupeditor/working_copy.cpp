@@ -343,7 +343,7 @@ bool write_back_working_copy(LoadedType& loaded, bool reference, ui::Window* own
 
     loaded.setup.channel_gain[s][GROUP_A] = d.GAIN[GROUP_A];
     loaded.setup.channel_gain[s][GROUP_B] = d.GAIN[GROUP_B];
-    g_setup_editor_links.choose_channel_c_range(s);
+    g_setup_editor_links.choose_channel_c_range(loaded, s);
     loaded.setup.channel_gain[s][GROUP_D] = d.GAIN[GROUP_D];
 
     auto& smooth_d = loaded.setup.smooth_d[k][s];
@@ -395,7 +395,7 @@ bool write_back_working_copy(LoadedType& loaded, bool reference, ui::Window* own
     }
     if (smoothing_differs) show_warning(owner, "Data and Reference do not have same Smoothing.");
 
-    if (!reference) g_setup_editor_links.setup_main_filters(s, 0);
+    if (!reference) g_setup_editor_links.setup_main_filters(loaded, s, 0);
 
     auto channel_off = [&](int ch) { return d.VALID[ch] == 0; };
     const int p_ch = loaded.setup.P_CH[k][s];
@@ -421,9 +421,9 @@ bool write_back_working_copy(LoadedType& loaded, bool reference, ui::Window* own
 
     if (!reference) d.result_code = 1;
 
-    g_setup_editor_links.setup_main_filters(s, 0);
+    g_setup_editor_links.setup_main_filters(loaded, s, 0);
     g_setup_editor_links.setup_band_filters(s);
-    g_setup_editor_links.set_input_range(-1, s);
+    g_setup_editor_links.set_input_range(loaded, -1, s);
     g_setup_editor_links.send_data_block();
 
     loaded.setup.OUT_MUTE[s] = d.was_on + d.mute_bits;

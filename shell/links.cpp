@@ -116,10 +116,12 @@ void install_links() {
 
 void install_instrument_steps() {
     InstrumentSteps& s = g_instrument_steps;
-    s.open_instrument_audio = open_instrument_audio;
+    s.open_instrument_audio = [] { return open_instrument_audio(g_typedb.loaded); };
     s.close_instrument_audio = close_instrument_audio;
     s.init_instrument_outputs = init_instrument_outputs;
-    s.set_input_range = set_input_range;
+    s.set_input_range = [](int channel, int system) {
+        set_input_range(g_typedb.loaded, channel, system);
+    };
     s.allocate_sample_buffers = allocate_sample_buffers;
     s.free_sample_buffers = free_sample_buffers;
     s.send_data_block = send_data_block;
@@ -198,7 +200,9 @@ void install_settings_links() {
     l.read_instrument_inputs = read_instrument_inputs;
     l.instrument_status = [] { return engine_state.instrument_status.load(); };
     l.write_instrument_outputs = write_instrument_outputs;
-    l.set_input_range = set_input_range;
+    l.set_input_range = [](int channel, int system) {
+        set_input_range(g_typedb.loaded, channel, system);
+    };
     l.send_data_block = send_data_block;
     l.start_test_tone = [] {
         set_output_level_all(2000);  // -20 dB

@@ -99,7 +99,7 @@ void PhaseTestRules::open(RuleControls& c) {
 
 void PhaseTestRules::refresh() {
     reevaluate_phase(loaded_);
-    reverse_phase_curve(0);
+    reverse_phase_curve(loaded_, 0);
     repaint();
 }
 
@@ -112,7 +112,7 @@ void PhaseTestRules::clicked(RuleControls& c, int id) {
             t.P_ON[0][0] = on ? 1 : 0;
             for (int s : kSwitched) c.enable(s, on);
             if (on) {
-                setup_subharmonic_filters(0, 0);
+                setup_subharmonic_filters(loaded_, 0, 0);
             } else if (t.T_ON[0][0] == 1 && t.P_CH[0][0] == t.T_CH[0][0] &&
                        (t.P_CH[0][0] == 1 || t.P_CH[0][0] == 3)) {
                 t.P_CH[0][0] = 0;

@@ -77,6 +77,7 @@ class AnalysisScope {
     std::int32_t* filtered() { return filtered_.data(); }
     std::int32_t* filtered2() { return filtered2_.data(); }
     // The block of a group back into rising order.
+    LoadedType& loaded() const { return loaded_; }
     void finish(int group) const {
         if (order_.reversed())
             std::reverse(block(loaded_.curves.input_data, group),
@@ -93,7 +94,7 @@ class AnalysisScope {
 
 // Point k's window of ring r copied into `to`, cut to the buffers.
 PointWindow copy_point_window(AnalysisScope& a, int r, int k, int& base, std::int32_t* to) {
-    PointWindow win = get_point_window_next(r, 0, k, base, 0);
+    PointWindow win = get_point_window_next(a.loaded(), r, 0, k, base, 0);
     win.length = std::clamp(win.length, 0, a.length());
     copy_from_ring(r, win.start, win.length, to);
     return win;
@@ -191,7 +192,7 @@ void thd_curve_in_lanes(LoadedType& loaded, AnalysisScope& a, int r, const Chain
         double exact = 0;
         block(loaded.curves.input_data, GROUP_THD)[k] =
             static_cast<std::int16_t>(level_to_display_a(
-                compute_rms_of_range(win.half, win.length, buffers[k % 3]), 0, &exact, 0));
+                loaded, compute_rms_of_range(win.half, win.length, buffers[k % 3]), 0, &exact, 0));
     }
 }
 
@@ -228,11 +229,11 @@ bool thd_recompute_curve(LoadedType& loaded) {
         int base = 0;
         for (int k = 0; k < points(loaded); ++k) {
             const PointWindow win = point_window(a, r, k, base);
-            thd_filter_point(k, 0, a.raw(), win.length, a.filtered(), 0);
+            thd_filter_point(loaded, k, 0, a.raw(), win.length, a.filtered(), 0);
             double exact = 0;
-            block(loaded.curves.input_data, GROUP_THD)[k] =
-                static_cast<std::int16_t>(level_to_display_a(
-                    compute_rms_of_range(win.half, win.length, a.filtered()), 0, &exact, 0));
+            block(loaded.curves.input_data, GROUP_THD)[k] = static_cast<std::int16_t>(
+                level_to_display_a(loaded, compute_rms_of_range(win.half, win.length, a.filtered()),
+                                   0, &exact, 0));
         }
     }
     a.finish(GROUP_THD);
@@ -244,10 +245,10 @@ bool thd_refresh(LoadedType& loaded) {
     if (!capture_available(loaded, ring_of(loaded.setup.T_IN[0][0]))) return false;
     {
         PlayingOrder order(loaded);  // the filters in playing order, as the sweep ran
-        setup_highpass12_filters(0, 0);
+        setup_highpass12_filters(loaded, 0, 0);
     }
     thd_recompute_curve(loaded);
-    clear_points_above_limit(0, 0, 0);
+    clear_points_above_limit(loaded, 0, 0, 0);
     keep_unsmoothed_and_smooth(loaded, GROUP_THD);
     g_testdialogs_links.make_thd_relative_curve(loaded, 0, 0);
     return true;
@@ -273,7 +274,7 @@ bool refresh_hi2_curve(LoadedType& loaded) {
     if (!capture_available(loaded, ring_of(loaded.setup.H_IN[0][0]))) return false;
     {
         PlayingOrder order(loaded);
-        setup_tracking_filters(0, 0);
+        setup_tracking_filters(loaded, 0, 0);
     }
     compute_hi2_curve(loaded);
     keep_unsmoothed_and_smooth(loaded, GROUP_HI2);
@@ -320,12 +321,12 @@ void reevaluate_phase(LoadedType& loaded) {
         t.P_ST2XPT[0][0] = st.phase_x2_start_edit;
         t.P_ST4XPT[0][0] = st.phase_x4_start_edit;
     }
-    if (capture_available(loaded, channel_a_ring(0)))
-        analyse_phase_if_enabled(points(loaded), 0, 0);
+    if (capture_available(loaded, channel_a_ring(loaded, 0)))
+        analyse_phase_if_enabled(loaded, points(loaded), 0, 0);
 }
 
 bool recompute_bl_curve(LoadedType& loaded) {
     if (loaded.setup.B_ON[0][0] != 1 || !capture_available(loaded, 2)) return false;
-    analyse_third_input_points(0, 0);
+    analyse_third_input_points(loaded, 0, 0);
     return true;
 }

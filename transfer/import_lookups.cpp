@@ -410,7 +410,7 @@ void display_offset(C& c, F l) {
 void r_sense(C& c, F l) {
     const long r = whole_part(number(c, l.value) * 10);
     if (r != 10 && r != 100) {
-        choose_channel_c_range(0);
+        choose_channel_c_range(c.loaded, 0);
         return;
     }
     const int level = c.loaded.setup.OUT_LEVEL2[0];

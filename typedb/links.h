@@ -24,7 +24,7 @@ struct TypeDbLinks {
     int (*max_frequency)() = missing_link;
     // System-select control words from IO_8_15 of system 0, sent to the
     // instrument.
-    void (*set_system_select_outputs)() = missing_link;
+    void (*set_system_select_outputs)(const LoadedType& loaded) = missing_link;
 
     // --- curve and limit operations ----------------------------------------
     // The test system an operation works on.

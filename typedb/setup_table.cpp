@@ -50,7 +50,7 @@ void read_setup_record(std::int16_t s, int k) {
     TableRecord record(g_typedb.tables.setup.table);
     SetupReadContext cx{max_frequency(), system_select_per_type(), pc_sound_monitor_on()};
     if (decode_setup_record(record, s, k, cx) && g_typedb_links.set_system_select_outputs) {
-        g_typedb_links.set_system_select_outputs();
+        g_typedb_links.set_system_select_outputs(g_typedb.loaded);
     }
 }
 

@@ -123,19 +123,19 @@ void BM_AnalysisOfAFullSweepAt192k(benchmark::State& state) {
     full_type();
     Recording rec(192000, 4.2, 4800);
     rec.attach(all_written);
-    setup_main_filters(0, 0);
-    engine_state.work_buffer_length = work_buffer_length(0);
+    setup_main_filters(g_typedb.loaded, 0, 0);
+    engine_state.work_buffer_length = work_buffer_length(g_typedb.loaded, 0);
     std::vector<std::int32_t> w(engine_state.work_buffer_length),
         f(engine_state.work_buffer_length), f2(engine_state.work_buffer_length);
     engine_state.work_buffers =
         WorkBuffers{w.data(), f.data(), f2.data(), engine_state.work_buffer_length};
     double cpu = 0;
     for (auto _ : state) {
-        begin_phase_analysis(kPoints, 0);
+        begin_phase_analysis(g_typedb.loaded, kPoints, 0);
         const std::clock_t c0 = std::clock();
-        analyse_response(kPoints, 0, 0);
+        analyse_response(g_typedb.loaded, kPoints, 0, 0);
         cpu += static_cast<double>(std::clock() - c0) / CLOCKS_PER_SEC;
-        finish_phase_analysis(0, kPoints, 0);
+        finish_phase_analysis(g_typedb.loaded, 0, kPoints, 0);
     }
     state.counters["cpu_s_per_audio_s"] = cpu / state.iterations() / rec.seconds();
     state.counters["calls_served"] = static_cast<double>(batch_calls_served());
@@ -160,7 +160,7 @@ void BM_BlockFilterPerSection(benchmark::State& state) {
     full_type();
     Recording rec(192000, 0.5, 0);
     rec.attach(all_written);
-    setup_main_filters(0, 0);
+    setup_main_filters(g_typedb.loaded, 0, 0);
     const int sections = static_cast<int>(state.range(0));
     const int n = 1 << 18, k = 250;
     std::vector<std::int32_t> in(rec.rings[0].begin(), rec.rings[0].begin() + n), out(n);
@@ -168,7 +168,7 @@ void BM_BlockFilterPerSection(benchmark::State& state) {
     for (auto _ : state) {
         if (sections == 2) filter_input_lp_wide_block(k, 0, in.data(), n, out.data());
         if (sections == 4) filter_thd_lp_block(k, 0, in.data(), n, out.data());
-        if (sections == 6) filter_thd_hp_block(k, 0, in.data(), n, out.data(), 0);
+        if (sections == 6) filter_thd_hp_block(g_typedb.loaded, k, 0, in.data(), n, out.data(), 0);
         benchmark::DoNotOptimize(out.data());
     }
     const double cpu = static_cast<double>(std::clock() - c0) / CLOCKS_PER_SEC;
@@ -188,7 +188,7 @@ void BM_FilterLanesPerSection(benchmark::State& state) {
     full_type();
     Recording rec(192000, 0.5, 0);
     rec.attach(all_written);
-    setup_main_filters(0, 0);
+    setup_main_filters(g_typedb.loaded, 0, 0);
     const int n = 1 << 16;
     std::vector<std::int32_t> in(rec.rings[0].begin(), rec.rings[0].begin() + n);
     std::vector<std::vector<std::int32_t>> out(lanes, std::vector<std::int32_t>(n));
@@ -247,10 +247,10 @@ void BM_LastSampleToReturnAt96k(benchmark::State& state) {
     engine_state.measurement_engine.fill_capture_view = RealTimeFeed::fill;
     engine_state.measurement_engine.start_stepped_run = RealTimeFeed::run;
     rec.attach(all_written);
-    setup_main_filters(0, 0);
+    setup_main_filters(g_typedb.loaded, 0, 0);
     double total_ms = 0;
     for (auto _ : state) {
-        run_measurement(kPoints, 0, 0);
+        run_measurement(g_typedb.loaded, kPoints, 0, 0);
         total_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
                                                               RealTimeFeed::last)
                         .count();

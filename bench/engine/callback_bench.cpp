@@ -50,9 +50,9 @@ struct FakeInterface {
 };
 
 void arm_run() {
-    setup_pulse_window(0, 0);
-    setup_pulse_train(0, 0);
-    arm_stepped_generators(0);
+    setup_pulse_window(g_typedb.loaded, 0, 0);
+    setup_pulse_train(g_typedb.loaded, 0, 0);
+    arm_stepped_generators(g_typedb.loaded, 0);
     for (int s = 0; s < engine::kSlots; ++s) engine_state.output_channel_on[s] = s < 4 ? 1 : 0;
     reset_record_channels();
     engine_state.reference_pos = 0;
@@ -61,7 +61,7 @@ void arm_run() {
 
 void BM_StepRunCallback(benchmark::State& state) {
     engine_state.sample_rate = kRate;
-    init_audio_engine();
+    init_audio_engine(g_typedb.loaded);
     allocate_sample_buffers();
     FakeInterface iface;
     g_settings.right_invert = 1;
@@ -102,7 +102,7 @@ BENCHMARK(BM_StepRunCallback);
 // worst also as a percentage of the buffer period.
 void BM_CallbackSpread(benchmark::State& state) {
     engine_state.sample_rate = kRate;
-    init_audio_engine();
+    init_audio_engine(g_typedb.loaded);
     allocate_sample_buffers();
     FakeInterface iface;
     g_typedb.loaded.setup.SWEEP_TIME[0] = 42;

@@ -34,8 +34,8 @@ void ensure_application() {
 
 void quiet_links() {
     GraphCmdLinks& l = g_graphcmd_links;
-    l.set_tone_to_point = [](int, int) {};
-    l.convert_level_offset = [](int, int) {};
+    l.set_tone_to_point = [](const LoadedType&, int, int) {};
+    l.convert_level_offset = [](const LoadedType&, int, int) {};
     l.set_output_level_all = [](int, int, int) {};
     l.start_continuous_run = [] {};
     l.stop_run = [] {};

@@ -94,7 +94,8 @@ void unit_through_jack(benchmark::State& state) {
     jacktest::StationClient sim(server, audio::sim::format_settings(realtime_station()));
     jacktest::StationDir station(server, jacktest::station_ports(server));
     engine_at_rest();
-    if (!sim.up() || open_instrument_audio() != 0 || allocate_sample_buffers() != 0) {
+    if (!sim.up() || open_instrument_audio(g_typedb.loaded) != 0 ||
+        allocate_sample_buffers() != 0) {
         state.SkipWithError("the JACK station did not open");
         return;
     }

@@ -137,7 +137,8 @@ void unit_on_station(benchmark::State& state) {
         timed(g_spent.transfers, [&] { real.measuring_line_off(s, k); });
     };
     st.measure_and_evaluate = [](UnitRecord& rec, int s, int k) {
-        timed(g_spent.measurement, [&] { run_measurement(g_typedb.loaded.setup.POINT[s], s, k); });
+        timed(g_spent.measurement,
+              [&] { run_measurement(g_typedb.loaded, g_typedb.loaded.setup.POINT[s], s, k); });
         g_spent.capture_to_curves += ms_since(g_run_returned);
         timed(g_spent.evaluation, [&] {
             apply_input_offsets(g_typedb.loaded, s);

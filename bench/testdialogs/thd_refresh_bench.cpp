@@ -74,7 +74,7 @@ void thd_setting_change(benchmark::State& state) {
                 rules.selected(controls, ids::thd_test::kGain);
                 break;
             case 1:
-                setup_highpass12_filters(0, 0);
+                setup_highpass12_filters(g_typedb.loaded, 0, 0);
                 break;
             case 2:
                 thd_recompute_curve(g_typedb.loaded);

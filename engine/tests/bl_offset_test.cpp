@@ -67,7 +67,7 @@ TEST_F(BlOffsetTest, AsymmetricWaveEveryPoint) {
     engine_state.capture_view.loop_latency =
         12;  // with the fixed -12 and +14 the window lands on the sweep
     engine_state.work_buffer_length = 20000;
-    analyse_third_input_points(0, 0);
+    analyse_third_input_points(g_typedb.loaded, 0, 0);
     for (int j = 1; j < 20; ++j) EXPECT_NEAR(code(GROUP_BL, j), 2513, 12) << "point " << j;
 }
 

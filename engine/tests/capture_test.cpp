@@ -48,7 +48,7 @@ TEST_F(Capture, RingsWrapAtTheirLength) {
     for (int j = 0; j < 128; ++j) in[j] = (j + 1) << 8;
     engine_state.ring[2].skip = 1;
     engine_state.ring[2].position = engine::kRingLength - 10;
-    capture_input_channel(in, 1, 128);
+    capture_input_channel(g_typedb.loaded, in, 1, 128);
     EXPECT_EQ(engine_state.ring[2].position.load(), 118);
     EXPECT_EQ(engine_state.capture_buffers[2][engine::kRingLength - 1], 10);
     EXPECT_EQ(engine_state.capture_buffers[2][0], 11);
@@ -76,7 +76,7 @@ TEST_F(Capture, AllocationFailureNamesTheBuffer) {
     EXPECT_EQ(engine_state.capture_buffers[0], nullptr);
 }
 
-int halve(int, int, int, int sample, int) {
+int halve(const LoadedType&, int, int, int, int sample, int) {
     return sample / 2;
 }
 
@@ -96,17 +96,18 @@ TEST_F(Capture, FeedbackRingTakesOneEntryPerSample) {
     std::int32_t in[128];
     for (int j = 0; j < 128; ++j) in[j] = 400 << 8;
     engine_state.ring[1].skip = engine_state.ring[2].skip = 1;
-    capture_input_channel(in, 1, 128);  // row 1, the recording row with B's multiplexer
+    capture_input_channel(g_typedb.loaded, in, 1,
+                          128);  // row 1, the recording row with B's multiplexer
     EXPECT_EQ(engine_state.fb_write_pos.load(), 128);
     EXPECT_EQ(engine_state.fb_ring[0], 200);
     EXPECT_EQ(engine_state.fb_ring[127], 200);
     EXPECT_EQ(engine_state.fb_fill_pending.load(), 1) << "800 samples not reached";
-    capture_input_channel(in, 3, 128);  // another row records nothing
+    capture_input_channel(g_typedb.loaded, in, 3, 128);  // another row records nothing
     EXPECT_EQ(engine_state.fb_write_pos.load(), 128);
 }
 
 int g_step_seen = -1;
-int note_step(int, int, int, int sample, int step) {
+int note_step(const LoadedType&, int, int, int, int sample, int step) {
     g_step_seen = step;
     return sample;
 }
@@ -125,10 +126,10 @@ TEST_F(Capture, FeedbackFiltersWithTheFilterSetOfTheChainStepItIsGiven) {
     // since put the filter's step back to 0.
     engine_state.generator_step = 2;
     engine_state.filter_chain_step = 0;
-    capture_input_channel(in, 1, 16);
+    capture_input_channel(g_typedb.loaded, in, 1, 16);
     EXPECT_EQ(g_step_seen, 0);
     engine_state.filter_chain_step = 1;
-    capture_input_channel(in, 1, 16);
+    capture_input_channel(g_typedb.loaded, in, 1, 16);
     EXPECT_EQ(g_step_seen, 1);
 }
 

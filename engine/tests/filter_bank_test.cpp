@@ -75,7 +75,7 @@ TEST_F(FilterBankTest, ChannelCornersFollowTypeBoundsAndCaps) {
         g_typedb.loaded.setup.filter_har[0][1] = static_cast<short>(c.har);
         g_typedb.loaded.setup.filter_fbw[0][1] = c.fbw;
         engine_state.filter_bank.chan_lp_coefs[0][1][0] = FilterCoefs{};
-        setup_main_filters(0, 0);
+        setup_main_filters(g_typedb.loaded, 0, 0);
         const int n = std::string_view(c.hp_name) == "HpBu12" ? 12 : 8;
         expect_same(engine_state.filter_bank.chan_hp_coefs[0][1][0],
                     expected(c.hp_name, n, c.rate, c.hp));
@@ -94,8 +94,8 @@ TEST_F(FilterBankTest, ThdHi2AndModHpRecords) {
     g_typedb.loaded.setup.H_ON[0][0] = 1;
     g_typedb.loaded.setup.filter_type[0][3] = 8;
     g_typedb.loaded.setup.filter_fbw[0][3] = 2000;
-    setup_main_filters(0, 0);
-    setup_tracking_filters(0, 0);
+    setup_main_filters(g_typedb.loaded, 0, 0);
+    setup_tracking_filters(g_typedb.loaded, 0, 0);
     expect_same(engine_state.filter_bank.thd_hp_coefs[0][0], expected("HpBu12", 12, 48000, 1500));
     expect_same(engine_state.filter_bank.thd_lp_coefs[0][0],
                 expected("LpBu8", 8, 48000, 22000));  // 45056 capped
@@ -112,7 +112,7 @@ TEST_F(FilterBankTest, WideInputLowPassPassesTheBandAtEveryRate) {
     for (int rate : {44100, 48000, 96000, 192000}) {
         SCOPED_TRACE(rate);
         one_point(1000, rate);
-        setup_main_filters(0, 0);
+        setup_main_filters(g_typedb.loaded, 0, 0);
         auto x = sine(rate / 10, 1000, rate, 1e6);
         filter_input_lp_wide_block(0, 1, x.data(), static_cast<int>(x.size()), x.data());
         EXPECT_NEAR(rms(x, rate / 50), 1e6 / std::sqrt(2), 1e6 * 0.01);
@@ -126,7 +126,7 @@ TEST_F(FilterBankTest, PhaseBandAboveNyquistIsMarkedNotMeasured) {
     g_typedb.loaded.setup.P_ON[0][0] = 1;
     for (auto [f, valid] : {std::pair{20000.0f, true}, std::pair{30000.0f, false}}) {
         one_point(f, 44100);
-        setup_subharmonic_filters(0, 0);
+        setup_subharmonic_filters(g_typedb.loaded, 0, 0);
         EXPECT_EQ(engine_state.filter_bank.phase_band_valid[0][0], valid) << f;
     }
 }
@@ -135,15 +135,15 @@ TEST_F(FilterBankTest, BlockStateCarriesFromPointToPointAndResetsAtPointZero) {
     points({500, 500}, 48000);
     g_typedb.loaded.setup.filter_type[0][1] = 3;
     g_typedb.loaded.setup.filter_fbw[0][1] = 200;
-    setup_main_filters(0, 0);
+    setup_main_filters(g_typedb.loaded, 0, 0);
     auto x = sine(2000, 400, 48000, 1e6);
     std::vector<std::int32_t> whole(2000), split(2000);
-    filter_chan_hp_block(0, 1, 0, x.data(), 2000, whole.data(), 0);
-    filter_chan_hp_block(0, 1, 0, x.data(), 1000, split.data(), 0);
-    filter_chan_hp_block(1, 1, 0, x.data() + 1000, 1000, split.data() + 1000, 0);
+    filter_chan_hp_block(g_typedb.loaded, 0, 1, 0, x.data(), 2000, whole.data(), 0);
+    filter_chan_hp_block(g_typedb.loaded, 0, 1, 0, x.data(), 1000, split.data(), 0);
+    filter_chan_hp_block(g_typedb.loaded, 1, 1, 0, x.data() + 1000, 1000, split.data() + 1000, 0);
     EXPECT_EQ(whole, split);
     std::vector<std::int32_t> again(1000);
-    filter_chan_hp_block(0, 1, 0, x.data(), 1000, again.data(), 0);
+    filter_chan_hp_block(g_typedb.loaded, 0, 1, 0, x.data(), 1000, again.data(), 0);
     EXPECT_TRUE(std::equal(again.begin(), again.end(), whole.begin()));
 }
 
@@ -152,9 +152,9 @@ TEST_F(FilterBankTest, TwentyDecibelStageClampsToFullScale) {
     g_typedb.loaded.setup.filter_type[0][1] = 3;
     g_typedb.loaded.setup.filter_fbw[0][1] = 10;
     g_typedb.loaded.setup.F2_GAIN[0][0] = 1;
-    setup_main_filters(0, 0);
+    setup_main_filters(g_typedb.loaded, 0, 0);
     auto x = sine(4800, 1000, 48000, 900000);
-    filter_chan_hp_block(0, 1, 0, x.data(), 4800, x.data(), 0);
+    filter_chan_hp_block(g_typedb.loaded, 0, 1, 0, x.data(), 4800, x.data(), 0);
     EXPECT_EQ(*std::max_element(x.begin(), x.end()), 8388607);
     EXPECT_EQ(*std::min_element(x.begin(), x.end()), -8388607);
 }
@@ -168,12 +168,13 @@ TEST_F(FilterBankTest, MonitorFilterKeepsRecordsOfItsReset) {
     g_typedb.loaded.setup.filter_har[0][1] = 1;
     g_typedb.loaded.setup.filter_fbw[0][1] = 1;
     g_typedb.loaded.setup.F_LIMIT[0] = 1;
-    setup_main_filters(0, 0);
+    setup_main_filters(g_typedb.loaded, 0, 0);
     auto x = sine(500, 400, 48000, 1e6);
     std::vector<std::int32_t> a, b;
     for (int i = 0; i < 500; ++i)
-        a.push_back(filter_point_block(i == 0, i == 0 ? 3 : 7, 1, x[i], 0));
-    for (int i = 0; i < 500; ++i) b.push_back(filter_point_block(i == 0, 3, 1, x[i], 0));
+        a.push_back(filter_point_block(g_typedb.loaded, i == 0, i == 0 ? 3 : 7, 1, x[i], 0));
+    for (int i = 0; i < 500; ++i)
+        b.push_back(filter_point_block(g_typedb.loaded, i == 0, 3, 1, x[i], 0));
     EXPECT_EQ(a, b);
     EXPECT_GT(*std::max_element(a.begin(), a.end()), 500000);  // 400 Hz lies in point 3's band
 }

@@ -75,7 +75,7 @@ TEST_F(FilterLanesTest, LanesMatchTheBlockFilters) {
     const Case cases[] = {
         {&b.thd_hp_coefs[0][1], &st.thd_hp, 6, true, true,
          [](const std::int32_t* i, int m, std::int32_t* o) {
-             return filter_thd_hp_block(1, 0, i, m, o, 0);
+             return filter_thd_hp_block(g_typedb.loaded, 1, 0, i, m, o, 0);
          }},
         {&b.thd_lp_coefs[0][1], &st.thd_lp, 4, false, false,
          [](const std::int32_t* i, int m, std::int32_t* o) {
@@ -91,11 +91,11 @@ TEST_F(FilterLanesTest, LanesMatchTheBlockFilters) {
          }},
         {&b.chan_hp_coefs[0][1][1], &st.chan_hp[1], 4, true, true,
          [](const std::int32_t* i, int m, std::int32_t* o) {
-             return filter_chan_hp_block(1, 1, 0, i, m, o, 0);
+             return filter_chan_hp_block(g_typedb.loaded, 1, 1, 0, i, m, o, 0);
          }},
         {&b.chan_hp_coefs[0][3][1], &st.chan_hp[3], 6, true, false,
          [](const std::int32_t* i, int m, std::int32_t* o) {
-             return filter_chan_hp_block(1, 3, 0, i, m, o, 0);
+             return filter_chan_hp_block(g_typedb.loaded, 1, 3, 0, i, m, o, 0);
          }},
         {&b.chan_lp_coefs[0][1][1], &st.chan_lp[1], 4, false, false,
          [](const std::int32_t* i, int m, std::int32_t* o) {
@@ -216,11 +216,11 @@ class WholeAnalysisTest : public EngineTest, public ::testing::WithParamInterfac
                   g_typedb.loaded.curves.input_data + GROUP_COUNT * INPUT_BLOCK, std::int16_t{-1});
         engine_state.filter_states = FilterStates{};
         sw.attach();
-        setup_main_filters(0, 0);
+        setup_main_filters(g_typedb.loaded, 0, 0);
         const int n = static_cast<int>(sw.freqs.size());
-        begin_phase_analysis(n, 0);
-        analyse_response(n, 0, 0);
-        finish_phase_analysis(0, n, 0);
+        begin_phase_analysis(g_typedb.loaded, n, 0);
+        analyse_response(g_typedb.loaded, n, 0, 0);
+        finish_phase_analysis(g_typedb.loaded, 0, n, 0);
         return results();
     }
 
@@ -297,13 +297,13 @@ TEST_P(WholeAnalysisTest, CaptureStillRunningGivesTheScalarCodes) {
         LaneLimit limit(lanes);
         for (auto& w : written) w = 0;
         engine_state.filter_states = FilterStates{};
-        setup_main_filters(0, 0);
+        setup_main_filters(g_typedb.loaded, 0, 0);
         // Every look at rings B to D finds a little more of them.
         engine_state.capture_view.write_position = [](int r) {
             const int more = r == 0 ? total : step;
             return std::min(written[r].fetch_add(more) + more, total);
         };
-        analyse_response(static_cast<int>(sw.freqs.size()), 0, 0);
+        analyse_response(g_typedb.loaded, static_cast<int>(sw.freqs.size()), 0, 0);
         return results();
     };
     const Results scalar = analyse_live(1);

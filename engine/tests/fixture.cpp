@@ -67,7 +67,7 @@ void EngineTest::open(const audio::sim::Settings& s, int rate_setting, int buffe
     audio::sim::station().configure(s);
     g_settings.hw_config[15] = rate_setting;
     g_settings.asio_buffer_size = buffer;
-    ASSERT_EQ(open_instrument_audio(), 0);
+    ASSERT_EQ(open_instrument_audio(g_typedb.loaded), 0);
     ASSERT_EQ(allocate_sample_buffers(), 0);
     opened_ = true;
 }
@@ -97,7 +97,7 @@ int points_off(const UnitCurves& a, const UnitCurves& b) {
 
 void run_unit_measurement(int points, bool polarity) {
     prepare_unit_measurement(points, polarity);
-    run_measurement(points, 0, 0);
+    run_measurement(g_typedb.loaded, points, 0, 0);
 }
 
 void prepare_unit_measurement(int points, bool polarity) {
@@ -121,10 +121,10 @@ void prepare_unit_measurement(int points, bool polarity) {
         g_typedb.loaded.setup.PULS_END[0][0] = 300;
     }
     init_instrument_outputs();
-    set_input_range(-1, 0);
-    set_input_range(0, 0);
-    choose_channel_c_range(0);
-    set_input_range(2, 0);
+    set_input_range(g_typedb.loaded, -1, 0);
+    set_input_range(g_typedb.loaded, 0, 0);
+    choose_channel_c_range(g_typedb.loaded, 0);
+    set_input_range(g_typedb.loaded, 2, 0);
     send_data_block();
     switch_output_on();
     init_osc_setup_or_exit(g_typedb.loaded.setup.START_FREQ[0], g_typedb.loaded.setup.END_FREQ[0],
@@ -132,7 +132,7 @@ void prepare_unit_measurement(int points, bool polarity) {
     engine_state.capture_view.sample_rate = engine_state.sample_rate;
     for (int sys = 0; sys < 3; ++sys)
         engine_state.capture_view.point_frequencies[sys] = engine_state.point_frequencies[sys];
-    setup_main_filters(0, 0);
+    setup_main_filters(g_typedb.loaded, 0, 0);
 }
 
 }  // namespace enginetest

@@ -47,8 +47,8 @@ class Generators : public EngineTest {
         set_output_level_all(level);
     }
     void run() {
-        setup_pulse_window(0, 0);
-        setup_pulse_train(0, 0);
+        setup_pulse_window(g_typedb.loaded, 0, 0);
+        setup_pulse_train(g_typedb.loaded, 0, 0);
         record(1 << 17);
         start_stepped_run(0, 0);
         wait_run_done();
@@ -131,7 +131,7 @@ TEST_F(Generators, SweepEndMidBufferIsSilentOrCarriesTheBurst) {
     g_typedb.loaded.setup.PULS_ON[0][0] = 1;
     g_typedb.loaded.setup.PULS_POS[0][0] = 1;
     g_typedb.loaded.setup.PULS_FREQ[0][0] = 2;
-    setup_pulse_window(0, 0);
+    setup_pulse_window(g_typedb.loaded, 0, 0);
     EXPECT_EQ(engine_state.generator_slots[0].pulse_start, 192);
     EXPECT_EQ(engine_state.generator_slots[0].t1, 672);
     EXPECT_EQ(engine_state.generator_slots[0].t2, 1152);
@@ -205,7 +205,8 @@ TEST_F(Generators, PerPointLevelsSilenceOutputsThreeAndFour) {
     run();
     EXPECT_EQ(engine_state.per_point_levels, 1);
     const Samples o1 = out(0);
-    EXPECT_EQ(o1[1], tone(table(1000, 96000), level_factor(compressed_level(0, 0))));
+    EXPECT_EQ(o1[1],
+              tone(table(1000, 96000), level_factor(compressed_level(g_typedb.loaded, 0, 0))));
     for (int o : {2, 3})
         for (std::int32_t x : out(o)) ASSERT_EQ(x, 0) << o;
     free_curve_buffers();

@@ -49,7 +49,7 @@ TEST_F(Outputs, RangeBitsAndGains) {
         g_settings.model_flag = c.model;
         load_default_range_factors();
         g_typedb.loaded.setup.channel_gain[0][c.channel] = static_cast<std::int16_t>(c.code);
-        set_input_range(c.channel, 0);
+        set_input_range(g_typedb.loaded, c.channel, 0);
         const z950::ChannelBits& b = z950::kChannelBits[c.channel];
         std::vector<int> on;
         for (int w : {b.p, b.q})
@@ -69,14 +69,14 @@ TEST_F(Outputs, InstrumentSwitchesToTheChosenRanges) {
     const int codes[4] = {16, 12, 13, 17};
     for (int ch = 0; ch < 4; ++ch) {
         g_typedb.loaded.setup.channel_gain[0][ch] = static_cast<std::int16_t>(codes[ch]);
-        set_input_range(ch, 0);
+        set_input_range(g_typedb.loaded, ch, 0);
     }
     g_typedb.loaded.setup.channel_options.MUX[0][0] = 21;
     g_typedb.loaded.setup.channel_options.MUX[0][1] =
         12;  // with swap off, only the 2x values switch
     g_typedb.loaded.setup.OUT_CH[0] = 1;
     g_settings.input_48v_on[0] = 1;
-    set_input_range(-1, 0);
+    set_input_range(g_typedb.loaded, -1, 0);
     EXPECT_TRUE(bit_on(z950::kMuxA));
     EXPECT_FALSE(bit_on(z950::kMuxB));
     EXPECT_TRUE(bit_on(z950::kOutputSelect));
@@ -91,7 +91,7 @@ TEST_F(Outputs, InstrumentSwitchesToTheChosenRanges) {
     EXPECT_EQ(station().counters().errors, 0);
 
     g_settings.swap_inputs = 1;
-    set_input_range(-1, 0);
+    set_input_range(g_typedb.loaded, -1, 0);
     EXPECT_FALSE(bit_on(z950::kMuxA));
     EXPECT_TRUE(bit_on(z950::kMuxB));
 }
@@ -110,7 +110,7 @@ TEST_F(Outputs, MultiplexersSelectTheTypesInputsWithEitherWiring) {
         g_settings.swap_inputs = c.swapped ? 1 : 0;
         g_typedb.loaded.setup.channel_options.MUX[0][0] = static_cast<std::int16_t>(c.a_mux);
         g_typedb.loaded.setup.channel_options.MUX[0][3] = static_cast<std::int16_t>(c.d_mux);
-        set_input_range(-1, 0);
+        set_input_range(g_typedb.loaded, -1, 0);
         send_data_block();
         const audio::sim::Routing r = station().routing();
         EXPECT_EQ(r.socket[0], c.a_socket) << c.swapped << " " << c.a_mux;
@@ -126,7 +126,7 @@ TEST_F(Outputs, ChannelCRangeBoundaries) {
                  {0.5, 9},     {0.0316, 14}, {0.00317, 16}, {0.00316, 17}, {0, 17}};
     for (const Case& c : cases) EXPECT_EQ(channel_c_range_for(c.x), c.code) << c.x;
     g_typedb.loaded.setup.OUT_LEVEL2[1] = 0;  // 14 V: x = 0.7
-    choose_channel_c_range(1);
+    choose_channel_c_range(g_typedb.loaded, 1);
     EXPECT_EQ(g_typedb.loaded.setup.channel_gain[1][2], 8);
 }
 
@@ -173,7 +173,7 @@ TEST_F(Outputs, ResultLinesOfTheFailedClasses) {
 TEST_F(Outputs, SystemSelectAndMeasuringLine) {
     for (int io = 0; io < 4; ++io) {
         g_typedb.loaded.setup.IO_8_15[0] = static_cast<std::int16_t>(io);
-        set_system_select_outputs();
+        set_system_select_outputs(g_typedb.loaded);
         const auto bits = station().switch_bits();
         EXPECT_EQ(bits[z950::kSystemSelect1], io == 1 || io == 3) << io;
         EXPECT_EQ(bits[z950::kSystemSelect2], io == 2 || io == 3) << io;
@@ -214,7 +214,7 @@ TEST_F(Outputs, StartInputs) {
         g_settings.multi_system = static_cast<short>(c.multi);
         g_curves.system_number = 0;
         station().set_start_inputs(c.pressed);
-        EXPECT_EQ(poll_start_inputs(engine_state.run_record), c.code) << c.pressed;
+        EXPECT_EQ(poll_start_inputs(g_typedb.loaded, engine_state.run_record), c.code) << c.pressed;
         EXPECT_EQ(g_curves.system_number, c.system) << c.pressed;
     }
 }
@@ -223,21 +223,21 @@ TEST_F(Outputs, DeleteRequest) {
     std::snprintf(g_settings.global_settings[7], sizeof g_settings.global_settings[7], "ON ");
     UnitRecord r;
     station().set_start_inputs(0x4);
-    EXPECT_EQ(poll_start_inputs(r), 'z') << "nothing measured yet";
+    EXPECT_EQ(poll_start_inputs(g_typedb.loaded, r), 'z') << "nothing measured yet";
     r.measured = 1;
-    EXPECT_EQ(poll_start_inputs(r), 'D');
+    EXPECT_EQ(poll_start_inputs(g_typedb.loaded, r), 'D');
     g_settings.hw_config[19] = 1;
-    EXPECT_EQ(poll_start_inputs(r), 'W');
+    EXPECT_EQ(poll_start_inputs(g_typedb.loaded, r), 'W');
     r.step_deleted[0] = 1;
-    EXPECT_EQ(poll_start_inputs(r), 'z');
+    EXPECT_EQ(poll_start_inputs(g_typedb.loaded, r), 'z');
     r.stat_step = 2;  // another step shown: its result is still there
-    EXPECT_EQ(poll_start_inputs(r), 'W');
+    EXPECT_EQ(poll_start_inputs(g_typedb.loaded, r), 'W');
     r.stat_step = 0;
     std::snprintf(g_settings.global_settings[7], sizeof g_settings.global_settings[7], "AUT");
     r.step_deleted[0] = 0;
-    EXPECT_EQ(poll_start_inputs(r), 'z') << "AUT without the type's SAVE bit";
+    EXPECT_EQ(poll_start_inputs(g_typedb.loaded, r), 'z') << "AUT without the type's SAVE bit";
     g_typedb.loaded.setup.SAVE[0] = 1;
-    EXPECT_EQ(poll_start_inputs(r), 'W');
+    EXPECT_EQ(poll_start_inputs(g_typedb.loaded, r), 'W');
 }
 
 TEST_F(Outputs, NoStatusWordEndsTheProgram) {
@@ -246,7 +246,7 @@ TEST_F(Outputs, NoStatusWordEndsTheProgram) {
     station().configure(s);
     BoxScript boxes;
     boxes.answer(BoxAnswer::Ok);
-    EXPECT_EQ(poll_start_inputs(engine_state.run_record), 'z');
+    EXPECT_EQ(poll_start_inputs(g_typedb.loaded, engine_state.run_record), 'z');
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].text, "Z950 I/O Timeout");
     EXPECT_EQ(boxes.shown()[0].caption, "Error Message");

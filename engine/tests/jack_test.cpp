@@ -81,7 +81,7 @@ class JackEngine : public EngineTest {
         reset_program_state();
         g_settings.hw_config[15] = 0;  // 96 kHz
         g_settings.asio_buffer_size = 128;
-        ASSERT_EQ(open_instrument_audio(), 0)
+        ASSERT_EQ(open_instrument_audio(g_typedb.loaded), 0)
             << engine_state.asio_host.driver_info.error_message.data();
         ASSERT_EQ(allocate_sample_buffers(), 0);
         jack_open_ = true;
@@ -233,7 +233,7 @@ TEST_F(JackEngine, APeriodTheBufferDoesNotDivideKeepsTheDriverClosed) {
         reset_program_state();
         g_settings.hw_config[15] = 0;  // 96 kHz
         g_settings.asio_buffer_size = 128;
-        EXPECT_NE(open_instrument_audio(), 0);
+        EXPECT_NE(open_instrument_audio(g_typedb.loaded), 0);
         EXPECT_EQ(std::string(engine_state.asio_host.driver_info.error_message.data()),
                   "The JACK period of " + std::to_string(period) +
                       " frames is no multiple of the buffer size 128.");

@@ -91,7 +91,7 @@ struct Notice {
 void measure_with_notices() {
     prepare_unit_measurement(kPoints);
     engine_state.measurement_engine.start_stepped_run = Notice::run;
-    run_measurement(kPoints, 0, 0);
+    run_measurement(g_typedb.loaded, kPoints, 0, 0);
 }
 
 TEST_F(Latency, AMeasurementInWhichTheDriverLostABufferIsNotTheUnits) {

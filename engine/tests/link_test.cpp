@@ -19,6 +19,7 @@
 #include "platform/audio/testing/heap_count.h"
 #include "platform/audio/z950_protocol.h"
 #include "settings/settings_state.h"
+#include "typedb/typedb_state.h"
 
 // The sanitizer keeps its own heap (and finds a leak itself).
 #if defined(__SANITIZE_ADDRESS__)
@@ -106,7 +107,7 @@ TEST_F(Link, BufferSizePolicy) {
         audio::sim::station().configure(s);
         g_settings.asio_buffer_size = c.setting;
         engine_state.asio_setup_done = c.setup_done;
-        ASSERT_EQ(open_instrument_audio(), 0);
+        ASSERT_EQ(open_instrument_audio(g_typedb.loaded), 0);
         EXPECT_EQ(engine_state.asio_host.preferred_buffer, c.used);
         EXPECT_EQ(g_settings.asio_buffer_size, c.setting_after);
     }
@@ -117,23 +118,23 @@ TEST_F(Link, OpenFailures) {
     auto s = quiet_settings();
     s.fault = Fault::not_found;
     audio::sim::station().configure(s);
-    EXPECT_EQ(open_instrument_audio(), 1);
+    EXPECT_EQ(open_instrument_audio(g_typedb.loaded), 1);
 
     s.fault = Fault::init_fails;
     s.init_failures = 10;
     audio::sim::station().configure(s);
-    EXPECT_EQ(open_instrument_audio(), 2);
+    EXPECT_EQ(open_instrument_audio(g_typedb.loaded), 2);
 
     s.init_failures = 3;  // the fourth try succeeds
     audio::sim::station().configure(s);
-    EXPECT_EQ(open_instrument_audio(), 0);
+    EXPECT_EQ(open_instrument_audio(g_typedb.loaded), 0);
     close_instrument_audio();
 
     // Six outputs are asked for whatever the driver has.
     s = quiet_settings();
     s.output_channels = 4;
     audio::sim::station().configure(s);
-    EXPECT_EQ(open_instrument_audio(), 1);
+    EXPECT_EQ(open_instrument_audio(g_typedb.loaded), 1);
 }
 
 // The start-up box shows why the driver failed, in its own words.
@@ -161,7 +162,7 @@ TEST_F(Link, AFailedOpenKeepsTheDriversOwnWords) {
         if (c.init_failures > 0) s.fault = Fault::init_fails;
         s.init_failures = c.init_failures;
         station().configure(s);
-        EXPECT_EQ(open_instrument_audio(), c.result);
+        EXPECT_EQ(open_instrument_audio(g_typedb.loaded), c.result);
         EXPECT_STREQ(engine_state.asio_host.driver_info.error_message.data(), c.text);
     }
 }
@@ -344,7 +345,7 @@ TEST_F(Link, StartInputsPollTakesItsTimeoutOnlyWhenEveryTryMisses) {
         station().configure(s);
         BoxScript boxes;
         boxes.answer(BoxAnswer::Ok);
-        const char code = poll_start_inputs(engine_state.run_record);
+        const char code = poll_start_inputs(g_typedb.loaded, engine_state.run_record);
         if (lost < 3) {
             EXPECT_EQ(code, '0');
             EXPECT_TRUE(boxes.shown().empty());

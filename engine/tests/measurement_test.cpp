@@ -47,7 +47,7 @@ struct FakeEngine {
         }
         return true;
     }
-    static void plan(int) {
+    static void plan(const LoadedType&, int) {
         std::reverse(sweep.freqs.begin(), sweep.freqs.end());
         // Descending: the point durations reverse with the frequencies.
         std::vector<int> d;
@@ -88,7 +88,7 @@ class MeasurementTest : public EngineTest {
 
 TEST_F(MeasurementTest, WorkerFollowsTheCaptureAndFillsEveryPoint) {
     record_level(sine_rms_for_code(3071));
-    EXPECT_EQ(run_measurement(50, 0, 0), 0);  // no polarity test
+    EXPECT_EQ(run_measurement(g_typedb.loaded, 50, 0, 0), 0);  // no polarity test
     EXPECT_EQ(engine_state.measurement_failed, 0);
     EXPECT_EQ(engine_state.analysis_done.load(), 1);
     for (int k = 0; k < 50; ++k) {
@@ -102,12 +102,12 @@ TEST_F(MeasurementTest, DescendingSweepEndsInRisingOrder) {
     auto& sw = FakeEngine::sweep;
     // Recorded as played, falling, with a level that falls with frequency so
     // that the order shows; the measurement plans the falling sweep again.
-    FakeEngine::plan(0);
+    FakeEngine::plan(g_typedb.loaded, 0);
     sw.write(
         0, 4800 + 256 + 350,
         [&](int, double ph, float f) { return 4e5 * (200.0 / f) * std::sin(ph); }, 20000);
-    FakeEngine::plan(0);
-    run_measurement(50, 0, 0);
+    FakeEngine::plan(g_typedb.loaded, 0);
+    run_measurement(g_typedb.loaded, 50, 0, 0);
     for (int k = 1; k < 50; ++k) {
         EXPECT_LT(sw.freqs[k - 1], sw.freqs[k]);
         EXPECT_GT(code(GROUP_A, k - 1), code(GROUP_A, k)) << k;
@@ -119,7 +119,7 @@ TEST_F(MeasurementTest, ProcessDelayInSamples) {
     for (auto [rate, samples] :
          {std::pair{48000, 120}, std::pair{96000, 240}, std::pair{192000, 480}}) {
         engine_state.capture_view.sample_rate = rate;
-        EXPECT_EQ(pre_delay_samples(0), samples);
+        EXPECT_EQ(pre_delay_samples(g_typedb.loaded, 0), samples);
     }
 }
 
@@ -137,7 +137,7 @@ TEST_F(MeasurementTest, PulseAfterTheSweepLeavesNoStaleEntries) {
     for (int i = 0; i < 4000; ++i) sw.rings[0][sw.rings[0].size() - 20000 + i] = 8192 * 100;
     sw.attach();
     engine_state.capture_view.slot_sample_count[0] = static_cast<int>(sw.rings[0].size()) - 20000;
-    read_pulse_after_sweep(0, 0);
+    read_pulse_after_sweep(g_typedb.loaded, 0, 0);
     for (int j = 0; j < 100; ++j) EXPECT_EQ(g_typedb.loaded.curves.puls_data[j], 200) << j;
     for (int j = 100; j < 250; ++j) EXPECT_EQ(g_typedb.loaded.curves.puls_data[j], 0) << j;
     EXPECT_EQ(g_typedb.loaded.curves.puls_data[250], 777);
@@ -148,7 +148,7 @@ TEST_F(MeasurementTest, MissingBuffersFailVisibly) {
     BoxScript boxes;
     boxes.answer(BoxAnswer::Ok);
     FakeEngine::runs = 0;
-    EXPECT_EQ(run_measurement(50, 0, 0), 1);
+    EXPECT_EQ(run_measurement(g_typedb.loaded, 50, 0, 0), 1);
     EXPECT_EQ(engine_state.measurement_failed, 1);
     EXPECT_EQ(FakeEngine::runs, 0);
     EXPECT_TRUE(boxes.done());
@@ -166,13 +166,13 @@ TEST_F(MeasurementTest, RunThatNeverStartsEndsTheWorkerAndFails) {
     engine_state.measurement_engine.link_broken = [] { ++reported; };
     // The worker's start races the stop: many tries make a lost stop likely.
     for (int i = 0; i < 30; ++i) {
-        EXPECT_EQ(run_measurement(50, 0, 0), 1);
+        EXPECT_EQ(run_measurement(g_typedb.loaded, 50, 0, 0), 1);
         EXPECT_EQ(engine_state.measurement_failed, 1);
     }
     EXPECT_EQ(reported, 30);
     // The next run is measured again.
     engine_state.measurement_engine.start_stepped_run = FakeEngine::run;
-    EXPECT_EQ(run_measurement(50, 0, 0), 0);
+    EXPECT_EQ(run_measurement(g_typedb.loaded, 50, 0, 0), 0);
     EXPECT_EQ(engine_state.analysis_done.load(), 1);
     EXPECT_NEAR(code(GROUP_A, 10), 3071, 2);
 }
@@ -189,7 +189,7 @@ TEST_F(MeasurementTest, RingsAreFreedOnlyOnceTheAnalysisHasStopped) {
         return false;
     };
     engine_state.measurement_engine.link_broken = [] {};
-    EXPECT_EQ(run_measurement(50, 0, 0), 1);
+    EXPECT_EQ(run_measurement(g_typedb.loaded, 50, 0, 0), 1);
     EXPECT_TRUE(worker_ended);
 }
 

@@ -54,9 +54,9 @@ TEST_F(OutputLevels, CompressionCurveLevels) {
     for (const Case& c : cases) {
         g_typedb.loaded.out_comp_lin_log[1] = static_cast<std::int16_t>(c.lin_log);
         g_typedb.loaded.curves.co_out_curve[1 * 500 + 3] = static_cast<std::int16_t>(c.code);
-        EXPECT_EQ(compressed_level(3, 1), c.level) << c.lin_log << " " << c.code;
+        EXPECT_EQ(compressed_level(g_typedb.loaded, 3, 1), c.level) << c.lin_log << " " << c.code;
     }
-    convert_level_offset(3, 1);
+    convert_level_offset(g_typedb.loaded, 3, 1);
     EXPECT_FLOAT_EQ(engine_state.output_level[0][3], std::pow(10.0f, -(300 + 4000) / 2000.0f));
 }
 
@@ -66,11 +66,11 @@ TEST_F(OutputLevels, ToneFollowsThePlayingOrder) {
     for (int s = 0; s < 4; ++s)
         for (int j = 0; j < 3; ++j) engine_state.step_frequencies[s][j] = f[j];
     g_typedb.loaded.setup.SWEEP_REV[0] = 1;
-    set_tone_to_point(0, 0);
+    set_tone_to_point(g_typedb.loaded, 0, 0);
     EXPECT_EQ(engine_state.slot_start_freq[0], 80);
     EXPECT_EQ(engine_state.slot_start_freq[1], 80);
     g_typedb.loaded.setup.SWEEP_REV[0] = 0;
-    set_tone_to_point(0, 0);
+    set_tone_to_point(g_typedb.loaded, 0, 0);
     EXPECT_EQ(engine_state.slot_start_freq[0], 8000);
 }
 
@@ -87,7 +87,7 @@ TEST_F(OutputLevels, InputGainAdjustments) {
     g_settings.gain_adjust[2] = 10;
     for (int g = 0; g < 4; ++g) g_typedb.loaded.curves.input_data[g * INPUT_BLOCK] = 2000;
     g_typedb.loaded.curves.input_data[0 * INPUT_BLOCK + 1] = 4000;  // clamped at the top
-    scale_input_gain(2, 0);
+    scale_input_gain(g_typedb.loaded, 2, 0);
     EXPECT_EQ(g_typedb.loaded.curves.input_data[0], 2512);
     EXPECT_EQ(g_typedb.loaded.curves.input_data[1], 4095);
     EXPECT_EQ(g_typedb.loaded.curves.input_data[1 * INPUT_BLOCK], 2000);
@@ -105,7 +105,7 @@ int polarity(const std::vector<int>& codes, int pp, int start = 0, int end = 0) 
     g_typedb.loaded.setup.PULS_END[0][0] = static_cast<std::int16_t>(end);
     for (int i = 0; i < 500; ++i)
         g_typedb.loaded.curves.puls_data[i] = static_cast<std::int16_t>(codes[i]);
-    return evaluate_pulse_polarity(0, 0);
+    return evaluate_pulse_polarity(g_typedb.loaded, 0, 0);
 }
 
 TEST_F(OutputLevels, PolarityDecision) {

@@ -36,8 +36,8 @@ class PhaseTest : public EngineTest {
         sw.rings[1].clear();
         sw.attach();
         engine_state.work_buffer_length = 100000;
-        setup_subharmonic_filters(0, 0);
-        analyse_phase_if_enabled(10, 0, 0);
+        setup_subharmonic_filters(g_typedb.loaded, 0, 0);
+        analyse_phase_if_enabled(g_typedb.loaded, 10, 0, 0);
         std::vector<int> codes;
         for (int k = 0; k < 10; ++k) codes.push_back(code(GROUP_PHASE, k));
         return codes;
@@ -49,21 +49,22 @@ TEST_F(PhaseTest, CodesByRangeAndFolding) {
     engine_state.phase_context.count = 500;
     g_typedb.loaded.setup.P_SCALE[0][0] = 1;
     g_typedb.loaded.setup.P_ST2XPT[0][0] = 100;
-    EXPECT_EQ(phase_code(90, 90, 99, 0, 0), 2047 - 512);
-    EXPECT_EQ(phase_code(90, 90, 100, 0, 0), 2047 - 256);
+    EXPECT_EQ(phase_code(g_typedb.loaded, 90, 90, 99, 0, 0), 2047 - 512);
+    EXPECT_EQ(phase_code(g_typedb.loaded, 90, 90, 100, 0, 0), 2047 - 256);
     g_typedb.loaded.setup.SWEEP_REV[0] = 1;  // the thresholds count from the other end
-    EXPECT_EQ(phase_code(90, 90, 400, 0, 0), 2047 - 512);
-    EXPECT_EQ(phase_code(90, 90, 399, 0, 0), 2047 - 256);
+    EXPECT_EQ(phase_code(g_typedb.loaded, 90, 90, 400, 0, 0), 2047 - 512);
+    EXPECT_EQ(phase_code(g_typedb.loaded, 90, 90, 399, 0, 0), 2047 - 256);
     g_typedb.loaded.setup.SWEEP_REV[0] = 0;
     g_typedb.loaded.setup.P_SCALE[0][0] = 0;
     // Polarities more than 300 degrees apart are brought together: 177.5.
-    EXPECT_EQ(phase_code(170, -175, 0, 0, 0), 2047 + static_cast<int>(-2048 * 177.5 / 360));
-    EXPECT_EQ(phase_code(400, 400, 0, 0, 0), 3867);  // -320 degrees
+    EXPECT_EQ(phase_code(g_typedb.loaded, 170, -175, 0, 0, 0),
+              2047 + static_cast<int>(-2048 * 177.5 / 360));
+    EXPECT_EQ(phase_code(g_typedb.loaded, 400, 400, 0, 0, 0), 3867);  // -320 degrees
     g_typedb.loaded.setup.P_OFFSET[0][0] = 30;
     engine_state.phase_context.offset = -10;
-    EXPECT_EQ(phase_code(40, 40, 0, 0, 0), 2047);
+    EXPECT_EQ(phase_code(g_typedb.loaded, 40, 40, 0, 0, 0), 2047);
     g_typedb.loaded.setup.P_SCALE[0][0] = 7;  // no range: the point keeps 2047
-    EXPECT_EQ(phase_code(90, 90, 0, 0, 0), 2047);
+    EXPECT_EQ(phase_code(g_typedb.loaded, 90, 90, 0, 0, 0), 2047);
 }
 
 // Each point is converted with its own period: a constant lag shows as the
@@ -108,8 +109,8 @@ TEST_F(PhaseTest, PointsAboveTheRateAreNotMeasured) {
     sw.reference = sw.rings[1];
     sw.attach();
     engine_state.work_buffer_length = 100000;
-    setup_subharmonic_filters(0, 0);
-    analyse_phase_if_enabled(10, 0, 0);
+    setup_subharmonic_filters(g_typedb.loaded, 0, 0);
+    analyse_phase_if_enabled(g_typedb.loaded, 10, 0, 0);
     int measured = 0;
     for (int k = 0; k < 10; ++k) {
         if (sw.freqs[k] > 29400)

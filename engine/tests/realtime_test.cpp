@@ -33,7 +33,7 @@ namespace {
 
 using namespace enginetest;
 
-int pass_through(int, int, int, int sample, int) {
+int pass_through(const LoadedType&, int, int, int, int sample, int) {
     return sample;
 }
 
@@ -63,8 +63,8 @@ TEST_F(RealTime, EngineCallbackAllocatesNothing) {
     engine_state.fb_point_filter = &pass_through;
     ASSERT_EQ(init_osc_PC_setup(100, 10000, 20, 0), 0);
     set_output_level_all(600);
-    setup_pulse_window(0, 0);
-    setup_pulse_train(0, 0);
+    setup_pulse_window(g_typedb.loaded, 0, 0);
+    setup_pulse_train(g_typedb.loaded, 0, 0);
     station().set_start_inputs(1);
 
     audio::testing::reset_heap_calls();

@@ -35,7 +35,8 @@ TEST_F(ResponseTest, LevelCodes) {
     };
     for (const auto& c : cases) {
         double e = 0;
-        EXPECT_EQ(level_to_display_b(c.x, 0, c.index, &e), c.code) << c.x << " on " << c.index;
+        EXPECT_EQ(level_to_display_b(g_typedb.loaded, c.x, 0, c.index, &e), c.code)
+            << c.x << " on " << c.index;
         EXPECT_NEAR(e, c.exact, 1e-6);
     }
     g_settings.model_flag = 1;  // 1.4125 on every channel but C
@@ -69,21 +70,21 @@ TEST_F(ResponseTest, PointWindows) {
     engine_state.sync_offset = 5;
     g_typedb.loaded.setup.POINT[0] = 4;
     int base = 0, base_c = 0;
-    const PointWindow w0 = get_point_window_next(0, 0, 0, base, 0);
+    const PointWindow w0 = get_point_window_next(g_typedb.loaded, 0, 0, 0, base, 0);
     EXPECT_EQ(w0.start, 5056);
     EXPECT_EQ(base, 5056 - 10 + 5 + 120);
     EXPECT_EQ(w0.length, 1920);
     EXPECT_EQ(w0.half, 480);
     EXPECT_EQ(w0.full, 960);
     EXPECT_EQ(w0.trim, 0);  // 80 whole half periods of 1000 Hz
-    get_point_window_next(2, 0, 0, base_c, 0);
+    get_point_window_next(g_typedb.loaded, 2, 0, 0, base_c, 0);
     EXPECT_EQ(base_c, 5056 - 10 + 5);  // channel C: process delay only with its "Out" option
-    const PointWindow w1 = get_point_window_next(0, 0, 1, base, 0);
+    const PointWindow w1 = get_point_window_next(g_typedb.loaded, 0, 0, 1, base, 0);
     EXPECT_EQ(w1.start, base + 1920 - 2 * 960);
     EXPECT_EQ(w1.length, 480 + 2 * 960);
     EXPECT_EQ(w1.half, 960 + 480);
     EXPECT_EQ(w1.full, 1920);
-    const PointWindow w3 = get_point_window_next(0, 0, 3, base, 0);  // last point
+    const PointWindow w3 = get_point_window_next(g_typedb.loaded, 0, 0, 3, base, 0);  // last point
     EXPECT_EQ(w3.start, base + 2900 - 1000);
     EXPECT_EQ(w3.length, 1000);
     EXPECT_EQ(w3.trim, 40);  // 4 whole half periods of 100 Hz fill 960 samples
@@ -99,11 +100,11 @@ TEST_F(ResponseTest, ModHpSetByFrequency) {
 }
 
 TEST_F(ResponseTest, RelativeLevelOfTheHarmonicBands) {
-    EXPECT_EQ(relative_level_code(1000, 0, 0, 1000), 2047);
-    EXPECT_EQ(relative_level_code(0, 0, 0, 0), 2047);  // both capped at 110 dB
-    EXPECT_EQ(relative_level_code(10000, 0, 0, 1000), 2047 + 1024);
+    EXPECT_EQ(relative_level_code(g_typedb.loaded, 1000, 0, 0, 1000), 2047);
+    EXPECT_EQ(relative_level_code(g_typedb.loaded, 0, 0, 0, 0), 2047);  // both capped at 110 dB
+    EXPECT_EQ(relative_level_code(g_typedb.loaded, 10000, 0, 0, 1000), 2047 + 1024);
     g_typedb.loaded.setup.lin_log[0][1] = 1;
-    EXPECT_EQ(relative_level_code(0, 0, 1, 1000), 0);
+    EXPECT_EQ(relative_level_code(g_typedb.loaded, 0, 0, 1, 1000), 0);
 }
 
 class SweepAnalysisTest : public EngineTest {
@@ -132,8 +133,8 @@ class SweepAnalysisTest : public EngineTest {
     }
     void analyse() {
         sw.attach();
-        setup_main_filters(0, 0);
-        analyse_response(static_cast<int>(sw.freqs.size()), 0, 0);
+        setup_main_filters(g_typedb.loaded, 0, 0);
+        analyse_response(g_typedb.loaded, static_cast<int>(sw.freqs.size()), 0, 0);
     }
 };
 
@@ -207,7 +208,7 @@ TEST_F(SweepAnalysisTest, ClearsPointsWhoseHarmonicsPassTheLimit) {
     g_typedb.loaded.setup.T_ON[0][0] = 1;
     g_typedb.loaded.setup.T_HAR[0][0] = 2;  // third harmonic
     for (int k = 0; k < 20; ++k) g_typedb.loaded.curves.input_data[GROUP_THD * 501 + k] = 1000;
-    clear_points_above_limit(0, 0, 0);
+    clear_points_above_limit(g_typedb.loaded, 0, 0, 0);
     for (int k = 0; k < 20; ++k)
         EXPECT_EQ(code(GROUP_THD, k), sw.freqs[k] * 3 >= 22000 ? 0 : 1000) << sw.freqs[k];
 
@@ -215,7 +216,7 @@ TEST_F(SweepAnalysisTest, ClearsPointsWhoseHarmonicsPassTheLimit) {
     sw.attach();
     g_typedb.loaded.setup.T_HAR[0][0] = 1;
     g_typedb.loaded.setup.T_LIMIT[0][0] = 1;  // "22 KHz" at every rate
-    clear_points_above_limit(0, 0, 0);
+    clear_points_above_limit(g_typedb.loaded, 0, 0, 0);
     for (int k = 0; k < 20; ++k)
         if (sw.freqs[k] * 2 >= 22000) {
             EXPECT_EQ(code(GROUP_THD, k), 0) << sw.freqs[k];
@@ -226,7 +227,7 @@ TEST_F(SweepAnalysisTest, ClearsPointsWhoseHarmonicsPassTheLimit) {
     g_typedb.loaded.setup.filter_type[0][1] = 2;
     g_typedb.loaded.setup.filter_har[0][1] = 2;
     for (int k = 0; k < 20; ++k) g_typedb.loaded.curves.input_data[GROUP_B * 501 + k] = 1000;
-    clear_harmonic_points_above_limit(0, 0, 0);
+    clear_harmonic_points_above_limit(g_typedb.loaded, 0, 0, 0);
     for (int k = 0; k < 20; ++k)
         EXPECT_EQ(code(GROUP_B, k), sw.freqs[k] >= 19000 ? 0 : 1000) << sw.freqs[k];
 }
@@ -235,10 +236,10 @@ TEST_F(SweepAnalysisTest, PulseTrainLevelOfSilenceWithoutATrain) {
     g_typedb.loaded.setup.uses_measured_re[0][0] = 1;
     record(2, 0);
     sw.attach();
-    measure_pulse_train_level(0, 0, engine_state.work_buffers.raw);
+    measure_pulse_train_level(g_typedb.loaded, 0, 0, engine_state.work_buffers.raw);
     EXPECT_EQ(engine_state.pulse_level, -1);
     g_typedb.loaded.setup.lin_log[0][2] = 1;
-    measure_pulse_train_level(0, 0, engine_state.work_buffers.raw);
+    measure_pulse_train_level(g_typedb.loaded, 0, 0, engine_state.work_buffers.raw);
     EXPECT_EQ(engine_state.pulse_level, 0);
 }
 
@@ -272,7 +273,7 @@ TEST_F(SweepAnalysisTest, SyncToneDelay) {
     sw.attach();
     setup_band_filters(0);
     g_typedb.loaded.setup.S_DELAY[0] = 25;  // 2.5 ms: 120 samples at 48 kHz
-    sync_delay_detect(0);
+    sync_delay_detect(g_typedb.loaded, 0);
     EXPECT_NEAR(engine_state.sync_offset, tone_end / 13 * 12 + 48 + 120, 3 * 12);
 }
 
@@ -293,7 +294,7 @@ TEST_F(SweepAnalysisTest, HiTwoWeighsTheBandAboveTenTimesTheFundamental) {
         return a * (std::sin(ph) + 0.01 * std::sin(10.5 * ph));
     });
     sw.attach();
-    setup_tracking_filters(0, 0);  // Hi-2 records are a set-up of their own
+    setup_tracking_filters(g_typedb.loaded, 0, 0);  // Hi-2 records are a set-up of their own
     analyse();
     const int k = 30;  // 800 Hz: 10.5 f = 8.4 kHz, well inside the caps
     const double gain_db = 20 * std::log10(6.25 * (1.05 / std::sqrt(1 + 1.05 * 1.05)) /

@@ -50,8 +50,10 @@ class GraphCmdTest : public GraphTest {
 
     static GraphCmdLinks recording_links() {
         GraphCmdLinks l;
-        l.set_tone_to_point = [](int p, int s) { record("tone %d %d", p, s); };
-        l.convert_level_offset = [](int p, int s) { record("compressed level %d %d", p, s); };
+        l.set_tone_to_point = [](const LoadedType&, int p, int s) { record("tone %d %d", p, s); };
+        l.convert_level_offset = [](const LoadedType&, int p, int s) {
+            record("compressed level %d %d", p, s);
+        };
         l.set_output_level_all = [](int a, int, int s) { record("level %d %d", a, s); };
         l.start_continuous_run = [] { record("start"); };
         l.stop_run = [] { record("stop"); };

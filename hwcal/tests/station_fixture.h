@@ -80,7 +80,7 @@ class CalibrationStation : public ::testing::Test {
         audio::sim::reset_station();
         audio::sim::station().configure(s);
         g_settings.hw_config[15] = rate_key;
-        ASSERT_EQ(open_instrument_audio(), 0);
+        ASSERT_EQ(open_instrument_audio(g_typedb.loaded), 0);
         ASSERT_EQ(allocate_sample_buffers(), 0);
         init_instrument_outputs();
         opened_ = true;

@@ -167,10 +167,10 @@ class PulseStation : public SimStation {
         open(speaker_station(reversed));
         set_speaker_type(200);
         link_engine_values();
-        set_input_range(-1, 0);
-        set_input_range(0, 0);
-        choose_channel_c_range(0);
-        set_input_range(2, 0);
+        set_input_range(g_typedb.loaded, -1, 0);
+        set_input_range(g_typedb.loaded, 0, 0);
+        choose_channel_c_range(g_typedb.loaded, 0);
+        set_input_range(g_typedb.loaded, 2, 0);
         send_data_block();
         switch_output_on();
         reference_measure_and_evaluate(g_typedb.loaded);

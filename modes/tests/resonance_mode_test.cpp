@@ -217,10 +217,10 @@ class ResonanceStation : public SimStation {
     }
     // The Reference mode's measurement and evaluation of the unit.
     static void measure() {
-        set_input_range(-1, 0);
-        set_input_range(0, 0);
-        choose_channel_c_range(0);
-        set_input_range(2, 0);
+        set_input_range(g_typedb.loaded, -1, 0);
+        set_input_range(g_typedb.loaded, 0, 0);
+        choose_channel_c_range(g_typedb.loaded, 0);
+        set_input_range(g_typedb.loaded, 2, 0);
         send_data_block();
         switch_output_on();
         reference_measure_and_evaluate(g_typedb.loaded);

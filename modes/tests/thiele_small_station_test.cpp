@@ -40,7 +40,7 @@ class TsStation : public SimStation {
         g_typedb.loaded.setup.SWEEP_TIME[0] = 300;
         g_typedb.loaded.setup.lin_log[0][GROUP_C] = 0;
         // The current range the setup editor chooses for the output level.
-        choose_channel_c_range(0);
+        choose_channel_c_range(g_typedb.loaded, 0);
         plan_system_0_sweep();
     }
     void TearDown() override {

@@ -291,7 +291,7 @@ void RunFrame1::on_timer(int id) {
 
 void RunFrame1::poll_start() {
     send_i2c_enable_begin();
-    const char code = poll_start_inputs(engine_state.run_record);
+    const char code = poll_start_inputs(g_typedb.loaded, engine_state.run_record);
     switch (code) {
         case '0':
         case '2':

@@ -71,7 +71,7 @@ class CalibrationMatrix : public ::testing::Test {
         // The rate and buffer size of the case, not the helper's.
         close_instrument_audio();
         g_settings.asio_buffer_size = s.buffer_size;
-        ASSERT_EQ(open_instrument_audio(), 0);
+        ASSERT_EQ(open_instrument_audio(g_typedb.loaded), 0);
         alloc_curve_buffers();
         opened_ = true;
     }
@@ -100,13 +100,13 @@ class CalibrationMatrix : public ::testing::Test {
         t.lin_log[0][2] = 0;
         t.uses_measured_re[0][0] = 1;
         init_instrument_outputs();
-        set_input_range(-1, 0);
-        choose_channel_c_range(0);
-        set_input_range(2, 0);
+        set_input_range(g_typedb.loaded, -1, 0);
+        choose_channel_c_range(g_typedb.loaded, 0);
+        set_input_range(g_typedb.loaded, 2, 0);
         send_data_block();
         switch_output_on();
         plan_system_0_sweep();
-        run_measurement(kPoints, 0, 0);
+        run_measurement(g_typedb.loaded, kPoints, 0, 0);
         ASSERT_EQ(engine_state.measurement_failed, 0);
         link_engine_values();
         convert_c_to_impedance(g_typedb.loaded, 0, 2);

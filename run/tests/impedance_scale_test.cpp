@@ -57,14 +57,14 @@ class ImpedanceScale : public SimStation {
         g_typedb.loaded.setup.lin_log[0][2] = static_cast<short>(lin_log);
         g_settings.load_cal[0] = kWiringLoadFactor;
         init_instrument_outputs();
-        set_input_range(-1, 0);
-        set_input_range(0, 0);
-        choose_channel_c_range(0);
-        set_input_range(2, 0);
+        set_input_range(g_typedb.loaded, -1, 0);
+        set_input_range(g_typedb.loaded, 0, 0);
+        choose_channel_c_range(g_typedb.loaded, 0);
+        set_input_range(g_typedb.loaded, 2, 0);
         send_data_block();
         switch_output_on();
         plan_system_0_sweep();
-        run_measurement(kPoints, 0, 0);
+        run_measurement(g_typedb.loaded, kPoints, 0, 0);
         ASSERT_EQ(engine_state.measurement_failed, 0);
 
         ASSERT_EQ(get_active_system_slot(), 0);

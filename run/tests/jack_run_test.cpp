@@ -101,7 +101,7 @@ class JackRun : public ::testing::Test {
         install_quiet_run_links();
         set_setup_start_values();
         engine_at_rest();
-        ASSERT_EQ(open_instrument_audio(), 0)
+        ASSERT_EQ(open_instrument_audio(g_typedb.loaded), 0)
             << engine_state.asio_host.driver_info.error_message.data();
         ASSERT_EQ(allocate_sample_buffers(), 0);
         jack_open_ = true;

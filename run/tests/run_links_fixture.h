@@ -10,8 +10,8 @@
 inline void install_quiet_run_links() {
     RunLinks& l = g_run_links;
     l = RunLinks{};
-    l.clear_points_above_limit = [](int, int, int) {};
-    l.clear_harmonic_points_above_limit = [](int, int, int) {};
+    l.clear_points_above_limit = [](const LoadedType&, int, int, int) {};
+    l.clear_harmonic_points_above_limit = [](const LoadedType&, int, int, int) {};
     l.polarity_failed = [] { return short{0}; };
     l.operator_number = [] { return 0; };
     l.load_adaptive_limits = [](const char*, int, int) {};

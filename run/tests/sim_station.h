@@ -77,7 +77,7 @@ inline bool open_sim_engine(const sys::TempDir& dir, const audio::sim::Settings&
     audio::sim::reset_station();
     audio::sim::station().configure(s);
     g_settings.hw_config[kHwSampleRate] = rate_key;
-    return open_instrument_audio() == 0 && allocate_sample_buffers() == 0;
+    return open_instrument_audio(g_typedb.loaded) == 0 && allocate_sample_buffers() == 0;
 }
 
 inline void close_sim_engine() {
@@ -95,7 +95,7 @@ inline void plan_system_0_sweep() {
     engine_state.capture_view.sample_rate = engine_state.sample_rate;
     for (int sys = 0; sys < 3; ++sys)
         engine_state.capture_view.point_frequencies[sys] = engine_state.point_frequencies[sys];
-    setup_main_filters(0, 0);
+    setup_main_filters(g_typedb.loaded, 0, 0);
 }
 
 // System 0 over `points` from 20 Hz to 20 kHz: channel A the microphone on

@@ -72,10 +72,14 @@ class EditorTest : public ::testing::Test {
             return g_calls.read_result;
         };
         l.instrument_status = [] { return g_calls.status; };
-        l.setup_main_filters = [](int, int) { g_calls.calls.push_back("main_filters"); };
+        l.setup_main_filters = [](const LoadedType&, int, int) {
+            g_calls.calls.push_back("main_filters");
+        };
         l.setup_band_filters = [](int) { g_calls.calls.push_back("band_filters"); };
-        l.set_input_range = [](int, int) { g_calls.calls.push_back("input_range"); };
-        l.choose_channel_c_range = [](int) { g_calls.calls.push_back("c_range"); };
+        l.set_input_range = [](const LoadedType&, int, int) {
+            g_calls.calls.push_back("input_range");
+        };
+        l.choose_channel_c_range = [](LoadedType&, int) { g_calls.calls.push_back("c_range"); };
         l.send_data_block = [] { g_calls.calls.push_back("data_block"); };
         l.clear_sync_offset = [] { g_calls.calls.push_back("clear_sync_offset"); };
         l.set_sync_shift = [](int n) { g_calls.sync_shift = n; };

@@ -59,7 +59,7 @@ void ToolWindows::create(ui::Window* owner) {
     if (!hi2_sweep_supported(g_typedb.loaded)) {
         t.H_ON[0][0] = 0;
     } else if (t.H_ON[0][0] == 1) {
-        setup_tracking_filters(0, 0);
+        setup_tracking_filters(g_typedb.loaded, 0, 0);
         set_hi2_band_edges(g_typedb.loaded, 0);
         apply_hi2_limit_offset(g_typedb.loaded, 0, 0);
     }

@@ -28,15 +28,15 @@ inline void measure_reference_unit(int points, const std::function<void(TypeSetu
     engine_state.measurement_engine = audio_engine_operations();
     g_curve_links.point_frequency_table = engine_state.point_frequencies;
     init_instrument_outputs();
-    set_input_range(-1, 0);
-    set_input_range(0, 0);
-    choose_channel_c_range(0);
-    set_input_range(2, 0);
+    set_input_range(g_typedb.loaded, -1, 0);
+    set_input_range(g_typedb.loaded, 0, 0);
+    choose_channel_c_range(g_typedb.loaded, 0);
+    set_input_range(g_typedb.loaded, 2, 0);
     send_data_block();
     switch_output_on();
     plan_system_0_sweep();
-    if (t.T_ON[0][0] == 1) setup_highpass12_filters(0, 0);
-    if (t.H_ON[0][0] == 1) setup_tracking_filters(0, 0);
-    if (t.P_ON[0][0] == 1) setup_subharmonic_filters(0, 0);
-    run_measurement(points, 0, 0);
+    if (t.T_ON[0][0] == 1) setup_highpass12_filters(g_typedb.loaded, 0, 0);
+    if (t.H_ON[0][0] == 1) setup_tracking_filters(g_typedb.loaded, 0, 0);
+    if (t.P_ON[0][0] == 1) setup_subharmonic_filters(g_typedb.loaded, 0, 0);
+    run_measurement(g_typedb.loaded, points, 0, 0);
 }

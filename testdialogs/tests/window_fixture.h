@@ -36,8 +36,8 @@ namespace t = ui::testing;
 inline GraphCmdLinks quiet_graphcmd_links() {
     GraphCmdLinks l;
     static std::atomic<int> on{0}, channel{0}, changed{0};
-    l.set_tone_to_point = [](int, int) {};
-    l.convert_level_offset = [](int, int) {};
+    l.set_tone_to_point = [](const LoadedType&, int, int) {};
+    l.convert_level_offset = [](const LoadedType&, int, int) {};
     l.set_output_level_all = [](int, int, int) {};
     l.start_continuous_run = [] {};
     l.stop_run = [] {};

@@ -154,7 +154,7 @@ class Import : public TransferTest {
         t.SWEEP_TIME[0] = 23;
         t.DELAY_TIME[0] = 120;
         t.OUT_LEVEL2[0] = 2345;
-        choose_channel_c_range(0);
+        choose_channel_c_range(g_typedb.loaded, 0);
         t.C_REF_CH[0] = 0;
         t.FREQ_MOVE[0][0] = 1;
         t.SEN_FREQ[0][0] = 1000;

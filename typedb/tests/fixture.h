@@ -40,7 +40,7 @@ class TypeDbState : public ::testing::Test {
         no_answer = 0;
         TypeDbLinks l;
         l.max_frequency = [] { return 0; };
-        l.set_system_select_outputs = [] {};
+        l.set_system_select_outputs = [](const LoadedType&) {};
         l.active_system_slot = [] { return 0; };
         l.auto_range_channels = [](LoadedType&, int, int) {};
         l.reset_type_state_for_new_type = [] {};

@@ -158,7 +158,7 @@ TEST_F(TablesTest, TypeWrittenAndReadBackFieldForField) {
     // Read into another system and step, then written again: the same record.
     int selects = 0;
     static int* counter = &selects;
-    g_typedb_links.set_system_select_outputs = [] { ++*counter; };
+    g_typedb_links.set_system_select_outputs = [](const LoadedType&) { ++*counter; };
     ASSERT_EQ(read_setup_of_type("ROUNDTRIP   ", 2, 3), 0);
     EXPECT_EQ(selects, 1);
     EXPECT_EQ(g_typedb.loaded.setup.POINT[2], 321);
