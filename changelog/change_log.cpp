@@ -143,7 +143,7 @@ void compare_with_stored(Entry& e, const SetupSides& s, const char* type_name, i
     log_ph_setup_changes(e, type_name);
     log_phase_limit_changes(e, type_name);
     log_best_fit_changes(e, type_name);
-    g_change_log_links.log_ai_changes(&e.changed_items, e.out, type_name, reason);
+    g_change_log_links.log_ai_changes(g_typedb.loaded, &e.changed_items, e.out, type_name, reason);
 }
 
 // The system a calibration entry compares with: the one whose type it names

@@ -49,8 +49,8 @@ void load_stored_type(const char* name) {
     read_s_ave_record(name, 0, 0);
     read_ph_setup_record(name, 0, 0);
     if (read_ph_curves(name, 0) != 0) show_error("-Log 6, ERROR in read PH_CURVE.DBF file !!!");
-    g_change_log_links.read_ai_setup_record(name, 0);
-    if (g_change_log_links.read_ai_curves(name, 0) != 0) {
+    g_change_log_links.read_ai_setup_record(g_typedb.loaded, name, 0);
+    if (g_change_log_links.read_ai_curves(g_typedb.loaded, name, 0) != 0) {
         show_error("-Log 8, ERROR in read AI_CURVE.DBF file !!!");
     }
 }

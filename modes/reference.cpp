@@ -143,7 +143,7 @@ void include_in_limits(int choice) {
         g_graphcmd.limits_edited_smoothed[g] = 1;
     }
     include_measure_in_limits(g_typedb.loaded, choice);
-    save_ai_limits(0, choice);
+    save_ai_limits(g_typedb.loaded, 0, choice);
     clear_marks();
 }
 
@@ -152,12 +152,12 @@ void reset_limits(int choice, ui::Window* parent) {
     const int n = points();
     if (choice == kChooseAll) {
         reset_all_limits(g_typedb.loaded, parent);
-        save_ai_limits(0, kChooseAll);
+        save_ai_limits(g_typedb.loaded, 0, kChooseAll);
     } else if (choice == 12) {
         std::fill_n(g_typedb.loaded.curves.upper_limit_x + LIMIT_NOISE, n, std::int16_t{0});
     } else if (const int offset = family_offset(choice); offset >= 0) {
         empty_limits(offset, n);
-        save_ai_limits(0, choice);
+        save_ai_limits(g_typedb.loaded, 0, choice);
     }
     for (int g = 0; g < GROUP_COUNT; ++g) {
         g_curves.limits_smoothed[0][g] = 0;

@@ -314,13 +314,14 @@ void save_as_reference(LoadedType& loaded) {
         show_error("-spar 21, ERROR in write PH_SETUP.DBF file");
     if (write_ph_curves(name(loaded)) != 0)
         show_error("-spar 22, ERROR in write PH_LIMIT.DBF file");
-    links().take_over_ai_averages();
+    links().take_over_ai_averages(loaded);
     if (!written(links().write_ai_run_flags(name(loaded)),
                  "-sparERROR in write AI_SETUP.DBF file !!!"))
         return;
     if (links().write_ai_setup_record(name(loaded)) != 0)
         show_error("ERROR in write AI_SETUP.DBF file");
-    if (links().write_ai_curves(name(loaded)) != 0) show_error("ERROR in write AI_LIMIT.DBF file");
+    if (links().write_ai_curves(loaded, name(loaded)) != 0)
+        show_error("ERROR in write AI_LIMIT.DBF file");
     change.finish();
 }
 

@@ -373,10 +373,11 @@ std::vector<std::string> import_type_text_file(const std::string& path,
         write_type(name.c_str());
         if (progress.close) progress.close();
 
-        if (import_ai_text(companion, 1)) {
+        if (import_ai_text(g_typedb.loaded, companion, 1)) {
             if (write_ai_setup_record(name.c_str()) == 1)
                 show_error("ERROR in write AI_SETUP.DBF file");
-            if (write_ai_curves(name.c_str()) == 1) show_error("ERROR in write AI_LIMIT.DBF file");
+            if (write_ai_curves(g_typedb.loaded, name.c_str()) == 1)
+                show_error("ERROR in write AI_LIMIT.DBF file");
         }
         if (!change.finish()) continue;
         imported.push_back(name);

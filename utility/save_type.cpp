@@ -158,7 +158,7 @@ bool write_tables(const char* name, const SaveTypeChoices& c, int changes, TypeC
         if (write_ai_setup_record(name) != 0)
             return failed("ERROR in write AI_SETUP.DBF file", false);
         // A reset kind keeps no run flag and no old averages in the tables.
-        if (store_ai_reset_kinds(name, cleared) != 0 || write_ai_curves(name) != 0)
+        if (store_ai_reset_kinds(name, cleared) != 0 || write_ai_curves(g_typedb.loaded, name) != 0)
             return failed("ERROR in write AI_LIMIT.DBF file", false);
     }
     clear_ai_include_flags();

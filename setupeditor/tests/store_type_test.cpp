@@ -40,7 +40,7 @@ class StoreTest : public GrantedEntryTest {
         SetupEditorLinks& l = g_setup_editor_links;
         l = SetupEditorLinks{};
         l.clear_ai_include_flags = [] { g_ai_calls.push_back("clear_include"); };
-        l.take_over_ai_averages = [] { g_ai_calls.push_back("take_over"); };
+        l.take_over_ai_averages = [](LoadedType&) { g_ai_calls.push_back("take_over"); };
         l.write_ai_run_flags = [](const char*) -> std::int16_t {
             g_ai_calls.push_back("run_flags");
             return 0;
@@ -49,7 +49,7 @@ class StoreTest : public GrantedEntryTest {
             g_ai_calls.push_back("setup");
             return 0;
         };
-        l.write_ai_curves = [](const char*) -> std::int16_t {
+        l.write_ai_curves = [](const LoadedType&, const char*) -> std::int16_t {
             g_ai_calls.push_back("curves");
             return 0;
         };
