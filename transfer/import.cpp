@@ -362,7 +362,8 @@ std::vector<std::string> import_type_text_file(const std::string& path,
         if (change.begun()) {
             changelog::open_log_copies();
             clear_ai_include_flags();
-            logged = changelog::write_change_log(name.c_str(), kReasonImport, "", 1, 0);
+            logged =
+                changelog::write_change_log(g_typedb.loaded, name.c_str(), kReasonImport, "", 1, 0);
             changelog::close_log_copies();
         }
         read_in.put_back();

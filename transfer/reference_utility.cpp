@@ -141,8 +141,9 @@ bool rename_type_as(const char* old_in, const char* new_in) {
         return false;
     clear_ai_include_flags();
     TypeChange change(ChangeKind::rename, {{old_name, new_name}, {}});
-    if (!change.begun() || !changelog::write_change_log(old_name.c_str(), changelog::REASON_RENAME,
-                                                        new_name.c_str(), 0, 0))
+    if (!change.begun() ||
+        !changelog::write_change_log(g_typedb.loaded, old_name.c_str(), changelog::REASON_RENAME,
+                                     new_name.c_str(), 0, 0))
         return false;
 
     rename_key(g_typedb.tables.setup.table, old_name, new_name);
@@ -226,7 +227,8 @@ int delete_types_matching(const char* pattern_in) {
     std::set<std::string> kept;
     for (const std::string& name : names) {
         clear_ai_include_flags();
-        bool saved = changelog::write_change_log(name.c_str(), changelog::REASON_DELETE, "", 1, 0);
+        bool saved = changelog::write_change_log(g_typedb.loaded, name.c_str(),
+                                                 changelog::REASON_DELETE, "", 1, 0);
         auto extra = other_curves.find(name);
         if (saved && extra != other_curves.end()) {
             std::vector<const char*> tags;
@@ -423,8 +425,8 @@ int copy_types_from_media(const char* pattern, const std::string& base,
         }
         clear_ai_include_flags();
         TypeChange change(ChangeKind::media_copy, {{target}, {}});
-        if (!change.begun() ||
-            !changelog::write_change_log(target.c_str(), changelog::REASON_MEDIA_COPY, "", 1, 0))
+        if (!change.begun() || !changelog::write_change_log(g_typedb.loaded, target.c_str(),
+                                                            changelog::REASON_MEDIA_COPY, "", 1, 0))
             return;
 
         const bool overwrite =

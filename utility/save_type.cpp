@@ -230,8 +230,9 @@ SaveTypeResult save_utility_type(LoadedType& loaded, const SaveTypeChoices& choi
                 std::min<std::size_t>(name.size(), NAME_SIZE - 1));
     loaded.setup = *saved;
     TypeChange change(ChangeKind::save, {{name}, {}});
-    const bool logged = change.begun() &&
-                        changelog::write_change_log(name.c_str(), changelog::REASON_SAVE, "", 0, 0);
+    const bool logged =
+        change.begun() &&
+        changelog::write_change_log(loaded, name.c_str(), changelog::REASON_SAVE, "", 0, 0);
     before.put_limits_back();
     if (!logged || !write_tables(name.c_str(), choices, changes, change) || !change.finish()) {
         change.undo();

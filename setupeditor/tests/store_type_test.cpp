@@ -169,8 +169,9 @@ TEST_F(StoreTest, EntryComparesTheStoredTypeWithTheEditsThatAreThenWritten) {
     std::memcpy(setup.data(), &g_typedb.loaded.setup, sizeof g_typedb.loaded.setup);
     // What the entry's comparison leaves in the working buffers must not
     // reach the tables.
-    g_setup_editor_links.write_change_log = [](const char* t, int r, const char* n, int o, int k) {
-        const bool ok = changelog::write_change_log(t, r, n, o, k);
+    g_setup_editor_links.write_change_log = [](LoadedType& loaded, const char* t, int r,
+                                               const char* n, int o, int k) {
+        const bool ok = changelog::write_change_log(loaded, t, r, n, o, k);
         std::fill_n(g_typedb.loaded.curves.upper_limit_x, 2000, std::int16_t{7});
         return ok;
     };
@@ -386,7 +387,7 @@ TEST_F(StoreTest, DeletedTypeLeavesEveryTableAndTheLogManagerBringsItBack) {
     const std::string backup = log.substr(at + 3, 12);
 
     set_clock(2026, 3, 5, 10, 0, 0);
-    EXPECT_TRUE(changelog::restore_from_log_entry("C:\\HOME", kType, backup));
+    EXPECT_TRUE(changelog::restore_from_log_entry(g_typedb.loaded, "C:\\HOME", kType, backup));
     EXPECT_EQ(stored_records(), stored);
 }
 
