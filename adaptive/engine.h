@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+struct LoadedType;
+
 // The digit of a kind in table fields and curve keys: 0..6, 8, 9.
 int ai_kind_digit(int k);
 // Where kind k's block starts in the measured curves (input_data) and in the
@@ -15,21 +17,21 @@ int ai_input_offset(int k);
 int ai_limit_offset(int s, int k);
 
 // Whether the type in system s measures kind k at chain step t.
-bool ai_kind_measured(int s, int k, int t);
+bool ai_kind_measured(const LoadedType& loaded, int s, int k, int t);
 
 // The running average of kind k of system s after one more unit x over
 // count n: the mean of n values R and x, rounded to the nearest.
 std::int16_t ai_next_average(std::int16_t average, std::int64_t n, std::int16_t x);
 
-void update_ai_averages(int s, int t);
-void count_ai_included(int s, int t);
-void shift_ai_limits(int s, int t);
-void shift_ai_limits_of_kind(int s, int k, int t);
+void update_ai_averages(LoadedType& loaded, int s, int t);
+void count_ai_included(LoadedType& loaded, int s, int t);
+void shift_ai_limits(LoadedType& loaded, int s, int t);
+void shift_ai_limits_of_kind(LoadedType& loaded, int s, int k, int t);
 // Codes: 1..4 channel A..D, 5 all, 7 second band, 8 third band, 9 C2,
 // 10 phase, 11 THD, 13 Bl, 14 R-23; any other copies nothing.
-void save_ai_limits(int s, int code);
-void restore_ai_limits(int s, int code, int t);
-void take_over_ai_averages();
+void save_ai_limits(LoadedType& loaded, int s, int code);
+void restore_ai_limits(LoadedType& loaded, int s, int code, int t);
+void take_over_ai_averages(LoadedType& loaded);
 void clear_ai_include_flags();
 
 // The count a kind's running average stops at: AI_NRn holds 8 digits.

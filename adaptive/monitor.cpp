@@ -21,19 +21,19 @@ void clear(AiMonitorBoxes& b) {
     b.enabled = false;
 }
 
-void count_kinds() {
+void count_kinds(const LoadedType& loaded) {
     m().m_on_count = m().m_available_count = 0;
     for (int k = 0; k < AI_KINDS; ++k) {
-        m().m_on_count += g_typedb.loaded.setup.ai_limits_on[0][k] == 1;
-        m().m_available_count += g_typedb.loaded.setup.ai_kind_available[0][k] == 1;
+        m().m_on_count += loaded.setup.ai_limits_on[0][k] == 1;
+        m().m_available_count += loaded.setup.ai_kind_available[0][k] == 1;
     }
 }
 
-void sync_active_channels() {
+void sync_active_channels(const LoadedType& loaded) {
     for (int k = 0; k < AI_KINDS; ++k) {
         AiMonitorBoxes& b = m().kind_limits[k];
-        b.checked = g_typedb.loaded.setup.ai_limits_on[0][k] == 1;
-        if (!b.checked && g_typedb.loaded.setup.ai_kind_available[0][k] == 0) b.enabled = false;
+        b.checked = loaded.setup.ai_limits_on[0][k] == 1;
+        if (!b.checked && loaded.setup.ai_kind_available[0][k] == 0) b.enabled = false;
     }
 }
 
@@ -51,54 +51,54 @@ void close_include_side() {
 // Working limits shown shifted go back to the saved ones once nothing shows
 // them shifted any more: left shifted, they would be edited and saved as the
 // type's limits and moved again in the next run.
-bool end_shifted_view() {
+bool end_shifted_view(LoadedType& loaded) {
     if (g_adaptive.ai_monitor_on != 1) return false;
     g_adaptive.ai_monitor_on = 0;
     m().shift_on.checked = false;
-    restore_ai_limits(0, 5, 0);
+    restore_ai_limits(loaded, 0, 5, 0);
     return true;
 }
 
 // Cancel and the close box: the kinds switched in this showing back as they
 // were.
-void undo_kind_changes() {
+void undo_kind_changes(LoadedType& loaded) {
     std::copy(std::begin(m().shown_limits_on), std::end(m().shown_limits_on),
-              g_typedb.loaded.setup.ai_limits_on[0]);
+              loaded.setup.ai_limits_on[0]);
     m().m_on_count = m().shown_on_count;
-    sync_active_channels();
+    sync_active_channels(loaded);
 }
 
 }  // namespace
 
-void ai_monitor_init() {
+void ai_monitor_init(const LoadedType& loaded) {
     m() = AiMonitorState{};
-    m().m_ai_on = g_typedb.loaded.setup.AI_ON[0];
-    count_kinds();
-    m().active.checked = g_typedb.loaded.setup.AI_ON[0] == 1;
+    m().m_ai_on = loaded.setup.AI_ON[0];
+    count_kinds(loaded);
+    m().active.checked = loaded.setup.AI_ON[0] == 1;
     if (!m().active.checked) {
         clear(m().shift_on);
         for (AiMonitorBoxes& b : m().kind_limits) disable(b);
     }
-    sync_active_channels();
+    sync_active_channels(loaded);
     g_adaptive.ai_monitor_on = 0;
     close_include_side();
-    std::copy(std::begin(g_typedb.loaded.setup.ai_limits_on[0]),
-              std::end(g_typedb.loaded.setup.ai_limits_on[0]), m().shown_limits_on);
+    std::copy(std::begin(loaded.setup.ai_limits_on[0]), std::end(loaded.setup.ai_limits_on[0]),
+              m().shown_limits_on);
     m().shown_on_count = m().m_on_count;
 }
 
-void ai_monitor_show() {
-    std::copy(std::begin(g_typedb.loaded.setup.ai_limits_on[0]),
-              std::end(g_typedb.loaded.setup.ai_limits_on[0]), m().shown_limits_on);
+void ai_monitor_show(LoadedType& loaded) {
+    std::copy(std::begin(loaded.setup.ai_limits_on[0]), std::end(loaded.setup.ai_limits_on[0]),
+              m().shown_limits_on);
     m().shown_on_count = m().m_on_count;
     if (m().m_on_count != 0) return;
     for (int k = 0; k < AI_KINDS; ++k)
-        g_typedb.loaded.setup.ai_limits_on[0][k] = g_typedb.loaded.setup.ai_kind_available[0][k];
+        loaded.setup.ai_limits_on[0][k] = loaded.setup.ai_kind_available[0][k];
     m().m_on_count = m().m_available_count;
-    sync_active_channels();
+    sync_active_channels(loaded);
 }
 
-bool ai_monitor_active_clicked(bool checked) {
+bool ai_monitor_active_clicked(LoadedType& loaded, bool checked) {
     m().active.checked = checked;
     if (!checked) {
         m().m_ai_on = 0;
@@ -108,17 +108,16 @@ bool ai_monitor_active_clicked(bool checked) {
         m().m_ai_on = 1;
         m().shift_on.enabled = true;
         for (int k = 0; k < AI_KINDS; ++k)
-            if (g_typedb.loaded.setup.ai_kind_available[0][k] == 1)
-                m().kind_limits[k].enabled = true;
+            if (loaded.setup.ai_kind_available[0][k] == 1) m().kind_limits[k].enabled = true;
     }
-    sync_active_channels();
-    const bool redraw = end_shifted_view();
+    sync_active_channels(loaded);
+    const bool redraw = end_shifted_view(loaded);
     g_adaptive.ai_monitor_on = 0;
     close_include_side();
     return redraw;
 }
 
-bool ai_monitor_shift_clicked(bool checked) {
+bool ai_monitor_shift_clicked(LoadedType& loaded, bool checked) {
     m().shift_on.checked = checked;
     if (!m().active.checked) {
         for (AiMonitorBoxes& b : m().kind_include) clear(b);
@@ -128,28 +127,28 @@ bool ai_monitor_shift_clicked(bool checked) {
         for (int k = 0; k < AI_KINDS; ++k)
             if (m().kind_limits[k].checked) m().kind_include[k].enabled = true;
         for (int k = 0; k < AI_KINDS; ++k)
-            if (g_adaptive.ai_include_flags[k] == 0) shift_ai_limits_of_kind(0, k, 0);
+            if (g_adaptive.ai_include_flags[k] == 0) shift_ai_limits_of_kind(loaded, 0, k, 0);
     } else {
         g_adaptive.ai_monitor_on = 0;
         for (AiMonitorBoxes& b : m().kind_include) clear(b);
-        restore_ai_limits(0, 5, 0);
+        restore_ai_limits(loaded, 0, 5, 0);
     }
     return true;
 }
 
-void ai_monitor_kind_limits_clicked(int k, bool checked) {
+void ai_monitor_kind_limits_clicked(LoadedType& loaded, int k, bool checked) {
     if (k < 0 || k >= AI_KINDS) return;
     // The last kind that is on stays on.
-    if (g_typedb.loaded.setup.ai_limits_on[0][k] == 1 && m().m_on_count < 2) {
+    if (loaded.setup.ai_limits_on[0][k] == 1 && m().m_on_count < 2) {
         m().kind_limits[k].checked = true;
         return;
     }
     m().kind_limits[k].checked = checked;
-    if (!checked && g_typedb.loaded.setup.ai_limits_on[0][k] == 1) {
-        g_typedb.loaded.setup.ai_limits_on[0][k] = 0;
+    if (!checked && loaded.setup.ai_limits_on[0][k] == 1) {
+        loaded.setup.ai_limits_on[0][k] = 0;
         --m().m_on_count;
-    } else if (checked && g_typedb.loaded.setup.ai_limits_on[0][k] != 1) {
-        g_typedb.loaded.setup.ai_limits_on[0][k] = 1;
+    } else if (checked && loaded.setup.ai_limits_on[0][k] != 1) {
+        loaded.setup.ai_limits_on[0][k] = 1;
         ++m().m_on_count;
     }
 }
@@ -160,29 +159,29 @@ void ai_monitor_kind_include_clicked(int k, bool checked) {
     m().m_include[k] = checked ? 1 : 0;
 }
 
-void ai_monitor_ok() {
-    g_typedb.loaded.setup.AI_ON[0] = m().m_ai_on;
+void ai_monitor_ok(LoadedType& loaded) {
+    loaded.setup.AI_ON[0] = m().m_ai_on;
     std::copy(std::begin(m().m_include), std::end(m().m_include), g_adaptive.ai_include_flags);
-    std::copy(std::begin(g_typedb.loaded.setup.ai_limits_on[0]),
-              std::end(g_typedb.loaded.setup.ai_limits_on[0]), m().shown_limits_on);
+    std::copy(std::begin(loaded.setup.ai_limits_on[0]), std::end(loaded.setup.ai_limits_on[0]),
+              m().shown_limits_on);
     m().shown_on_count = m().m_on_count;
 }
 
-bool ai_monitor_cancel() {
+bool ai_monitor_cancel(LoadedType& loaded) {
     clear_ai_include_flags();
-    undo_kind_changes();
+    undo_kind_changes(loaded);
     if (g_adaptive.ai_monitor_on != 1) return false;
     // Still shown shifted: by the kinds as they were, none included.
-    restore_ai_limits(0, 5, 0);
-    for (int k = 0; k < AI_KINDS; ++k) shift_ai_limits_of_kind(0, k, 0);
+    restore_ai_limits(loaded, 0, 5, 0);
+    for (int k = 0; k < AI_KINDS; ++k) shift_ai_limits_of_kind(loaded, 0, k, 0);
     return true;
 }
 
-bool ai_monitor_close() {
-    const bool redraw = end_shifted_view();
+bool ai_monitor_close(LoadedType& loaded) {
+    const bool redraw = end_shifted_view(loaded);
     g_adaptive.ai_monitor_on = 0;
     clear_ai_include_flags();
-    undo_kind_changes();
+    undo_kind_changes(loaded);
     return redraw;
 }
 
@@ -191,10 +190,10 @@ void ai_monitor_clear_checks() {
     for (AiMonitorBoxes& b : m().kind_include) clear(b);
 }
 
-void ai_edit_around(void (*run_edit)(void*), void* context) {
-    const bool shifted = g_typedb.loaded.setup.AI_ON[0] == 1 && g_adaptive.ai_monitor_on == 1;
-    if (shifted) restore_ai_limits(0, 5, 0);
+void ai_edit_around(LoadedType& loaded, void (*run_edit)(void*), void* context) {
+    const bool shifted = loaded.setup.AI_ON[0] == 1 && g_adaptive.ai_monitor_on == 1;
+    if (shifted) restore_ai_limits(loaded, 0, 5, 0);
     run_edit(context);
-    if (shifted) save_ai_limits(0, 5);
+    if (shifted) save_ai_limits(loaded, 0, 5);
     ai_monitor_clear_checks();
 }

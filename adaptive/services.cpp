@@ -12,20 +12,21 @@
 #include "typedb/table_steps.h"
 #include "typedb/typedb_state.h"
 
-void load_adaptive_limits(const char* type_name, int s, int t) {
-    read_ai_setup_record(type_name, s);
-    if (g_typedb.loaded.setup.AI_ON[s] != 1) return;
-    save_ai_limits(s, 5);
-    read_ai_curves(type_name, s);
-    shift_ai_limits(s, t);
+void load_adaptive_limits(LoadedType& loaded, const char* type_name, int s, int t) {
+    read_ai_setup_record(loaded, type_name, s);
+    if (loaded.setup.AI_ON[s] != 1) return;
+    save_ai_limits(loaded, s, 5);
+    read_ai_curves(loaded, type_name, s);
+    shift_ai_limits(loaded, s, t);
 }
 
-void learn_adaptive_limits(const char* type_name, int s, int t) {
-    restore_ai_limits(s, 5, t);
-    update_ai_averages(s, t);
-    count_ai_included(s, t);
+void learn_adaptive_limits(LoadedType& loaded, const char* type_name, int s, int t) {
+    restore_ai_limits(loaded, s, 5, t);
+    update_ai_averages(loaded, s, t);
+    count_ai_included(loaded, s, t);
     if (write_ai_run_counts(type_name, s) != 0) show_error("ERROR in write AI_SETUP.DBF file");
-    if (write_ai_run_curves(type_name, s) != 0) show_error("ERROR in write AI_LIMIT.DBF file");
+    if (write_ai_run_curves(loaded, type_name, s) != 0)
+        show_error("ERROR in write AI_LIMIT.DBF file");
 }
 
 namespace {
@@ -45,19 +46,19 @@ void change_line(std::int16_t* count, changelog::EntryWriter& out, const char* l
 
 }  // namespace
 
-void log_ai_changes(std::int16_t* changed_items, changelog::EntryWriter& out, const char* type_name,
-                    int reason) {
+void log_ai_changes(const LoadedType& loaded, std::int16_t* changed_items,
+                    changelog::EntryWriter& out, const char* type_name, int reason) {
     dbase::Table* t = g_adaptive.ai_setup_table;
     if (!seek_type(t, type_name)) return;
     if (reason >= changelog::REASON_DELETE && reason <= changelog::REASON_RESTORE_NEW) return;
     const TableRecord stored(t);
     const long ai_on = stored.number("AI_ON", false).value_or(0);
-    if (ai_on != g_typedb.loaded.setup.AI_ON[0])
+    if (ai_on != loaded.setup.AI_ON[0])
         change_line(changed_items, out, "AI changed                     ", ai_on);
     for (int k = 0; k < AI_KINDS; ++k) {
         const std::string name = "AI_C" + std::to_string(ai_kind_digit(k)) + "R";
         const auto old = stored.number(name, false);
-        if (old && *old != g_typedb.loaded.setup.ai_limits_on[0][k])
+        if (old && *old != loaded.setup.ai_limits_on[0][k])
             change_line(changed_items, out, kKindLabels[k], *old);
     }
 }
@@ -65,7 +66,7 @@ void log_ai_changes(std::int16_t* changed_items, changelog::EntryWriter& out, co
 bool backup_ai_records(const char* type_name, const char* backup_name) {
     if (!seek_type(g_adaptive.ai_setup_table, type_name)) return true;
     const bool setup = copy_ai_setup_to_log(type_name, backup_name) == 0;
-    copy_ai_curves_to_log(type_name, backup_name, g_typedb.loaded.setup.POINT[0]);
+    copy_ai_curves_to_log(type_name, backup_name);
     return setup && g_adaptive.log_ai_curve_table != nullptr;
 }
 

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+struct LoadedType;
+
 namespace changelog {
 class EntryWriter;
 }
@@ -11,17 +13,17 @@ class EntryWriter;
 // The type just loaded into system s at chain step t: its adaptive setup
 // and, when its adaptive limits are on, its averages, with the limits just
 // loaded kept as the saved limits and moved by the drift.
-void load_adaptive_limits(const char* type_name, int s, int t);
+void load_adaptive_limits(LoadedType& loaded, const char* type_name, int s, int t);
 // An approved unit of system s at step t whose type's adaptive limits are
 // on: the working limits back to the saved ones, the unit folded into the
 // running averages (the limits move with them), counted, and the counts and
 // running averages stored.
-void learn_adaptive_limits(const char* type_name, int s, int t);
+void learn_adaptive_limits(LoadedType& loaded, const char* type_name, int s, int t);
 
 // The adaptive lines of a change-log entry: the stored AI switch and
 // run-active flags compared with system 0; adds 1 to *changed_items a line.
-void log_ai_changes(std::int16_t* changed_items, changelog::EntryWriter& out, const char* type_name,
-                    int reason);
+void log_ai_changes(const LoadedType& loaded, std::int16_t* changed_items,
+                    changelog::EntryWriter& out, const char* type_name, int reason);
 // A type's records to and from the open LOG copies; true when every record
 // found was copied.
 bool backup_ai_records(const char* type_name, const char* backup_name);

@@ -105,29 +105,29 @@ bool setup_layout_current(dbase::Table* t) {
     return has_fields(t, {"AI_ON", "AI_NX9", "AI_NR9", "AI_C9X", "AI_C9R"});
 }
 
-std::int16_t* curve_block(int s, int code) {
+std::int16_t* curve_block(const LoadedType& loaded, int s, int code) {
     if (s < 0 || s >= SYSTEM_COUNT) return nullptr;
     if (code >= 0 && code < AI_KINDS)
-        return g_typedb.loaded.curves.ai_ave_U_data[s]
-                   ? g_typedb.loaded.curves.ai_ave_U_data[s] + code * AI_POINTS
-                   : nullptr;
+        return loaded.curves.ai_ave_U_data[s] ? loaded.curves.ai_ave_U_data[s] + code * AI_POINTS
+                                              : nullptr;
     if (code >= 10 && code < 10 + AI_KINDS)
-        return g_typedb.loaded.curves.ai_ave_R_data[s]
-                   ? g_typedb.loaded.curves.ai_ave_R_data[s] + (code - 10) * AI_POINTS
+        return loaded.curves.ai_ave_R_data[s]
+                   ? loaded.curves.ai_ave_R_data[s] + (code - 10) * AI_POINTS
                    : nullptr;
     return nullptr;
 }
 
 // One curve record written from system s; false when it did not reach the
 // table.
-bool write_curve(dbase::Table* t, const char* type_name, int code, int s) {
-    const std::int16_t* block = curve_block(s, code);
+bool write_curve(const LoadedType& loaded, dbase::Table* t, const char* type_name, int code,
+                 int s) {
+    const std::int16_t* block = curve_block(loaded, s, code);
     const char* tag = ai_curve_code_tag(code);
     if (!t || !block || !tag) return false;
     const std::string key = curve_key(tag, type_name);
     return write_keyed_record(t, key, [&](RecordOut& record) {
         record.set_text("TYPE", key);
-        write_curve_points(record, block, curve_points_of(g_typedb.loaded.setup, s));
+        write_curve_points(record, block, curve_points_of(loaded.setup, s));
     });
 }
 
@@ -211,13 +211,12 @@ void close_ai_tables() {
     close_table_slot(ai_curve_table_info().main);
 }
 
-std::int16_t read_ai_setup_record(const char* type_name, int s) {
+std::int16_t read_ai_setup_record(LoadedType& loaded, const char* type_name, int s) {
     if (s < 0 || s >= SYSTEM_COUNT) return 7;
-    g_typedb.loaded.setup.AI_ON[s] = 0;
+    loaded.setup.AI_ON[s] = 0;
     for (int k = 0; k < AI_KINDS; ++k) {
-        g_typedb.loaded.setup.ai_count_x[s][k] = g_typedb.loaded.setup.ai_count_r[s][k] = 0;
-        g_typedb.loaded.setup.ai_kind_available[s][k] = g_typedb.loaded.setup.ai_limits_on[s][k] =
-            0;
+        loaded.setup.ai_count_x[s][k] = loaded.setup.ai_count_r[s][k] = 0;
+        loaded.setup.ai_kind_available[s][k] = loaded.setup.ai_limits_on[s][k] = 0;
     }
     dbase::Table* t = g_adaptive.ai_setup_table;
     if (!seek_type(t, type_name)) return 7;
@@ -225,23 +224,23 @@ std::int16_t read_ai_setup_record(const char* type_name, int s) {
     return 0;
 }
 
-std::int16_t read_ai_curves(const char* type_name, int s) {
+std::int16_t read_ai_curves(LoadedType& loaded, const char* type_name, int s) {
     if (s < 0 || s >= SYSTEM_COUNT) return 1;
     for (int k = 0; k < AI_KINDS; ++k) {
-        if (g_typedb.loaded.setup.ai_kind_available[s][k] != 1 &&
-            g_typedb.loaded.setup.ai_limits_on[s][k] != 1)
+        if (loaded.setup.ai_kind_available[s][k] != 1 && loaded.setup.ai_limits_on[s][k] != 1)
             continue;
-        if (read_ai_curve(type_name, s, k) != 0 || read_ai_curve(type_name, s, k + 10) != 0)
+        if (read_ai_curve(loaded, type_name, s, k) != 0 ||
+            read_ai_curve(loaded, type_name, s, k + 10) != 0)
             return 1;
     }
     return 0;
 }
 
-std::int16_t read_ai_curve(const char* type_name, int s, int code) {
-    std::int16_t* block = curve_block(s, code);
+std::int16_t read_ai_curve(LoadedType& loaded, const char* type_name, int s, int code) {
+    std::int16_t* block = curve_block(loaded, s, code);
     dbase::Table* t = g_adaptive.ai_curve_table;
     if (!block || !seek_key(t, curve_key(ai_curve_code_tag(code), type_name))) return 1;
-    read_curve_points(TableRecord(t), block, curve_points_of(g_typedb.loaded.setup, s));
+    read_curve_points(TableRecord(t), block, curve_points_of(loaded.setup, s));
     return 0;
 }
 
@@ -264,27 +263,28 @@ std::int16_t write_ai_run_counts(const char* type_name, int s) {
 
 namespace {
 
-std::int16_t write_kinds(const char* type_name, int s, const std::int32_t* on, bool reference) {
+std::int16_t write_kinds(const LoadedType& loaded, const char* type_name, int s,
+                         const std::int32_t* on, bool reference) {
     dbase::Table* t = g_adaptive.ai_curve_table;
     if (!t) return 1;
     bool ok = true;
     for (int k = 0; k < AI_KINDS; ++k) {
         if (on[k] != 1) continue;
-        if (reference) ok = write_curve(t, type_name, k, s) && ok;
-        ok = write_curve(t, type_name, k + 10, s) && ok;
+        if (reference) ok = write_curve(loaded, t, type_name, k, s) && ok;
+        ok = write_curve(loaded, t, type_name, k + 10, s) && ok;
     }
     return dbase::failed(t->flush()) || !ok ? 1 : 0;
 }
 
 }  // namespace
 
-std::int16_t write_ai_curves(const char* type_name) {
-    return write_kinds(type_name, 0, g_typedb.loaded.setup.ai_kind_available[0], true);
+std::int16_t write_ai_curves(const LoadedType& loaded, const char* type_name) {
+    return write_kinds(loaded, type_name, 0, loaded.setup.ai_kind_available[0], true);
 }
 
-std::int16_t write_ai_run_curves(const char* type_name, int s) {
+std::int16_t write_ai_run_curves(const LoadedType& loaded, const char* type_name, int s) {
     if (s < 0 || s >= SYSTEM_COUNT) return 1;
-    return write_kinds(type_name, s, g_typedb.loaded.setup.ai_limits_on[s], false);
+    return write_kinds(loaded, type_name, s, loaded.setup.ai_limits_on[s], false);
 }
 
 std::int16_t delete_ai_curve(const char* type_name, int code) {
@@ -372,7 +372,7 @@ std::int16_t copy_ai_setup_to_log(const char* type_name, const char* backup_name
                : 1;
 }
 
-void copy_ai_curves_to_log(const char* type_name, const char* backup_name, int) {
+void copy_ai_curves_to_log(const char* type_name, const char* backup_name) {
     changelog::copy_type_records(g_adaptive.ai_curve_table, g_adaptive.log_ai_curve_table, kTags,
                                  type_name, backup_name, false);
 }

@@ -10,6 +10,8 @@
 
 #include "typedb/record.h"
 
+struct LoadedType;
+
 struct RefTableInfo;
 const RefTableInfo& ai_setup_table_info();
 const RefTableInfo& ai_curve_table_info();
@@ -33,19 +35,19 @@ void close_ai_tables();
 
 // 0 read into system s; 7 when the table is empty or has no such type (every
 // adaptive member of the system then 0).
-std::int16_t read_ai_setup_record(const char* type_name, int s);
+std::int16_t read_ai_setup_record(LoadedType& loaded, const char* type_name, int s);
 // The averages of every kind of system s that is available or on; 1 at the
 // first missing record.
-std::int16_t read_ai_curves(const char* type_name, int s);
+std::int16_t read_ai_curves(LoadedType& loaded, const char* type_name, int s);
 // One curve record into system s's buffer; 1 when it does not exist.
-std::int16_t read_ai_curve(const char* type_name, int s, int code);
+std::int16_t read_ai_curve(LoadedType& loaded, const char* type_name, int s, int code);
 
 // Writers: 0, or 1 when the table is not open or the flush fails.
 std::int16_t write_ai_setup_record(const char* type_name);
 std::int16_t write_ai_run_flags(const char* type_name);
 std::int16_t write_ai_run_counts(const char* type_name, int s);
-std::int16_t write_ai_curves(const char* type_name);
-std::int16_t write_ai_run_curves(const char* type_name, int s);
+std::int16_t write_ai_curves(const LoadedType& loaded, const char* type_name);
+std::int16_t write_ai_run_curves(const LoadedType& loaded, const char* type_name, int s);
 std::int16_t delete_ai_curve(const char* type_name, int code);
 // 1 (nothing deleted) when AI_SETUP has no record of the type.
 std::int16_t delete_ai_type(const char* type_name);
@@ -68,4 +70,4 @@ std::int16_t close_log_ai_curve_table();
 // byte for byte (the in-memory averages are not touched): 0, non-zero when
 // the type has no AI_SETUP record or a write failed.
 std::int16_t copy_ai_setup_to_log(const char* type_name, const char* backup_name);
-void copy_ai_curves_to_log(const char* type_name, const char* backup_name, int point_count);
+void copy_ai_curves_to_log(const char* type_name, const char* backup_name);

@@ -152,15 +152,16 @@ int row_values(const Line& line) {
     return n;
 }
 
-void read_curve(SectionReader& r, const char* word, const char* which, int code) {
+void read_curve(LoadedType& loaded, SectionReader& r, const char* word, const char* which,
+                int code) {
     int n = 0;
     if (auto line = r.find({word, which, "ave"})) {
         n = row_values(*line);
-        store_ai_curve_values(g_adaptive.ai_row_values, n, 0, code);
+        store_ai_curve_values(loaded, g_adaptive.ai_row_values, n, 0, code);
     }
-    if (n >= g_typedb.loaded.setup.POINT[0]) return;
+    if (n >= loaded.setup.POINT[0]) return;
     if (auto line = r.find({word, which, "ave"}, "126"))
-        store_ai_curve_values(g_adaptive.ai_row_values, row_values(*line), kBreakAt, code);
+        store_ai_curve_values(loaded, g_adaptive.ai_row_values, row_values(*line), kBreakAt, code);
 }
 
 }  // namespace
@@ -171,33 +172,33 @@ std::string ai_text_path(std::string_view text_path) {
     return p;
 }
 
-bool export_ai_text(int first, const std::string& path, int delimiter_option,
-                    int line_length_option) {
+bool export_ai_text(const LoadedType& loaded, int first, const std::string& path,
+                    int delimiter_option, int line_length_option) {
     const char d = delimiter_option == 1 ? ';' : ',';
     const bool limited = line_length_option == 1;
-    const int n = std::clamp<int>(g_typedb.loaded.setup.POINT[0], 0, AI_POINTS);
+    const int n = std::clamp<int>(loaded.setup.POINT[0], 0, AI_POINTS);
     std::string out;
     if (first == 1) out += "\"Ai-Export Utility ver. 1.0\"\r\n\r\n";
-    put(out, "\"Type:\"%c\"%s\"\r\n", d, g_typedb.loaded.type_name[0]);
-    put(out, "\"Ai mode:\"%c\"%s\"\r\n", d, flag_text(g_typedb.loaded.setup.AI_ON[0]));
+    put(out, "\"Type:\"%c\"%s\"\r\n", d, loaded.type_name[0]);
+    put(out, "\"Ai mode:\"%c\"%s\"\r\n", d, flag_text(loaded.setup.AI_ON[0]));
     for (int k = 0; k < AI_KINDS; ++k) {
         const char* p = kPrefixes[k];
         put(out, "\"%s Util active:\"%c\"%s\"\r\n", p, d,
-            flag_text(g_typedb.loaded.setup.ai_kind_available[0][k]));
+            flag_text(loaded.setup.ai_kind_available[0][k]));
         put(out, "\"%s Run active:\"%c\"%s\"\r\n", p, d,
-            flag_text(g_typedb.loaded.setup.ai_limits_on[0][k]));
-        put(out, "\"%s Util test:\"%c\"%d\"\r\n", p, d, g_typedb.loaded.setup.ai_count_x[0][k]);
-        put(out, "\"%s Run test:\"%c\"%d\"\r\n", p, d, g_typedb.loaded.setup.ai_count_r[0][k]);
+            flag_text(loaded.setup.ai_limits_on[0][k]));
+        put(out, "\"%s Util test:\"%c\"%d\"\r\n", p, d, loaded.setup.ai_count_x[0][k]);
+        put(out, "\"%s Run test:\"%c\"%d\"\r\n", p, d, loaded.setup.ai_count_r[0][k]);
     }
     // R-23 rows follow the others, so that a reader of the older sections,
     // which had none, still finds every row it knows where it was.
-    if (g_typedb.loaded.curves.ai_ave_U_data[0] && g_typedb.loaded.curves.ai_ave_R_data[0]) {
+    if (loaded.curves.ai_ave_U_data[0] && loaded.curves.ai_ave_R_data[0]) {
         for (int k = 0; k < AI_KINDS; ++k) {
             const int at = k * AI_POINTS;
-            curve_row(out, kPrefixes[k], "Util", d, g_typedb.loaded.curves.ai_ave_U_data[0] + at, n,
-                      limited, k == 0, true);
-            curve_row(out, kPrefixes[k], "Run", d, g_typedb.loaded.curves.ai_ave_R_data[0] + at, n,
-                      limited, k == 0, false);
+            curve_row(out, kPrefixes[k], "Util", d, loaded.curves.ai_ave_U_data[0] + at, n, limited,
+                      k == 0, true);
+            curve_row(out, kPrefixes[k], "Run", d, loaded.curves.ai_ave_R_data[0] + at, n, limited,
+                      k == 0, false);
         }
     }
     out += "\r\n\r\n\r\n";
@@ -213,26 +214,26 @@ bool export_ai_text(int first, const std::string& path, int delimiter_option,
     return std::fclose(f) == 0 && written;
 }
 
-void load_ai_for_export(const char* type_name) {
-    for (std::int16_t* block :
-         {g_typedb.loaded.curves.ai_ave_U_data[0], g_typedb.loaded.curves.ai_ave_R_data[0]})
+void load_ai_for_export(LoadedType& loaded, const char* type_name) {
+    for (std::int16_t* block : {loaded.curves.ai_ave_U_data[0], loaded.curves.ai_ave_R_data[0]})
         if (block) std::fill(block, block + AI_KINDS * AI_POINTS, std::int16_t{0});
-    read_ai_setup_record(type_name, 0);
-    read_ai_curves(type_name, 0);
+    read_ai_setup_record(loaded, type_name, 0);
+    read_ai_curves(loaded, type_name, 0);
 }
 
-void store_ai_curve_values(const std::int32_t* values, int count, int first, int code) {
+void store_ai_curve_values(LoadedType& loaded, const std::int32_t* values, int count, int first,
+                           int code) {
     std::int16_t* block = nullptr;
-    if (code >= 0 && code < AI_KINDS && g_typedb.loaded.curves.ai_ave_U_data[0])
-        block = g_typedb.loaded.curves.ai_ave_U_data[0] + code * AI_POINTS;
-    else if (code >= 10 && code < 10 + AI_KINDS && g_typedb.loaded.curves.ai_ave_R_data[0])
-        block = g_typedb.loaded.curves.ai_ave_R_data[0] + (code - 10) * AI_POINTS;
+    if (code >= 0 && code < AI_KINDS && loaded.curves.ai_ave_U_data[0])
+        block = loaded.curves.ai_ave_U_data[0] + code * AI_POINTS;
+    else if (code >= 10 && code < 10 + AI_KINDS && loaded.curves.ai_ave_R_data[0])
+        block = loaded.curves.ai_ave_R_data[0] + (code - 10) * AI_POINTS;
     if (!block || first < 0) return;
     for (int i = 0; i < count && first + i < AI_POINTS; ++i)
         block[first + i] = static_cast<std::int16_t>(values[i]);
 }
 
-bool import_ai_text(const std::string& path, int imported) {
+bool import_ai_text(LoadedType& loaded, const std::string& path, int imported) {
     if (imported != 1) return false;
     const std::optional<std::string> bytes = sys::read_all(path);
     if (!bytes) return false;
@@ -240,7 +241,7 @@ bool import_ai_text(const std::string& path, int imported) {
 
     // The section of this type: from its "Type:" line to the next one. A file
     // of several types holds a section for each.
-    std::string name(g_typedb.loaded.type_name[0]);
+    std::string name(loaded.type_name[0]);
     name.resize(12, ' ');
     std::optional<std::size_t> begin;
     std::size_t end = text.size();
@@ -256,17 +257,17 @@ bool import_ai_text(const std::string& path, int imported) {
 
     SectionReader r(text, *begin, end);
     if (auto line = r.find({"ai", "mode"}))
-        g_typedb.loaded.setup.AI_ON[0] = contains(lower(second_field(*line, 5)), "off") ? 0 : 1;
+        loaded.setup.AI_ON[0] = contains(lower(second_field(*line, 5)), "off") ? 0 : 1;
     for (int k = 0; k < AI_KINDS; ++k) {
         const char* w = kWords[k];
-        read_flag(r, {w, "util", "active"}, g_typedb.loaded.setup.ai_kind_available[0][k]);
-        read_flag(r, {w, "run", "active"}, g_typedb.loaded.setup.ai_limits_on[0][k]);
-        read_count(r, {w, "util", "test"}, g_typedb.loaded.setup.ai_count_x[0][k]);
-        read_count(r, {w, "run", "test"}, g_typedb.loaded.setup.ai_count_r[0][k]);
+        read_flag(r, {w, "util", "active"}, loaded.setup.ai_kind_available[0][k]);
+        read_flag(r, {w, "run", "active"}, loaded.setup.ai_limits_on[0][k]);
+        read_count(r, {w, "util", "test"}, loaded.setup.ai_count_x[0][k]);
+        read_count(r, {w, "run", "test"}, loaded.setup.ai_count_r[0][k]);
     }
     for (int k = 0; k < AI_KINDS; ++k) {
-        read_curve(r, kWords[k], "util", k);
-        read_curve(r, kWords[k], "run", 10 + k);
+        read_curve(loaded, r, kWords[k], "util", k);
+        read_curve(loaded, r, kWords[k], "run", 10 + k);
     }
     return true;
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+struct LoadedType;
+
 // The companion path of a type text file: its last two characters replaced
 // by "a" and "i" ("V7export.txt" gives "V7export.tai").
 std::string ai_text_path(std::string_view text_path);
@@ -16,18 +18,19 @@ std::string ai_text_path(std::string_view text_path);
 // `first` 1 the file is emptied and begins with its header line. Delimiter
 // option 1: ';', else ','. Line-length option 1: curve rows break after
 // their 126th value. False when the file could not be written.
-bool export_ai_text(int first, const std::string& path, int delimiter_option,
-                    int line_length_option);
+bool export_ai_text(const LoadedType& loaded, int first, const std::string& path,
+                    int delimiter_option, int line_length_option);
 // The adaptive data of a stored type loaded into system 0 for its export:
 // averages of kinds without stored curves are 0, not another type's.
-void load_ai_for_export(const char* type_name);
+void load_ai_for_export(LoadedType& loaded, const char* type_name);
 
-// Reads the section of the type of system 0 (g_typedb.loaded.type_name) from the file into
+// Reads the section of the type of system 0 (loaded.type_name) from the file into
 // system 0: values it does not find stay as they were. Does nothing unless
 // `imported` is 1. True when the file holds a section of the type; the
 // caller writes the adaptive records only then.
-bool import_ai_text(const std::string& path, int imported);
+bool import_ai_text(LoadedType& loaded, const std::string& path, int imported);
 
 // Copies `count` values of a curve row into system 0 from point `first`:
 // code 0..8 the reference average of that kind, 10..18 the running one.
-void store_ai_curve_values(const std::int32_t* values, int count, int first, int code);
+void store_ai_curve_values(LoadedType& loaded, const std::int32_t* values, int count, int first,
+                           int code);

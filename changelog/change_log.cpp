@@ -112,7 +112,7 @@ void limit_section(Entry& e, int ai_kind, bool ai_gate, Section section) {
 void compare_with_stored(Entry& e, const SetupSides& s, const char* type_name, int reason) {
     const long valid[4] = {s.raw_value("A_VALID"), s.raw_value("B_VALID"), s.raw_value("C_VALID"),
                            s.raw_value("D_VALID")};
-    const bool ai_on = g_typedb.loaded.setup.AI_ON[0] == 1;
+    const bool ai_on = e.loaded.setup.AI_ON[0] == 1;
     log_general_items(e, s, type_name);
     log_channel_items(e, s, GROUP_A);
     log_polarity_changes(e, s);
@@ -143,14 +143,14 @@ void compare_with_stored(Entry& e, const SetupSides& s, const char* type_name, i
     log_ph_setup_changes(e, type_name);
     log_phase_limit_changes(e, type_name);
     log_best_fit_changes(e, type_name);
-    g_change_log_links.log_ai_changes(&e.changed_items, e.out, type_name, reason);
+    g_change_log_links.log_ai_changes(e.loaded, &e.changed_items, e.out, type_name, reason);
 }
 
 // The system a calibration entry compares with: the one whose type it names
 // (the graph's system); system 0 when none or system 0 holds it.
-int calibrated_system(const char* type_name) {
+int calibrated_system(const LoadedType& loaded, const char* type_name) {
     for (int s = 0; s < SYSTEM_COUNT; ++s) {
-        if (std::strncmp(g_typedb.loaded.type_name[s], type_name, TYPE_NAME_LEN) == 0) return s;
+        if (std::strncmp(loaded.type_name[s], type_name, TYPE_NAME_LEN) == 0) return s;
     }
     return 0;
 }
@@ -162,13 +162,13 @@ std::string log_unwritable(const EntryWriter& out) {
 
 }  // namespace
 
-std::uint16_t changed_ai_limit_kinds(const char* type_name) {
+std::uint16_t changed_ai_limit_kinds(LoadedType& loaded, const char* type_name) {
     std::memset(g_ai_limits_changed, 0, sizeof g_ai_limits_changed);
     if (!seek_type(g_typedb.tables.setup.table, type_name)) return 0;
     // The comparison's lines go to a work file that is never committed.
     EntryWriter out(g_app.home_path, kTypeWorkFile);
-    Entry e{out};
-    const SetupSides sides(type_name);
+    Entry e{out, loaded};
+    const SetupSides sides(loaded, type_name);
     compare_with_stored(e, sides, type_name, REASON_SAVE);
     std::uint16_t kinds = 0;
     for (int k = 0; k < AI_KINDS; ++k)
@@ -176,8 +176,8 @@ std::uint16_t changed_ai_limit_kinds(const char* type_name) {
     return kinds;
 }
 
-bool write_change_log(const char* type_name, int reason, const char* new_name, int log_tables_open,
-                      int curve_kind) {
+bool write_change_log(LoadedType& loaded, const char* type_name, int reason, const char* new_name,
+                      int log_tables_open, int curve_kind) {
     std::memset(g_ai_limits_changed, 0, sizeof g_ai_limits_changed);
     const bool is_new = !seek_type(g_typedb.tables.setup.table, type_name);
     const std::string stamp = make_entry_stamp();
@@ -187,7 +187,7 @@ bool write_change_log(const char* type_name, int reason, const char* new_name, i
         show_error(log_unwritable(out));
         return false;
     }
-    Entry e{out};
+    Entry e{out, loaded};
     out.write_date_line(stamp.c_str());
     if (reason != REASON_RENAME) e.print("Type: %s\n", type_name);
     e.print("Changes made by: %s\n",
@@ -206,13 +206,13 @@ bool write_change_log(const char* type_name, int reason, const char* new_name, i
 
     const bool compare = !is_new && (reason < REASON_DELETE || reason > REASON_RESTORE_NEW);
     std::optional<SetupSides> sides;
-    const int system = reason == REASON_CALIBRATION ? calibrated_system(type_name) : 0;
+    const int system = reason == REASON_CALIBRATION ? calibrated_system(loaded, type_name) : 0;
     if (compare && system != 0) {
         // Only the compensation curve is calibrated; the other sections
         // would compare with system 0's type.
         log_compensation_changes(e, type_name, reason, system);
     } else if (compare) {
-        sides.emplace(type_name);
+        sides.emplace(loaded, type_name);
         compare_with_stored(e, *sides, type_name, reason);
     }
 

@@ -12,6 +12,8 @@
 
 #include "app/change_log_file.h"
 
+struct LoadedType;
+
 namespace ui {
 class Window;
 }
@@ -52,13 +54,13 @@ enum ChangeReason : int {
 // False when the entry could not be written or the backup it needed failed:
 // both are reported, and the caller must not go on with the change the entry
 // guards (a save, a delete, an overwrite).
-bool write_change_log(const char* type_name, int reason, const char* new_name, int log_tables_open,
-                      int curve_kind);
+bool write_change_log(LoadedType& loaded, const char* type_name, int reason, const char* new_name,
+                      int log_tables_open, int curve_kind);
 
 // The adaptive kinds (bit k for kind k) whose limit curves in system 0
 // differ from the stored type's, found as an entry finds them but with
 // nothing written, so that a save can ask about them before it logs. The
 // working curve buffers are left as an entry's comparison leaves them.
-std::uint16_t changed_ai_limit_kinds(const char* type_name);
+std::uint16_t changed_ai_limit_kinds(LoadedType& loaded, const char* type_name);
 
 }  // namespace changelog

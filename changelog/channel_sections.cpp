@@ -18,9 +18,9 @@ std::string field(const char* stem, int channel) {
 }
 
 // A marker time of the polarity pulse window in tenths of a millisecond.
-std::string pulse_time(long point, long period) {
+std::string pulse_time(const LoadedType& loaded, long point, long period) {
     static constexpr long kSpan[6] = {75, 30, 20, 15, 10, 3};
-    const long points = std::max<long>(g_typedb.loaded.setup.POINT[0] - 1, 1);
+    const long points = std::max<long>(loaded.setup.POINT[0] - 1, 1);
     const long t = at_or(kSpan, period, 75L) * point * 10 / points;
     return format("%2ld.%1ld ms", t / 10, t % 10);
 }
@@ -37,7 +37,7 @@ float tolerance_to_db(std::int16_t raw) {
 
 void log_tolerance_changes(Entry& e, const std::int16_t (&stored)[30]) {
     for (int i = 0; i < 30; ++i) {
-        const std::int16_t held = g_typedb.loaded.setup.tol[0][0][i];
+        const std::int16_t held = e.loaded.setup.tol[0][0][i];
         if (stored[i] == held) continue;
         std::string label;
         if (i < 7)
@@ -84,8 +84,8 @@ void log_polarity_changes(Entry& e, const SetupSides& s) {
                                   at_or(kPolarity, v("PULS_PP"), ""), kPosition[pos == 1 ? 1 : 0]);
         const long start = v("PULS_START"), end = v("PULS_END");
         if (start < 0 || start >= end) return text + " markers OFF\n";
-        return text + " markers " + pulse_time(start, period) + " - " + pulse_time(end, period) +
-               "\n";
+        return text + " markers " + pulse_time(e.loaded, start, period) + " - " +
+               pulse_time(e.loaded, end, period) + "\n";
     };
     if (s.old_value("PULS_ON") == 0 && s.new_value("PULS_ON") != 0) {
         e.write("Polarity test changed          from: OFF\n");
@@ -124,7 +124,7 @@ void log_loudness_changes(Entry& e, const SetupSides& s) {
 }
 
 void log_move_changes(Entry& e, const SetupSides& s, int c) {
-    if (g_typedb.loaded.setup.group_enabled[0][c] != 1) return;
+    if (e.loaded.setup.group_enabled[0][c] != 1) return;
     const std::string f = field("MOVE_CUR_%c", c);
     const long a = s.old_value(f.c_str()), b = s.new_value(f.c_str());
     if (a == b) return;
@@ -175,7 +175,7 @@ long log_filter_changes(Entry& e, const SetupSides& s, int c) {
     const char* separator = c == 0 ? ", " : " ";
     const std::string from_label = format("Filter CH %c changed            from: ", letter(c));
     const long valid_a = s.old_value(field("%c_VALID", c).c_str()) & 1;
-    const bool enabled = g_typedb.loaded.setup.group_enabled[0][c] == 1;
+    const bool enabled = e.loaded.setup.group_enabled[0][c] == 1;
     if (type_a == 0) {
         if (type_b == 0) return type_a;
         e.write(from_label + "OFF\n");
@@ -236,8 +236,8 @@ void log_freq_average_changes(Entry& e, const SetupSides& s, const char* type_na
         stored_tol[i] =
             have_tol ? static_cast<std::int16_t>(
                            TableRecord(g_typedb.tables.f_ave.table).number(f, false).value_or(0))
-                     : g_typedb.loaded.setup.tol[0][0][i];
-        tol_differs = tol_differs || stored_tol[i] != g_typedb.loaded.setup.tol[0][0][i];
+                     : e.loaded.setup.tol[0][0][i];
+        tol_differs = tol_differs || stored_tol[i] != e.loaded.setup.tol[0][0][i];
     }
     const long sa = s.old_value("FAVE_START"), ea = s.old_value("FAVE_END");
     const long sb = s.new_value("FAVE_START"), eb = s.new_value("FAVE_END");
@@ -249,10 +249,11 @@ void log_freq_average_changes(Entry& e, const SetupSides& s, const char* type_na
             const long lin = old_side ? s.old_value("A_LIN_LOG") : s.new_value("A_LIN_LOG");
             if (level < 0 || (lin == 2 ? 0 : lin) != 0) return std::string("ref = OFF\n");
             return format("ref = %6.2f dB\n",
-                          curve_value_to_unit(g_typedb.loaded, 0, static_cast<short>(level), 0, 0));
+                          curve_value_to_unit(e.loaded, 0, static_cast<short>(level), 0, 0));
         };
-        auto span = [](long start, long end) {
-            return format("%5.1f Hz - %5.1f Hz, ", point_frequency(start), point_frequency(end));
+        auto span = [&](long start, long end) {
+            return format("%5.1f Hz - %5.1f Hz, ", point_frequency(e.loaded, start),
+                          point_frequency(e.loaded, end));
         };
         if (on_a) {
             e.write("Freq ave. test changed         from: " + span(sa, ea) + reference(true));

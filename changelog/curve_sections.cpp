@@ -16,20 +16,18 @@ namespace {
 
 // A channel shown in dB SPL holds its curves shifted down by its display
 // shift; the stored curves carry it.
-int spl_shift_codes(int channel, int s = 0) {
-    if (g_typedb.loaded.setup.lin_log[s][channel] != 0 ||
-        g_typedb.loaded.setup.spl_scale[s][channel] != 1)
-        return 0;
-    return static_cast<int>(g_typedb.loaded.setup.spl_shift[s][channel] * 4096 / 80);
+int spl_shift_codes(const LoadedType& loaded, int channel, int s = 0) {
+    if (loaded.setup.lin_log[s][channel] != 0 || loaded.setup.spl_scale[s][channel] != 1) return 0;
+    return static_cast<int>(loaded.setup.spl_shift[s][channel] * 4096 / 80);
 }
 
 // Loads a stored curve over its working curve through `read`, counts the
 // points that differ from the working points (plus `shift`) and puts the
 // working points back. -1 when the record is missing.
 template <typename Read>
-int differing_points(std::int16_t* working, int shift, Read read) {
+int differing_points(const LoadedType& loaded, std::int16_t* working, int shift, Read read) {
     if (!working) return -1;
-    const int n = curve_points_of(g_typedb.loaded.setup, 0);
+    const int n = curve_points_of(loaded.setup, 0);
     std::vector<std::int16_t> kept(working, working + n);
     int count = -1;
     if (read() == 0) {
@@ -40,8 +38,9 @@ int differing_points(std::int16_t* working, int shift, Read read) {
     return count;
 }
 
-int differing_curve_points(const char* type_name, int index, int shift, int s = 0) {
-    return differing_points(curve_read_target(g_typedb.loaded.curves, index, s), shift,
+int differing_curve_points(const LoadedType& loaded, const char* type_name, int index, int shift,
+                           int s = 0) {
+    return differing_points(loaded, curve_read_target(loaded.curves, index, s), shift,
                             [&] { return read_curve_record(type_name, s, index, 0); });
 }
 
@@ -67,55 +66,56 @@ const char* on_off(int on) {
 
 void log_limit_changes(Entry& e, const char* type_name, int channel, long stored_valid) {
     if (stored_valid != 1 || channel < 0 || channel > 3) return;
-    const int shift = channel == GROUP_C ? 0 : spl_shift_codes(channel);
+    const int shift = channel == GROUP_C ? 0 : spl_shift_codes(e.loaded, channel);
     const char letter = static_cast<char>('A' + channel);
-    const int upper = differing_curve_points(type_name, 4 + 2 * channel, shift);
+    const int upper = differing_curve_points(e.loaded, type_name, 4 + 2 * channel, shift);
     curve_line(e, upper,
                format("Channel %c Upper limit changed    in: %%d points\n", letter).c_str());
-    const int lower = differing_curve_points(type_name, 5 + 2 * channel, shift);
+    const int lower = differing_curve_points(e.loaded, type_name, 5 + 2 * channel, shift);
     curve_line(e, lower,
                format("Channel %c Lower limit changed    in: %%d points\n", letter).c_str());
 }
 
 void log_limit_c2_changes(Entry& e, const char* type_name, long stored_valid) {
     if (stored_valid != 1) return;
-    curve_line(e, differing_curve_points(type_name, 32, 0),
+    curve_line(e, differing_curve_points(e.loaded, type_name, 32, 0),
                "Channel C Upper limit changed    in: %d points\n");
-    curve_line(e, differing_curve_points(type_name, 33, 0),
+    curve_line(e, differing_curve_points(e.loaded, type_name, 33, 0),
                "Channel C Lower limit changed    in: %d points\n");
 }
 
 void log_extra_limit_changes(Entry& e, const char* type_name) {
-    const std::int16_t held = g_typedb.loaded.extra_limits_on[0][0];
+    const std::int16_t held = e.loaded.extra_limits_on[0][0];
     // The stored switch is the LIN_LOG of the stored second upper band.
     std::int16_t stored = 0;
-    differing_points(curve_read_target(g_typedb.loaded.curves, 28, 0), 0, [&] {
+    differing_points(e.loaded, curve_read_target(e.loaded.curves, 28, 0), 0, [&] {
         const std::int16_t found = read_curve_record(type_name, 0, 28, 0);
-        stored = found == 0 ? g_typedb.loaded.extra_limits_on[0][0] : 0;
+        stored = found == 0 ? e.loaded.extra_limits_on[0][0] : 0;
         return found;
     });
-    g_typedb.loaded.extra_limits_on[0][0] = held;
+    e.loaded.extra_limits_on[0][0] = held;
     if (stored != held) {
         e.count_item();
         e.print("Tree limit ch A changed        from: %s\n", on_off(stored));
         e.print("%s%s\n", kTo.data(), on_off(held));
     }
     if (held == 1) {
-        const int shift = spl_shift_codes(GROUP_A);
+        const int shift = spl_shift_codes(e.loaded, GROUP_A);
         static const char* const kLines[4] = {"Channel A 2-Upper changed        in: %d points\n",
                                               "Channel A 2-Lower changed        in: %d points\n",
                                               "Channel A 3-Upper changed        in: %d points\n",
                                               "Channel A 3-Lower changed        in: %d points\n"};
         for (int i = 0; i < 4; ++i)
-            curve_line(e, differing_curve_points(type_name, 28 + i, shift), kLines[i]);
+            curve_line(e, differing_curve_points(e.loaded, type_name, 28 + i, shift), kLines[i]);
     }
-    g_typedb.loaded.extra_limits_on[0][0] = held;
+    e.loaded.extra_limits_on[0][0] = held;
 }
 
 void log_compensation_changes(Entry& e, const char* type_name, int reason, int system) {
-    const int n = differing_curve_points(type_name, 0, spl_shift_codes(GROUP_A, system), system);
+    const int n = differing_curve_points(e.loaded, type_name, 0,
+                                         spl_shift_codes(e.loaded, GROUP_A, system), system);
     const bool stored = n >= 0;
-    const bool held = g_typedb.loaded.has_comp_curve[0][system] == 1;
+    const bool held = e.loaded.has_comp_curve[0][system] == 1;
     if (stored != held)
         presence_lines(e, "Compensation setup changed     ", stored);
     else if (stored && reason == 20)
@@ -123,12 +123,13 @@ void log_compensation_changes(Entry& e, const char* type_name, int reason, int s
 }
 
 void log_master_changes(Entry& e, const char* type_name, int reason) {
-    const std::int16_t kept = g_typedb.loaded.has_master_curve[0][0];
-    if (reason == 2) g_typedb.loaded.has_master_curve[0][0] = 1;
-    const int n = differing_curve_points(type_name, 17, spl_shift_codes(GROUP_A));
+    const std::int16_t kept = e.loaded.has_master_curve[0][0];
+    if (reason == 2) e.loaded.has_master_curve[0][0] = 1;
+    const int n =
+        differing_curve_points(e.loaded, type_name, 17, spl_shift_codes(e.loaded, GROUP_A));
     const bool stored = n >= 0;
-    const bool held = g_typedb.loaded.has_master_curve[0][0] == 1;
-    g_typedb.loaded.has_master_curve[0][0] = kept;
+    const bool held = e.loaded.has_master_curve[0][0] == 1;
+    e.loaded.has_master_curve[0][0] = kept;
     if (stored != held) {
         presence_lines(e, "Master curve setup changed     ", stored);
         return;
@@ -136,17 +137,17 @@ void log_master_changes(Entry& e, const char* type_name, int reason) {
     if (!stored) return;
     curve_line(e, n, "Master curve curve changed       in: %d points\n");
 
-    const int co = differing_curve_points(type_name, 19, 0);
+    const int co = differing_curve_points(e.loaded, type_name, 19, 0);
     const bool co_stored = co >= 0;
-    if (co_stored != (g_typedb.loaded.has_master_comp[0][0] == 1))
+    if (co_stored != (e.loaded.has_master_comp[0][0] == 1))
         presence_lines(e, "Master CO-curve changed        ", co_stored);
     else if (co_stored)
         curve_line(e, co, "Master CO-curve curve changed    in: %d points\n");
 }
 
 void log_best_fit_changes(Entry& e, const char* type_name) {
-    if (g_typedb.loaded.has_best_fit != 1) return;
-    curve_line(e, differing_curve_points(type_name, 22, 0),
+    if (e.loaded.has_best_fit != 1) return;
+    curve_line(e, differing_curve_points(e.loaded, type_name, 22, 0),
                "Best Fit limit changed           in: %d points\n");
 }
 
@@ -170,12 +171,12 @@ void log_phase_limit_changes(Entry& e, const char* type_name) {
     std::int16_t curves_before = e.changed_curves;
     const Pair* pair = kPairs;
     for (int kind = 0; kind < PH_CURVE_KINDS; ++kind) {
-        const int n = differing_points(ph_curve_block(g_typedb.loaded.curves, kind), 0,
+        const int n = differing_points(e.loaded, ph_curve_block(e.loaded.curves, kind), 0,
                                        [&] { return read_ph_curve_record(type_name, 0, kind); });
         curve_line(e, n, kLines[kind]);
         if (kind == 4) curves_before = e.changed_curves;
         if (kind == pair->last_kind) {
-            if (e.changed_curves > curves_before && g_typedb.loaded.setup.AI_ON[0] == 1)
+            if (e.changed_curves > curves_before && e.loaded.setup.AI_ON[0] == 1)
                 g_ai_limits_changed[pair->ai_kind] = 1;
             curves_before = e.changed_curves;
             if (pair + 1 != std::end(kPairs)) ++pair;

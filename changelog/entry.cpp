@@ -71,11 +71,11 @@ void MemoryRecord::set_blank(std::string_view name) {
     set_text(name, "");
 }
 
-MemoryRecord encode_in_memory(const std::function<void(RecordOut&)>& encode) {
-    auto kept = std::make_unique<TypeSetup>(g_typedb.loaded.setup);
+MemoryRecord encode_in_memory(LoadedType& loaded, const std::function<void(RecordOut&)>& encode) {
+    auto kept = std::make_unique<TypeSetup>(loaded.setup);
     MemoryRecord record;
     encode(record);
-    g_typedb.loaded.setup = *kept;
+    loaded.setup = *kept;
     return record;
 }
 

@@ -12,6 +12,8 @@
 #include "app/change_log_file.h"
 #include "typedb/record.h"
 
+struct LoadedType;
+
 namespace changelog {
 
 // The blanks that put a "to" value under its "from" value.
@@ -32,6 +34,9 @@ std::string smoothing_text(long v);
 
 struct Entry {
     EntryWriter& out;
+    // The type compared with its stored records; sections borrow its values
+    // and put them back.
+    LoadedType& loaded;
     std::int16_t changed_items = 0;
     std::int16_t changed_curves = 0;
 
@@ -61,6 +66,6 @@ class MemoryRecord : public RecordIn, public RecordOut {
 
 // Runs `encode` (a table writer that may normalise members of system 0 as it
 // writes) into a memory record and puts the in-memory setup back afterwards.
-MemoryRecord encode_in_memory(const std::function<void(RecordOut&)>& encode);
+MemoryRecord encode_in_memory(LoadedType& loaded, const std::function<void(RecordOut&)>& encode);
 
 }  // namespace changelog

@@ -7,6 +7,8 @@
 
 #include "app/link_table.h"
 
+struct LoadedType;
+
 namespace changelog {
 
 class EntryWriter;
@@ -17,8 +19,8 @@ class EntryWriter;
 struct ChangeLogLinks {
     // The adaptive lines of an entry (AI switch and run-active flags); adds 1
     // to *changed_items per changed item.
-    void (*log_ai_changes)(std::int16_t* changed_items, EntryWriter& out, const char* type_name,
-                           int reason) = missing_link;
+    void (*log_ai_changes)(const LoadedType& loaded, std::int16_t* changed_items, EntryWriter& out,
+                           const char* type_name, int reason) = missing_link;
     // AI_SETUP and AI_CURVE records of a type copied to and from their LOG
     // copies (open); true when every record was copied.
     bool (*backup_ai_records)(const char* type_name, const char* backup_name) = missing_link;
@@ -27,8 +29,10 @@ struct ChangeLogLinks {
     // AI LOG copies and packs them; true when both were cleaned.
     bool (*delete_ai_backups_up_to)(long day) = missing_link;
     // The type's adaptive setup and curves into system s: 0, else non-zero.
-    std::int16_t (*read_ai_setup_record)(const char* type_name, int system) = missing_link;
-    std::int16_t (*read_ai_curves)(const char* type_name, int system) = missing_link;
+    std::int16_t (*read_ai_setup_record)(LoadedType& loaded, const char* type_name,
+                                         int system) = missing_link;
+    std::int16_t (*read_ai_curves)(LoadedType& loaded, const char* type_name,
+                                   int system) = missing_link;
 };
 extern ChangeLogLinks g_change_log_links;
 // The names of the entries not installed.

@@ -41,7 +41,7 @@ bool usable_type_name(std::string_view name) {
 
 // Loads the stored type into system 0, the "old" side the restore's entry
 // compares and backs up. A missing curve is reported; the restore goes on.
-void load_stored_type(const char* name) {
+void load_stored_type(LoadedType& loaded, const char* name) {
     read_setup_of_type(name, 0, 0);
     if (read_curves_of_type(name, 0, 0, 0) != 0)
         show_error("-Log 2, ERROR in read V7CURVE.DBF file !!!");
@@ -49,8 +49,8 @@ void load_stored_type(const char* name) {
     read_s_ave_record(name, 0, 0);
     read_ph_setup_record(name, 0, 0);
     if (read_ph_curves(name, 0) != 0) show_error("-Log 6, ERROR in read PH_CURVE.DBF file !!!");
-    g_change_log_links.read_ai_setup_record(name, 0);
-    if (g_change_log_links.read_ai_curves(name, 0) != 0) {
+    g_change_log_links.read_ai_setup_record(loaded, name, 0);
+    if (g_change_log_links.read_ai_curves(loaded, name, 0) != 0) {
         show_error("-Log 8, ERROR in read AI_CURVE.DBF file !!!");
     }
 }
@@ -63,7 +63,8 @@ bool setup_code_accepted(std::string_view home) {
     return granted;
 }
 
-bool restore_open(std::string_view home, const std::string& type, const std::string& backup) {
+bool restore_open(LoadedType& loaded, std::string_view home, const std::string& type,
+                  const std::string& backup) {
     if (!has_backup(backup.c_str())) return false;
     const bool stored = seek_type(g_typedb.tables.setup.table, type);
     if (!stored) {
@@ -72,13 +73,13 @@ bool restore_open(std::string_view home, const std::string& type, const std::str
         const std::string question = format("\n\nDo you want to overwrite: %s", type.c_str());
         if (ask_yes_no(question, "Overwrite Type") != 0) return false;
         if (!setup_code_accepted(home)) return false;
-        load_stored_type(type.c_str());
+        load_stored_type(loaded, type.c_str());
     }
     // One change of the type: a crash part way leaves it as it was.
     TypeChange change(ChangeKind::restore, {{type}, {}});
     if (!change.begun() ||
-        !write_change_log(type.c_str(), stored ? REASON_RESTORE_OVER : REASON_RESTORE_NEW, "", 1,
-                          0))
+        !write_change_log(loaded, type.c_str(), stored ? REASON_RESTORE_OVER : REASON_RESTORE_NEW,
+                          "", 1, 0))
         return false;
     if (!has_backup(backup.c_str())) return false;
     if (!restore_type_records(backup.c_str(), type.c_str())) {
@@ -192,11 +193,11 @@ ScrollResult scroll_step(ScrollCode code, int position, int thumb, int visible, 
     return {position, offset, true};
 }
 
-bool restore_from_log_entry(std::string_view home, const std::string& type_name,
+bool restore_from_log_entry(LoadedType& loaded, std::string_view home, const std::string& type_name,
                             const std::string& backup_name) {
     if (!usable_type_name(type_name) || backup_name.empty()) return false;
     open_log_copies();
-    const bool restored = restore_open(home, type_name, backup_name);
+    const bool restored = restore_open(loaded, home, type_name, backup_name);
     close_log_copies();
     return restored;
 }

@@ -9,6 +9,8 @@
 
 #include "changelog/log_index.h"
 
+struct LoadedType;
+
 namespace changelog {
 
 inline constexpr std::string_view kSetupRoot = "Setup Changes";
@@ -56,7 +58,7 @@ ScrollResult scroll_step(ScrollCode code, int position, int thumb, int visible, 
 // question "Do you want to overwrite: %s"; both only after the Setup key code
 // is accepted, and only when the entry (with its backup of the present
 // records) was written. True when a restore was carried out.
-bool restore_from_log_entry(std::string_view home, const std::string& type_name,
+bool restore_from_log_entry(LoadedType& loaded, std::string_view home, const std::string& type_name,
                             const std::string& backup_name);
 
 }  // namespace changelog

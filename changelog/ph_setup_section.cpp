@@ -19,19 +19,20 @@ constexpr int kRangeDb[8] = {80, 70, 60, 50, 40, 30, 20, 10};
 // again) beside the in-memory setup as the save will store it.
 class PhSides {
   public:
-    explicit PhSides(const char* type_name) {
+    PhSides(LoadedType& loaded, const char* type_name) {
         const int base = phase_delay_base();
         // Both sides as a read would leave them and the save would store them.
-        auto as_read = [base](const RecordIn& record) {
-            auto kept = std::make_unique<TypeSetup>(g_typedb.loaded.setup);
+        auto as_read = [base, &loaded](const RecordIn& record) {
+            auto kept = std::make_unique<TypeSetup>(loaded.setup);
             preset_ph_setup(0, 0);
             decode_ph_setup_record(record, 0, 0, base);
             MemoryRecord out =
-                encode_in_memory([base](RecordOut& r) { encode_ph_setup_record(r, base); });
-            g_typedb.loaded.setup = *kept;
+                encode_in_memory(loaded, [base](RecordOut& r) { encode_ph_setup_record(r, base); });
+            loaded.setup = *kept;
             return out;
         };
-        new_ = as_read(encode_in_memory([base](RecordOut& r) { encode_ph_setup_record(r, base); }));
+        new_ = as_read(
+            encode_in_memory(loaded, [base](RecordOut& r) { encode_ph_setup_record(r, base); }));
         if (!seek_type(g_typedb.tables.ph_setup.table, type_name)) return;
         found_ = true;
         old_ = as_read(TableRecord(g_typedb.tables.ph_setup.table));
@@ -54,7 +55,7 @@ class PhSides {
 }  // namespace
 
 void log_ph_setup_changes(Entry& e, const char* type_name) {
-    const PhSides s(type_name);
+    const PhSides s(e.loaded, type_name);
     // A type without a record has every test off on the stored side; nothing
     // else of it is known.
     auto sw = [&](const char* f, const char* label) {
@@ -90,7 +91,7 @@ void log_ph_setup_changes(Entry& e, const char* type_name) {
     auto name = [](const auto& table) {
         return [&table](long v) { return std::string(at_or(table, v, "")); };
     };
-    auto point = [](long v) { return format("%5.1f", point_frequency(v)); };
+    auto point = [&](long v) { return format("%5.1f", point_frequency(e.loaded, v)); };
     auto on_stored = [&](const char* f, const char* label) {
         const long a = s.old_value(f), b = s.new_value(f);
         if (a == b) return;
@@ -197,16 +198,16 @@ void log_ph_setup_changes(Entry& e, const char* type_name) {
         if (rs_b >= 0 && re_b >= 0 && (rs_a < 0 || re_a < 0)) {
             e.print(
                 "R Test marker changed          from: OFF to ON start:%6.1f Hz to end:%6.1f Hz\n",
-                point_frequency(rs_b), point_frequency(re_b));
+                point_frequency(e.loaded, rs_b), point_frequency(e.loaded, re_b));
         } else if (rs_a >= 0 && re_a >= 0 && (rs_b < 0 || re_b < 0)) {
             e.write("R Test marker changed          from: ON to OFF\n");
         } else if (rs_a >= 0 && re_a >= 0 && rs_b >= 0 && re_b >= 0) {
             if (rs_a != rs_b)
                 e.print("R Test start marker changed    from: %6.1f Hz to %6.1f Hz\n",
-                        point_frequency(rs_a), point_frequency(rs_b));
+                        point_frequency(e.loaded, rs_a), point_frequency(e.loaded, rs_b));
             if (re_a != re_b)
                 e.print("R Test end marker changed      from: %6.1f Hz to %6.1f Hz\n",
-                        point_frequency(re_a), point_frequency(re_b));
+                        point_frequency(e.loaded, re_a), point_frequency(e.loaded, re_b));
         }
     }
     // High and low limits of the R and QR tests: on, off or changed.

@@ -68,7 +68,7 @@ double relative_scale(long index) {
 
 }  // namespace
 
-SetupSides::SetupSides(const char* type_name) {
+SetupSides::SetupSides(LoadedType& loaded, const char* type_name) {
     if (!seek_type(g_typedb.tables.setup.table, type_name)) return;
     valid_ = true;
     const TableRecord stored(g_typedb.tables.setup.table);
@@ -82,16 +82,16 @@ SetupSides::SetupSides(const char* type_name) {
     const SetupReadContext context{max_frequency(), system_select_per_type(),
                                    pc_sound_monitor_on()};
     auto as_read = [&](const RecordIn& record) {
-        auto kept = std::make_unique<TypeSetup>(g_typedb.loaded.setup);
+        auto kept = std::make_unique<TypeSetup>(loaded.setup);
         char names[SYSTEM_COUNT][NAME_SIZE];
-        std::memcpy(names, g_typedb.loaded.type_name, sizeof names);
+        std::memcpy(names, loaded.type_name, sizeof names);
         decode_setup_record(record, 0, 0, context);
-        MemoryRecord out = encode_in_memory([](RecordOut& r) { encode_setup_record(r); });
-        g_typedb.loaded.setup = *kept;
-        std::memcpy(g_typedb.loaded.type_name, names, sizeof names);
+        MemoryRecord out = encode_in_memory(loaded, [](RecordOut& r) { encode_setup_record(r); });
+        loaded.setup = *kept;
+        std::memcpy(loaded.type_name, names, sizeof names);
         return out;
     };
-    new_ = as_read(encode_in_memory([](RecordOut& r) { encode_setup_record(r); }));
+    new_ = as_read(encode_in_memory(loaded, [](RecordOut& r) { encode_setup_record(r); }));
     old_ = as_read(stored);
 }
 
@@ -108,12 +108,11 @@ std::string SetupSides::raw_text(const char* f) const {
     return raw_.text(f).value_or("");
 }
 
-double point_frequency(long index) {
-    const double start = g_typedb.loaded.setup.START_FREQ[0],
-                 end = g_typedb.loaded.setup.END_FREQ[0];
-    const int n = g_typedb.loaded.setup.POINT[0];
+double point_frequency(const LoadedType& loaded, long index) {
+    const double start = loaded.setup.START_FREQ[0], end = loaded.setup.END_FREQ[0];
+    const int n = loaded.setup.POINT[0];
     if (n < 2 || start < 1 || end < 1) return start;
-    if (g_typedb.loaded.setup.SWEEP_REV[0] == 1) index = n - 1 - index;
+    if (loaded.setup.SWEEP_REV[0] == 1) index = n - 1 - index;
     return start * std::pow(end / start, static_cast<double>(index) / (n - 1));
 }
 
@@ -124,20 +123,20 @@ void log_general_items(Entry& e, const SetupSides& s, const char* type_name) {
         pair(e, label, from, to);
     };
     texts("Description changed            ", trimmed(s.raw_text("MEMO")),
-          trimmed(g_typedb.loaded.setup.MEMO[0]));
+          trimmed(e.loaded.setup.MEMO[0]));
     {
         auto first_word = [](std::string t) {
             return t.substr(0, std::min(t.find(' '), std::size_t{12}));
         };
         const std::string from = first_word(s.raw_text("CHAIN")),
-                          cut_to = first_word(g_typedb.loaded.setup.CHAIN[0]);
+                          cut_to = first_word(e.loaded.setup.CHAIN[0]);
         if (!from.empty() && !cut_to.empty() && from != cut_to) {
             e.count_item();
-            pair(e, "Chain name changed             ", from, g_typedb.loaded.setup.CHAIN[0]);
+            pair(e, "Chain name changed             ", from, e.loaded.setup.CHAIN[0]);
         }
     }
     texts("Help file name changed         ", trimmed(s.raw_text("HELP_FILE").substr(0, 253)),
-          g_typedb.loaded.setup.HELP_FILE[0]);
+          e.loaded.setup.HELP_FILE[0]);
 
     if (const long from = s.old_value("SAVE"), to = s.new_value("SAVE"); from != to) {
         e.count_item();
@@ -157,8 +156,8 @@ void log_general_items(Entry& e, const SetupSides& s, const char* type_name) {
         e.count_item();
         pair(e, label, stored, held);
     };
-    path("DAT_PATH", "Auto Save Data path changed    ", g_typedb.loaded.setup.DAT_PATH[0]);
-    path("STAT_PATH", "Auto Save Result path changed  ", g_typedb.loaded.setup.STAT_PATH[0]);
+    path("DAT_PATH", "Auto Save Data path changed    ", e.loaded.setup.DAT_PATH[0]);
+    path("STAT_PATH", "Auto Save Result path changed  ", e.loaded.setup.STAT_PATH[0]);
 
     auto number = [&](const char* f, const char* label, const char* fmt, double scale) {
         const long from = s.old_value(f), to = s.new_value(f);
@@ -223,15 +222,14 @@ void log_general_items(Entry& e, const SetupSides& s, const char* type_name) {
     }
 
     // The compressor: its reference channel and the stored oc record.
-    const std::int16_t lin_log = g_typedb.loaded.out_comp_lin_log[0],
-                       max = g_typedb.loaded.out_comp_max[0];
-    const int n = curve_points_of(g_typedb.loaded.setup, 0);
-    std::vector<std::int16_t> points(g_typedb.loaded.curves.co_out_curve,
-                                     g_typedb.loaded.curves.co_out_curve + n);
+    const std::int16_t lin_log = e.loaded.out_comp_lin_log[0], max = e.loaded.out_comp_max[0];
+    const int n = curve_points_of(e.loaded.setup, 0);
+    std::vector<std::int16_t> points(e.loaded.curves.co_out_curve,
+                                     e.loaded.curves.co_out_curve + n);
     const bool stored = read_curve_record(type_name, 0, 1, 0) == 0;
-    const std::int16_t stored_lin_log = g_typedb.loaded.out_comp_lin_log[0],
-                       stored_max = g_typedb.loaded.out_comp_max[0];
-    const bool held = g_typedb.loaded.has_out_comp_curve[0][0] == 1;
+    const std::int16_t stored_lin_log = e.loaded.out_comp_lin_log[0],
+                       stored_max = e.loaded.out_comp_max[0];
+    const bool held = e.loaded.has_out_comp_curve[0][0] == 1;
     const long ref_from = s.old_value("C_REF_CH"), ref_to = s.new_value("C_REF_CH");
     if ((stored || held) &&
         (stored != held || stored_lin_log != lin_log || stored_max != max || ref_from != ref_to)) {
@@ -254,7 +252,7 @@ void log_general_items(Entry& e, const SetupSides& s, const char* type_name) {
         if (stored) {
             int changed = 0;
             for (int i = 0; i < n; ++i)
-                changed += g_typedb.loaded.curves.co_out_curve[i] != points[i] ? 1 : 0;
+                changed += e.loaded.curves.co_out_curve[i] != points[i] ? 1 : 0;
             if (changed > 0) {
                 e.count_item();
                 e.print("Compressor curve changed         in: %d points\n", changed);
@@ -262,9 +260,9 @@ void log_general_items(Entry& e, const SetupSides& s, const char* type_name) {
             }
         }
     }
-    g_typedb.loaded.out_comp_lin_log[0] = lin_log;
-    g_typedb.loaded.out_comp_max[0] = max;
-    std::copy(points.begin(), points.end(), g_typedb.loaded.curves.co_out_curve);
+    e.loaded.out_comp_lin_log[0] = lin_log;
+    e.loaded.out_comp_max[0] = max;
+    std::copy(points.begin(), points.end(), e.loaded.curves.co_out_curve);
 }
 
 void log_channel_items(Entry& e, const SetupSides& s, int c) {
@@ -405,8 +403,8 @@ void log_channel_c_items(Entry& e, const SetupSides& s) {
             static const char* const kQType[7] = {"Qms -3dB",       "Qms Re",   "Qms Zmin",
                                                   "Qts Re",         "Qts Zmin", "Qms Measured Re",
                                                   "Qts Measured Re"};
-            e.print("%5.1f Hz - %5.1f Hz\n", point_frequency(v("RES_START")),
-                    point_frequency(v("RES_END")));
+            e.print("%5.1f Hz - %5.1f Hz\n", point_frequency(e.loaded, v("RES_START")),
+                    point_frequency(e.loaded, v("RES_END")));
             if (const char* q = at_or(kQType, v("Q_TYPE"), static_cast<const char*>(nullptr)))
                 e.print("                                     Q-type = %s\n", q);
             if (v("Q_HIGH") > 0 || v("Q_LOW") < v("Q_HIGH"))

@@ -7,12 +7,14 @@
 
 #include "changelog/entry.h"
 
+struct LoadedType;
+
 namespace changelog {
 
 class SetupSides {
   public:
     // Positions V7SETUP on the type; valid() is false when it holds none.
-    explicit SetupSides(const char* type_name);
+    SetupSides(LoadedType& loaded, const char* type_name);
     bool valid() const { return valid_; }
 
     long old_value(const char* field) const;  // normalised stored value
@@ -26,7 +28,7 @@ class SetupSides {
 };
 
 // The frequency of a sweep point of system 0's in-memory sweep.
-double point_frequency(long index);
+double point_frequency(const LoadedType& loaded, long index);
 
 // Items 1 to 18: texts, sweep, output and compressor.
 void log_general_items(Entry& e, const SetupSides& s, const char* type_name);

@@ -74,7 +74,7 @@ void calibrate(const GraphCall& call) {
     // One change of the type: a crash in the backup leaves no part of it.
     TypeChange change(ChangeKind::save, {{call.loaded.type_name[s]}, {}});
     if (!change.begun() ||
-        !g_graphcmd_links.write_change_log(call.loaded.type_name[s], 20, "", 0, 0)) {
+        !g_graphcmd_links.write_change_log(call.loaded, call.loaded.type_name[s], 20, "", 0, 0)) {
         std::copy(kept_curve.begin(), kept_curve.end(), c);
         std::copy(kept_data.begin(), kept_data.end(), call.loaded.curves.input_data);
         return;

@@ -56,8 +56,8 @@ struct GraphCmdLinks {
     // --- change log ---------------------------------------------------------
     // The entry (and the backup of the type) before a stored type changes;
     // false when either failed and was reported: the change must not go on.
-    bool (*write_change_log)(const char* type_name, int reason, const char* new_name,
-                             int tables_open, int curve_kind) = missing_link;
+    bool (*write_change_log)(LoadedType& loaded, const char* type_name, int reason,
+                             const char* new_name, int tables_open, int curve_kind) = missing_link;
 
     // --- settings: the secure key code prompt (1 accepted) -----------------
     int (*ask_user_key_code)(ui::Window* parent) = missing_link;

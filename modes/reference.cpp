@@ -144,7 +144,7 @@ void include_in_limits(LoadedType& loaded, int choice) {
         g_graphcmd.limits_edited_smoothed[g] = 1;
     }
     include_measure_in_limits(loaded, choice);
-    save_ai_limits(0, choice);
+    save_ai_limits(loaded, 0, choice);
     clear_marks();
 }
 
@@ -153,12 +153,12 @@ void reset_limits(LoadedType& loaded, int choice, ui::Window* parent) {
     const int n = points(loaded.setup);
     if (choice == kChooseAll) {
         reset_all_limits(loaded, parent);
-        save_ai_limits(0, kChooseAll);
+        save_ai_limits(loaded, 0, kChooseAll);
     } else if (choice == 12) {
         std::fill_n(loaded.curves.upper_limit_x + LIMIT_NOISE, n, std::int16_t{0});
     } else if (const int offset = family_offset(choice); offset >= 0) {
         empty_limits(loaded, offset, n);
-        save_ai_limits(0, choice);
+        save_ai_limits(loaded, 0, choice);
     }
     for (int g = 0; g < GROUP_COUNT; ++g) {
         g_curves.limits_smoothed[0][g] = 0;

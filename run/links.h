@@ -30,10 +30,12 @@ struct RunLinks {
     int (*operator_number)() = missing_link;
     // The adaptive limits of a type loaded into a system at a chain step:
     // their setup record, and when they are on, the saved and shifted limits.
-    void (*load_adaptive_limits)(const char* type_name, int system, int step) = missing_link;
+    void (*load_adaptive_limits)(LoadedType& loaded, const char* type_name, int system,
+                                 int step) = missing_link;
     // An approved unit of a type whose adaptive limits are on: its curves are
     // taken into the type's averages and run counts.
-    void (*learn_adaptive_limits)(const char* type_name, int system, int step) = missing_link;
+    void (*learn_adaptive_limits)(LoadedType& loaded, const char* type_name, int system,
+                                  int step) = missing_link;
 };
 
 extern RunLinks g_run_links;

@@ -61,8 +61,8 @@ bool checked(std::int16_t result, const ReadError& e, int s) {
     return true;
 }
 
-void load_adaptive_limits(const char* name, int s, int k) {
-    g_run_links.load_adaptive_limits(name, s, k);
+void load_adaptive_limits(LoadedType& loaded, const char* name, int s, int k) {
+    g_run_links.load_adaptive_limits(loaded, name, s, k);
 }
 
 enum class Loaded { yes, not_found, fatal };
@@ -97,7 +97,7 @@ Loaded load_entry_system(LoadedType& loaded, const RunEntrySteps& steps, int s) 
         return Loaded::fatal;
     checked(read_ph_setup_record(name, s, 0), kPhSetupError, s);
     checked(read_ph_curves(name, s), kPhCurveError, s);
-    load_adaptive_limits(name, s, 0);
+    load_adaptive_limits(loaded, name, s, 0);
     std::fill(std::begin(g_curves.limits_smoothed[s]), std::end(g_curves.limits_smoothed[s]),
               std::int16_t{0});
     follow_type_change(loaded, s);
@@ -195,13 +195,12 @@ void keep_step_channel_layout(const LoadedType& loaded, int s, int k) {
     }
 }
 
-std::int16_t load_type_if_multi(const LoadedType& loaded, std::int16_t first_step_done, int s,
-                                int) {
+std::int16_t load_type_if_multi(LoadedType& loaded, std::int16_t first_step_done, int s, int) {
     if (first_step_done == 1 && g_settings.chain_on != 0) {
         const std::int16_t back = load_run_type(loaded, run_state.chain_first_types[s], s, 0, 0);
         // The adaptive setup in the system is the last step's until the first
         // type's own is read back.
-        if (back == 1) load_adaptive_limits(loaded.type_name[s], s, 0);
+        if (back == 1) load_adaptive_limits(loaded, loaded.type_name[s], s, 0);
         return back;
     }
     return first_step_done;

@@ -41,5 +41,4 @@ bool start_run_mode(LoadedType& loaded, const RunEntrySteps& steps);
 std::int16_t load_run_type(const LoadedType& loaded, const char* name, int system, int auto_range,
                            int step);
 // Puts the system's first chain type back when its first step was stored.
-std::int16_t load_type_if_multi(const LoadedType& loaded, std::int16_t first_step_done, int system,
-                                int);
+std::int16_t load_type_if_multi(LoadedType& loaded, std::int16_t first_step_done, int system, int);

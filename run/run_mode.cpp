@@ -79,7 +79,7 @@ void load_step_results(LoadedType& loaded, int s, int k) {
     const char* name = k == 0 ? run_state.chain_first_types[s] : run_state.chain_type_names[k];
     load_run_type(loaded, name, s, 1, k);
     restore_result_set(loaded, k);
-    g_run_links.load_adaptive_limits(name, s, k);
+    g_run_links.load_adaptive_limits(loaded, name, s, k);
     run_state.res_point = run_state.step_res_point[k];
     run_state.r2_point = run_state.step_r_point[k];
     std::memcpy(loaded.setup.PULS_ON[k], kept, sizeof kept);

@@ -49,7 +49,7 @@ void load_chain_step(LoadedType& loaded, int s, int k) {
     std::memcpy(kept, loaded.setup.PULS_ON[k], sizeof kept);
     const char* name = k == 0 ? run_state.chain_first_types[s] : run_state.chain_type_names[k];
     load_run_type(loaded, name, s, 1, k);
-    g_run_links.load_adaptive_limits(name, s, k);
+    g_run_links.load_adaptive_limits(loaded, name, s, k);
     restore_result_set(loaded, k);
     std::memcpy(loaded.setup.PULS_ON[k], kept, sizeof kept);
 }

@@ -224,7 +224,7 @@ UnitOutcome run_production_loop(LoadedType& loaded, UnitRecord& rec,
                 write_stat_data_record(loaded, rec, k);
             }
             if (loaded.setup.AI_ON[s] == 1)
-                g_run_links.learn_adaptive_limits(loaded.type_name[s], s, k);
+                g_run_links.learn_adaptive_limits(loaded, loaded.type_name[s], s, k);
             update_stats_after_unit(loaded, rec, k);
             if (chain) ++rec.chain_counter;
             if (stats_on) {
@@ -324,7 +324,7 @@ UnitOutcome run_production_loop(LoadedType& loaded, UnitRecord& rec,
                 rec.pass_loop = 0;
             if (rec.pass_loop == 1) rec.pass_loop = load_run_type(loaded, next, s, 0, k + 1);
             if (rec.pass_loop == 1) {
-                g_run_links.load_adaptive_limits(loaded.type_name[s], s, k + 1);
+                g_run_links.load_adaptive_limits(loaded, loaded.type_name[s], s, k + 1);
                 wait_chain_delay();
             }
         }

@@ -34,21 +34,22 @@ struct SetupEditorLinks {
 
     // --- adaptive limits ---------------------------------------------------
     void (*clear_ai_include_flags)() = missing_link;
-    void (*take_over_ai_averages)() = missing_link;
+    void (*take_over_ai_averages)(LoadedType& loaded) = missing_link;
     // Writers of the type of system 0: 0, or 1 on a failure.
     std::int16_t (*write_ai_run_flags)(const char* type_name) = missing_link;
     std::int16_t (*write_ai_setup_record)(const char* type_name) = missing_link;
-    std::int16_t (*write_ai_curves)(const char* type_name) = missing_link;
+    std::int16_t (*write_ai_curves)(const LoadedType& loaded, const char* type_name) = missing_link;
     std::int16_t (*delete_ai_type)(const char* type_name) = missing_link;
 
     // --- change log ---------------------------------------------------------
     // The entry (and the backup of the type) before a stored type changes;
     // false when either failed and was reported: the change must not go on.
-    bool (*write_change_log)(const char* type_name, int reason, const char* new_name,
-                             int tables_open, int curve_kind) = missing_link;
+    bool (*write_change_log)(LoadedType& loaded, const char* type_name, int reason,
+                             const char* new_name, int tables_open, int curve_kind) = missing_link;
     // The adaptive kinds (bit k) whose limits an entry would find changed;
     // nothing is written.
-    std::uint16_t (*changed_ai_limit_kinds)(const char* type_name) = missing_link;
+    std::uint16_t (*changed_ai_limit_kinds)(LoadedType& loaded,
+                                            const char* type_name) = missing_link;
 
     // --- the Reference mode ------------------------------------------------------
     // The Reference mode over the setup just written; returns when its

@@ -179,7 +179,7 @@ bool log_type_save(LoadedType& loaded, int reason) {
         loaded.setup.smooth_r[0][0][g] = g_curves.group_smoothing[g];
     store_demo_curves(loaded);
     keep_working_curves(loaded);
-    const bool logged = links().write_change_log(name(loaded), reason, "", 0, 0);
+    const bool logged = links().write_change_log(loaded, name(loaded), reason, "", 0, 0);
     restore_working_curves(loaded);
     return logged;
 }
@@ -280,7 +280,7 @@ void save_as_reference(LoadedType& loaded) {
     // nothing may be logged either.
     if (loaded.setup.AI_ON[0] == 1) {
         keep_working_curves(loaded);
-        const std::uint16_t changed = links().changed_ai_limit_kinds(name(loaded));
+        const std::uint16_t changed = links().changed_ai_limit_kinds(loaded, name(loaded));
         restore_working_curves(loaded);
         int refused = 0;
         for (int kind = 0; kind < AI_KINDS; ++kind) {
@@ -314,13 +314,14 @@ void save_as_reference(LoadedType& loaded) {
         show_error("-spar 21, ERROR in write PH_SETUP.DBF file");
     if (write_ph_curves(name(loaded)) != 0)
         show_error("-spar 22, ERROR in write PH_LIMIT.DBF file");
-    links().take_over_ai_averages();
+    links().take_over_ai_averages(loaded);
     if (!written(links().write_ai_run_flags(name(loaded)),
                  "-sparERROR in write AI_SETUP.DBF file !!!"))
         return;
     if (links().write_ai_setup_record(name(loaded)) != 0)
         show_error("ERROR in write AI_SETUP.DBF file");
-    if (links().write_ai_curves(name(loaded)) != 0) show_error("ERROR in write AI_LIMIT.DBF file");
+    if (links().write_ai_curves(loaded, name(loaded)) != 0)
+        show_error("ERROR in write AI_LIMIT.DBF file");
     change.finish();
 }
 
@@ -354,7 +355,8 @@ void save_curve_as(LoadedType& loaded, CurveChoice choice) {
         std::int16_t* comp = loaded.curves.co_curve;
         std::vector<std::int16_t> kept(comp, comp + kPoints);
         std::copy_n(loaded.curves.upper_limit_x, kPoints, comp);
-        const bool logged = links().write_change_log(name(loaded), kReasonCompensation, "", 0, 0);
+        const bool logged =
+            links().write_change_log(loaded, name(loaded), kReasonCompensation, "", 0, 0);
         std::copy(kept.begin(), kept.end(), comp);
         if (!logged) return;
     } else if (!save_type_setup(loaded,
@@ -434,7 +436,8 @@ void delete_single_curve(LoadedType& loaded, int button_id) {
     }
     ChangeUnderWay change(ChangeKind::save, {{name(loaded)}, {}});
     links().clear_ai_include_flags();
-    if (!change.begun() || !links().write_change_log(name(loaded), kReasonSave, "", 0, row->kind)) {
+    if (!change.begun() ||
+        !links().write_change_log(loaded, name(loaded), kReasonSave, "", 0, row->kind)) {
         // Not logged, not deleted: the type keeps its curve.
         comp = flags[0];
         out_comp = flags[1];
@@ -492,9 +495,9 @@ void delete_whole_type(LoadedType& loaded) {
     if (had_master) {
         loaded.has_master_curve[0][0] = 0;
         loaded.has_master_comp[0][0] = 0;
-        logged = links().write_change_log(name(loaded), kReasonSave, "", 0, 0);
+        logged = links().write_change_log(loaded, name(loaded), kReasonSave, "", 0, 0);
     } else {
-        logged = links().write_change_log(name(loaded), kReasonDelete, "", 0, 0);
+        logged = links().write_change_log(loaded, name(loaded), kReasonDelete, "", 0, 0);
     }
     if (!logged) {
         if (had_master) {

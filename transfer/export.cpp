@@ -39,15 +39,15 @@ void load_rest_of_type(LoadedType& loaded, const char* name, const char* curve_m
     if (read_ph_curves(name, 0) != 0) show_error("ERROR in read PH_CURVE.DBF file");
     for (std::int16_t* block : {loaded.curves.ai_ave_U_data[0], loaded.curves.ai_ave_R_data[0]})
         if (block) std::fill(block, block + AI_KINDS * AI_POINTS, std::int16_t{0});
-    read_ai_setup_record(name, 0);
-    if (read_ai_curves(name, 0) != 0) show_error("ERROR in read AI_CURVE.DBF file");
+    read_ai_setup_record(loaded, name, 0);
+    if (read_ai_curves(loaded, name, 0) != 0) show_error("ERROR in read AI_CURVE.DBF file");
 }
 
 bool write_both(LoadedType& loaded, int first, const std::string& path,
                 const std::string& companion, int delimiter, int line_length) {
     if (!export_type_text(loaded, first, path, delimiter, line_length)) return false;
     errno = 0;
-    if (!export_ai_text(first, companion, delimiter, line_length)) {
+    if (!export_ai_text(loaded, first, companion, delimiter, line_length)) {
         show_error("Error writing file " + companion + sys::reason_line(errno));
         return false;
     }

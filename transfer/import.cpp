@@ -362,7 +362,7 @@ std::vector<std::string> import_type_text_file(LoadedType& loaded, const std::st
         if (change.begun()) {
             changelog::open_log_copies();
             clear_ai_include_flags();
-            logged = changelog::write_change_log(name.c_str(), kReasonImport, "", 1, 0);
+            logged = changelog::write_change_log(loaded, name.c_str(), kReasonImport, "", 1, 0);
             changelog::close_log_copies();
         }
         read_in.put_back(loaded);
@@ -373,10 +373,11 @@ std::vector<std::string> import_type_text_file(LoadedType& loaded, const std::st
         write_type(loaded, name.c_str());
         if (progress.close) progress.close();
 
-        if (import_ai_text(companion, 1)) {
+        if (import_ai_text(loaded, companion, 1)) {
             if (write_ai_setup_record(name.c_str()) == 1)
                 show_error("ERROR in write AI_SETUP.DBF file");
-            if (write_ai_curves(name.c_str()) == 1) show_error("ERROR in write AI_LIMIT.DBF file");
+            if (write_ai_curves(loaded, name.c_str()) == 1)
+                show_error("ERROR in write AI_LIMIT.DBF file");
         }
         if (!change.finish()) continue;
         imported.push_back(name);

@@ -117,7 +117,7 @@ bool valid_type_name_text(std::string_view name) {
            std::all_of(name.begin(), name.end(), name_character);
 }
 
-bool rename_type_as(const char* old_in, const char* new_in) {
+bool rename_type_as(LoadedType& loaded, const char* old_in, const char* new_in) {
     const std::string old_name = padded_type_name(old_in ? old_in : "");
     const std::string new_name = padded_type_name(new_in ? new_in : "");
     auto empty = [](const std::string& s) {
@@ -141,8 +141,9 @@ bool rename_type_as(const char* old_in, const char* new_in) {
         return false;
     clear_ai_include_flags();
     TypeChange change(ChangeKind::rename, {{old_name, new_name}, {}});
-    if (!change.begun() || !changelog::write_change_log(old_name.c_str(), changelog::REASON_RENAME,
-                                                        new_name.c_str(), 0, 0))
+    if (!change.begun() ||
+        !changelog::write_change_log(loaded, old_name.c_str(), changelog::REASON_RENAME,
+                                     new_name.c_str(), 0, 0))
         return false;
 
     rename_key(g_typedb.tables.setup.table, old_name, new_name);
@@ -166,7 +167,7 @@ bool rename_type_as(const char* old_in, const char* new_in) {
     return change.finish();
 }
 
-int delete_types_matching(const char* pattern_in) {
+int delete_types_matching(LoadedType& loaded, const char* pattern_in) {
     char pattern[13] = {};
     std::strncpy(pattern, pattern_in ? pattern_in : "", 12);
     if (pattern[0] == '\0' || pattern[0] == '\n' || pattern[0] == '\r') {
@@ -226,7 +227,8 @@ int delete_types_matching(const char* pattern_in) {
     std::set<std::string> kept;
     for (const std::string& name : names) {
         clear_ai_include_flags();
-        bool saved = changelog::write_change_log(name.c_str(), changelog::REASON_DELETE, "", 1, 0);
+        bool saved =
+            changelog::write_change_log(loaded, name.c_str(), changelog::REASON_DELETE, "", 1, 0);
         auto extra = other_curves.find(name);
         if (saved && extra != other_curves.end()) {
             std::vector<const char*> tags;
@@ -394,7 +396,7 @@ void close_media_set() {
     for (MediaKind kind : kKinds) close_media_table(kind);
 }
 
-int copy_types_from_media(const char* pattern, const std::string& base,
+int copy_types_from_media(LoadedType& loaded, const char* pattern, const std::string& base,
                           const OverwriteQuestion& ask) {
     dbase::Table* dbs = media_table(MEDIA_DBS);
     if (!dbs || dbs->record_count() < 1) return 7;
@@ -423,8 +425,8 @@ int copy_types_from_media(const char* pattern, const std::string& base,
         }
         clear_ai_include_flags();
         TypeChange change(ChangeKind::media_copy, {{target}, {}});
-        if (!change.begun() ||
-            !changelog::write_change_log(target.c_str(), changelog::REASON_MEDIA_COPY, "", 1, 0))
+        if (!change.begun() || !changelog::write_change_log(loaded, target.c_str(),
+                                                            changelog::REASON_MEDIA_COPY, "", 1, 0))
             return;
 
         const bool overwrite =

@@ -11,6 +11,8 @@
 
 #include "transfer/media_tables.h"
 
+struct LoadedType;
+
 // A type name that may become a key: not blank, at most 12 characters, and
 // only the characters a type name may hold (no path separator, no '.').
 bool valid_type_name_text(std::string_view name);
@@ -18,13 +20,13 @@ bool valid_type_name_text(std::string_view name);
 // Renames every record of the old type (padded to 12) to the new name after
 // the checks and the question; the change-log entry comes first. True when
 // the keys were changed.
-bool rename_type_as(const char* old_name, const char* new_name);
+bool rename_type_as(LoadedType& loaded, const char* old_name, const char* new_name);
 
 // Deletes every record whose name matches the pattern from the eight tables,
 // after the question, each matched name backed up into the LOG copies with
 // its change-log entry first; a name whose backup failed keeps its records.
 // The number of names deleted.
-int delete_types_matching(const char* pattern);
+int delete_types_matching(LoadedType& loaded, const char* pattern);
 
 // Every record of the reference table of `kind` whose type matches the
 // pattern appended to the open media table: 7 when the reference table is
@@ -51,5 +53,5 @@ using OverwriteQuestion = std::function<int(char* name)>;
 
 // Copies every type of the open set whose name matches the pattern into the
 // reference tables: 7 when the set's .DBS table is empty, else 0.
-int copy_types_from_media(const char* pattern, const std::string& base,
+int copy_types_from_media(LoadedType& loaded, const char* pattern, const std::string& base,
                           const OverwriteQuestion& ask);

@@ -143,7 +143,8 @@ void take_ai_members(TypeSetup& to, const TypeSetup& from) {
 
 // The tables written in order; false at the first failure, which is shown
 // after the stored records are back.
-bool write_tables(const char* name, const SaveTypeChoices& c, int changes, TypeChange& change) {
+bool write_tables(LoadedType& loaded, const char* name, const SaveTypeChoices& c, int changes,
+                  TypeChange& change) {
     auto failed = [&](const char* message, bool fatal) {
         change.undo();
         if (fatal)
@@ -158,7 +159,7 @@ bool write_tables(const char* name, const SaveTypeChoices& c, int changes, TypeC
         if (write_ai_setup_record(name) != 0)
             return failed("ERROR in write AI_SETUP.DBF file", false);
         // A reset kind keeps no run flag and no old averages in the tables.
-        if (store_ai_reset_kinds(name, cleared) != 0 || write_ai_curves(name) != 0)
+        if (store_ai_reset_kinds(name, cleared) != 0 || write_ai_curves(loaded, name) != 0)
             return failed("ERROR in write AI_LIMIT.DBF file", false);
     }
     clear_ai_include_flags();
@@ -230,10 +231,12 @@ SaveTypeResult save_utility_type(LoadedType& loaded, const SaveTypeChoices& choi
                 std::min<std::size_t>(name.size(), NAME_SIZE - 1));
     loaded.setup = *saved;
     TypeChange change(ChangeKind::save, {{name}, {}});
-    const bool logged = change.begun() &&
-                        changelog::write_change_log(name.c_str(), changelog::REASON_SAVE, "", 0, 0);
+    const bool logged =
+        change.begun() &&
+        changelog::write_change_log(loaded, name.c_str(), changelog::REASON_SAVE, "", 0, 0);
     before.put_limits_back();
-    if (!logged || !write_tables(name.c_str(), choices, changes, change) || !change.finish()) {
+    if (!logged || !write_tables(loaded, name.c_str(), choices, changes, change) ||
+        !change.finish()) {
         change.undo();
         before.put_back();
         std::memcpy(loaded.type_name[0], name_before, NAME_SIZE);

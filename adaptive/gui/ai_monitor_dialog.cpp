@@ -6,6 +6,7 @@
 #include "app/app_state.h"
 #include "app/dialog_resource.h"
 #include "resources/ai_monitor_ids.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -19,13 +20,18 @@ void set_box(AI_Monitor& d, int id, const AiMonitorBoxes& b) {
 }  // namespace
 
 AI_Monitor::AI_Monitor(int resource_id, ui::Window* parent) : ui::Dialog(resource_id, parent) {
-    on(ids::ai_monitor::kActive, ui::Notify::Clicked,
-       [this] { after_shift(ai_monitor_active_clicked(is_checked(ids::ai_monitor::kActive))); });
-    on(ids::ai_monitor::kShiftOn, ui::Notify::Clicked,
-       [this] { after_shift(ai_monitor_shift_clicked(is_checked(ids::ai_monitor::kShiftOn))); });
+    on(ids::ai_monitor::kActive, ui::Notify::Clicked, [this] {
+        after_shift(
+            ai_monitor_active_clicked(g_typedb.loaded, is_checked(ids::ai_monitor::kActive)));
+    });
+    on(ids::ai_monitor::kShiftOn, ui::Notify::Clicked, [this] {
+        after_shift(
+            ai_monitor_shift_clicked(g_typedb.loaded, is_checked(ids::ai_monitor::kShiftOn)));
+    });
     for (int k = 0; k < AI_KINDS; ++k) {
         on(ids::ai_monitor::kKindLimits[k], ui::Notify::Clicked, [this, k] {
-            ai_monitor_kind_limits_clicked(k, is_checked(ids::ai_monitor::kKindLimits[k]));
+            ai_monitor_kind_limits_clicked(g_typedb.loaded, k,
+                                           is_checked(ids::ai_monitor::kKindLimits[k]));
             apply();
         });
         on(ids::ai_monitor::kKindInclude[k], ui::Notify::Clicked, [this, k] {
@@ -34,17 +40,17 @@ AI_Monitor::AI_Monitor(int resource_id, ui::Window* parent) : ui::Dialog(resourc
         });
     }
     on(ids::ai_monitor::kOk, ui::Notify::Clicked, [this] {
-        ai_monitor_ok();
+        ai_monitor_ok(g_typedb.loaded);
         end_dialog(ui::IDOK);
     });
     on(ids::ai_monitor::kCancel, ui::Notify::Clicked, [this] {
         end_dialog(ui::IDCANCEL);
-        after_shift(ai_monitor_cancel());
+        after_shift(ai_monitor_cancel(g_typedb.loaded));
     });
 }
 
 bool AI_Monitor::on_init() {
-    ai_monitor_init();
+    ai_monitor_init(g_typedb.loaded);
     show_item(ids::ai_monitor::kDefault, false);
     enable_item(ids::ai_monitor::kDefault, false);
     apply();
@@ -53,7 +59,7 @@ bool AI_Monitor::on_init() {
 
 // Escape and the close box.
 void AI_Monitor::on_cancel() {
-    const bool redraw = ai_monitor_close();
+    const bool redraw = ai_monitor_close(g_typedb.loaded);
     end_dialog(ui::IDCANCEL);
     after_shift(redraw);
 }
@@ -64,7 +70,7 @@ void AI_Monitor::ClearChecks() {
 }
 
 void AI_Monitor::show_monitor() {
-    ai_monitor_show();
+    ai_monitor_show(g_typedb.loaded);
     apply();
     show();
 }
@@ -85,7 +91,7 @@ void AI_Monitor::after_shift(bool redraw) {
 }
 
 void create_ai_monitor(ui::Window* frame) {
-    save_ai_limits(0, 5);
+    save_ai_limits(g_typedb.loaded, 0, 5);
     g_window = std::make_unique<AI_Monitor>(dialog_resource(ids::ai_monitor::kDialog), frame);
     g_window->create_modeless();
 }
@@ -103,7 +109,7 @@ void destroy_ai_monitor() {
 }
 
 void edit_around_ai_monitor(void (*run_edit)(void*), void* context) {
-    ai_edit_around(run_edit, context);
+    ai_edit_around(g_typedb.loaded, run_edit, context);
     if (g_window) g_window->ClearChecks();
 }
 

@@ -57,7 +57,7 @@ class Engine : public AdaptiveTest {
                   g_typedb.loaded.curves.upper_limit_x + 19500, std::int16_t{3000});
         std::fill(g_typedb.loaded.curves.lower_limit_x,
                   g_typedb.loaded.curves.lower_limit_x + 19500, std::int16_t{1000});
-        save_ai_limits(0, 5);
+        save_ai_limits(g_typedb.loaded, 0, 5);
     }
     // A unit whose channel A..D curves are all `level`.
     static void unit(std::int16_t level) {
@@ -73,12 +73,12 @@ TEST_F(Engine, TheFirstUnitSetsTheAverageAndTheLimitsMoveFromTheSecond) {
     std::fill(ref_avg(0, 0), ref_avg(0, 0) + 500, std::int16_t{2000});
     std::fill(run_avg(0, 0), run_avg(0, 0) + 500, std::int16_t{999});
     unit(2100);
-    learn_adaptive_limits("T", 0, 0);
+    learn_adaptive_limits(g_typedb.loaded, "T", 0, 0);
     EXPECT_EQ(run_avg(0, 0)[0], 2100);
     EXPECT_EQ(g_typedb.loaded.setup.ai_count_r[0][0], 1);
     EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[0], 3000) << "count 0: not moved";
     unit(2100);
-    learn_adaptive_limits("T", 0, 0);
+    learn_adaptive_limits(g_typedb.loaded, "T", 0, 0);
     EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[0], 3100);
     EXPECT_EQ(g_typedb.loaded.curves.lower_limit_x[9], 1100);
     EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[10], 3000) << "POINT 10: point 10 untouched";
@@ -106,10 +106,10 @@ TEST_F(Engine, ShiftsByKindClampedAndWithTheBandsOfChannelA) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        restore_ai_limits(0, 5, 0);
+        restore_ai_limits(g_typedb.loaded, 0, 5, 0);
         g_typedb.loaded.extra_limits_on[0][0] = c.extra_bands;
         g_typedb.loaded.setup.filter_type[0][1] = static_cast<std::int16_t>(c.filter_b);
-        save_ai_limits(0, 5);
+        save_ai_limits(g_typedb.loaded, 0, 5);
         std::fill(g_typedb.loaded.setup.ai_limits_on[0], g_typedb.loaded.setup.ai_limits_on[0] + 9,
                   0);
         g_typedb.loaded.setup.ai_limits_on[0][c.kind] = 1;
@@ -117,7 +117,7 @@ TEST_F(Engine, ShiftsByKindClampedAndWithTheBandsOfChannelA) {
         std::fill(ref_avg(0, c.kind), ref_avg(0, c.kind) + 500, std::int16_t{2000});
         std::fill(run_avg(0, c.kind), run_avg(0, c.kind) + 500,
                   static_cast<std::int16_t>(2000 + c.drift));
-        shift_ai_limits(0, 0);
+        shift_ai_limits(g_typedb.loaded, 0, 0);
         EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[c.block + 3], c.upper);
         EXPECT_EQ(g_typedb.loaded.curves.lower_limit_x[c.block + 3], c.lower);
     }
@@ -126,15 +126,15 @@ TEST_F(Engine, ShiftsByKindClampedAndWithTheBandsOfChannelA) {
 TEST_F(Engine, SaveRestoreAndTakeOverFollowTheirCodesAndFlags) {
     // Code 12 (the noise check) saves nothing.
     g_typedb.loaded.curves.upper_limit_x[1503] = 77;
-    save_ai_limits(0, 12);
+    save_ai_limits(g_typedb.loaded, 0, 12);
     EXPECT_EQ(g_typedb.loaded.curves.ai_upper_limit_x[1503], 3000);
-    save_ai_limits(0, 4);
+    save_ai_limits(g_typedb.loaded, 0, 4);
     EXPECT_EQ(g_typedb.loaded.curves.ai_upper_limit_x[1503], 77);
 
     // An included kind keeps its working limits when the others are restored.
     g_typedb.loaded.curves.upper_limit_x[3] = g_typedb.loaded.curves.upper_limit_x[1003] = 5;
     g_adaptive.ai_include_flags[2] = 1;
-    restore_ai_limits(0, 5, 0);
+    restore_ai_limits(g_typedb.loaded, 0, 5, 0);
     EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[3], 3000);
     EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[1003], 5);
 
@@ -149,7 +149,7 @@ TEST_F(Engine, SaveRestoreAndTakeOverFollowTheirCodesAndFlags) {
     }
     std::fill(run_avg(0, 3), run_avg(0, 3) + 500, std::int16_t{1234});
     const std::vector<std::int16_t> ref_before(ref_avg(0, 0), ref_avg(0, 0) + AI_KINDS * AI_POINTS);
-    take_over_ai_averages();
+    take_over_ai_averages(g_typedb.loaded);
     EXPECT_EQ(g_typedb.loaded.setup.AI_ON[0], 1) << "no flag: nothing changes";
     for (int k = 0; k < AI_KINDS; ++k) {
         EXPECT_EQ(g_typedb.loaded.setup.ai_limits_on[0][k], 1) << k;
@@ -164,7 +164,7 @@ TEST_F(Engine, SaveRestoreAndTakeOverFollowTheirCodesAndFlags) {
     g_typedb.loaded.setup.ai_limits_on[0][3] = 1;
     g_typedb.loaded.setup.ai_count_r[0][3] = 42;
     std::fill(run_avg(0, 3), run_avg(0, 3) + 500, std::int16_t{1234});
-    take_over_ai_averages();
+    take_over_ai_averages(g_typedb.loaded);
     EXPECT_EQ(g_typedb.loaded.setup.AI_ON[0], 0);
     EXPECT_EQ(g_typedb.loaded.setup.ai_kind_available[0][3], 1);
     EXPECT_EQ(g_typedb.loaded.setup.ai_limits_on[0][3], 0);
@@ -186,14 +186,14 @@ TEST_F(Engine, KindsAreFoldedOnlyWhereTheTypeMeasuresThem) {
     g_typedb.loaded.setup.group_enabled[0][1] = 3;
     std::fill(g_typedb.loaded.curves.input_data, g_typedb.loaded.curves.input_data + 11 * 501,
               std::int16_t{700});
-    update_ai_averages(0, 0);
-    count_ai_included(0, 0);
+    update_ai_averages(g_typedb.loaded, 0, 0);
+    count_ai_included(g_typedb.loaded, 0, 0);
     EXPECT_EQ(run_avg(0, 5)[0], 0) << "phase not measured at step 0";
     EXPECT_EQ(run_avg(0, 6)[0], 0) << "THD input off";
     EXPECT_EQ(run_avg(0, 8)[0], 700) << "R-23 on an input of value 3";
     EXPECT_EQ(g_typedb.loaded.setup.ai_count_r[0][5], 0);
     EXPECT_EQ(g_typedb.loaded.setup.ai_count_r[0][6], 1) << "THD counts by T_ON alone";
-    update_ai_averages(0, 1);
+    update_ai_averages(g_typedb.loaded, 0, 1);
     EXPECT_EQ(run_avg(0, 5)[0], 700);
 }
 

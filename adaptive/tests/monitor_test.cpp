@@ -36,7 +36,7 @@ class Monitor : public AdaptiveTest {
 
 TEST_F(Monitor, ATypeWithoutAveragesHasNothingToSwitch) {
     g_typedb.loaded.setup.AI_ON[0] = 1;
-    ai_monitor_init();
+    ai_monitor_init(g_typedb.loaded);
     EXPECT_FALSE(m().active.enabled);
     EXPECT_FALSE(m().shift_on.enabled);
     for (int k = 0; k < AI_KINDS; ++k) {
@@ -48,28 +48,28 @@ TEST_F(Monitor, ATypeWithoutAveragesHasNothingToSwitch) {
 TEST_F(Monitor, OpeningSwitchesNothingOnAndCancelUndoesTheKinds) {
     g_typedb.loaded.setup.AI_ON[0] = 1;
     available({0, 2, 4});
-    ai_monitor_init();
+    ai_monitor_init(g_typedb.loaded);
     EXPECT_EQ(g_typedb.loaded.setup.ai_limits_on[0][0], 0)
         << "the Reference mode opened: the type unchanged";
-    ai_monitor_show();
+    ai_monitor_show(g_typedb.loaded);
     for (int k : {0, 2, 4}) EXPECT_EQ(g_typedb.loaded.setup.ai_limits_on[0][k], 1) << k;
     EXPECT_TRUE(m().kind_limits[2].checked);
     EXPECT_FALSE(m().kind_limits[1].enabled);
     EXPECT_EQ(m().m_on_count, 3);
-    ai_monitor_kind_limits_clicked(0, false);
-    ai_monitor_kind_limits_clicked(2, false);
+    ai_monitor_kind_limits_clicked(g_typedb.loaded, 0, false);
+    ai_monitor_kind_limits_clicked(g_typedb.loaded, 2, false);
     // The last kind that is on stays on.
-    ai_monitor_kind_limits_clicked(4, false);
+    ai_monitor_kind_limits_clicked(g_typedb.loaded, 4, false);
     EXPECT_TRUE(m().kind_limits[4].checked);
     EXPECT_EQ(g_typedb.loaded.setup.ai_limits_on[0][4], 1);
     EXPECT_EQ(g_typedb.loaded.setup.ai_limits_on[0][0], 0);
-    ai_monitor_cancel();
+    ai_monitor_cancel(g_typedb.loaded);
     for (int k : {0, 2, 4}) EXPECT_EQ(g_typedb.loaded.setup.ai_limits_on[0][k], 0) << k;
 
     // Ok keeps them.
-    ai_monitor_show();
-    ai_monitor_kind_limits_clicked(0, false);
-    ai_monitor_ok();
+    ai_monitor_show(g_typedb.loaded);
+    ai_monitor_kind_limits_clicked(g_typedb.loaded, 0, false);
+    ai_monitor_ok(g_typedb.loaded);
     EXPECT_EQ(g_typedb.loaded.setup.ai_limits_on[0][0], 0);
     EXPECT_EQ(g_typedb.loaded.setup.ai_limits_on[0][2], 1);
 }
@@ -78,29 +78,29 @@ TEST_F(Monitor, OnShiftsUncheckedKindsAndIncludeChoicesReachTheFlagsOnOk) {
     g_typedb.loaded.setup.AI_ON[0] = 1;
     available({0, 1});
     g_typedb.loaded.setup.ai_limits_on[0][0] = g_typedb.loaded.setup.ai_limits_on[0][1] = 1;
-    save_ai_limits(0, 5);
-    ai_monitor_init();
-    ai_monitor_show();
-    EXPECT_TRUE(ai_monitor_shift_clicked(true));
+    save_ai_limits(g_typedb.loaded, 0, 5);
+    ai_monitor_init(g_typedb.loaded);
+    ai_monitor_show(g_typedb.loaded);
+    EXPECT_TRUE(ai_monitor_shift_clicked(g_typedb.loaded, true));
     EXPECT_EQ(g_adaptive.ai_monitor_on, 1);
     EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[0], 3040);
     EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[500], 3040);
     EXPECT_TRUE(m().kind_include[1].enabled);
     EXPECT_FALSE(m().kind_include[2].enabled);
     ai_monitor_kind_include_clicked(1, true);
-    ai_monitor_ok();
+    ai_monitor_ok(g_typedb.loaded);
     EXPECT_EQ(g_adaptive.ai_include_flags[1], 1);
     EXPECT_EQ(g_adaptive.ai_include_flags[0], 0);
     EXPECT_EQ(g_typedb.loaded.setup.AI_ON[0], 1);
     // Unchecking "On" restores every kind but the included one.
-    ai_monitor_shift_clicked(false);
+    ai_monitor_shift_clicked(g_typedb.loaded, false);
     EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[0], 3000);
     EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[500], 3040);
     EXPECT_FALSE(m().kind_include[1].checked);
     // Cancel clears every include flag and leaves AI_ON.
-    ai_monitor_show();
-    ai_monitor_active_clicked(false);
-    ai_monitor_cancel();
+    ai_monitor_show(g_typedb.loaded);
+    ai_monitor_active_clicked(g_typedb.loaded, false);
+    ai_monitor_cancel(g_typedb.loaded);
     EXPECT_EQ(g_adaptive.ai_include_flags[1], 0);
     EXPECT_EQ(g_typedb.loaded.setup.AI_ON[0], 1);
 }
@@ -109,13 +109,14 @@ TEST_F(Monitor, LimitsShownShiftedGoBackWhenNothingShowsThemSo) {
     g_typedb.loaded.setup.AI_ON[0] = 1;
     available({0});
     g_typedb.loaded.setup.ai_limits_on[0][0] = 1;
-    save_ai_limits(0, 5);
+    save_ai_limits(g_typedb.loaded, 0, 5);
     for (int way = 0; way < 2; ++way) {
-        ai_monitor_init();
-        ai_monitor_show();
-        ai_monitor_shift_clicked(true);
+        ai_monitor_init(g_typedb.loaded);
+        ai_monitor_show(g_typedb.loaded);
+        ai_monitor_shift_clicked(g_typedb.loaded, true);
         ASSERT_EQ(g_typedb.loaded.curves.upper_limit_x[0], 3040);
-        const bool redraw = way == 0 ? ai_monitor_active_clicked(false) : ai_monitor_close();
+        const bool redraw = way == 0 ? ai_monitor_active_clicked(g_typedb.loaded, false)
+                                     : ai_monitor_close(g_typedb.loaded);
         EXPECT_TRUE(redraw);
         EXPECT_EQ(g_adaptive.ai_monitor_on, 0);
         EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[0], 3000) << way;
@@ -126,12 +127,13 @@ TEST_F(Monitor, EditRestoresAndSavesAroundItAndClearsTheChecks) {
     g_typedb.loaded.setup.AI_ON[0] = 1;
     available({0});
     g_typedb.loaded.setup.ai_limits_on[0][0] = 1;
-    save_ai_limits(0, 5);
-    ai_monitor_init();
-    ai_monitor_show();
-    ai_monitor_shift_clicked(true);
+    save_ai_limits(g_typedb.loaded, 0, 5);
+    ai_monitor_init(g_typedb.loaded);
+    ai_monitor_show(g_typedb.loaded);
+    ai_monitor_shift_clicked(g_typedb.loaded, true);
     ai_monitor_kind_include_clicked(0, true);
     ai_edit_around(
+        g_typedb.loaded,
         [](void*) {
             EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[0], 3000)
                 << "the Edit mode edits the saved limits";

@@ -37,7 +37,7 @@ class RunOrder : public AdaptiveTest {
         std::fill(run_avg(0, 0), run_avg(0, 0) + 500, kReference);
         ASSERT_EQ(write_ai_run_flags(name), 0);
         ASSERT_EQ(write_ai_setup_record(name), 0);
-        ASSERT_EQ(write_ai_curves(name), 0);
+        ASSERT_EQ(write_ai_curves(g_typedb.loaded, name), 0);
     }
     // The run's load of a type into system 0 at step t: the stored limits
     // read into the working limits, then the adaptive setup.
@@ -47,7 +47,7 @@ class RunOrder : public AdaptiveTest {
                   kUpper);
         std::fill(g_typedb.loaded.curves.lower_limit_x, g_typedb.loaded.curves.lower_limit_x + 500,
                   kLower);
-        load_adaptive_limits(g_typedb.loaded.type_name[0], 0, t);
+        load_adaptive_limits(g_typedb.loaded, g_typedb.loaded.type_name[0], 0, t);
     }
     static void measure(std::int16_t level) {
         std::fill(g_typedb.loaded.curves.input_data, g_typedb.loaded.curves.input_data + 501,
@@ -72,7 +72,7 @@ TEST_F(RunOrder, FiftyDriftingUnitsMoveTheLimitsByTheAverageDriftOnce) {
         SCOPED_TRACE(unit);
         measure(drifted(unit));
         levels.push_back(drifted(unit));
-        learn_adaptive_limits(g_typedb.loaded.type_name[0], 0, 0);
+        learn_adaptive_limits(g_typedb.loaded, g_typedb.loaded.type_name[0], 0, 0);
         const std::int16_t r = expected_average(levels);
         const int shift = unit == 1 ? 0 : r - kReference;
         ASSERT_EQ(run_avg(0, 0)[kPoints - 1], r);
@@ -100,7 +100,7 @@ TEST_F(RunOrder, WithTheChainEachStepsTypeFollowsOnlyItsOwnUnits) {
         if (unit > 1) load("ALPHA", 0);  // back to the first type of the chain
         measure(drifted(unit));
         alpha.push_back(drifted(unit));
-        learn_adaptive_limits(g_typedb.loaded.type_name[0], 0, 0);
+        learn_adaptive_limits(g_typedb.loaded, g_typedb.loaded.type_name[0], 0, 0);
         ASSERT_EQ(g_typedb.loaded.curves.upper_limit_x[0],
                   kUpper + (unit == 1 ? 0 : expected_average(alpha) - kReference));
         load("BETA", 1);  // the chain's next step
@@ -108,7 +108,7 @@ TEST_F(RunOrder, WithTheChainEachStepsTypeFollowsOnlyItsOwnUnits) {
                   kUpper + (unit == 1 ? 0 : expected_average(beta) - kReference));
         measure(static_cast<std::int16_t>(kReference - 10));
         beta.push_back(static_cast<std::int16_t>(kReference - 10));
-        learn_adaptive_limits(g_typedb.loaded.type_name[0], 0, 1);
+        learn_adaptive_limits(g_typedb.loaded, g_typedb.loaded.type_name[0], 0, 1);
         ASSERT_EQ(g_typedb.loaded.curves.upper_limit_x[0], kUpper + (unit == 1 ? 0 : -10));
     }
     load("ALPHA", 0);

@@ -50,7 +50,7 @@ TEST_F(Tables, TypeRoundTripsThroughBothTables) {
     fill_system0();
     ASSERT_EQ(write_ai_run_flags("ALPHA"), 0);
     ASSERT_EQ(write_ai_setup_record("ALPHA"), 0);
-    ASSERT_EQ(write_ai_curves("ALPHA"), 0);
+    ASSERT_EQ(write_ai_curves(g_typedb.loaded, "ALPHA"), 0);
     // A value of 7 stands as "7   "; 73 points fill DATA1 and 23 of DATA2.
     EXPECT_EQ(curve_field("a0", "DATA1").substr(0, 4), "7   ");
     const std::string data2 = curve_field("a0", "DATA2");
@@ -64,8 +64,8 @@ TEST_F(Tables, TypeRoundTripsThroughBothTables) {
     std::fill(g_typedb.loaded.curves.ai_ave_U_data[1],
               g_typedb.loaded.curves.ai_ave_U_data[1] + 4500, std::int16_t{-1});
     g_typedb.loaded.setup.POINT[1] = 73;
-    ASSERT_EQ(read_ai_setup_record("ALPHA", 1), 0);
-    ASSERT_EQ(read_ai_curves("ALPHA", 1), 0);
+    ASSERT_EQ(read_ai_setup_record(g_typedb.loaded, "ALPHA", 1), 0);
+    ASSERT_EQ(read_ai_curves(g_typedb.loaded, "ALPHA", 1), 0);
     EXPECT_EQ(g_typedb.loaded.setup.AI_ON[1], 1);
     EXPECT_EQ(g_typedb.loaded.setup.ai_count_x[1][8], 108);
     EXPECT_EQ(g_typedb.loaded.setup.ai_count_r[1][3], 203);
@@ -80,7 +80,7 @@ TEST_F(Tables, ReadingClearsAndCleansAndStopsAtAMissingCurve) {
     fill_system0();
     ASSERT_EQ(write_ai_run_flags("ALPHA"), 0);
     ASSERT_EQ(write_ai_setup_record("ALPHA"), 0);
-    ASSERT_EQ(write_ai_curves("ALPHA"), 0);
+    ASSERT_EQ(write_ai_curves(g_typedb.loaded, "ALPHA"), 0);
     // A stored AI_ON of 5 reads as 0, an AI_NR3 of -2 as 0.
     ASSERT_TRUE(seek_type(g_adaptive.ai_setup_table, "ALPHA"));
     TableRecord(g_adaptive.ai_setup_table).set_number("AI_ON", 5);
@@ -89,15 +89,15 @@ TEST_F(Tables, ReadingClearsAndCleansAndStopsAtAMissingCurve) {
     ASSERT_EQ(delete_ai_curve("ALPHA", 11), 0);
     std::fill(g_typedb.loaded.curves.ai_ave_U_data[0],
               g_typedb.loaded.curves.ai_ave_U_data[0] + 4500, std::int16_t{-5});
-    EXPECT_EQ(read_ai_setup_record("ALPHA", 0), 0);
+    EXPECT_EQ(read_ai_setup_record(g_typedb.loaded, "ALPHA", 0), 0);
     EXPECT_EQ(g_typedb.loaded.setup.AI_ON[0], 0);
     EXPECT_EQ(g_typedb.loaded.setup.ai_count_r[0][3], 0);
-    EXPECT_EQ(read_ai_curves("ALPHA", 0), 1) << "r1 missing";
+    EXPECT_EQ(read_ai_curves(g_typedb.loaded, "ALPHA", 0), 1) << "r1 missing";
     EXPECT_NE(ref_avg(0, 1)[0], -5) << "a1 was read";
     EXPECT_EQ(ref_avg(0, 2)[0], -5) << "the kinds after B are not read";
 
     g_typedb.loaded.setup.AI_ON[0] = 1;
-    EXPECT_EQ(read_ai_setup_record("OTHER", 0), 7);
+    EXPECT_EQ(read_ai_setup_record(g_typedb.loaded, "OTHER", 0), 7);
     EXPECT_EQ(g_typedb.loaded.setup.AI_ON[0], 0);
 }
 
@@ -117,46 +117,47 @@ TEST_F(Tables, TheWritersStoreTheirOwnFieldsOnly) {
     g_typedb.loaded.setup.ai_limits_on[2][0] = 1;
     std::fill(run_avg(2, 0), run_avg(2, 0) + 500, std::int16_t{321});
     ASSERT_EQ(write_ai_run_counts("BETA", 2), 0);
-    ASSERT_EQ(write_ai_run_curves("BETA", 2), 0);
-    ASSERT_EQ(read_ai_setup_record("BETA", 1), 0);
+    ASSERT_EQ(write_ai_run_curves(g_typedb.loaded, "BETA", 2), 0);
+    ASSERT_EQ(read_ai_setup_record(g_typedb.loaded, "BETA", 1), 0);
     EXPECT_EQ(g_typedb.loaded.setup.ai_count_r[1][0], 9);
     EXPECT_EQ(g_typedb.loaded.setup.ai_count_x[1][0], 0);
     g_typedb.loaded.setup.POINT[1] = 20;
-    ASSERT_EQ(read_ai_curve("BETA", 1, 10), 0);
+    ASSERT_EQ(read_ai_curve(g_typedb.loaded, "BETA", 1, 10), 0);
     EXPECT_EQ(run_avg(1, 0)[19], 321);
-    EXPECT_EQ(read_ai_curve("BETA", 1, 0), 1) << "the run writes no reference";
+    EXPECT_EQ(read_ai_curve(g_typedb.loaded, "BETA", 1, 0), 1) << "the run writes no reference";
 }
 
 TEST_F(Tables, DeletingATypeNeedsItsSetupRecord) {
     fill_system0();
-    ASSERT_EQ(write_ai_curves("ALPHA"), 0);
+    ASSERT_EQ(write_ai_curves(g_typedb.loaded, "ALPHA"), 0);
     EXPECT_EQ(delete_ai_type("ALPHA"), 1);
-    EXPECT_EQ(read_ai_curve("ALPHA", 0, 0), 0) << "nothing deleted";
+    EXPECT_EQ(read_ai_curve(g_typedb.loaded, "ALPHA", 0, 0), 0) << "nothing deleted";
     ASSERT_EQ(write_ai_setup_record("ALPHA"), 0);
     set_type(0, "BETA", 73);
     ASSERT_EQ(write_ai_setup_record("BETA"), 0);
-    ASSERT_EQ(write_ai_curves("BETA"), 0);
+    ASSERT_EQ(write_ai_curves(g_typedb.loaded, "BETA"), 0);
     EXPECT_EQ(delete_ai_type("ALPHA"), 0);
-    for (int code : {0, 7, 8, 10, 18}) EXPECT_EQ(read_ai_curve("ALPHA", 0, code), 1) << code;
-    EXPECT_EQ(read_ai_setup_record("ALPHA", 0), 7);
-    EXPECT_EQ(read_ai_curve("BETA", 0, 18), 0);
-    EXPECT_EQ(read_ai_setup_record("BETA", 0), 0);
+    for (int code : {0, 7, 8, 10, 18})
+        EXPECT_EQ(read_ai_curve(g_typedb.loaded, "ALPHA", 0, code), 1) << code;
+    EXPECT_EQ(read_ai_setup_record(g_typedb.loaded, "ALPHA", 0), 7);
+    EXPECT_EQ(read_ai_curve(g_typedb.loaded, "BETA", 0, 18), 0);
+    EXPECT_EQ(read_ai_setup_record(g_typedb.loaded, "BETA", 0), 0);
 }
 
 TEST_F(Tables, AResetKindLosesItsRunFlagAndItsCurves) {
     fill_system0();
     ASSERT_EQ(write_ai_run_flags("ALPHA"), 0);
     ASSERT_EQ(write_ai_setup_record("ALPHA"), 0);
-    ASSERT_EQ(write_ai_curves("ALPHA"), 0);
+    ASSERT_EQ(write_ai_curves(g_typedb.loaded, "ALPHA"), 0);
     bool reset[AI_KINDS] = {};
     reset[3] = true;
     ASSERT_EQ(store_ai_reset_kinds("ALPHA", reset), 0);
-    ASSERT_EQ(read_ai_setup_record("ALPHA", 0), 0);
+    ASSERT_EQ(read_ai_setup_record(g_typedb.loaded, "ALPHA", 0), 0);
     EXPECT_EQ(g_typedb.loaded.setup.ai_limits_on[0][3], 0);
     EXPECT_EQ(g_typedb.loaded.setup.ai_limits_on[0][1], 1);
-    EXPECT_EQ(read_ai_curve("ALPHA", 0, 3), 1);
-    EXPECT_EQ(read_ai_curve("ALPHA", 0, 13), 1);
-    EXPECT_EQ(read_ai_curve("ALPHA", 0, 2), 0);
+    EXPECT_EQ(read_ai_curve(g_typedb.loaded, "ALPHA", 0, 3), 1);
+    EXPECT_EQ(read_ai_curve(g_typedb.loaded, "ALPHA", 0, 13), 1);
+    EXPECT_EQ(read_ai_curve(g_typedb.loaded, "ALPHA", 0, 2), 0);
 }
 
 TEST_F(Tables, ChangeLogLinesCompareTheStoredSwitches) {
@@ -184,7 +185,7 @@ TEST_F(Tables, ChangeLogLinesCompareTheStoredSwitches) {
         std::int16_t count = 3;
         {
             changelog::EntryWriter out("C:\\HOME", "WORK.TXT");
-            log_ai_changes(&count, out, "ALPHA", c.reason);
+            log_ai_changes(g_typedb.loaded, &count, out, "ALPHA", c.reason);
             ASSERT_TRUE(out.commit());
         }
         const std::string written = sys::read_all(log).value_or("");
@@ -199,7 +200,7 @@ TEST_F(Tables, ChangeLogLinesCompareTheStoredSwitches) {
     }
     std::int16_t count = 0;
     changelog::EntryWriter out("C:\\HOME", "WORK.TXT");
-    log_ai_changes(&count, out, "NEWTYPE", 0);
+    log_ai_changes(g_typedb.loaded, &count, out, "NEWTYPE", 0);
     EXPECT_EQ(count, 0) << "a new type has no earlier values";
 }
 
@@ -207,7 +208,7 @@ TEST_F(Tables, BackupCopiesRecordsAndLeavesTheAveragesInMemory) {
     fill_system0();
     ASSERT_EQ(write_ai_run_flags("ALPHA"), 0);
     ASSERT_EQ(write_ai_setup_record("ALPHA"), 0);
-    ASSERT_EQ(write_ai_curves("ALPHA"), 0);
+    ASSERT_EQ(write_ai_curves(g_typedb.loaded, "ALPHA"), 0);
     // The live type in system 0 has more points than the stored one.
     g_typedb.loaded.setup.POINT[0] = 300;
     std::fill(g_typedb.loaded.curves.ai_ave_U_data[0],
@@ -231,11 +232,11 @@ TEST_F(Tables, BackupCopiesRecordsAndLeavesTheAveragesInMemory) {
     g_typedb.loaded.setup.POINT[0] = 73;
     std::fill(g_typedb.loaded.curves.ai_ave_U_data[0],
               g_typedb.loaded.curves.ai_ave_U_data[0] + 4500, std::int16_t{1});
-    ASSERT_EQ(write_ai_curves("ALPHA"), 0);
+    ASSERT_EQ(write_ai_curves(g_typedb.loaded, "ALPHA"), 0);
     const std::string before = curve_field("a5", "DATA2");
     EXPECT_TRUE(restore_ai_records("121326120000", "ALPHA"));
     EXPECT_NE(curve_field("a5", "DATA2"), before);
-    ASSERT_EQ(read_ai_curve("ALPHA", 0, 5), 0);
+    ASSERT_EQ(read_ai_curve(g_typedb.loaded, "ALPHA", 0, 5), 0);
     EXPECT_EQ(ref_avg(0, 5)[60], (5 * 500 + 60) % 4096);
     EXPECT_TRUE(delete_ai_backups_up_to(20261213));
     EXPECT_EQ(g_adaptive.log_ai_setup_table->record_count(), 0);
@@ -254,7 +255,7 @@ TEST_F(Tables, ACrashAtAnyWriteOfAUnitLeavesOneUnitOrTheOther) {
     std::fill(run_avg(0, 0), run_avg(0, 0) + 500, std::int16_t{1000});
     ASSERT_EQ(write_ai_run_flags("ALPHA"), 0);
     ASSERT_EQ(write_ai_setup_record("ALPHA"), 0);
-    ASSERT_EQ(write_ai_curves("ALPHA"), 0);
+    ASSERT_EQ(write_ai_curves(g_typedb.loaded, "ALPHA"), 0);
     ASSERT_EQ(close_setup_tables(), 0);
     const std::string ref_dir = "C:\\V7\\REF\\";
     std::vector<std::pair<std::string, std::string>> saved;
@@ -277,7 +278,7 @@ TEST_F(Tables, ACrashAtAnyWriteOfAUnitLeavesOneUnitOrTheOther) {
             BoxScript boxes;
             boxes.answer(BoxAnswer::Ok).answer(BoxAnswer::Ok).answer(BoxAnswer::Ok);
             dbase::detail::stop_writes_after(n);
-            learn_adaptive_limits("ALPHA", 0, 0);
+            learn_adaptive_limits(g_typedb.loaded, "ALPHA", 0, 0);
             dbase::detail::stop_writes_after(-1);
             completed = boxes.shown().empty();
             close_ai_tables();
@@ -289,11 +290,11 @@ TEST_F(Tables, ACrashAtAnyWriteOfAUnitLeavesOneUnitOrTheOther) {
         ASSERT_EQ(check_ai_curve_table(), 0);
         ASSERT_EQ(open_ai_setup_table_for_use(), 0);
         ASSERT_EQ(open_ai_curve_table_for_use(), 0);
-        ASSERT_EQ(read_ai_setup_record("ALPHA", 0), 0);
+        ASSERT_EQ(read_ai_setup_record(g_typedb.loaded, "ALPHA", 0), 0);
         const int count = g_typedb.loaded.setup.ai_count_r[0][0];
         EXPECT_TRUE(count == 4 || count == 5) << count;
         std::fill(run_avg(0, 0), run_avg(0, 0) + 500, std::int16_t{-1});
-        ASSERT_EQ(read_ai_curve("ALPHA", 0, 10), 0);
+        ASSERT_EQ(read_ai_curve(g_typedb.loaded, "ALPHA", 0, 10), 0);
         const std::int16_t first = run_avg(0, 0)[0];
         EXPECT_TRUE(first == 1000 || first == 1200) << first;
         EXPECT_TRUE(std::all_of(run_avg(0, 0), run_avg(0, 0) + 73, [&](std::int16_t v) {

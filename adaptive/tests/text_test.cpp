@@ -85,19 +85,19 @@ TEST_F(Text, ExportWritesTheFormatByteForByte) {
         const std::string name = c.file;
         if (name == "two_types_limited.tai") {
             load(1, "ALPHA", 127);
-            ASSERT_TRUE(export_ai_text(1, path, c.delimiter, c.line_length));
+            ASSERT_TRUE(export_ai_text(g_typedb.loaded, 1, path, c.delimiter, c.line_length));
             load(2, "BETA", 127);
-            ASSERT_TRUE(export_ai_text(0, path, c.delimiter, c.line_length));
+            ASSERT_TRUE(export_ai_text(g_typedb.loaded, 0, path, c.delimiter, c.line_length));
         } else if (name == "one_type_comma.tai") {
             load(3, "GAMMA", 126);
-            ASSERT_TRUE(export_ai_text(1, path, c.delimiter, c.line_length));
+            ASSERT_TRUE(export_ai_text(g_typedb.loaded, 1, path, c.delimiter, c.line_length));
         } else {
             load(4, "DELTA", 200);
-            ASSERT_TRUE(export_ai_text(1, path, c.delimiter, c.line_length));
+            ASSERT_TRUE(export_ai_text(g_typedb.loaded, 1, path, c.delimiter, c.line_length));
         }
         EXPECT_EQ(sys::read_all(path).value_or(""), golden(c.file));
     }
-    EXPECT_FALSE(export_ai_text(1, "C:\\NOWHERE\\X.tai", 1, 1));
+    EXPECT_FALSE(export_ai_text(g_typedb.loaded, 1, "C:\\NOWHERE\\X.tai", 1, 1));
 }
 
 TEST_F(Text, EachTypeOfAnExportCarriesItsOwnData) {
@@ -111,12 +111,12 @@ TEST_F(Text, EachTypeOfAnExportCarriesItsOwnData) {
     std::fill(g_typedb.loaded.curves.ai_ave_R_data[0],
               g_typedb.loaded.curves.ai_ave_R_data[0] + 4500, std::int16_t{2222});
     ASSERT_EQ(write_ai_setup_record("ALPHA"), 0);
-    ASSERT_EQ(write_ai_curves("ALPHA"), 0);
+    ASSERT_EQ(write_ai_curves(g_typedb.loaded, "ALPHA"), 0);
     set_type(0, "BETA", 20);
     for (const char* name : {"ALPHA", "BETA"}) {
         set_type(0, name, 20);
-        load_ai_for_export(name);
-        ASSERT_TRUE(export_ai_text(std::string(name) == "ALPHA", path, 1, 1));
+        load_ai_for_export(g_typedb.loaded, name);
+        ASSERT_TRUE(export_ai_text(g_typedb.loaded, std::string(name) == "ALPHA", path, 1, 1));
     }
     const std::string text = sys::read_all(path).value_or("");
     const std::size_t beta = text.find("\"Type:\";\"BETA");
@@ -142,7 +142,7 @@ TEST_F(Text, ImportReadsTheSectionOfItsTypeWhereverItStands) {
         ASSERT_TRUE(sys::write_all(path, golden(c.file)));
         set_type(0, c.type, c.points);
         clear_system0();
-        EXPECT_TRUE(import_ai_text(path, 1));
+        EXPECT_TRUE(import_ai_text(g_typedb.loaded, path, 1));
         expect_loaded(c.seed, c.points);
     }
 }
@@ -151,10 +151,10 @@ TEST_F(Text, AnImportWithoutItsSectionReadsNothing) {
     ASSERT_TRUE(sys::write_all(path, golden("two_types_limited.tai")));
     set_type(0, "GAMMA", 127);
     clear_system0();
-    EXPECT_FALSE(import_ai_text(path, 1));
-    EXPECT_FALSE(import_ai_text("C:\\HOME\\missing.tai", 1));
+    EXPECT_FALSE(import_ai_text(g_typedb.loaded, path, 1));
+    EXPECT_FALSE(import_ai_text(g_typedb.loaded, "C:\\HOME\\missing.tai", 1));
     set_type(0, "ALPHA", 127);
-    EXPECT_FALSE(import_ai_text(path, 0)) << "no type imported";
+    EXPECT_FALSE(import_ai_text(g_typedb.loaded, path, 0)) << "no type imported";
     EXPECT_EQ(g_typedb.loaded.setup.AI_ON[0], 7);
     EXPECT_EQ(ref_avg(0, 0)[0], 7);
 }
@@ -175,7 +175,7 @@ TEST_F(Text, ImportTakesWhatItFindsAndLeavesTheRest) {
     ASSERT_TRUE(sys::write_all(path, text));
     set_type(0, "ALPHA", 5);
     clear_system0();
-    EXPECT_TRUE(import_ai_text(path, 1));
+    EXPECT_TRUE(import_ai_text(g_typedb.loaded, path, 1));
     EXPECT_EQ(g_typedb.loaded.setup.AI_ON[0], 1);
     EXPECT_EQ(g_typedb.loaded.setup.ai_kind_available[0][0], 0);
     EXPECT_EQ(g_typedb.loaded.setup.ai_limits_on[0][0], 1);

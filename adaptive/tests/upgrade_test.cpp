@@ -76,7 +76,7 @@ TEST_F(Upgrade, OldTablesAreRebuiltWithTheirLiveRecordsInBothFolders) {
     ASSERT_EQ(open_ai_curve_table_for_use(), 0);
     set_type(0, "ONE", 250);
     g_typedb.loaded.setup.ai_limits_on[0][0] = 1;
-    ASSERT_EQ(read_ai_curve("ONE", 0, 10), 0);
+    ASSERT_EQ(read_ai_curve(g_typedb.loaded, "ONE", 0, 10), 0);
     EXPECT_EQ(run_avg(0, 0)[1], 345);
     EXPECT_EQ(run_avg(0, 0)[2], 6);
     EXPECT_EQ(run_avg(0, 0)[200], 4095);

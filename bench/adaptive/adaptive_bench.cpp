@@ -58,13 +58,13 @@ void run_units(benchmark::State& state) {
     }
     write_ai_run_flags(g_typedb.loaded.type_name[0]);
     write_ai_setup_record(g_typedb.loaded.type_name[0]);
-    write_ai_curves(g_typedb.loaded.type_name[0]);
+    write_ai_curves(g_typedb.loaded, g_typedb.loaded.type_name[0]);
     std::fill(g_typedb.loaded.curves.input_data, g_typedb.loaded.curves.input_data + 11 * 501,
               std::int16_t{2048});
     int unit = 0;
     for (auto _ : state) {
         g_typedb.loaded.curves.input_data[0] = static_cast<std::int16_t>(2000 + unit++ % 100);
-        learn_adaptive_limits(g_typedb.loaded.type_name[0], 0, 0);
+        learn_adaptive_limits(g_typedb.loaded, g_typedb.loaded.type_name[0], 0, 0);
     }
     close_ai_tables();
     free_curve_buffers();

@@ -14,6 +14,7 @@
 #include "platform/sys/files.h"
 #include "settings/code_prompts.h"
 #include "settings/settings_state.h"
+#include "typedb/typedb_state.h"
 
 namespace changelog {
 
@@ -232,7 +233,9 @@ void TreeList::on_clean_up() {
 }
 
 void TreeList::on_restore() {
-    if (restore_from_log_entry(g_app.home_path, remembered_name_, remembered_backup_)) rebuild();
+    if (restore_from_log_entry(g_typedb.loaded, g_app.home_path, remembered_name_,
+                               remembered_backup_))
+        rebuild();
 }
 
 void TreeList::on_exit() {

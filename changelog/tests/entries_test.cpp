@@ -13,13 +13,13 @@ using changelog::write_change_log;
 TEST_F(EntryTest, NewTypeIsLoggedOnceAndASecondSaveLogsNothing) {
     make_stored_type();
     ASSERT_EQ(delete_type_setup(kType), 0);  // the setup record decides "new"
-    EXPECT_TRUE(write_change_log(kType, 0, "", 0, 0));
+    EXPECT_TRUE(write_change_log(g_typedb.loaded, kType, 0, "", 0, 0));
     EXPECT_EQ(log_text(), crlf("\nDate: 030526090703\nType: SPEAKER     \nChanges made by: ****\n"
                                "Current Type Created\n" +
                                kStars + "\n"));
     store_type();
     const std::string after_first = log_text();
-    EXPECT_TRUE(write_change_log(kType, 0, "", 0, 0));
+    EXPECT_TRUE(write_change_log(g_typedb.loaded, kType, 0, "", 0, 0));
     EXPECT_EQ(log_text(), after_first);
     EXPECT_FALSE(work_file_left());
     EXPECT_EQ(g_typedb.tables.log_setup.table, nullptr);  // LOG copies closed again
@@ -33,7 +33,7 @@ TEST_F(EntryTest, ChangedCurvesAndAveragesWriteTheirLinesAndABackup) {
     g_typedb.loaded.setup.sen_freq[0][0][3] = 1250.0;  // FREQ_4
     g_typedb.loaded.setup.sen_upper[0][0][6] = 2.25;   // UP_AVE_2
     g_typedb.loaded.setup.SLP_HZPTS[0][0] = 2;
-    ASSERT_TRUE(write_change_log(kType, 0, "", 0, 0));
+    ASSERT_TRUE(write_change_log(g_typedb.loaded, kType, 0, "", 0, 0));
     EXPECT_EQ(log_text(), crlf("\nDate: 030526090703\n"
                                "Type: SPEAKER     \n"
                                "Changes made by: ****\n"
@@ -79,7 +79,8 @@ TEST_F(EntryTest, ReasonsWriteTheirLinesAndBackUpWhereTheRecordsGo) {
         }
         sys::remove_file("C:\\HOME\\LOG\\V7_LOG.TXT");
         changelog::reset_entry_stamps();
-        ASSERT_TRUE(write_change_log(kType, c.reason, c.new_name, 0, c.curve_kind));
+        ASSERT_TRUE(
+            write_change_log(g_typedb.loaded, kType, c.reason, c.new_name, 0, c.curve_kind));
         EXPECT_EQ(log_text(),
                   crlf("\nDate: 030526090703\nType: SPEAKER     \nChanges made by: ****\n" +
                        c.body + kStars + "\n"));
@@ -88,7 +89,7 @@ TEST_F(EntryTest, ReasonsWriteTheirLinesAndBackUpWhereTheRecordsGo) {
 
 TEST_F(EntryTest, RenameIsLoggedWithoutTypeLineOrBackup) {
     make_stored_type();
-    ASSERT_TRUE(write_change_log(kType, 12, "WOOFER      ", 0, 0));
+    ASSERT_TRUE(write_change_log(g_typedb.loaded, kType, 12, "WOOFER      ", 0, 0));
     EXPECT_EQ(log_text(),
               crlf("\nDate: 030526090703\nChanges made by: ****\n"
                    "Old Type  rename from:SPEAKER     \n                   to:WOOFER      \n" +
@@ -101,7 +102,7 @@ TEST_F(EntryTest, CalibrationEntryNamesTheAdjusterAndMasksTheUserId) {
     g_settings.global_settings[15][1] = 'N';
     g_typedb.loaded.curves.co_curve[10] += 3;
     g_typedb.loaded.curves.co_curve[11] += 3;
-    ASSERT_TRUE(write_change_log(kType, 20, "", 0, 0));
+    ASSERT_TRUE(write_change_log(g_typedb.loaded, kType, 20, "", 0, 0));
     const std::string text = log_text();
     EXPECT_NE(text.find(crlf("Changes made by: *****\nUser ID is: ****\n"
                              "Compensation curve changed       in: 2 points\n")),
@@ -112,10 +113,10 @@ TEST_F(EntryTest, CalibrationEntryNamesTheAdjusterAndMasksTheUserId) {
 
 TEST_F(EntryTest, EntriesWithinOneSecondGetDistinctStampsAndBackups) {
     make_stored_type();
-    ASSERT_TRUE(write_change_log(kType, 10, "", 0, 0));
-    ASSERT_TRUE(write_change_log(kType, 10, "", 0, 0));
+    ASSERT_TRUE(write_change_log(g_typedb.loaded, kType, 10, "", 0, 0));
+    ASSERT_TRUE(write_change_log(g_typedb.loaded, kType, 10, "", 0, 0));
     set_clock(2026, 3, 5, 9, 7, 3);  // the clock has not moved on
-    ASSERT_TRUE(write_change_log(kType, 10, "", 0, 0));
+    ASSERT_TRUE(write_change_log(g_typedb.loaded, kType, 10, "", 0, 0));
     const std::string text = log_text();
     for (const char* stamp : {"030526090703", "030526090704", "030526090705"}) {
         EXPECT_NE(text.find(std::string("Date: ") + stamp), std::string::npos) << stamp;
@@ -130,7 +131,7 @@ TEST_F(EntryTest, FailedBackupIsReportedAndNothingIsLogged) {
     ASSERT_EQ(sys::remove_file("C:\\HOME\\LOG\\V7CURVE.DBF"), 0);
     BoxScript boxes;
     for (int i = 0; i < 4; ++i) boxes.answer(BoxAnswer::Ok);
-    EXPECT_FALSE(write_change_log(kType, 10, "", 0, 0));
+    EXPECT_FALSE(write_change_log(g_typedb.loaded, kType, 10, "", 0, 0));
     ASSERT_FALSE(boxes.shown().empty());
     EXPECT_EQ(boxes.shown().back().text,
               "Backup of type SPEAKER      into the LOG tables failed.\nNothing was changed.");
@@ -148,7 +149,7 @@ TEST_F(EntryTest, ComparingLeavesTheInMemorySetupAsItWas) {
         g_typedb.loaded.curves.upper_limit_x + LIMIT_BUFFER_POINTS);
     const std::vector<std::int16_t> comp(g_typedb.loaded.curves.co_curve,
                                          g_typedb.loaded.curves.co_curve + 1500);
-    ASSERT_TRUE(write_change_log(kType, 0, "", 0, 0));
+    ASSERT_TRUE(write_change_log(g_typedb.loaded, kType, 0, "", 0, 0));
     EXPECT_EQ(std::vector<std::int16_t>(g_typedb.loaded.curves.upper_limit_x,
                                         g_typedb.loaded.curves.upper_limit_x + LIMIT_BUFFER_POINTS),
               upper);
@@ -171,7 +172,7 @@ TEST_F(EntryTest, ChangedLimitsRaiseTheirAdaptiveFlags) {
     g_typedb.loaded.curves.upper_limit_x[LIMIT_PHASE + 1] += 1;
     g_typedb.loaded.curves.upper_limit_x[LIMIT_NOISE + 1] += 1;
     g_typedb.loaded.curves.upper_limit_x[LIMIT_C2 + 1] += 1;
-    ASSERT_TRUE(write_change_log(kType, 0, "", 0, 0));
+    ASSERT_TRUE(write_change_log(g_typedb.loaded, kType, 0, "", 0, 0));
     EXPECT_EQ(g_ai_limits_changed[AI_PHASE], 1);
     EXPECT_EQ(g_ai_limits_changed[AI_C2], 1);
     EXPECT_EQ(
@@ -182,7 +183,7 @@ TEST_F(EntryTest, ChangedLimitsRaiseTheirAdaptiveFlags) {
     g_typedb.loaded.setup.AI_ON[0] = 0;
     g_typedb.loaded.curves.upper_limit_x[LIMIT_C2 + 2] += 1;
     g_typedb.loaded.curves.upper_limit_x[500 + 2] += 1;
-    ASSERT_TRUE(write_change_log(kType, 0, "", 0, 0));
+    ASSERT_TRUE(write_change_log(g_typedb.loaded, kType, 0, "", 0, 0));
     EXPECT_EQ(g_ai_limits_changed[AI_C2], 1);
     EXPECT_EQ(g_ai_limits_changed[AI_CH_B], 0);
     EXPECT_EQ(g_ai_limits_changed[AI_PHASE], 0);
@@ -200,7 +201,7 @@ TEST_F(EntryTest, CalibrationComparesWithTheSystemHoldingTheType) {
     g_typedb.loaded.setup.POINT[0] = 300;  // system 0 holds another type
     g_typedb.loaded.curves.co_curve[500 + 3] += 2;
     g_typedb.loaded.curves.co_curve[500 + 4] += 2;
-    ASSERT_TRUE(changelog::write_change_log(kType, 20, "", 0, 0));
+    ASSERT_TRUE(changelog::write_change_log(g_typedb.loaded, kType, 20, "", 0, 0));
     EXPECT_EQ(log_text(), crlf("\nDate: 030526090703\nType: SPEAKER     \nChanges made by: *****\n"
                                "Compensation curve changed       in: 2 points\n"
                                "Backup setup made in LOG path    as:030526090703\n" +
@@ -216,7 +217,7 @@ TEST_F(EntryTest, UnwritableLogIsReportedAndTheChangeMustNotGoOn) {
     ASSERT_TRUE(sys::make_dir("C:\\HOME\\LOG\\V7_LOG.TXT"));  // a folder in its place
     BoxScript boxes;
     boxes.answer(BoxAnswer::Ok);
-    EXPECT_FALSE(changelog::write_change_log(kType, 10, "", 0, 0));
+    EXPECT_FALSE(changelog::write_change_log(g_typedb.loaded, kType, 10, "", 0, 0));
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].text,
               "The change log LOG\\V7_LOG.TXT cannot be written: C:\\HOME\\LOG\\V7_LOG.TXT\n"

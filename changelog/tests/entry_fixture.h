@@ -54,12 +54,13 @@ class EntryTest : public TablesTest {
     // A station without adaptive limits: no adaptive lines, records or curves.
     static changelog::ChangeLogLinks quiet_change_log_links() {
         changelog::ChangeLogLinks l;
-        l.log_ai_changes = [](std::int16_t*, changelog::EntryWriter&, const char*, int) {};
+        l.log_ai_changes = [](const LoadedType&, std::int16_t*, changelog::EntryWriter&,
+                              const char*, int) {};
         l.backup_ai_records = [](const char*, const char*) { return true; };
         l.restore_ai_records = [](const char*, const char*) { return true; };
         l.delete_ai_backups_up_to = [](long) { return true; };
-        l.read_ai_setup_record = [](const char*, int) { return std::int16_t{7}; };
-        l.read_ai_curves = [](const char*, int) { return std::int16_t{0}; };
+        l.read_ai_setup_record = [](LoadedType&, const char*, int) { return std::int16_t{7}; };
+        l.read_ai_curves = [](LoadedType&, const char*, int) { return std::int16_t{0}; };
         return l;
     }
 

@@ -40,7 +40,8 @@ class LogManagerDialog : public GrantedEntryTest {
 
 TEST_F(LogManagerDialog, TreeShowsEntriesAndRestoreFollowsTheBackupLine) {
     make_stored_type();
-    ASSERT_TRUE(write_change_log(kType, 10, "", 0, 0));  // 030526090703 with backup
+    ASSERT_TRUE(
+        write_change_log(g_typedb.loaded, kType, 10, "", 0, 0));  // 030526090703 with backup
     ASSERT_EQ(delete_type_setup(kType), 0);
     std::ofstream(dir.path() / "drives/c/HOME/LOG/V7_LOG.TXT", std::ios::app | std::ios::binary)
         << crlf("\nDate: 030626100000\nGlobal changes made by: **\nx\n" + kStars +

@@ -213,13 +213,13 @@ TEST_F(RestoreTest, DeletedTypeComesBackRecordForRecord) {
     make_stored_type();
     const std::vector<std::string> before = stored_records();
     ASSERT_EQ(before.size(), 30u);
-    ASSERT_TRUE(write_change_log(kType, 10, "", 0, 0));
+    ASSERT_TRUE(write_change_log(g_typedb.loaded, kType, 10, "", 0, 0));
     ASSERT_EQ(delete_type_setup(kType), 0);
     ASSERT_EQ(delete_ph_type(kType), 0);
     ASSERT_NE(stored_records(), before);
 
     set_clock(2026, 3, 5, 10, 0, 0);
-    EXPECT_TRUE(restore_from_log_entry("C:\\HOME", kType, "030526090703"));
+    EXPECT_TRUE(restore_from_log_entry(g_typedb.loaded, "C:\\HOME", kType, "030526090703"));
     const std::vector<std::string> after = stored_records();
     ASSERT_EQ(after.size(), before.size());
     for (std::size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i], before[i]);
@@ -233,7 +233,7 @@ TEST_F(RestoreTest, DeletedTypeComesBackRecordForRecord) {
 TEST_F(RestoreTest, OverwriteAsksAndBacksUpThePresentRecordsFirst) {
     make_stored_type();
     const std::vector<std::string> original = stored_records();
-    ASSERT_TRUE(write_change_log(kType, 10, "", 0, 0));  // backup 030526090703
+    ASSERT_TRUE(write_change_log(g_typedb.loaded, kType, 10, "", 0, 0));  // backup 030526090703
     g_typedb.loaded.curves.upper_limit_x[5] = 9;
     store_type();
     const std::vector<std::string> changed = stored_records();
@@ -241,46 +241,46 @@ TEST_F(RestoreTest, OverwriteAsksAndBacksUpThePresentRecordsFirst) {
     {  // No, then a refused code: nothing changes.
         BoxScript boxes;
         boxes.answer(BoxAnswer::No);
-        EXPECT_FALSE(restore_from_log_entry("C:\\HOME", kType, "030526090703"));
+        EXPECT_FALSE(restore_from_log_entry(g_typedb.loaded, "C:\\HOME", kType, "030526090703"));
         EXPECT_EQ(boxes.shown().at(0).text, "\n\nDo you want to overwrite: SPEAKER     ");
         set_code_entry({});
         g_settings.code_list_disabled[kSetupList] = 0;
         boxes.answer(BoxAnswer::Yes);
-        EXPECT_FALSE(restore_from_log_entry("C:\\HOME", kType, "030526090703"));
+        EXPECT_FALSE(restore_from_log_entry(g_typedb.loaded, "C:\\HOME", kType, "030526090703"));
         EXPECT_EQ(stored_records(), changed);
         g_settings.code_list_disabled[kSetupList] = 1;
         set_code_entry([](const CodePromptRequest&) { return std::optional<std::string>("1"); });
     }
     BoxScript boxes;
     boxes.answer(BoxAnswer::Yes);
-    EXPECT_TRUE(restore_from_log_entry("C:\\HOME", kType, "030526090703"));
+    EXPECT_TRUE(restore_from_log_entry(g_typedb.loaded, "C:\\HOME", kType, "030526090703"));
     EXPECT_EQ(stored_records(), original);
     // The entry of the restore names a new backup, which holds the changed type.
     const auto entries = parse_change_log(log_text());
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[1].backup, "030526090704");
     boxes.answer(BoxAnswer::Yes);
-    EXPECT_TRUE(restore_from_log_entry("C:\\HOME", kType, "030526090704"));
+    EXPECT_TRUE(restore_from_log_entry(g_typedb.loaded, "C:\\HOME", kType, "030526090704"));
     EXPECT_EQ(stored_records(), changed);
 }
 
 TEST_F(RestoreTest, MissingTypeIsRestoredOnlyWithTheSetupCode) {
     make_stored_type();
-    ASSERT_TRUE(write_change_log(kType, 10, "", 0, 0));
+    ASSERT_TRUE(write_change_log(g_typedb.loaded, kType, 10, "", 0, 0));
     ASSERT_EQ(delete_type_setup(kType), 0);
     set_code_entry({});
     g_settings.code_list_disabled[kSetupList] = 0;
-    EXPECT_FALSE(restore_from_log_entry("C:\\HOME", kType, "030526090703"));
+    EXPECT_FALSE(restore_from_log_entry(g_typedb.loaded, "C:\\HOME", kType, "030526090703"));
     EXPECT_FALSE(seek_type(g_typedb.tables.setup.table, kType));
 }
 
 TEST_F(RestoreTest, MissingCurveOfTheStoredTypeIsReportedAndTheRestoreGoesOn) {
     make_stored_type();
-    ASSERT_TRUE(write_change_log(kType, 10, "", 0, 0));
+    ASSERT_TRUE(write_change_log(g_typedb.loaded, kType, 10, "", 0, 0));
     ASSERT_EQ(delete_curve_record(kType, 7), 0);  // lb
     BoxScript boxes;
     boxes.answer(BoxAnswer::Yes).answer(BoxAnswer::Ok);
-    EXPECT_TRUE(restore_from_log_entry("C:\\HOME", kType, "030526090703"));
+    EXPECT_TRUE(restore_from_log_entry(g_typedb.loaded, "C:\\HOME", kType, "030526090703"));
     ASSERT_EQ(boxes.shown().size(), 2u);
     EXPECT_EQ(boxes.shown()[1].text, "-Log 2, ERROR in read V7CURVE.DBF file !!!");
     EXPECT_EQ(BoxScript::fatal_exit_code(), -1);
@@ -290,16 +290,16 @@ TEST_F(RestoreTest, MissingCurveOfTheStoredTypeIsReportedAndTheRestoreGoesOn) {
 TEST_F(RestoreTest, MissingBackupOrUnusableNameRestoresNothing) {
     make_stored_type();
     BoxScript boxes;
-    EXPECT_FALSE(restore_from_log_entry("C:\\HOME", kType, "010101000000"));
-    EXPECT_FALSE(restore_from_log_entry("C:\\HOME", "..\\..\\X", "030526090703"));
+    EXPECT_FALSE(restore_from_log_entry(g_typedb.loaded, "C:\\HOME", kType, "010101000000"));
+    EXPECT_FALSE(restore_from_log_entry(g_typedb.loaded, "C:\\HOME", "..\\..\\X", "030526090703"));
     EXPECT_TRUE(boxes.shown().empty());
 }
 
 TEST_F(RestoreTest, CleanUpRemovesBackupsUpToTheDayInEveryCopy) {
     make_stored_type();
-    ASSERT_TRUE(write_change_log(kType, 10, "", 0, 0));  // 5 March 2026
+    ASSERT_TRUE(write_change_log(g_typedb.loaded, kType, 10, "", 0, 0));  // 5 March 2026
     set_clock(2026, 3, 6, 8, 0, 0);
-    ASSERT_TRUE(write_change_log(kType, 10, "", 0, 0));
+    ASSERT_TRUE(write_change_log(g_typedb.loaded, kType, 10, "", 0, 0));
     ASSERT_TRUE(clean_log_data("C:\\HOME", chosen_day(26, 3, 5)));
     ASSERT_TRUE(open_log_copies());
     EXPECT_FALSE(has_backup("030526090703"));

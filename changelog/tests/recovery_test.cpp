@@ -43,7 +43,8 @@ class RecoveryTest : public GrantedEntryTest {
 };
 
 TEST_F(RecoveryTest, ARestoreStoppedAtAnyWriteLeavesTheTypeAsBeforeOrAfter) {
-    ASSERT_TRUE(write_change_log(kType, REASON_DELETE, "", 0, 0));  // backup 030526090703
+    ASSERT_TRUE(
+        write_change_log(g_typedb.loaded, kType, REASON_DELETE, "", 0, 0));  // backup 030526090703
     g_typedb.loaded.curves.upper_limit_x[5] = 9;
     store_type();
     type_crash::crash_close();
@@ -52,7 +53,7 @@ TEST_F(RecoveryTest, ARestoreStoppedAtAnyWriteLeavesTheTypeAsBeforeOrAfter) {
     restore.run = [] {
         BoxScript yes;
         yes.answer(BoxAnswer::Yes);
-        restore_from_log_entry("C:\\HOME", kType, "030526090703");
+        restore_from_log_entry(g_typedb.loaded, "C:\\HOME", kType, "030526090703");
     };
     EXPECT_GT(type_crash::stop_at_every_write(restore, 2), 20);
 }
@@ -60,7 +61,8 @@ TEST_F(RecoveryTest, ARestoreStoppedAtAnyWriteLeavesTheTypeAsBeforeOrAfter) {
 // The adaptive records of a backup cannot be copied, after the other seven
 // tables were: the restore is undone rather than kept in part, and says so.
 TEST_F(RecoveryTest, ARestoreThatFailsPartWayLeavesTheTypeAsItWas) {
-    ASSERT_TRUE(write_change_log(kType, REASON_DELETE, "", 0, 0));  // backup 030526090703
+    ASSERT_TRUE(
+        write_change_log(g_typedb.loaded, kType, REASON_DELETE, "", 0, 0));  // backup 030526090703
     g_typedb.loaded.curves.upper_limit_x[5] = 9;
     store_type();
     type_crash::crash_close();
@@ -69,7 +71,7 @@ TEST_F(RecoveryTest, ARestoreThatFailsPartWayLeavesTheTypeAsItWas) {
     g_change_log_links.restore_ai_records = [](const char*, const char*) { return false; };
     BoxScript boxes;
     boxes.answer(BoxAnswer::Yes);
-    restore_from_log_entry("C:\\HOME", kType, "030526090703");
+    restore_from_log_entry(g_typedb.loaded, "C:\\HOME", kType, "030526090703");
     type_crash::crash_close();
     EXPECT_EQ(type_crash::read_types(), before);
     EXPECT_FALSE(sys::file_exists(kMark));
@@ -82,10 +84,10 @@ TEST_F(RecoveryTest, ARestoreThatFailsPartWayLeavesTheTypeAsItWas) {
 // The log and the LOG copies agree after a stop anywhere in a clean-up: it
 // is finished at the next start.
 TEST_F(RecoveryTest, ACleanUpStoppedAtAnyWriteIsFinishedAtStartUp) {
-    ASSERT_TRUE(write_change_log(kType, REASON_DELETE, "", 0, 0));  // 5 March 2026
+    ASSERT_TRUE(write_change_log(g_typedb.loaded, kType, REASON_DELETE, "", 0, 0));  // 5 March 2026
     set_clock(2026, 3, 6, 8, 0, 0);
     g_typedb.loaded.curves.upper_limit_x[5] = 9;
-    ASSERT_TRUE(write_change_log(kType, REASON_SAVE, "", 0, 0));
+    ASSERT_TRUE(write_change_log(g_typedb.loaded, kType, REASON_SAVE, "", 0, 0));
     type_crash::crash_close();
     const std::set<std::string> all = {"030526090703", "030626080000"}, kept = {"030626080000"};
     type_crash::Change clean;
@@ -210,7 +212,8 @@ TEST_F(RecoveryTest, AMarkThatCannotBeWrittenIsNamedWithTheReason) {
 
 // What a change added to the LOG copies stays only where an entry names it.
 TEST_F(RecoveryTest, BackupsWithoutTheirEntryAreTakenOutAndNamedOnesStay) {
-    ASSERT_TRUE(write_change_log(kType, REASON_DELETE, "", 0, 0));  // an older backup
+    ASSERT_TRUE(
+        write_change_log(g_typedb.loaded, kType, REASON_DELETE, "", 0, 0));  // an older backup
     type_crash::crash_close();
     open_group();
     std::string mark;
@@ -220,8 +223,9 @@ TEST_F(RecoveryTest, BackupsWithoutTheirEntryAreTakenOutAndNamedOnesStay) {
         mark = *sys::read_all(kMark);
         set_clock(2026, 3, 6, 8, 0, 0);
         g_typedb.loaded.curves.upper_limit_x[5] = 9;
-        ASSERT_TRUE(write_change_log(kType, REASON_SAVE, "", 0, 0));  // named: 030626080000
-        ASSERT_TRUE(make_type_backup("OTHER", "030626080001", 0));    // no entry names it
+        ASSERT_TRUE(write_change_log(g_typedb.loaded, kType, REASON_SAVE, "", 0,
+                                     0));                           // named: 030626080000
+        ASSERT_TRUE(make_type_backup("OTHER", "030626080001", 0));  // no entry names it
         ASSERT_TRUE(change.finish());
     }
     EXPECT_EQ(type_crash::log_backups(),

@@ -40,7 +40,7 @@ class SectionTest : public EntryTest {
         changelog::reset_entry_stamps();
         make_stored_type_with(c.stored);
         c.held();
-        ASSERT_TRUE(write_change_log(kType, 0, "", 0, 0));
+        ASSERT_TRUE(write_change_log(g_typedb.loaded, kType, 0, "", 0, 0));
         EXPECT_EQ(entry_lines(), c.lines);
     }
     // The stored type after `stored` changed memory; memory then read back
@@ -207,7 +207,7 @@ TEST_F(SectionTest, TypeWithoutPhaseRecordLogsOnlyTestsSwitchedOn) {
     make_stored_type();
     ASSERT_EQ(delete_ph_type(kType), 0);
     g_typedb.loaded.setup.T_ON[0][0] = 1;
-    ASSERT_TRUE(write_change_log(kType, 0, "", 0, 0));
+    ASSERT_TRUE(write_change_log(g_typedb.loaded, kType, 0, "", 0, 0));
     EXPECT_EQ(entry_lines(), "Thd Test changed               from: OFF to ON\n");
 }
 

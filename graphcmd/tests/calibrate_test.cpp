@@ -48,7 +48,8 @@ class Calibration : public GraphCmdTest {
         }
         // The type's compensation record as stored before.
         ASSERT_EQ(data_base_curve(g_typedb.loaded.type_name[0], 0, 20, 1), 0);
-        g_graphcmd_links.write_change_log = [](const char*, int reason, const char*, int, int) {
+        g_graphcmd_links.write_change_log = [](LoadedType&, const char*, int reason, const char*,
+                                               int, int) {
             // The entry sees the new curve held and the old one still stored.
             record("change log %d, held %d, stored %d", reason, g_typedb.loaded.curves.co_curve[5],
                    stored_point(5));
@@ -258,7 +259,7 @@ TEST_F(Calibration, FailedWriteIsFatal) {
 TEST_F(Calibration, TheEntryAndTheRecordAreOneChangeOfTheType) {
     static bool marked_at_entry;
     marked_at_entry = false;
-    g_graphcmd_links.write_change_log = [](const char*, int, const char*, int, int) {
+    g_graphcmd_links.write_change_log = [](LoadedType&, const char*, int, const char*, int, int) {
         marked_at_entry = change_mark_exists();
         return true;
     };

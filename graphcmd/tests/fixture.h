@@ -70,7 +70,7 @@ class GraphCmdTest : public GraphTest {
         l.reference_measured = [] { return reference_measured; };
         l.measure_compensated = [] { return measure_compensated; };
         l.clear_ai_include_flags = [] { record("clear ai"); };
-        l.write_change_log = [](const char*, int reason, const char*, int, int) {
+        l.write_change_log = [](LoadedType&, const char*, int reason, const char*, int, int) {
             record("change log %d", reason);
             return true;
         };

@@ -14,7 +14,7 @@ inline void install_quiet_run_links() {
     l.clear_harmonic_points_above_limit = [](const LoadedType&, int, int, int) {};
     l.polarity_failed = [] { return short{0}; };
     l.operator_number = [] { return 0; };
-    l.load_adaptive_limits = [](const char*, int, int) {};
-    l.learn_adaptive_limits = [](const char*, int, int) {};
+    l.load_adaptive_limits = [](LoadedType&, const char*, int, int) {};
+    l.learn_adaptive_limits = [](LoadedType&, const char*, int, int) {};
     g_level_test_links.write_ave_log_line = [](const LoadedType&, float, int, int) {};
 }

@@ -105,7 +105,7 @@ class StoreCrashTest : public GrantedEntryTest {
         data_base_curve(name, 0, 0, 1);   // dc
         data_base_curve(name, 0, 21, 1);  // ma
         ASSERT_EQ(write_ai_setup_record(name), 0);
-        ASSERT_EQ(write_ai_curves(name), 0);
+        ASSERT_EQ(write_ai_curves(g_typedb.loaded, name), 0);
     }
 };
 

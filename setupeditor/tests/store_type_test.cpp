@@ -40,7 +40,7 @@ class StoreTest : public GrantedEntryTest {
         SetupEditorLinks& l = g_setup_editor_links;
         l = SetupEditorLinks{};
         l.clear_ai_include_flags = [] { g_ai_calls.push_back("clear_include"); };
-        l.take_over_ai_averages = [] { g_ai_calls.push_back("take_over"); };
+        l.take_over_ai_averages = [](LoadedType&) { g_ai_calls.push_back("take_over"); };
         l.write_ai_run_flags = [](const char*) -> std::int16_t {
             g_ai_calls.push_back("run_flags");
             return 0;
@@ -49,7 +49,7 @@ class StoreTest : public GrantedEntryTest {
             g_ai_calls.push_back("setup");
             return 0;
         };
-        l.write_ai_curves = [](const char*) -> std::int16_t {
+        l.write_ai_curves = [](const LoadedType&, const char*) -> std::int16_t {
             g_ai_calls.push_back("curves");
             return 0;
         };
@@ -169,8 +169,9 @@ TEST_F(StoreTest, EntryComparesTheStoredTypeWithTheEditsThatAreThenWritten) {
     std::memcpy(setup.data(), &g_typedb.loaded.setup, sizeof g_typedb.loaded.setup);
     // What the entry's comparison leaves in the working buffers must not
     // reach the tables.
-    g_setup_editor_links.write_change_log = [](const char* t, int r, const char* n, int o, int k) {
-        const bool ok = changelog::write_change_log(t, r, n, o, k);
+    g_setup_editor_links.write_change_log = [](LoadedType& loaded, const char* t, int r,
+                                               const char* n, int o, int k) {
+        const bool ok = changelog::write_change_log(loaded, t, r, n, o, k);
         std::fill_n(g_typedb.loaded.curves.upper_limit_x, 2000, std::int16_t{7});
         return ok;
     };
@@ -386,7 +387,7 @@ TEST_F(StoreTest, DeletedTypeLeavesEveryTableAndTheLogManagerBringsItBack) {
     const std::string backup = log.substr(at + 3, 12);
 
     set_clock(2026, 3, 5, 10, 0, 0);
-    EXPECT_TRUE(changelog::restore_from_log_entry("C:\\HOME", kType, backup));
+    EXPECT_TRUE(changelog::restore_from_log_entry(g_typedb.loaded, "C:\\HOME", kType, backup));
     EXPECT_EQ(stored_records(), stored);
 }
 

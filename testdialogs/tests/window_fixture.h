@@ -50,7 +50,7 @@ inline GraphCmdLinks quiet_graphcmd_links() {
     l.reference_measured = [] { return std::int16_t{1}; };
     l.measure_compensated = [] { return std::int16_t{0}; };
     l.clear_ai_include_flags = [] {};
-    l.write_change_log = [](const char*, int, const char*, int, int) { return true; };
+    l.write_change_log = [](LoadedType&, const char*, int, const char*, int, int) { return true; };
     l.ask_user_key_code = [](ui::Window*) { return 1; };
     return l;
 }

@@ -277,13 +277,13 @@ void list_media_types(ui::Window* parent) {
 void rename_type(ui::Window* parent) {
     UtilTypeRename dialog(g_typedb.tables.setup.table, parent);
     if (dialog.run_modal() != ui::IDOK) return;
-    rename_type_as(dialog.old_name().c_str(), dialog.new_name().c_str());
+    rename_type_as(g_typedb.loaded, dialog.old_name().c_str(), dialog.new_name().c_str());
 }
 
 void delete_types(ui::Window* parent) {
     UtilTypeList2 list("Type list - Select Type to Delete", g_typedb.tables.setup.table, parent);
     if (list.run_modal() != ui::IDOK) return;
-    delete_types_matching(list.pattern().c_str());
+    delete_types_matching(g_typedb.loaded, list.pattern().c_str());
 }
 
 void export_types_to_media(ui::Window* parent) {
@@ -335,9 +335,9 @@ void import_types_from_media(ui::Window* parent) {
                 } else {
                     note.set_message("\nPlease wait - working");
                     note.CreateModeless(note.resource_id());
-                    copy_types_from_media(pattern.c_str(), base, [parent](char* name) {
-                        return ask_overwrite_rename(name, parent);
-                    });
+                    copy_types_from_media(
+                        g_typedb.loaded, pattern.c_str(), base,
+                        [parent](char* name) { return ask_overwrite_rename(name, parent); });
                     note.DestroyWindow();
                 }
             }

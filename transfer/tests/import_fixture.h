@@ -93,7 +93,8 @@ class Import : public TransferTest {
         open_new_group();
         g_settings.code_list_disabled[kSetupList] = 1;
         changelog::ChangeLogLinks& l = changelog::g_change_log_links;
-        l.log_ai_changes = [](std::int16_t*, changelog::EntryWriter&, const char*, int) {};
+        l.log_ai_changes = [](const LoadedType&, std::int16_t*, changelog::EntryWriter&,
+                              const char*, int) {};
         l.backup_ai_records = [](const char*, const char*) { return true; };
         l.restore_ai_records = [](const char*, const char*) { return true; };
         l.delete_ai_backups_up_to = [](long) { return true; };
@@ -122,7 +123,7 @@ class Import : public TransferTest {
                 data_base_curve(padded.c_str(), 0, 18, 1);
         }
         ASSERT_EQ(write_ai_setup_record(padded.c_str()), 0);
-        ASSERT_EQ(write_ai_curves(padded.c_str()), 0);
+        ASSERT_EQ(write_ai_curves(g_typedb.loaded, padded.c_str()), 0);
     }
     // Stored as the setup editor stores it: read back and written again, so
     // that the reader's clamps and defaults are in the records.

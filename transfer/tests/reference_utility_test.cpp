@@ -40,7 +40,7 @@ TEST_F(Rename, EveryKeyOfTheTypeMovesAndTheEntryComesFirst) {
 
     BoxScript boxes;
     boxes.answer(BoxAnswer::Yes);
-    ASSERT_TRUE(rename_type_as("ALPHA", "BETA"));
+    ASSERT_TRUE(rename_type_as(g_typedb.loaded, "ALPHA", "BETA"));
     EXPECT_TRUE(boxes.done());
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].caption, "Rename Type");
@@ -89,7 +89,7 @@ TEST_F(Rename, RefusalsChangeNothing) {
         SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
         BoxScript boxes;
         boxes.answer(c.message ? BoxAnswer::Ok : BoxAnswer::No);
-        EXPECT_FALSE(rename_type_as(c.from, c.to));
+        EXPECT_FALSE(rename_type_as(g_typedb.loaded, c.from, c.to));
         EXPECT_TRUE(boxes.done());
         ASSERT_EQ(boxes.shown().size(), 1u);
         if (c.message) {
@@ -98,8 +98,8 @@ TEST_F(Rename, RefusalsChangeNothing) {
         EXPECT_EQ(all_records(), before);
     }
     BoxScript silent;
-    EXPECT_FALSE(rename_type_as("ALPHA", "\n"));
-    EXPECT_FALSE(rename_type_as("", "DELTA"));
+    EXPECT_FALSE(rename_type_as(g_typedb.loaded, "ALPHA", "\n"));
+    EXPECT_FALSE(rename_type_as(g_typedb.loaded, "", "DELTA"));
     EXPECT_TRUE(silent.shown().empty());
     EXPECT_EQ(change_log(), "");
 }
@@ -117,7 +117,7 @@ TEST_F(Delete, StarTakesEverythingSaysSoAndBacksUpEveryName) {
 
     BoxScript boxes;
     boxes.answer(BoxAnswer::Yes);
-    EXPECT_EQ(delete_types_matching("*"), 6);
+    EXPECT_EQ(delete_types_matching(g_typedb.loaded, "*"), 6);
     EXPECT_TRUE(boxes.done()) << ::testing::PrintToString(box_texts(boxes));
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].caption, "Delete Type");
@@ -160,19 +160,19 @@ TEST_F(Delete, PatternTakesOnlyItsNamesAndNoCancelsEverything) {
     {
         BoxScript boxes;
         boxes.answer(BoxAnswer::No);
-        EXPECT_EQ(delete_types_matching("AB?"), 0);
+        EXPECT_EQ(delete_types_matching(g_typedb.loaded, "AB?"), 0);
         EXPECT_EQ(boxes.shown().at(0).text, "\n\nDo you to Delete \"AB?\"");
         EXPECT_EQ(all_records(), before);
     }
     {
         BoxScript boxes;
         boxes.answer(BoxAnswer::Ok);
-        EXPECT_EQ(delete_types_matching("\r"), 0);
+        EXPECT_EQ(delete_types_matching(g_typedb.loaded, "\r"), 0);
         EXPECT_EQ(boxes.shown().at(0).text, "Not valid name");
     }
     BoxScript boxes;
     boxes.answer(BoxAnswer::Yes);
-    EXPECT_EQ(delete_types_matching("AB?"), 1);
+    EXPECT_EQ(delete_types_matching(g_typedb.loaded, "AB?"), 1);
     for (const NamedTable& t : ref_tables()) {
         for (const std::string& k : keys(t.table))
             EXPECT_EQ(k.find("AB1         "), std::string::npos) << t.name;
@@ -189,7 +189,7 @@ TEST_F(Delete, ATypeWhoseBackupFailsKeepsItsRecords) {
     BoxScript boxes;
     boxes.answer(BoxAnswer::Yes);
     for (int i = 0; i < 8; ++i) boxes.answer(BoxAnswer::Ok);
-    EXPECT_EQ(delete_types_matching("ALPHA"), 0);
+    EXPECT_EQ(delete_types_matching(g_typedb.loaded, "ALPHA"), 0);
     EXPECT_EQ(all_records(), before);
     bool reported = false;
     for (const std::string& text : box_texts(boxes))
@@ -290,7 +290,7 @@ TEST_F(MediaCopy, OutAndBackIntoAnEmptyDatabaseRecordByRecord) {
     empty_reference_tables();
     BoxScript boxes;
     ASSERT_TRUE(open_media_set(base));
-    EXPECT_EQ(copy_types_from_media("*", base, nullptr), 0);
+    EXPECT_EQ(copy_types_from_media(g_typedb.loaded, "*", base, nullptr), 0);
     close_media_set();
     EXPECT_TRUE(boxes.done()) << ::testing::PrintToString(box_texts(boxes));
     auto back = all_records();
@@ -315,7 +315,7 @@ TEST_F(MediaCopy, OverwriteRenameAndSkipFollowTheAnswers) {
     std::vector<std::string> asked;
     BoxScript boxes;
     ASSERT_TRUE(open_media_set(base));
-    copy_types_from_media("*", base, [&](char* name) {
+    copy_types_from_media(g_typedb.loaded, "*", base, [&](char* name) {
         asked.push_back(name);
         if (std::string(name) == kAlpha) return 3;  // overwrite
         std::strcpy(name, "GAMMA       ");          // BETA as a new type
@@ -362,7 +362,7 @@ TEST_F(MediaCopy, ASetWithAnotherFieldWidthIsRefusedAndChangesNothing) {
               "The media table C:\\SETS\\LINE1.DBA does not have the record layout of V7F_AVE.\n"
               "Nothing was copied.");
     EXPECT_EQ(media_table(MEDIA_DBS), nullptr);
-    EXPECT_EQ(copy_types_from_media("*", base, nullptr), 7);
+    EXPECT_EQ(copy_types_from_media(g_typedb.loaded, "*", base, nullptr), 7);
     EXPECT_EQ(all_records(), before);
     EXPECT_EQ(count_of(change_log(), "copy from a *.DBS"), 0);
 }
@@ -383,7 +383,7 @@ TEST_F(MediaCopy, ATypeNameThatIsNoNameIsNotCopied) {
     BoxScript boxes;
     boxes.answer(BoxAnswer::Ok);
     ASSERT_TRUE(open_media_set(base));
-    copy_types_from_media("*", base, nullptr);
+    copy_types_from_media(g_typedb.loaded, "*", base, nullptr);
     close_media_set();
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_NE(boxes.shown()[0].text.find("not a valid type name"), std::string::npos);
@@ -413,7 +413,7 @@ TEST_F(MediaCopy, AStopAtAnyWriteLeavesTheTablesReadable) {
             ASSERT_EQ(open_setup_tables(), 0);
             ASSERT_TRUE(open_media_set(base));
             dbase::detail::stop_writes_after(n);
-            copy_types_from_media("*", base, nullptr);
+            copy_types_from_media(g_typedb.loaded, "*", base, nullptr);
             completed = box_texts(quiet).empty();
             // The program stops here: nothing more reaches the files, and
             // every table is let go whatever its close says.

@@ -79,7 +79,7 @@ TEST_F(TransferCrash, ACopyFromAMediaSetStoppedAtAnyWriteCopiesEachTypeWholeOrNo
     {
         BoxScript yes;
         yes.answer(BoxAnswer::Yes);
-        ASSERT_EQ(delete_types_matching("BETA"), 1);
+        ASSERT_EQ(delete_types_matching(g_typedb.loaded, "BETA"), 1);
     }
     close_all();
     type_crash::Change copy;
@@ -89,7 +89,8 @@ TEST_F(TransferCrash, ACopyFromAMediaSetStoppedAtAnyWriteCopiesEachTypeWholeOrNo
         ASSERT_TRUE(open_media_set(base));
     };
     copy.run = [this] {
-        copy_types_from_media("*", base, [](char*) { return 2; });  // Overwrite All
+        copy_types_from_media(g_typedb.loaded, "*", base,
+                              [](char*) { return 2; });  // Overwrite All
     };
     copy.close = [] { close_all(); };
     EXPECT_GT(type_crash::stop_at_every_write(copy), 100);
@@ -137,14 +138,14 @@ TEST_F(TransferCrash, RenameDeleteAndImportStoppedPartWayAreUndone) {
          [] {
              BoxScript yes;
              yes.answer(BoxAnswer::Yes);
-             rename_type_as("ALPHA", "DELTA");
+             rename_type_as(g_typedb.loaded, "ALPHA", "DELTA");
          },
          3},
         {"delete by pattern",
          [] {
              BoxScript yes;
              yes.answer(BoxAnswer::Yes);
-             delete_types_matching("*");
+             delete_types_matching(g_typedb.loaded, "*");
          },
          5},
         {"import over a stored type",

@@ -65,8 +65,8 @@ void load_stat_type_setup() {
     read_ph_setup_record(name, 0, 0);
     read_ph_curves(name, 0);
     // A Save Type keeps the adaptive data of the kinds it does not reset.
-    read_ai_setup_record(name, 0);
-    read_ai_curves(name, 0);
+    read_ai_setup_record(g_typedb.loaded, name, 0);
+    read_ai_curves(g_typedb.loaded, name, 0);
 }
 
 // 'C' a type was chosen (now g_typedb.loaded.type_name of system 0), 'A' every listed

@@ -74,7 +74,7 @@ class SaveType : public GrantedEntryTest {
         write_setup_record(kType);
         ASSERT_EQ(write_ai_setup_record(kType), 0);
         ASSERT_EQ(write_ai_run_flags(kType), 0);
-        ASSERT_EQ(write_ai_curves(kType), 0);
+        ASSERT_EQ(write_ai_curves(g_typedb.loaded, kType), 0);
         stored_ = std::make_unique<TypeSetup>(g_typedb.loaded.setup);
     }
     void TearDown() override {
@@ -129,8 +129,8 @@ class SaveType : public GrantedEntryTest {
         read_curves_of_type(type, 0, 0, 0);
         read_ph_setup_record(type, 0, 0);
         read_ph_curves(type, 0);
-        ASSERT_EQ(read_ai_setup_record(type, 0), 0);
-        ASSERT_EQ(read_ai_curves(type, 0), 0);
+        ASSERT_EQ(read_ai_setup_record(g_typedb.loaded, type, 0), 0);
+        ASSERT_EQ(read_ai_curves(g_typedb.loaded, type, 0), 0);
     }
 
     // The writers name the records after system 0's type.
