@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "curves/display.h"
 #include "curves/units.h"
@@ -127,6 +128,29 @@ int level_to_point_b(double x) {
     return to_point(2048 + x * 4096 / 80);
 }
 
+namespace {
+
+// The limit blocks of targets 8 and on: which side and where in it.
+struct LimitBlock {
+    bool upper;
+    int offset;
+};
+constexpr LimitBlock kLimitBlocks[] = {
+    {true, limit_band2_offset(0)},
+    {false, limit_band2_offset(0)},
+    {true, limit_band3_offset(0)},
+    {false, limit_band3_offset(0)},
+    {true, LIMIT_THD},
+    {false, LIMIT_THD},
+    {true, LIMIT_NOISE},
+    {true, LIMIT_BL},
+    {false, LIMIT_BL},
+    {true, LIMIT_R23},
+    {false, LIMIT_R23},
+};
+
+}  // namespace
+
 void store_curve_points(LoadedType& loaded, int row, const double* values, int count, int start,
                         int target, bool head_on) {
     const TypeSetup& t = loaded.setup;
@@ -158,41 +182,13 @@ void store_curve_points(LoadedType& loaded, int row, const double* values, int c
         case 7:
             curve = loaded.curves.best_fit_ref_curve, flag = &loaded.has_best_fit;
             break;
-        case 8:
-            curve = loaded.curves.upper_limit_x + limit_band2_offset(0);
+        default: {
+            if (target < 8 || target >= 8 + std::ssize(kLimitBlocks)) return;
+            const LimitBlock& b = kLimitBlocks[target - 8];
+            curve =
+                (b.upper ? loaded.curves.upper_limit_x : loaded.curves.lower_limit_x) + b.offset;
             break;
-        case 9:
-            curve = loaded.curves.lower_limit_x + limit_band2_offset(0);
-            break;
-        case 10:
-            curve = loaded.curves.upper_limit_x + limit_band3_offset(0);
-            break;
-        case 11:
-            curve = loaded.curves.lower_limit_x + limit_band3_offset(0);
-            break;
-        case 12:
-            curve = loaded.curves.upper_limit_x + LIMIT_THD;
-            break;
-        case 13:
-            curve = loaded.curves.lower_limit_x + LIMIT_THD;
-            break;
-        case 14:
-            curve = loaded.curves.upper_limit_x + LIMIT_NOISE;
-            break;
-        case 15:
-            curve = loaded.curves.upper_limit_x + LIMIT_BL;
-            break;
-        case 16:
-            curve = loaded.curves.lower_limit_x + LIMIT_BL;
-            break;
-        case 17:
-            curve = loaded.curves.upper_limit_x + LIMIT_R23;
-            break;
-        case 18:
-            curve = loaded.curves.lower_limit_x + LIMIT_R23;
-            break;
-        default:
-            return;
+        }
     }
     if (!curve || !values || start < 0) return;
     if (target == 3 && start == 0) {

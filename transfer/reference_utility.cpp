@@ -30,24 +30,11 @@ constexpr MediaKind kKinds[] = {MEDIA_DBS, MEDIA_DBC, MEDIA_DBA, MEDIA_DBN,
                                 MEDIA_DPS, MEDIA_DPC, MEDIA_DIS, MEDIA_DIC};
 
 dbase::Table* reference_table(MediaKind kind) {
-    switch (kind) {
-        case MEDIA_DBS:
-            return g_typedb.tables.setup.table;
-        case MEDIA_DBC:
-            return g_typedb.tables.curve.table;
-        case MEDIA_DBA:
-            return g_typedb.tables.f_ave.table;
-        case MEDIA_DBN:
-            return g_typedb.tables.s_ave.table;
-        case MEDIA_DPS:
-            return g_typedb.tables.ph_setup.table;
-        case MEDIA_DPC:
-            return g_typedb.tables.ph_curve.table;
-        case MEDIA_DIS:
-            return g_adaptive.ai_setup_table;
-        default:
-            return g_adaptive.ai_curve_table;
-    }
+    dbase::Table* const tables[MEDIA_KINDS] = {
+        g_typedb.tables.setup.table, g_typedb.tables.curve.table,    g_typedb.tables.f_ave.table,
+        g_typedb.tables.s_ave.table, g_typedb.tables.ph_setup.table, g_typedb.tables.ph_curve.table,
+        g_adaptive.ai_setup_table,   g_adaptive.ai_curve_table};
+    return kind >= 0 && kind < MEDIA_KINDS ? tables[kind] : tables[MEDIA_DIC];
 }
 
 bool curve_kind(MediaKind kind) {

@@ -49,15 +49,12 @@ void shift_points(std::int16_t* p, int count, int n) {
 }  // namespace
 
 const RefTableInfo& curve_table_info() {
-    static const RefTableInfo info{
-        "V7CURVE",
-        "V7C",
-        kFields,
-        has_ten_data_fields,
-        {&g_typedb.tables.curve.context, &g_typedb.tables.curve.table,
-         &g_typedb.tables.curve.index},
-        {&g_typedb.tables.log_curve.context, &g_typedb.tables.log_curve.table,
-         &g_typedb.tables.log_curve.index}};
+    static const RefTableInfo info{"V7CURVE",
+                                   "V7C",
+                                   kFields,
+                                   has_ten_data_fields,
+                                   slot_of(g_typedb.tables.curve),
+                                   slot_of(g_typedb.tables.log_curve)};
     return info;
 }
 

@@ -50,15 +50,12 @@ bool fave_layout_current(dbase::Table* t) {
 }  // namespace
 
 const RefTableInfo& fave_table_info() {
-    static const RefTableInfo info{
-        "V7F_AVE",
-        "V7F",
-        fave_fields(),
-        fave_layout_current,
-        {&g_typedb.tables.f_ave.context, &g_typedb.tables.f_ave.table,
-         &g_typedb.tables.f_ave.index},
-        {&g_typedb.tables.log_f_ave.context, &g_typedb.tables.log_f_ave.table,
-         &g_typedb.tables.log_f_ave.index}};
+    static const RefTableInfo info{"V7F_AVE",
+                                   "V7F",
+                                   fave_fields(),
+                                   fave_layout_current,
+                                   slot_of(g_typedb.tables.f_ave),
+                                   slot_of(g_typedb.tables.log_f_ave)};
     return info;
 }
 
@@ -67,9 +64,7 @@ std::int16_t write_fave_record(const char* type_name) {
 }
 
 std::int16_t read_fave_record(const char* type_name, std::int16_t s, int k) {
-    if (!seek_type_for(g_typedb.tables.f_ave.table, type_name, s, k)) return 7;
-    decode_fave_record(TableRecord(g_typedb.tables.f_ave.table), s, k);
-    return 0;
+    return read_type_record(g_typedb.tables.f_ave.table, type_name, s, k, decode_fave_record);
 }
 
 std::int16_t delete_fave_record(const char* type_name) {

@@ -22,15 +22,12 @@ constexpr FieldDef kFields[11] = {
 }  // namespace
 
 const RefTableInfo& ph_curve_table_info() {
-    static const RefTableInfo info{
-        "PH_CURVE",
-        "PHC",
-        kFields,
-        has_ten_data_fields,
-        {&g_typedb.tables.ph_curve.context, &g_typedb.tables.ph_curve.table,
-         &g_typedb.tables.ph_curve.index},
-        {&g_typedb.tables.log_ph_curve.context, &g_typedb.tables.log_ph_curve.table,
-         &g_typedb.tables.log_ph_curve.index}};
+    static const RefTableInfo info{"PH_CURVE",
+                                   "PHC",
+                                   kFields,
+                                   has_ten_data_fields,
+                                   slot_of(g_typedb.tables.ph_curve),
+                                   slot_of(g_typedb.tables.log_ph_curve)};
     return info;
 }
 

@@ -330,16 +330,13 @@ void encode_with_base(RecordOut& record) {
 }  // namespace
 
 const RefTableInfo& ph_setup_table_info() {
-    static const RefTableInfo info{
-        "PH_SETUP",
-        "PHS",
-        kFields,
-        ph_layout_current,
-        {&g_typedb.tables.ph_setup.context, &g_typedb.tables.ph_setup.table,
-         &g_typedb.tables.ph_setup.index},
-        {&g_typedb.tables.log_ph_setup.context, &g_typedb.tables.log_ph_setup.table,
-         &g_typedb.tables.log_ph_setup.index},
-        older_layout_value};
+    static const RefTableInfo info{"PH_SETUP",
+                                   "PHS",
+                                   kFields,
+                                   ph_layout_current,
+                                   slot_of(g_typedb.tables.ph_setup),
+                                   slot_of(g_typedb.tables.log_ph_setup),
+                                   older_layout_value};
     return info;
 }
 

@@ -90,15 +90,12 @@ bool s_ave_layout_current(dbase::Table* t) {
 }  // namespace
 
 const RefTableInfo& s_ave_table_info() {
-    static const RefTableInfo info{
-        "V7S_AVE",
-        "V7SA",
-        kFields,
-        s_ave_layout_current,
-        {&g_typedb.tables.s_ave.context, &g_typedb.tables.s_ave.table,
-         &g_typedb.tables.s_ave.index},
-        {&g_typedb.tables.log_s_ave.context, &g_typedb.tables.log_s_ave.table,
-         &g_typedb.tables.log_s_ave.index}};
+    static const RefTableInfo info{"V7S_AVE",
+                                   "V7SA",
+                                   kFields,
+                                   s_ave_layout_current,
+                                   slot_of(g_typedb.tables.s_ave),
+                                   slot_of(g_typedb.tables.log_s_ave)};
     return info;
 }
 
@@ -107,9 +104,7 @@ std::int16_t write_s_ave_record(const char* type_name) {
 }
 
 std::int16_t read_s_ave_record(const char* type_name, std::int16_t s, int k) {
-    if (!seek_type_for(g_typedb.tables.s_ave.table, type_name, s, k)) return 7;
-    decode_s_ave_record(TableRecord(g_typedb.tables.s_ave.table), s, k);
-    return 0;
+    return read_type_record(g_typedb.tables.s_ave.table, type_name, s, k, decode_s_ave_record);
 }
 
 std::int16_t delete_s_ave_record(const char* type_name) {

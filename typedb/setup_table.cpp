@@ -65,15 +65,12 @@ std::int16_t write_setup_record(const char* type_name) {
 }
 
 const RefTableInfo& setup_table_info() {
-    static const RefTableInfo info{
-        "V7SETUP",
-        "V7S",
-        setup_fields(),
-        layout_current,
-        {&g_typedb.tables.setup.context, &g_typedb.tables.setup.table,
-         &g_typedb.tables.setup.index},
-        {&g_typedb.tables.log_setup.context, &g_typedb.tables.log_setup.table,
-         &g_typedb.tables.log_setup.index}};
+    static const RefTableInfo info{"V7SETUP",
+                                   "V7S",
+                                   setup_fields(),
+                                   layout_current,
+                                   slot_of(g_typedb.tables.setup),
+                                   slot_of(g_typedb.tables.log_setup)};
     return info;
 }
 

@@ -286,3 +286,10 @@ bool seek_type_for(dbase::Table* table, const char* type_name, int s, int k) {
     if (s < 0 || s >= SYSTEM_COUNT || k < 0 || k >= CHAIN_STEPS) return false;
     return seek_type(table, type_name);
 }
+
+std::int16_t read_type_record(dbase::Table* table, const char* type_name, int s, int k,
+                              void (*decode)(const RecordIn& record, int s, int k)) {
+    if (!seek_type_for(table, type_name, s, k)) return 7;
+    decode(TableRecord(table), s, k);
+    return 0;
+}

@@ -79,6 +79,10 @@ bool write_keyed_record(dbase::Table* table, const std::string& key,
 // system s: false when the place is out of range, the table is not open or is
 // empty, or it holds no such type.
 bool seek_type_for(dbase::Table* table, const char* type_name, int s, int k);
+// Decodes that record into chain step k of system s: 0, or 7 when it is not
+// there.
+std::int16_t read_type_record(dbase::Table* table, const char* type_name, int s, int k,
+                              void (*decode)(const RecordIn& record, int s, int k));
 // The same for the record of a type, then flushed: 0, or 1 when the table is
 // not open or the append or flush fails.
 std::int16_t write_type_record(dbase::Table* table, const char* type_name,

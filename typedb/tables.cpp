@@ -120,3 +120,7 @@ bool index_is_stale(const std::string& dbf_path, const std::string& mdx_path) {
     if (!dbf || !mdx) return true;
     return std::llabs(*dbf - *mdx) > 2;
 }
+
+TableSlot slot_of(RefTable& table) {
+    return {&table.context, &table.table, &table.index};
+}

@@ -35,6 +35,8 @@ struct TableSlot {
     dbase::Table** table;
     dbase::Index** index;
 };
+struct RefTable;
+TableSlot slot_of(RefTable& table);
 
 std::vector<dbase::FieldInfo> field_infos(std::span<const FieldDef> fields);
 // The one index tag of every reference table.
