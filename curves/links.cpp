@@ -2,7 +2,12 @@
 
 CurveLinks g_curve_links;
 
-std::vector<std::string> missing_entries(const CurveLinks& links) {
+void install_curve_links(const CurveLinks& links) {
+    g_curve_links = links;
+}
+
+std::vector<std::string> missing_curve_links() {
+    const CurveLinks& links = g_curve_links;
     // A new entry must be listed below before this builds again.
     static_assert(sizeof(CurveLinks) == 2 * sizeof(void*));
     std::vector<std::string> missing;

@@ -2,7 +2,12 @@
 
 GraphSources g_graph_sources;
 
-std::vector<std::string> missing_entries(const GraphSources& sources) {
+void install_graph_sources(const GraphSources& sources) {
+    g_graph_sources = sources;
+}
+
+std::vector<std::string> missing_graph_sources() {
+    const GraphSources& sources = g_graph_sources;
     // A new source must be listed below before this builds again.
     static_assert(sizeof(GraphSources) == 5 * sizeof(void*));
     std::vector<std::string> missing;
