@@ -18,3 +18,7 @@ std::vector<std::string> missing_graph_sources() {
     if (!sources.r2_point) missing.push_back("r2_point");
     return missing;
 }
+
+bool unit_polarity_failed() {
+    return g_graph_sources.polarity_failed != nullptr && *g_graph_sources.polarity_failed != 0;
+}

@@ -21,3 +21,6 @@ extern GraphSources g_graph_sources;
 void install_graph_sources(const GraphSources& sources);
 // The names of the installed table's sources that are missing.
 std::vector<std::string> missing_graph_sources();
+
+// The unit's polarity verdict; false while its source is not installed.
+bool unit_polarity_failed();
