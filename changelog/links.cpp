@@ -4,7 +4,12 @@ namespace changelog {
 
 ChangeLogLinks g_change_log_links;
 
-std::vector<std::string> missing_entries(const ChangeLogLinks& links) {
+void install_change_log_links(const ChangeLogLinks& links) {
+    g_change_log_links = links;
+}
+
+std::vector<std::string> missing_change_log_links() {
+    const ChangeLogLinks& links = g_change_log_links;
     // A new entry must be listed below before this builds again.
     static_assert(sizeof(ChangeLogLinks) == 6 * sizeof(void*));
     std::vector<std::string> missing;

@@ -35,7 +35,9 @@ struct ChangeLogLinks {
                                    int system) = missing_link;
 };
 extern ChangeLogLinks g_change_log_links;
-// The names of the entries not installed.
-std::vector<std::string> missing_entries(const ChangeLogLinks& links);
+// The start-up installs the whole table at once.
+void install_change_log_links(const ChangeLogLinks& links);
+// The names of the installed table's entries that are missing.
+std::vector<std::string> missing_change_log_links();
 
 }  // namespace changelog

@@ -1,15 +1,12 @@
 #pragma once
 // The test frequencies of each system, engine_state.point_frequencies, belong to the
 // measurement engine, which fills them when it plans a sweep. The evaluation,
-// the level tests and the slope read them through g_curve_links.point_frequency_table,
-// which the program's start-up points at the engine's table; until then it reads a
-// table of zeros.
+// the level tests and the slope read them through the curves' link table, which the
+// program's start-up points at the engine's table; until then they read zeros.
 
 #include "curves/curves_state.h"
 #include "curves/links.h"
 #include "typedb/type_setup.h"
 
 // Point i of system s at [i]; POINT[s] points are valid.
-inline const float* point_frequencies(int system) {
-    return g_curve_links.point_frequency_table[system];
-}
+const float* point_frequencies(int system);

@@ -21,5 +21,7 @@ struct CurveLinks {
 };
 extern CurveLinks g_curve_links;
 
-// The names of the entries of `links` that are not installed.
-std::vector<std::string> missing_entries(const CurveLinks& links);
+// The start-up installs the whole table at once.
+void install_curve_links(const CurveLinks& links);
+// The names of the installed table's entries that are missing.
+std::vector<std::string> missing_curve_links();

@@ -2,7 +2,12 @@
 
 GraphSources g_graph_sources;
 
-std::vector<std::string> missing_entries(const GraphSources& sources) {
+void install_graph_sources(const GraphSources& sources) {
+    g_graph_sources = sources;
+}
+
+std::vector<std::string> missing_graph_sources() {
+    const GraphSources& sources = g_graph_sources;
     // A new source must be listed below before this builds again.
     static_assert(sizeof(GraphSources) == 5 * sizeof(void*));
     std::vector<std::string> missing;
@@ -12,4 +17,8 @@ std::vector<std::string> missing_entries(const GraphSources& sources) {
     if (!sources.res_point) missing.push_back("res_point");
     if (!sources.r2_point) missing.push_back("r2_point");
     return missing;
+}
+
+bool unit_polarity_failed() {
+    return g_graph_sources.polarity_failed != nullptr && *g_graph_sources.polarity_failed != 0;
 }

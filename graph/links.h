@@ -17,5 +17,10 @@ struct GraphSources {
 };
 extern GraphSources g_graph_sources;
 
-// The names of the sources in `sources` that are not installed.
-std::vector<std::string> missing_entries(const GraphSources& sources);
+// The start-up installs the whole table at once.
+void install_graph_sources(const GraphSources& sources);
+// The names of the installed table's sources that are missing.
+std::vector<std::string> missing_graph_sources();
+
+// The unit's polarity verdict; false while its source is not installed.
+bool unit_polarity_failed();

@@ -454,7 +454,7 @@ void draw_pulse_curve(LoadedType& loaded, Plot& p) {
     if (!(vk == 0 || vk == 2 || vk == 6 || vk == 7) || p.group != 0 ||
         !shown(g_graph.display_select.ch_a))
         return;
-    const bool failed = g_graph_sources.polarity_failed && *g_graph_sources.polarity_failed != 0;
+    const bool failed = unit_polarity_failed();
     const bool reference =
         g_graph_sources.reference_mode_on && *g_graph_sources.reference_mode_on == 1;
     for (int i = 0; i < p.fixed_count - 1; ++i) {

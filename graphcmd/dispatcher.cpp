@@ -57,9 +57,7 @@ void zoom_out(const GraphCall& call) {
     gv.redraw_flag = 1;
     gv.single_panel = 0;
     reset_cursor_marks();
-    const bool polarity_failed =
-        g_graph_sources.polarity_failed != nullptr && *g_graph_sources.polarity_failed != 0;
-    if (call.view_kind == kEditView || (call.view_kind == kRunCursorView && polarity_failed))
+    if (call.view_kind == kEditView || (call.view_kind == kRunCursorView && unit_polarity_failed()))
         reset_line_marks();
     discard_cursor_background();
     if (call.view_kind == kEditView || call.view_kind == kRunCursorView)
@@ -114,9 +112,8 @@ void test_tone(const LoadedType& loaded, int chain_step) {
 void closing_redraw(const GraphCall& call) {
     const int s = system_index(gv.system);
     if (gv.submode_opened != 1) {
-        const bool polarity_failed =
-            g_graph_sources.polarity_failed != nullptr && *g_graph_sources.polarity_failed != 0;
-        if (call.view_kind == kEditView || (call.view_kind == kRunCursorView && polarity_failed))
+        if (call.view_kind == kEditView ||
+            (call.view_kind == kRunCursorView && unit_polarity_failed()))
             reset_line_marks();
         reset_cursor_marks();
         PlotRequest r = plot_request(call.display_variant, call.legend, call.spectrum,

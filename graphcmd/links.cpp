@@ -2,7 +2,12 @@
 
 GraphCmdLinks g_graphcmd_links;
 
-std::vector<std::string> missing_entries(const GraphCmdLinks& links) {
+void install_graphcmd_links(const GraphCmdLinks& links) {
+    g_graphcmd_links = links;
+}
+
+std::vector<std::string> missing_graphcmd_links() {
+    const GraphCmdLinks& links = g_graphcmd_links;
     // A new entry must be listed below before this builds again.
     static_assert(sizeof(GraphCmdLinks) == 16 * sizeof(void*));
     std::vector<std::string> missing;

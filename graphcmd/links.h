@@ -65,5 +65,7 @@ struct GraphCmdLinks {
 
 extern GraphCmdLinks g_graphcmd_links;
 
-// The names of the entries of `links` that are not installed.
-std::vector<std::string> missing_entries(const GraphCmdLinks& links);
+// The start-up installs the whole table at once.
+void install_graphcmd_links(const GraphCmdLinks& links);
+// The names of the installed table's entries that are missing.
+std::vector<std::string> missing_graphcmd_links();

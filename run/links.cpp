@@ -6,7 +6,12 @@
 
 RunLinks g_run_links;
 
-std::vector<std::string> missing_entries(const RunLinks& links) {
+void install_run_links(const RunLinks& links) {
+    g_run_links = links;
+}
+
+std::vector<std::string> missing_run_links() {
+    const RunLinks& links = g_run_links;
     // A new entry must be listed below before this builds again.
     static_assert(sizeof(RunLinks) == 9 * sizeof(void*));
     std::vector<std::string> missing;

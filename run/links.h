@@ -40,8 +40,10 @@ struct RunLinks {
 
 extern RunLinks g_run_links;
 
-// The names of the entries of `links` that are not installed.
-std::vector<std::string> missing_entries(const RunLinks& links);
+// The start-up installs the whole table at once.
+void install_run_links(const RunLinks& links);
+// The names of the installed table's entries that are missing.
+std::vector<std::string> missing_run_links();
 
 // The engine's Re; 0 while no value is linked (tests).
 double measured_re();

@@ -2,7 +2,12 @@
 
 LevelTestLinks g_level_test_links;
 
-std::vector<std::string> missing_entries(const LevelTestLinks& links) {
+void install_level_test_links(const LevelTestLinks& links) {
+    g_level_test_links = links;
+}
+
+std::vector<std::string> missing_level_test_links() {
+    const LevelTestLinks& links = g_level_test_links;
     // A new entry must be listed below before this builds again.
     static_assert(sizeof(LevelTestLinks) == 1 * sizeof(void*));
     std::vector<std::string> missing;

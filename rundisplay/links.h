@@ -16,5 +16,7 @@ struct LevelTestLinks {
 };
 extern LevelTestLinks g_level_test_links;
 
-// The names of the entries of `links` that are not installed.
-std::vector<std::string> missing_entries(const LevelTestLinks& links);
+// The start-up installs the whole table at once.
+void install_level_test_links(const LevelTestLinks& links);
+// The names of the installed table's entries that are missing.
+std::vector<std::string> missing_level_test_links();

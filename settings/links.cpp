@@ -2,7 +2,12 @@
 
 SettingsLinks g_settings_links;
 
-std::vector<std::string> missing_entries(const SettingsLinks& links) {
+void install_settings_links(const SettingsLinks& links) {
+    g_settings_links = links;
+}
+
+std::vector<std::string> missing_settings_links() {
+    const SettingsLinks& links = g_settings_links;
     // A new entry must be listed below before this builds again.
     static_assert(sizeof(SettingsLinks) == 12 * sizeof(void*));
     std::vector<std::string> missing;

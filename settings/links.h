@@ -41,5 +41,7 @@ struct SettingsLinks {
 
 extern SettingsLinks g_settings_links;
 
-// The names of the entries of `links` that are not installed.
-std::vector<std::string> missing_entries(const SettingsLinks& links);
+// The start-up installs the whole table at once.
+void install_settings_links(const SettingsLinks& links);
+// The names of the installed table's entries that are missing.
+std::vector<std::string> missing_settings_links();

@@ -5,7 +5,12 @@ SetupEditorLinks g_setup_editor_links;
 #define Z950_CHECK(entry) \
     if (!link_installed(links.entry)) missing.push_back(#entry)
 
-std::vector<std::string> missing_entries(const SetupEditorLinks& links) {
+void install_setup_editor_links(const SetupEditorLinks& links) {
+    g_setup_editor_links = links;
+}
+
+std::vector<std::string> missing_setup_editor_links() {
+    const SetupEditorLinks& links = g_setup_editor_links;
     std::vector<std::string> missing;
     Z950_CHECK(plan_sweep);
     Z950_CHECK(max_frequency);

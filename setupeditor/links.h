@@ -57,4 +57,7 @@ struct SetupEditorLinks {
     void (*enter_reference_mode)(ui::Window* main_frame) = missing_link;
 };
 extern SetupEditorLinks g_setup_editor_links;
-std::vector<std::string> missing_entries(const SetupEditorLinks& links);
+// The start-up installs the whole table at once.
+void install_setup_editor_links(const SetupEditorLinks& links);
+// The names of the installed table's entries that are missing.
+std::vector<std::string> missing_setup_editor_links();

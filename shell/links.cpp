@@ -97,25 +97,8 @@ void add_missing(std::vector<std::string>& out, std::string_view table,
     for (const std::string& entry : entries) out.push_back(std::string(table) + "." + entry);
 }
 
-}  // namespace
-
-void install_links() {
-    install_typedb_links();
-    install_curve_links();
-    install_changelog_links();
-    install_run_links();
-    install_rundisplay_links();
-    install_testdialogs_links();
-    install_graphcmd_links();
-    install_graph_sources();
-    install_settings_links();
-    install_setup_editor_links();
-    install_instrument_steps();
-    install_utility_links();
-}
-
-void install_instrument_steps() {
-    InstrumentSteps& s = g_instrument_steps;
+InstrumentSteps instrument_steps() {
+    InstrumentSteps s;
     s.open_instrument_audio = [] { return open_instrument_audio(g_typedb.loaded); };
     s.close_instrument_audio = close_instrument_audio;
     s.init_instrument_outputs = init_instrument_outputs;
@@ -126,10 +109,11 @@ void install_instrument_steps() {
     s.free_sample_buffers = free_sample_buffers;
     s.send_data_block = send_data_block;
     s.control_panel = [] { audio::control_panel(); };
+    return s;
 }
 
-void install_typedb_links() {
-    TypeDbLinks& l = g_typedb_links;
+TypeDbLinks typedb_links() {
+    TypeDbLinks l;
     l.max_frequency = engine_max_frequency;
     l.set_system_select_outputs = set_system_select_outputs;
     l.active_system_slot = active_test_system_slot;
@@ -157,27 +141,31 @@ void install_typedb_links() {
     l.close_ai_tables = close_ai_tables;
     l.ai_setup_table = &g_adaptive.ai_setup_table;
     l.ai_curve_table = &g_adaptive.ai_curve_table;
+    return l;
 }
 
-void install_curve_links() {
-    g_curve_links.c2_point_to_current_db = [](short value, int step) {
+CurveLinks curve_links() {
+    CurveLinks l;
+    l.c2_point_to_current_db = [](short value, int step) {
         return c2_point_to_current_db(g_typedb.loaded, value, step);
     };
-    g_curve_links.point_frequency_table = engine_state.point_frequencies;
+    l.point_frequency_table = engine_state.point_frequencies;
+    return l;
 }
 
-void install_changelog_links() {
-    changelog::ChangeLogLinks& l = changelog::g_change_log_links;
+changelog::ChangeLogLinks change_log_links() {
+    changelog::ChangeLogLinks l;
     l.log_ai_changes = log_ai_changes;
     l.backup_ai_records = backup_ai_records;
     l.restore_ai_records = restore_ai_records;
     l.delete_ai_backups_up_to = delete_ai_backups_up_to;
     l.read_ai_setup_record = read_ai_setup_record;
     l.read_ai_curves = read_ai_curves;
+    return l;
 }
 
-void install_run_links() {
-    RunLinks& l = g_run_links;
+RunLinks run_links() {
+    RunLinks l;
     l.measured_re = &engine_state.pulse_level;
     l.c_level_exact = engine_state.c_level_exact;
     l.c2_level_exact = engine_state.c2_level_exact;
@@ -187,14 +175,17 @@ void install_run_links() {
     l.operator_number = [] { return g_settings.operator_number; };
     l.load_adaptive_limits = load_adaptive_limits;
     l.learn_adaptive_limits = learn_adaptive_limits;
+    return l;
 }
 
-void install_rundisplay_links() {
-    g_level_test_links.write_ave_log_line = write_ave_log_line;
+LevelTestLinks level_test_links() {
+    LevelTestLinks l;
+    l.write_ave_log_line = write_ave_log_line;
+    return l;
 }
 
-void install_settings_links() {
-    SettingsLinks& l = g_settings_links;
+SettingsLinks settings_links() {
+    SettingsLinks l;
     l.load_default_range_factors = load_default_range_factors;
     l.send_i2c_enable_begin = send_i2c_enable_begin;
     l.read_instrument_inputs = read_instrument_inputs;
@@ -220,25 +211,28 @@ void install_settings_links() {
         g_typedb.loaded.setup.OUT_CH[system] = static_cast<std::int16_t>(channel);
     };
     l.enable_channel_c = [](int system) { g_typedb.loaded.setup.group_enabled[system][2] = 1; };
+    return l;
 }
 
-void install_testdialogs_links() {
-    TestDialogsLinks& l = g_testdialogs_links;
+TestDialogsLinks testdialogs_links() {
+    TestDialogsLinks l;
     l.make_thd_relative_curve = make_thd_relative_curve;
     l.make_hi2_relative_curve = make_hi2_relative_curve;
+    return l;
 }
 
-void install_utility_links() {
-    UtilityLinks& l = g_utility_links;
+UtilityLinks utility_links() {
+    UtilityLinks l;
     l.delete_ai_type = delete_ai_type;
     l.plan_point_frequencies = init_osc_PC_setup;
     l.run_reference_utility = run_reference_utility;
     l.export_types_to_text = export_types_to_text;
     l.import_setup_text = import_setup_text;
+    return l;
 }
 
-void install_graphcmd_links() {
-    GraphCmdLinks& l = g_graphcmd_links;
+GraphCmdLinks graphcmd_links() {
+    GraphCmdLinks l;
     l.set_tone_to_point = set_tone_to_point;
     l.convert_level_offset = convert_level_offset;
     l.set_output_level_all = set_all_output_levels;
@@ -255,16 +249,35 @@ void install_graphcmd_links() {
     l.clear_ai_include_flags = clear_ai_include_flags;
     l.write_change_log = changelog::write_change_log;
     l.ask_user_key_code = ask_secure_key_code;
+    return l;
 }
 
-void install_graph_sources() {
-    GraphSources& s = g_graph_sources;
+GraphSources graph_sources() {
+    GraphSources s;
     s.point_frequencies = engine_state.point_frequencies;
     // The graphs and the graph commands read the unit's polarity verdict.
     s.polarity_failed = &engine_state.polarity_failed;
     s.reference_mode_on = &modes_state.show_passed_pulse;
     s.res_point = &run_state.res_point;
     s.r2_point = &run_state.r2_point;
+    return s;
+}
+
+}  // namespace
+
+void install_links() {
+    install_typedb_links(typedb_links());
+    install_curve_links(curve_links());
+    changelog::install_change_log_links(change_log_links());
+    install_run_links(run_links());
+    install_level_test_links(level_test_links());
+    install_testdialogs_links(testdialogs_links());
+    install_graphcmd_links(graphcmd_links());
+    install_graph_sources(graph_sources());
+    install_settings_links(settings_links());
+    install_setup_editor_links(setup_editor_links());
+    install_instrument_steps(instrument_steps());
+    install_utility_links(utility_links());
 }
 
 bool check_links_installed() {
@@ -279,17 +292,17 @@ bool check_links_installed() {
 
 std::vector<std::string> missing_links() {
     std::vector<std::string> missing;
-    add_missing(missing, "typedb", missing_entries(g_typedb_links));
-    add_missing(missing, "curves", missing_entries(g_curve_links));
-    add_missing(missing, "changelog", changelog::missing_entries(changelog::g_change_log_links));
-    add_missing(missing, "run", missing_entries(g_run_links));
-    add_missing(missing, "rundisplay", missing_entries(g_level_test_links));
-    add_missing(missing, "testdialogs", missing_entries(g_testdialogs_links));
-    add_missing(missing, "graphcmd", missing_entries(g_graphcmd_links));
-    add_missing(missing, "graph", missing_entries(g_graph_sources));
-    add_missing(missing, "settings", missing_entries(g_settings_links));
-    add_missing(missing, "setupeditor", missing_entries(g_setup_editor_links));
-    add_missing(missing, "utility", missing_entries(g_utility_links));
-    add_missing(missing, "shell", missing_entries(g_instrument_steps));
+    add_missing(missing, "typedb", missing_typedb_links());
+    add_missing(missing, "curves", missing_curve_links());
+    add_missing(missing, "changelog", changelog::missing_change_log_links());
+    add_missing(missing, "run", missing_run_links());
+    add_missing(missing, "rundisplay", missing_level_test_links());
+    add_missing(missing, "testdialogs", missing_testdialogs_links());
+    add_missing(missing, "graphcmd", missing_graphcmd_links());
+    add_missing(missing, "graph", missing_graph_sources());
+    add_missing(missing, "settings", missing_settings_links());
+    add_missing(missing, "setupeditor", missing_setup_editor_links());
+    add_missing(missing, "utility", missing_utility_links());
+    add_missing(missing, "shell", missing_instrument_steps());
     return missing;
 }

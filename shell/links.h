@@ -1,27 +1,15 @@
 #pragma once
 // The shell is the one place that knows every subsystem: it fills each link
-// table before anything else runs. A subsystem that takes over an entry
-// installs its own function in the table's install function.
+// table as a value and hands it to its folder before anything else runs.
 
 #include <string>
 #include <vector>
 
-void install_links();
+struct SetupEditorLinks;
 
-void install_typedb_links();
-void install_curve_links();
-void install_changelog_links();
-void install_run_links();
-void install_rundisplay_links();
-void install_testdialogs_links();
-void install_graphcmd_links();
-// The program-wide sources of the graphs, checked with the tables.
-void install_graph_sources();
-void install_settings_links();
-void install_setup_editor_links();
-void install_utility_links();
-// The instrument link's start-up and shut-down steps (shell/startup.h).
-void install_instrument_steps();
+void install_links();
+// The setup editor's table as the program fills it (in a file of its own).
+SetupEditorLinks setup_editor_links();
 
 // "table.entry" for every entry of every table that is not installed.
 std::vector<std::string> missing_links();

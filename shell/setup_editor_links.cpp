@@ -22,8 +22,8 @@
 #include "typedb/setup_table.h"
 #include "typedb/typedb_state.h"
 
-void install_setup_editor_links() {
-    SetupEditorLinks& l = g_setup_editor_links;
+SetupEditorLinks setup_editor_links() {
+    SetupEditorLinks l;
     l.plan_sweep = init_osc_setup_or_exit;
     l.max_frequency = engine_max_frequency;
     l.send_i2c_enable_begin = send_i2c_enable_begin;
@@ -45,4 +45,5 @@ void install_setup_editor_links() {
     l.write_change_log = changelog::write_change_log;
     l.changed_ai_limit_kinds = changelog::changed_ai_limit_kinds;
     l.enter_reference_mode = enter_reference_mode;
+    return l;
 }

@@ -23,7 +23,12 @@
 
 InstrumentSteps g_instrument_steps;
 
-std::vector<std::string> missing_entries(const InstrumentSteps& steps) {
+void install_instrument_steps(const InstrumentSteps& steps) {
+    g_instrument_steps = steps;
+}
+
+std::vector<std::string> missing_instrument_steps() {
+    const InstrumentSteps& steps = g_instrument_steps;
     // A new entry must be listed below before this builds again.
     static_assert(sizeof(InstrumentSteps) == 8 * sizeof(void*));
     std::vector<std::string> missing;

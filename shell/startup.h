@@ -36,8 +36,9 @@ struct InstrumentSteps {
 };
 extern InstrumentSteps g_instrument_steps;
 
-// The names of the entries of `steps` that are not installed.
-std::vector<std::string> missing_entries(const InstrumentSteps& steps);
+void install_instrument_steps(const InstrumentSteps& steps);
+// The names of the installed steps that are missing.
+std::vector<std::string> missing_instrument_steps();
 
 // One program per station: takes the lock on the program folder `home`
 // (native path). False when another program holds it: its box has been

@@ -2,7 +2,12 @@
 
 TestDialogsLinks g_testdialogs_links;
 
-std::vector<std::string> missing_entries(const TestDialogsLinks& links) {
+void install_testdialogs_links(const TestDialogsLinks& links) {
+    g_testdialogs_links = links;
+}
+
+std::vector<std::string> missing_testdialogs_links() {
+    const TestDialogsLinks& links = g_testdialogs_links;
     std::vector<std::string> missing;
     if (!link_installed(links.make_thd_relative_curve))
         missing.push_back("make_thd_relative_curve");

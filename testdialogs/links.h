@@ -18,5 +18,7 @@ struct TestDialogsLinks {
 
 extern TestDialogsLinks g_testdialogs_links;
 
-// The names of the entries of `links` that are not installed.
-std::vector<std::string> missing_entries(const TestDialogsLinks& links);
+// The start-up installs the whole table at once.
+void install_testdialogs_links(const TestDialogsLinks& links);
+// The names of the installed table's entries that are missing.
+std::vector<std::string> missing_testdialogs_links();

@@ -2,7 +2,12 @@
 
 TypeDbLinks g_typedb_links;
 
-std::vector<std::string> missing_entries(const TypeDbLinks& links) {
+void install_typedb_links(const TypeDbLinks& links) {
+    g_typedb_links = links;
+}
+
+std::vector<std::string> missing_typedb_links() {
+    const TypeDbLinks& links = g_typedb_links;
     // A new entry must be listed below before this builds again.
     static_assert(sizeof(TypeDbLinks) == 22 * sizeof(void*));
     std::vector<std::string> missing;

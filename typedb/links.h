@@ -72,5 +72,7 @@ struct TypeDbLinks {
 };
 extern TypeDbLinks g_typedb_links;
 
-// The names of the entries of `links` that are not installed.
-std::vector<std::string> missing_entries(const TypeDbLinks& links);
+// The start-up installs the whole table at once.
+void install_typedb_links(const TypeDbLinks& links);
+// The names of the installed table's entries that are missing.
+std::vector<std::string> missing_typedb_links();

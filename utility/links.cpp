@@ -2,7 +2,12 @@
 
 UtilityLinks g_utility_links;
 
-std::vector<std::string> missing_entries(const UtilityLinks& links) {
+void install_utility_links(const UtilityLinks& links) {
+    g_utility_links = links;
+}
+
+std::vector<std::string> missing_utility_links() {
+    const UtilityLinks& links = g_utility_links;
     std::vector<std::string> missing;
     if (!link_installed(links.delete_ai_type)) missing.push_back("delete_ai_type");
     if (!link_installed(links.plan_point_frequencies)) missing.push_back("plan_point_frequencies");

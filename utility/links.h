@@ -29,5 +29,7 @@ struct UtilityLinks {
 };
 extern UtilityLinks g_utility_links;
 
-// The names of the entries of `links` that are not installed.
-std::vector<std::string> missing_entries(const UtilityLinks& links);
+// The start-up installs the whole table at once.
+void install_utility_links(const UtilityLinks& links);
+// The names of the installed table's entries that are missing.
+std::vector<std::string> missing_utility_links();

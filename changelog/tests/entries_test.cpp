@@ -230,8 +230,10 @@ TEST_F(EntryTest, UnwritableLogIsReportedAndTheChangeMustNotGoOn) {
 namespace {
 
 TEST_F(EntryTest, AdaptiveServicesAreLinkEntriesTheShellInstalls) {
-    EXPECT_EQ(changelog::missing_entries(changelog::ChangeLogLinks{}).size(), 6u);
-    EXPECT_TRUE(changelog::missing_entries(quiet_change_log_links()).empty());
+    changelog::install_change_log_links(changelog::ChangeLogLinks{});
+    EXPECT_EQ(changelog::missing_change_log_links().size(), 6u);
+    changelog::install_change_log_links(quiet_change_log_links());
+    EXPECT_TRUE(changelog::missing_change_log_links().empty());
 }
 
 }  // namespace
