@@ -11,14 +11,13 @@
 
 #include "app/link_table.h"
 
-struct LoadedType;
-
 namespace graph {
 class Canvas;
 }
 namespace ui {
 class Window;
 }
+struct LoadedType;
 
 struct GraphCmdLinks {
     // --- measurement engine: the test tone ---------------------------------
