@@ -10,6 +10,7 @@
 #include "app/app_state.h"
 #include "app/boxes.h"
 #include "app/gui/boxes_gui.h"
+#include "curves/curves_state.h"
 #include "graph/graph_state.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
@@ -132,21 +133,25 @@ std::string open_extract_file(ui::Window* main, const std::string& stat_path) {
 }
 
 // The type as stored, put back when a job ends: what a job switches off or
-// takes from a record never outlives it.
+// takes from a record never outlives it. Groups its windows show at full
+// scale stay so until then, for the windows opened later in the job.
 class KeptStoredType {
   public:
     KeptStoredType() : stored_(std::make_unique<TypeSetup>(g_typedb.loaded.setup)) {
         u.stored_setup = stored_.get();
+        std::copy(std::begin(g_curves.full_scale), std::end(g_curves.full_scale), full_scale_);
     }
     ~KeptStoredType() {
         u.stored_setup = nullptr;
         g_typedb.loaded.setup = *stored_;
+        std::copy(std::begin(full_scale_), std::end(full_scale_), g_curves.full_scale);
     }
     KeptStoredType(const KeptStoredType&) = delete;
     KeptStoredType& operator=(const KeptStoredType&) = delete;
 
   private:
     std::unique_ptr<TypeSetup> stored_;
+    std::int16_t full_scale_[GROUP_COUNT];
 };
 
 // The panels the tests are drawn in, which a single-channel job restricts.

@@ -14,6 +14,7 @@
 #include "app/boxes.h"
 #include "app/gui/placement.h"
 #include "app/gui/view_image.h"
+#include "curves/curves_state.h"
 #include "graph/graph_state.h"
 #include "graph/gui/draw_canvas.h"
 #include "graph/layout.h"
@@ -37,12 +38,10 @@
 
 namespace {
 
-// The processing windows show the loaded type's groups at range and offset 0.
+// The processing windows show the loaded type's groups at range and offset 0;
+// the job shows them at the type's own scale again when it ends.
 void show_processed_groups_unscaled() {
-    for (int g : {0, 1, 2, 3, 4, 5, 6, 8, 10}) {
-        g_typedb.loaded.setup.display_range[0][g] = 0;
-        g_typedb.loaded.setup.display_offset[0][g] = 0;
-    }
+    for (int g : {0, 1, 2, 3, 4, 5, 6, 8, 10}) g_curves.full_scale[g] = 1;
 }
 
 UtilityState& u = g_utility;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -16,6 +18,8 @@
 #include "changelog/recovery.h"
 #include "changelog/tests/entry_fixture.h"
 #include "changelog/tests/type_crash.h"
+#include "curves/curves_state.h"
+#include "curves/display.h"
 #include "graph/graph_state.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/testing/driver.h"
@@ -473,38 +477,46 @@ class SaveFromTheWindow : public SaveType {
             if (m.dialog()) act(*m.dialog());
         });
     }
+    // Three records of the type processed on channel A by hand, the last
+    // two included; `stepping` runs in the stepping window before Continue.
+    void process_channel_a(std::function<void()> stepping = [] {}) {
+        using namespace stat_testing;
+        FileBuilder f;
+        for (int i = 0; i < 3; ++i)
+            f.add(production_record("SPEAKER", "03" + std::to_string(10 + i) + "24100000", kPoints,
+                                    100 + 10 * i));
+        const std::string stat = "C:\\HOME\\V7M_STAT.DAT";
+        ASSERT_TRUE(sys::write_all(stat, f.str()));
+        drv.next([stat](t::Modal& m) { m.choose(stat); });
+        step("List Data File", [](ui::Dialog& d) {
+            t::click_item(d, ids::util_list::kList,
+                          d.find_string(ids::util_list::kList, -1, "SPEAKER"));
+            t::click(d, ids::util_list::kOk);
+        });
+        step("Statistical Data - Select Menu",
+             [](ui::Dialog& d) { t::click(d, ids::how_to_process::kProcess); });
+        step("Utility - Record Select", [](ui::Dialog& d) { t::click(d, ids::ask_stat::kOk); });
+        step("Select Processing Ch",
+             [](ui::Dialog& d) { t::click(d, ids::ask_channel::kChannelA); });
+        step("Statistical Data - Collect",
+             [](ui::Dialog& d) { t::click(d, ids::auto_step::kManual); });
+        step("Utility - Select Limit & Background",
+             [](ui::Dialog& d) { t::click(d, ids::limit_gfx::kContinue); });
+        drv.next([stepping](t::Modal& m) {
+            ui::Frame& fr = *m.frame();
+            for (int id : {ID_UTIL_SKIP, ID_UTIL_INCLUDE, ID_UTIL_INCLUDE, ID_UTIL_INCLUDE})
+                fr.command(id);
+            stepping();
+            fr.command(ID_UTIL_CONTINUE);
+        });
+    }
 };
 
 TEST_F(SaveFromTheWindow, AJobSavesTheTypeItLoadedWithTheSeedingAndPutsItBack) {
-    using namespace stat_testing;
-    FileBuilder f;
-    for (int i = 0; i < 3; ++i)
-        f.add(production_record("SPEAKER", "03" + std::to_string(10 + i) + "24100000", kPoints,
-                                100 + 10 * i));
-    const std::string stat = "C:\\HOME\\V7M_STAT.DAT";
-    ASSERT_TRUE(sys::write_all(stat, f.str()));
     std::memset(g_typedb.loaded.type_name[0], 0, NAME_SIZE);
     g_settings.setup_access = 0;
 
-    drv.next([stat](t::Modal& m) { m.choose(stat); });
-    step("List Data File", [](ui::Dialog& d) {
-        t::click_item(d, ids::util_list::kList,
-                      d.find_string(ids::util_list::kList, -1, "SPEAKER"));
-        t::click(d, ids::util_list::kOk);
-    });
-    step("Statistical Data - Select Menu",
-         [](ui::Dialog& d) { t::click(d, ids::how_to_process::kProcess); });
-    step("Utility - Record Select", [](ui::Dialog& d) { t::click(d, ids::ask_stat::kOk); });
-    step("Select Processing Ch", [](ui::Dialog& d) { t::click(d, ids::ask_channel::kChannelA); });
-    step("Statistical Data - Collect", [](ui::Dialog& d) { t::click(d, ids::auto_step::kManual); });
-    step("Utility - Select Limit & Background",
-         [](ui::Dialog& d) { t::click(d, ids::limit_gfx::kContinue); });
-    drv.next([](t::Modal& m) {
-        ui::Frame& fr = *m.frame();
-        for (int id : {ID_UTIL_SKIP, ID_UTIL_INCLUDE, ID_UTIL_INCLUDE, ID_UTIL_INCLUDE})
-            fr.command(id);
-        fr.command(ID_UTIL_CONTINUE);
-    });
+    process_channel_a();
     drv.next([this](t::Modal& m) {
         ui::Frame& fr = *m.frame();
         fr.command(ID_UTIL_STATISTICS);
@@ -536,6 +548,87 @@ TEST_F(SaveFromTheWindow, AJobSavesTheTypeItLoadedWithTheSeedingAndPutsItBack) {
         ASSERT_EQ(g_typedb.loaded.curves.ai_ave_U_data[0][i], 110) << i;
     for (int g = GROUP_A; g <= GROUP_D; ++g)
         EXPECT_EQ(g_typedb.loaded.setup.group_enabled[0][g], 1) << g;
+}
+
+// The processing windows draw the processed groups at full scale; the job's
+// type keeps its own display scale all the while, so a Save Type from the
+// window stores that scale and the type is drawn at it once the job ends.
+TEST_F(SaveFromTheWindow, TheWindowsShowTheGroupsAtFullScaleWhileTheTypeKeepsItsOwn) {
+    static constexpr bool kAtFullScale[GROUP_COUNT] = {true, true,  true, true,  true, true,
+                                                       true, false, true, false, true};
+    auto& su = g_typedb.loaded.setup;
+    const auto set_scale = [&su](int range, int offset) {
+        for (int g = 0; g < GROUP_COUNT; ++g) su.display_range[0][g] = range;
+        for (int g = 0; g < GROUP_COUNT; ++g) su.display_offset[0][g] = offset;
+    };
+    set_scale(2, 1);
+    store_type_as(kType);
+    g_settings.setup_access = 0;
+    const auto expect_own_scale = [&su](const char* when) {
+        SCOPED_TRACE(when);
+        for (int g = 0; g < GROUP_COUNT; ++g) {
+            EXPECT_EQ(su.display_range[0][g], 2) << g;
+            EXPECT_EQ(su.display_offset[0][g], 1) << g;
+        }
+    };
+    const auto expect_shown_at_full_scale = [](const char* when) {
+        SCOPED_TRACE(when);
+        for (int g = 0; g < GROUP_COUNT; ++g) {
+            EXPECT_EQ(shown_range(g_typedb.loaded, 0, g), kAtFullScale[g] ? 0 : 2) << g;
+            EXPECT_EQ(shown_offset(g_typedb.loaded, 0, g), kAtFullScale[g] ? 0 : 1) << g;
+        }
+    };
+
+    process_channel_a([&] {
+        expect_own_scale("stepping");
+        expect_shown_at_full_scale("stepping");
+    });
+    drv.next([&](t::Modal& m) {
+        ui::Frame& fr = *m.frame();
+        fr.command(ID_UTIL_STATISTICS);
+        expect_own_scale("statistics");
+        expect_shown_at_full_scale("statistics");
+
+        std::int16_t flags[GROUP_COUNT];
+        std::copy(std::begin(g_curves.full_scale), std::end(g_curves.full_scale), flags);
+        const auto drawn = [&fr] {
+            fr.view()->invalidate();
+            return t::render(*fr.view());
+        };
+        const QImage shown = drawn();
+        std::fill(std::begin(g_curves.full_scale), std::end(g_curves.full_scale), 0);
+        const QImage own = drawn();
+        for (int g = 0; g < GROUP_COUNT; ++g)
+            if (kAtFullScale[g]) su.display_range[0][g] = su.display_offset[0][g] = 0;
+        const QImage zeroed = drawn();
+        set_scale(2, 1);
+        std::copy(std::begin(flags), std::end(flags), g_curves.full_scale);
+        EXPECT_TRUE(shown == zeroed) << "drawn as a type at range and offset 0";
+        EXPECT_FALSE(shown == own) << "the type's own scale draws otherwise";
+
+        step("Save Type", [&](ui::Dialog& d) {
+            expect_own_scale("saving");
+            t::click(d, kSaveA);
+            t::click(d, kOk);
+        });
+        fr.command(ID_UTIL_SAVE);
+        expect_own_scale("saved");
+        expect_shown_at_full_scale("saved");
+        fr.command(ID_UTIL2_EXIT);
+    });
+    run_stat_data_utility(nullptr, kProcessStatistics);
+    EXPECT_EQ(drv.pending(), 0u);
+    expect_own_scale("the job ended");
+    for (int g = 0; g < GROUP_COUNT; ++g)
+        EXPECT_EQ(shown_range(g_typedb.loaded, 0, g), 2) << "the type's own scale again: " << g;
+
+    set_scale(0, 0);
+    load_as_run(kType);
+    for (int g : {GROUP_A, GROUP_B, GROUP_C, GROUP_D, GROUP_C2, GROUP_PHASE, GROUP_THD, GROUP_BL,
+                  GROUP_R23}) {
+        EXPECT_EQ(su.display_range[0][g], 2) << "stored: " << g;
+        EXPECT_EQ(su.display_offset[0][g], 1) << "stored: " << g;
+    }
 }
 
 }  // namespace
