@@ -60,7 +60,7 @@ void fill_view(CaptureView& v, int pre_delay) {
 }
 
 void plan_sweep(const LoadedType& loaded, int s) {
-    init_osc_setup_or_exit(loaded.setup.START_FREQ[s], loaded.setup.END_FREQ[s],
+    init_osc_setup_or_exit(loaded, loaded.setup.START_FREQ[s], loaded.setup.END_FREQ[s],
                            loaded.setup.POINT[s], static_cast<std::int16_t>(s));
 }
 

@@ -43,23 +43,23 @@ Pass duration_pass(int slot, double T, int R, int m) {
 
 }  // namespace
 
-int minimum_point_samples(int system, int rate) {
+int minimum_point_samples(const LoadedType& loaded, int system, int rate) {
     const int s = std::clamp(system, 0, SYSTEM_COUNT - 1);
     const int col = rate == 192000 ? 2 : rate == 96000 ? 1 : 0;
     static constexpr int kTable[6][3] = {{192, 384, 768}, {38, 76, 152},   {19, 38, 38},
                                          {96, 192, 384},  {192, 384, 768}, {384, 768, 1536}};
-    const bool reverse = g_typedb.loaded.setup.SWEEP_REV[s] == 1;
-    const bool slow = g_typedb.loaded.setup.sweep_slow[s] != 0;
+    const bool reverse = loaded.setup.SWEEP_REV[s] == 1;
+    const bool slow = loaded.setup.sweep_slow[s] != 0;
     int row = 5;
     if (reverse && slow)
         row = 0;
     else if (reverse)
         row = 1;
-    else if (g_typedb.loaded.setup.tone_burst[s] == 0 && !slow)
+    else if (loaded.setup.tone_burst[s] == 0 && !slow)
         row = 2;
-    else if ((g_typedb.loaded.setup.OUT_MUTE[s] & 1) == 0)
+    else if ((loaded.setup.OUT_MUTE[s] & 1) == 0)
         row = 3;
-    else if (g_typedb.loaded.setup.WAKEUP[s] <= 0)
+    else if (loaded.setup.WAKEUP[s] <= 0)
         row = 4;
     return kTable[row][col];
 }
@@ -87,9 +87,9 @@ void reverse_point_frequencies() {
                      engine_state.step_frequencies[slot] + points_of(slot));
 }
 
-void plan_point_durations() {
+void plan_point_durations(const LoadedType& loaded) {
     const int R = engine_state.sample_rate;
-    const int m = minimum_point_samples(planned_system(), R);
+    const int m = minimum_point_samples(loaded, planned_system(), R);
     const double seconds = engine_state.sweep_seconds;
     for (int slot = 0; slot < engine::kStimulusSlots; ++slot) {
         Pass pass = duration_pass(slot, seconds, R, m);
@@ -116,8 +116,8 @@ void plan_point_durations() {
     }
 }
 
-int init_osc_PC_setup(std::int16_t start, std::int32_t end, std::int16_t points,
-                      std::int16_t system) {
+int init_osc_PC_setup(const LoadedType& loaded, std::int16_t start, std::int32_t end,
+                      std::int16_t points, std::int16_t system) {
     const int s = std::clamp<int>(system, 0, SYSTEM_COUNT - 1);
     if (end > engine_state.max_frequency) {
         end = engine_state.max_frequency;
@@ -137,23 +137,23 @@ int init_osc_PC_setup(std::int16_t start, std::int32_t end, std::int16_t points,
         engine_state.output_channel_on[slot] = 1;
     }
     const int R = engine_state.sample_rate;
-    engine_state.sweep_seconds = static_cast<float>(g_typedb.loaded.setup.SWEEP_TIME[s] / 10.0);
+    engine_state.sweep_seconds = static_cast<float>(loaded.setup.SWEEP_TIME[s] / 10.0);
     engine_state.sweep_samples =
         static_cast<int>(static_cast<float>(R) * engine_state.sweep_seconds);
     engine_state.sweep_lead =
-        static_cast<int>(g_typedb.loaded.setup.DELAY_TIME[s] * static_cast<double>(R) / 1000);
+        static_cast<int>(loaded.setup.DELAY_TIME[s] * static_cast<double>(R) / 1000);
     engine_state.per_point_levels = 0;
     fill_log_frequencies();
-    if (g_typedb.loaded.setup.SWEEP_REV[s] == 1) reverse_point_frequencies();
-    plan_point_durations();
+    if (loaded.setup.SWEEP_REV[s] == 1) reverse_point_frequencies();
+    plan_point_durations(loaded);
     std::copy(std::begin(engine_state.step_frequencies[0]),
               std::end(engine_state.step_frequencies[0]), engine_state.point_frequencies[s]);
     return 0;
 }
 
-void init_osc_setup_or_exit(std::int16_t start, std::int32_t end, std::int16_t points,
-                            std::int16_t system) {
+void init_osc_setup_or_exit(const LoadedType& loaded, std::int16_t start, std::int32_t end,
+                            std::int16_t points, std::int16_t system) {
     if (start < 1 || end < 1 || points < 1) return;
-    if (init_osc_PC_setup(start, end, points, system) == 1)
+    if (init_osc_PC_setup(loaded, start, end, points, system) == 1)
         show_fatal_error("-osc 1, ERROR: in init_osc_PC_setup");
 }

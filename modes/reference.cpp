@@ -74,7 +74,7 @@ int family_offset(int choice) {
 void prepare_reference_mode(const LoadedType& loaded) {
     modes_state.show_passed_pulse = 1;
     modes_state.ref_data_compensated = 1;
-    init_osc_setup_or_exit(loaded.setup.START_FREQ[0], loaded.setup.END_FREQ[0],
+    init_osc_setup_or_exit(loaded, loaded.setup.START_FREQ[0], loaded.setup.END_FREQ[0],
                            loaded.setup.POINT[0], 0);
     set_output_level_all(-1);
     clear_marks();

@@ -12,7 +12,7 @@
 #include "typedb/typedb_state.h"
 
 void prepare_system_generator(const LoadedType& loaded, int s) {
-    init_osc_setup_or_exit(loaded.setup.START_FREQ[s], loaded.setup.END_FREQ[s],
+    init_osc_setup_or_exit(loaded, loaded.setup.START_FREQ[s], loaded.setup.END_FREQ[s],
                            loaded.setup.POINT[s], static_cast<short>(s));
 }
 

@@ -166,7 +166,7 @@ std::int16_t load_run_type(const LoadedType& loaded, const char* type_name, int 
     std::strncpy(name, type_name, NAME_SIZE - 1);
     const std::int16_t setup = read_setup_of_type(name, static_cast<std::int16_t>(s), k);
     if (setup == 1 || setup == kNotFound) return 0;
-    init_osc_setup_or_exit(loaded.setup.START_FREQ[s], loaded.setup.END_FREQ[s],
+    init_osc_setup_or_exit(loaded, loaded.setup.START_FREQ[s], loaded.setup.END_FREQ[s],
                            loaded.setup.POINT[s], static_cast<std::int16_t>(s));
     auto read = [](std::int16_t r) { return r == 1 || r == kNotFound ? 0 : 1; };
     int ok = read(read_curves_of_type(name, s, auto_range, k));

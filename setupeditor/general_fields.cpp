@@ -69,9 +69,9 @@ double zero_db_volts() {
     return g_settings.ext_amplifier == 1 ? g_settings.ext_amp_vout : 14.0;
 }
 
-void plan_sweep() {
+void plan_sweep(const LoadedType& loaded) {
     const EditParZ9Members& d = w();
-    g_setup_editor_links.plan_sweep(d.START_FREQ, d.END_FREQ, d.POINT, 0);
+    g_setup_editor_links.plan_sweep(loaded, d.START_FREQ, d.END_FREQ, d.POINT, 0);
 }
 
 void keep_sensitivity_in_sweep(DialogControls& c) {
@@ -82,13 +82,13 @@ void keep_sensitivity_in_sweep(DialogControls& c) {
     }
 }
 
-void after_sweep_change(DialogControls& c) {
-    plan_sweep();
+void after_sweep_change(const LoadedType& loaded, DialogControls& c) {
+    plan_sweep(loaded);
     keep_sensitivity_in_sweep(c);
     show_points_per_octave(c);
 }
 
-void start_frequency(DialogControls& c) {
+void start_frequency(const LoadedType& loaded, DialogControls& c) {
     EditParZ9Members& d = w();
     long v = leading_integer(c.text(kStart), 5);
     if (v < 5) {
@@ -101,10 +101,10 @@ void start_frequency(DialogControls& c) {
     } else {
         d.START_FREQ = static_cast<std::int16_t>(v);
     }
-    after_sweep_change(c);
+    after_sweep_change(loaded, c);
 }
 
-void stop_frequency(DialogControls& c) {
+void stop_frequency(const LoadedType& loaded, DialogControls& c) {
     EditParZ9Members& d = w();
     const long v = leading_integer(c.text(kStop), 5);
     // 50000 at 192 kHz, else 30000, and never above the rate's highest
@@ -120,10 +120,10 @@ void stop_frequency(DialogControls& c) {
     } else {
         d.END_FREQ = v;
     }
-    after_sweep_change(c);
+    after_sweep_change(loaded, c);
 }
 
-void points(DialogControls& c) {
+void points(const LoadedType& loaded, DialogControls& c) {
     EditParZ9Members& d = w();
     const long v = leading_integer(c.text(kPoints), 3);
     if (v <= 9) {
@@ -135,7 +135,7 @@ void points(DialogControls& c) {
     } else {
         d.POINT = static_cast<std::int16_t>(v);
     }
-    plan_sweep();
+    plan_sweep(loaded);
     show_points_per_octave(c);
 }
 
@@ -592,13 +592,13 @@ bool handle_general_event(LoadedType& loaded, DialogControls& c, SetupDialogHost
                 return true;
             }
             case kStart:
-                start_frequency(c);
+                start_frequency(loaded, c);
                 return true;
             case kStop:
-                stop_frequency(c);
+                stop_frequency(loaded, c);
                 return true;
             case kPoints:
-                points(c);
+                points(loaded, c);
                 return true;
             case kTime:
                 sweep_time(c);

@@ -17,8 +17,8 @@ class Window;
 // above it; the shell installs every entry.
 struct SetupEditorLinks {
     // --- instrument link and measurement engine ----------------------------
-    void (*plan_sweep)(std::int16_t start, std::int32_t end, std::int16_t points,
-                       std::int16_t system) = missing_link;
+    void (*plan_sweep)(const LoadedType& loaded, std::int16_t start, std::int32_t end,
+                       std::int16_t points, std::int16_t system) = missing_link;
     int (*max_frequency)() = missing_link;
     void (*send_i2c_enable_begin)() = missing_link;
     // -1 when no status word came back.

@@ -384,7 +384,7 @@ bool write_back_working_copy(LoadedType& loaded, bool reference, ui::Window* own
     loaded.setup.SAVE[s] =
         static_cast<std::int16_t>(e.check_data_app + 2 * e.check_data_rej + 4 * e.check_results);
 
-    g_setup_editor_links.plan_sweep(loaded.setup.START_FREQ[s], loaded.setup.END_FREQ[s],
+    g_setup_editor_links.plan_sweep(loaded, loaded.setup.START_FREQ[s], loaded.setup.END_FREQ[s],
                                     loaded.setup.POINT[s], s);
 
     bool smoothing_differs = false;
@@ -437,7 +437,7 @@ bool write_back_working_copy(LoadedType& loaded, bool reference, ui::Window* own
 }
 
 void cancel_setup_dialog(LoadedType& loaded) {
-    g_setup_editor_links.plan_sweep(loaded.setup.START_FREQ[0], loaded.setup.END_FREQ[0],
+    g_setup_editor_links.plan_sweep(loaded, loaded.setup.START_FREQ[0], loaded.setup.END_FREQ[0],
                                     loaded.setup.POINT[0], 0);
     g_setup_editor.dialog.result_code = 0;
 }

@@ -157,7 +157,7 @@ struct HeldState {
         std::memcpy(g_settings.global_settings[11], chain, sizeof chain);
         g_settings.ext_amp_rs = ext_rs;
         std::memcpy(g_transfer.spl_sensitivity_import, sensitivities, sizeof sensitivities);
-        init_osc_PC_setup(loaded.setup.START_FREQ[0], loaded.setup.END_FREQ[0],
+        init_osc_PC_setup(loaded, loaded.setup.START_FREQ[0], loaded.setup.END_FREQ[0],
                           loaded.setup.POINT[0], 0);
     }
 };

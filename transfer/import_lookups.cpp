@@ -571,7 +571,7 @@ const Lookup kGeneral[] = {
          TypeSetup& t = c.loaded.setup;
          // A sweep that cannot be planned refuses the type instead of
          // ending the program.
-         if (init_osc_PC_setup(t.START_FREQ[0], t.END_FREQ[0], t.POINT[0], 0) != 0) {
+         if (init_osc_PC_setup(c.loaded, t.START_FREQ[0], t.END_FREQ[0], t.POINT[0], 0) != 0) {
              refuse_sweep(c);
              return;
          }

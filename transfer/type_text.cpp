@@ -365,7 +365,7 @@ void filter_sections(const LoadedType& loaded, std::string& o, char s) {
 }  // namespace
 
 std::string format_type_text(LoadedType& loaded, int first, char s, int line_length_choice) {
-    if (init_osc_PC_setup(loaded.setup.START_FREQ[0], loaded.setup.END_FREQ[0],
+    if (init_osc_PC_setup(loaded, loaded.setup.START_FREQ[0], loaded.setup.END_FREQ[0],
                           loaded.setup.POINT[0], 0) != 0)
         return {};
     std::int16_t range[GROUP_COUNT], window[GROUP_COUNT];

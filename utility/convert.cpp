@@ -639,7 +639,7 @@ bool convert_to_rows(LoadedType& loaded, const std::string& out_path, int delimi
     const std::int64_t block_bytes = kSortCurveHead + 2LL * points;
     const std::int64_t record_bytes = block_bytes * count;
     const std::int64_t records = (in.size() - kSortHeadLength) / record_bytes;
-    if (g_utility_links.plan_point_frequencies(static_cast<std::int16_t>(hdr[0]), hdr[1],
+    if (g_utility_links.plan_point_frequencies(loaded, static_cast<std::int16_t>(hdr[0]), hdr[1],
                                                static_cast<std::int16_t>(points), 0) != 0) {
         file.close();
         show_error("V7DAT.$$$: the frequencies of the records cannot be set up.");

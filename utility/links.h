@@ -7,6 +7,8 @@
 
 #include "app/link_table.h"
 
+struct LoadedType;
+
 namespace ui {
 class Window;
 }
@@ -18,8 +20,8 @@ struct UtilityLinks {
     std::int16_t (*delete_ai_type)(const char* type_name) = missing_link;
     // Plans the test frequencies of a system for a sweep set-up; 0 when
     // planned, 1 when the set-up was rejected (nothing changes then).
-    int (*plan_point_frequencies)(std::int16_t start, std::int32_t end, std::int16_t points,
-                                  std::int16_t system) = missing_link;
+    int (*plan_point_frequencies)(const LoadedType& loaded, std::int16_t start, std::int32_t end,
+                                  std::int16_t points, std::int16_t system) = missing_link;
     // The Utility Select entries of the type transfer, each with the main
     // window: copying types to and from a media set, the type text export
     // and the type text import.

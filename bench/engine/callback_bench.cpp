@@ -73,7 +73,7 @@ void BM_StepRunCallback(benchmark::State& state) {
     g_typedb.loaded.setup.PULS_ON[0][0] = 1;
     g_typedb.loaded.setup.PULS_FREQ[0][0] = 2;
     g_typedb.loaded.setup.tone_burst[0] = 1;
-    init_osc_PC_setup(20, 50000, 500, 0);
+    init_osc_PC_setup(g_typedb.loaded, 20, 50000, 500, 0);
     set_output_level_all(600);
     for (int c = 0; c < 4; ++c) engine_state.input_gain[c] = 1.0421;
     arm_run();
@@ -108,7 +108,7 @@ void BM_CallbackSpread(benchmark::State& state) {
     g_typedb.loaded.setup.SWEEP_TIME[0] = 42;
     g_typedb.loaded.setup.WAKEUP[0] = 50;
     g_typedb.loaded.setup.PULS_ON[0][0] = 1;
-    init_osc_PC_setup(20, 50000, 500, 0);
+    init_osc_PC_setup(g_typedb.loaded, 20, 50000, 500, 0);
     set_output_level_all(600);
     constexpr int kBuffers = 100000;
     // The whole rings, as a run makes its own extent present before it

@@ -45,8 +45,9 @@ struct Station {
         std::memset(g_typedb.loaded.type_name[0], 0, NAME_SIZE);
         std::strcpy(g_typedb.loaded.type_name[0], "TYPEA");
         g_utility_links.delete_ai_type = [](const char*) { return std::int16_t{1}; };
-        g_utility_links.plan_point_frequencies = [](std::int16_t start, std::int32_t end,
-                                                    std::int16_t points, std::int16_t s) {
+        g_utility_links.plan_point_frequencies = [](const LoadedType&, std::int16_t start,
+                                                    std::int32_t end, std::int16_t points,
+                                                    std::int16_t s) {
             for (int i = 0; i < points; ++i)
                 g_frequencies[s][i] = static_cast<float>(start + (end - start) * i / points);
             return 0;

@@ -127,8 +127,8 @@ void prepare_unit_measurement(int points, bool polarity) {
     set_input_range(g_typedb.loaded, 2, 0);
     send_data_block();
     switch_output_on();
-    init_osc_setup_or_exit(g_typedb.loaded.setup.START_FREQ[0], g_typedb.loaded.setup.END_FREQ[0],
-                           g_typedb.loaded.setup.POINT[0], 0);
+    init_osc_setup_or_exit(g_typedb.loaded, g_typedb.loaded.setup.START_FREQ[0],
+                           g_typedb.loaded.setup.END_FREQ[0], g_typedb.loaded.setup.POINT[0], 0);
     engine_state.capture_view.sample_rate = engine_state.sample_rate;
     for (int sys = 0; sys < 3; ++sys)
         engine_state.capture_view.point_frequencies[sys] = engine_state.point_frequencies[sys];

@@ -43,7 +43,8 @@ class Generators : public EngineTest {
     void plan(int freq, int tenths, int level = 0) {
         g_typedb.loaded.setup.SWEEP_TIME[0] = static_cast<std::int16_t>(tenths);
         g_typedb.loaded.setup.OUT_LEVEL2[0] = static_cast<std::int16_t>(level);
-        ASSERT_EQ(init_osc_PC_setup(static_cast<std::int16_t>(freq), freq, 10, 0), 0);
+        ASSERT_EQ(init_osc_PC_setup(g_typedb.loaded, static_cast<std::int16_t>(freq), freq, 10, 0),
+                  0);
         set_output_level_all(level);
     }
     void run() {

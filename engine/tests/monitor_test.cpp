@@ -72,7 +72,7 @@ class Monitor : public EngineTest {
         g_typedb.loaded.setup.OUT_MUTE[0] = 1;
         g_typedb.loaded.setup.SWEEP_TIME[0] = 1;
         g_typedb.loaded.setup.DELAY_TIME[0] = 0;
-        ASSERT_EQ(init_osc_PC_setup(1000, 1000, 10, 0), 0);
+        ASSERT_EQ(init_osc_PC_setup(g_typedb.loaded, 1000, 1000, 10, 0), 0);
         set_output_level_all(0);
     }
     void TearDown() override {

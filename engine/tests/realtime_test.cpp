@@ -61,7 +61,7 @@ TEST_F(RealTime, EngineCallbackAllocatesNothing) {
     engine_state.fb_monitor_channel = 1;
     engine_state.fb_continuous = 1;
     engine_state.fb_point_filter = &pass_through;
-    ASSERT_EQ(init_osc_PC_setup(100, 10000, 20, 0), 0);
+    ASSERT_EQ(init_osc_PC_setup(g_typedb.loaded, 100, 10000, 20, 0), 0);
     set_output_level_all(600);
     setup_pulse_window(g_typedb.loaded, 0, 0);
     setup_pulse_train(g_typedb.loaded, 0, 0);

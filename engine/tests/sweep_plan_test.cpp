@@ -46,7 +46,7 @@ TEST_F(SweepPlan, ArgumentsTakenAndRejected) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.start * 1000 + c.points);
         engine_state.slot_end_freq[0] = 0;
-        EXPECT_EQ(init_osc_PC_setup(c.start, c.end, c.points, 0), c.result);
+        EXPECT_EQ(init_osc_PC_setup(g_typedb.loaded, c.start, c.end, c.points, 0), c.result);
         if (c.result == 0) {
             EXPECT_EQ(engine_state.slot_start_freq[0], c.start_used);
             EXPECT_EQ(engine_state.slot_end_freq[0], c.end_used);
@@ -55,10 +55,10 @@ TEST_F(SweepPlan, ArgumentsTakenAndRejected) {
 }
 
 TEST_F(SweepPlan, RejectedPlanChangesNothing) {
-    ASSERT_EQ(init_osc_PC_setup(100, 10000, 50, 0), 0);
+    ASSERT_EQ(init_osc_PC_setup(g_typedb.loaded, 100, 10000, 50, 0), 0);
     const float before = engine_state.point_frequencies[0][10];
     const int end_before = engine_state.point_end_sample[0][49];
-    EXPECT_EQ(init_osc_PC_setup(4, 10000, 50, 1), 1);
+    EXPECT_EQ(init_osc_PC_setup(g_typedb.loaded, 4, 10000, 50, 1), 1);
     EXPECT_EQ(engine_state.generator_system, 0);
     EXPECT_EQ(engine_state.point_frequencies[0][10], before);
     EXPECT_EQ(engine_state.point_frequencies[1][10], 0.0f);
@@ -68,13 +68,13 @@ TEST_F(SweepPlan, RejectedPlanChangesNothing) {
 
 TEST_F(SweepPlan, EntryIgnoresEmptyValuesAndEndsOnARejection) {
     BoxScript boxes;
-    ASSERT_EQ(init_osc_PC_setup(100, 10000, 50, 0), 0);
-    init_osc_setup_or_exit(100, 10000, 0, 0);
+    ASSERT_EQ(init_osc_PC_setup(g_typedb.loaded, 100, 10000, 50, 0), 0);
+    init_osc_setup_or_exit(g_typedb.loaded, 100, 10000, 0, 0);
     EXPECT_TRUE(boxes.shown().empty());
     EXPECT_EQ(engine_state.slot_points[0], 50);
 
     boxes.answer(BoxAnswer::Ok);
-    init_osc_setup_or_exit(100, 10000, 501, 0);
+    init_osc_setup_or_exit(g_typedb.loaded, 100, 10000, 501, 0);
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].kind, BoxKind::FatalError);
     EXPECT_EQ(boxes.shown()[0].text, "-osc 1, ERROR: in init_osc_PC_setup");
@@ -83,7 +83,7 @@ TEST_F(SweepPlan, EntryIgnoresEmptyValuesAndEndsOnARejection) {
 
 TEST_F(SweepPlan, DurationsFollowThePeriod) {
     // 100, 1000, 10000 Hz in 1 s at 48 kHz: shares 1 : 0.1 : 0.01 of 48000.
-    ASSERT_EQ(init_osc_PC_setup(100, 10000, 3, 0), 0);
+    ASSERT_EQ(init_osc_PC_setup(g_typedb.loaded, 100, 10000, 3, 0), 0);
     EXPECT_FLOAT_EQ(engine_state.step_frequencies[0][1], 1000.0f);
     EXPECT_EQ(engine_state.point_end_sample[0][0], 43243);
     EXPECT_EQ(engine_state.point_end_sample[0][1], 47567);
@@ -96,19 +96,19 @@ TEST_F(SweepPlan, DurationsFollowThePeriod) {
 }
 
 TEST_F(SweepPlan, EqualFrequenciesAndOnePoint) {
-    ASSERT_EQ(init_osc_PC_setup(1000, 1000, 4, 0), 0);
+    ASSERT_EQ(init_osc_PC_setup(g_typedb.loaded, 1000, 1000, 4, 0), 0);
     for (int j = 0; j < 4; ++j) {
         EXPECT_FLOAT_EQ(engine_state.step_frequencies[0][j], 1000.0f);
         EXPECT_EQ(engine_state.point_end_sample[0][j], 12000 * (j + 1));
     }
-    ASSERT_EQ(init_osc_PC_setup(500, 8000, 1, 0), 0);
+    ASSERT_EQ(init_osc_PC_setup(g_typedb.loaded, 500, 8000, 1, 0), 0);
     EXPECT_FLOAT_EQ(engine_state.step_frequencies[0][0], 500.0f);
     EXPECT_EQ(engine_state.point_end_sample[0][0], 48000);
 }
 
 TEST_F(SweepPlan, DescendingSweepPlaysFromTheTop) {
     g_typedb.loaded.setup.SWEEP_REV[0] = 1;
-    ASSERT_EQ(init_osc_PC_setup(100, 10000, 3, 0), 0);
+    ASSERT_EQ(init_osc_PC_setup(g_typedb.loaded, 100, 10000, 3, 0), 0);
     EXPECT_FLOAT_EQ(engine_state.step_frequencies[0][0], 10000.0f);
     EXPECT_FLOAT_EQ(engine_state.step_frequencies[0][2], 100.0f);
     const int d0 = engine_state.point_end_sample[0][0];
@@ -130,14 +130,14 @@ TEST_F(SweepPlan, MinimumDurationByOptions) {
         g_typedb.loaded.setup.tone_burst[0] = c.lead_tone;
         g_typedb.loaded.setup.OUT_MUTE[0] = c.monitor;
         g_typedb.loaded.setup.WAKEUP[0] = c.wakeup;
-        EXPECT_EQ(minimum_point_samples(0, c.rate), c.m) << c.rate << " " << c.m;
+        EXPECT_EQ(minimum_point_samples(g_typedb.loaded, 0, c.rate), c.m) << c.rate << " " << c.m;
     }
 }
 
 TEST_F(SweepPlan, RefitKeepsTheSweepWithinTenMilliseconds) {
     // 200 points from 20 Hz to 20 kHz in 1 s: the high points hit the minimum.
     g_typedb.loaded.setup.sweep_slow[0] = 1;  // minimum 96 samples at 48 kHz
-    ASSERT_EQ(init_osc_PC_setup(20, 20000, 200, 0), 0);
+    ASSERT_EQ(init_osc_PC_setup(g_typedb.loaded, 20, 20000, 200, 0), 0);
     EXPECT_GE(engine_state.point_end_sample[0][199] - engine_state.point_end_sample[0][198], 96);
     EXPECT_LE(last_end(200), 48000 + 480);
     EXPECT_GT(engine_state.sweep_excess, 0);
@@ -147,7 +147,7 @@ TEST_F(SweepPlan, RefitKeepsTheSweepWithinTenMilliseconds) {
 TEST_F(SweepPlan, TooShortASweepGivesEveryPointTheMinimum) {
     g_typedb.loaded.setup.SWEEP_TIME[0] = 1;  // 0.1 s for 500 points of at least 19 samples
     g_typedb.loaded.setup.sweep_slow[0] = 1;  // 96 samples each: 48000 in all
-    ASSERT_EQ(init_osc_PC_setup(20, 20000, 500, 0), 0);
+    ASSERT_EQ(init_osc_PC_setup(g_typedb.loaded, 20, 20000, 500, 0), 0);
     for (int j = 0; j < 500; ++j) ASSERT_EQ(engine_state.point_end_sample[0][j], 96 * (j + 1)) << j;
     // The run plays the whole end table.
     EXPECT_EQ(engine_state.sweep_samples + engine_state.sweep_excess, 96 * 500);
@@ -156,7 +156,7 @@ TEST_F(SweepPlan, TooShortASweepGivesEveryPointTheMinimum) {
 TEST_F(SweepPlan, LeadInFromTheDelay) {
     g_typedb.loaded.setup.DELAY_TIME[0] = 50;
     at_rate(96000);
-    ASSERT_EQ(init_osc_PC_setup(100, 10000, 10, 0), 0);
+    ASSERT_EQ(init_osc_PC_setup(g_typedb.loaded, 100, 10000, 10, 0), 0);
     EXPECT_EQ(engine_state.sweep_lead, 4800);
     EXPECT_EQ(engine_state.sweep_samples, 96000);
 }

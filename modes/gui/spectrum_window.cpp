@@ -330,6 +330,6 @@ void start_spectrum_window(ui::Window& opener, const std::function<void()>& tone
         open_mode_window(opener, frame);
     }
     tone_off();
-    init_osc_setup_or_exit(g_typedb.loaded.setup.START_FREQ[0], g_typedb.loaded.setup.END_FREQ[0],
-                           g_typedb.loaded.setup.POINT[0], 0);
+    init_osc_setup_or_exit(g_typedb.loaded, g_typedb.loaded.setup.START_FREQ[0],
+                           g_typedb.loaded.setup.END_FREQ[0], g_typedb.loaded.setup.POINT[0], 0);
 }

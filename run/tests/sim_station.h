@@ -90,8 +90,8 @@ inline void close_sim_engine() {
 // The sweep of system 0 as its setup says, the capture told the rate and
 // points, and the main filters of step 0.
 inline void plan_system_0_sweep() {
-    init_osc_setup_or_exit(g_typedb.loaded.setup.START_FREQ[0], g_typedb.loaded.setup.END_FREQ[0],
-                           g_typedb.loaded.setup.POINT[0], 0);
+    init_osc_setup_or_exit(g_typedb.loaded, g_typedb.loaded.setup.START_FREQ[0],
+                           g_typedb.loaded.setup.END_FREQ[0], g_typedb.loaded.setup.POINT[0], 0);
     engine_state.capture_view.sample_rate = engine_state.sample_rate;
     for (int sys = 0; sys < 3; ++sys)
         engine_state.capture_view.point_frequencies[sys] = engine_state.point_frequencies[sys];

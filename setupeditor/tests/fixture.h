@@ -61,7 +61,8 @@ class EditorTest : public ::testing::Test {
 
     static void install_recording_links() {
         SetupEditorLinks l;
-        l.plan_sweep = [](std::int16_t s, std::int32_t e, std::int16_t p, std::int16_t) {
+        l.plan_sweep = [](const LoadedType&, std::int16_t s, std::int32_t e, std::int16_t p,
+                          std::int16_t) {
             g_calls.plans.push_back({s, e, p});
             g_calls.calls.push_back("plan_sweep");
         };

@@ -261,7 +261,8 @@ class Import : public TransferTest {
         t.FAVE_END[0][0] = static_cast<std::int16_t>(points - 2);
         t.FAVE_REF[0][0] = 2100;
         for (int i = 0; i < 30; ++i) t.tol[0][0][i] = static_cast<std::int16_t>(1900 + 7 * i);
-        ASSERT_EQ(init_osc_PC_setup(t.START_FREQ[0], t.END_FREQ[0], t.POINT[0], 0), 0);
+        ASSERT_EQ(init_osc_PC_setup(g_typedb.loaded, t.START_FREQ[0], t.END_FREQ[0], t.POINT[0], 0),
+                  0);
         // Curves: every point a value the export writes to two decimals.
         // Limits that are not set are open.
         std::fill_n(g_typedb.loaded.curves.upper_limit_x, LIMIT_BUFFER_POINTS,

@@ -72,7 +72,7 @@ class Lookups : public TransferTest {
   protected:
     void SetUp() override {
         TransferTest::SetUp();
-        ASSERT_EQ(init_osc_PC_setup(20, 20000, 10, 0), 0);
+        ASSERT_EQ(init_osc_PC_setup(g_typedb.loaded, 20, 20000, 10, 0), 0);
     }
     static double run(const LookupCase& k) {
         ImportContext c(g_typedb.loaded);

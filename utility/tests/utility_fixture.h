@@ -92,8 +92,9 @@ class UtilityTest : public TypeDbState {
             g_ai_deleted_type = name;
             return std::int16_t{0};
         };
-        g_utility_links.plan_point_frequencies = [](std::int16_t start, std::int32_t end,
-                                                    std::int16_t points, std::int16_t s) {
+        g_utility_links.plan_point_frequencies = [](const LoadedType&, std::int16_t start,
+                                                    std::int32_t end, std::int16_t points,
+                                                    std::int16_t s) {
             if (start < 1 || end <= start || points < 1 || points > MAX_POINTS) return 1;
             for (int i = 0; i < points; ++i)
                 g_test_frequencies[s][i] = static_cast<float>(
