@@ -50,8 +50,8 @@ struct CurvesState {
 extern CurvesState g_curves;
 
 // PULS_ON of step k of system s as what measures or draws sees it: the
-// type's own, or 0 while a view holds the pulse off. Inline: the analysis
-// reads it per point.
+// type's own, or 0 while a view holds the pulse off. Inline: the plotter
+// reads it for every point.
 inline std::int16_t pulse_on(const LoadedType& loaded, int k, int s) {
     return k == 0 && s == 0 && g_curves.pulse_held_off != 0 ? std::int16_t{0}
                                                             : loaded.setup.PULS_ON[k][s];
