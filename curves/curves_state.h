@@ -40,6 +40,40 @@ struct CurvesState {
     // type is saved.
     std::int16_t full_scale[GROUP_COUNT]{};
 
+    // 1 while a view holds the pulse of the first system's first step off:
+    // what measures or draws sees no pulse there; the type keeps its PULS_ON
+    // for when the view closes or the type is saved.
+    std::int16_t pulse_held_off = 0;
+
     void reset() { *this = CurvesState{}; }
 };
 extern CurvesState g_curves;
+
+// PULS_ON of step k of system s as what measures or draws sees it: the
+// type's own, or 0 while a view holds the pulse off. Inline: the plotter
+// reads it for every point.
+inline std::int16_t pulse_on(const LoadedType& loaded, int k, int s) {
+    return k == 0 && s == 0 && g_curves.pulse_held_off != 0 ? std::int16_t{0}
+                                                            : loaded.setup.PULS_ON[k][s];
+}
+
+// Holds the first system's pulse off from hold() to release(), then puts
+// back what was held before.
+class PulseHold {
+  public:
+    void hold() {
+        if (held_) return;
+        saved_ = g_curves.pulse_held_off;
+        g_curves.pulse_held_off = 1;
+        held_ = true;
+    }
+    void release() {
+        if (!held_) return;
+        g_curves.pulse_held_off = saved_;
+        held_ = false;
+    }
+
+  private:
+    std::int16_t saved_ = 0;
+    bool held_ = false;
+};

@@ -6,6 +6,7 @@
 #include <limits>
 #include <new>
 
+#include "curves/curves_state.h"
 #include "curves/smoothing.h"
 #include "engine/analysis_state.h"
 #include "engine/engine_state.h"
@@ -89,7 +90,7 @@ long long bl_start_offset(const LoadedType& loaded, int s, int t) {
     const auto& v = engine_state.capture_view;
     const bool train = loaded.setup.uses_measured_re[t][s] == 1;
     long long base;
-    if (loaded.setup.PULS_ON[t][s] == 1 && loaded.setup.PULS_POS[t][s] == 0) {
+    if (pulse_on(loaded, t, s) == 1 && loaded.setup.PULS_POS[t][s] == 0) {
         base = static_cast<long long>(v.pulse_end) + v.sweep_lead + engine_state.sync_offset +
                engine_state.sync_allowance +
                (loaded.setup.process_output[s] != 0 ? v.pre_delay_samples : 0) +

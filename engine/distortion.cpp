@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "curves/curves_state.h"
 #include "engine/analysis_state.h"
 #include "engine/engine_state.h"
 #include "engine/filter_bank.h"
@@ -254,7 +255,7 @@ int sweep_start_offset(const LoadedType& loaded, int s, int t) {
     const auto& v = engine_state.capture_view;
     const bool train = loaded.setup.uses_measured_re[t][s] == 1;
     int o;
-    if (loaded.setup.PULS_ON[t][s] == 1 && loaded.setup.PULS_POS[t][s] == 0)
+    if (pulse_on(loaded, t, s) == 1 && loaded.setup.PULS_POS[t][s] == 0)
         o = v.pulse_end + v.sweep_lead + (train ? v.pulse_train_length : 0);
     else
         o = v.sweep_lead + (train && loaded.setup.SWEEP_REV[s] != 1 ? v.pulse_train_length : 0);

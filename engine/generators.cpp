@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "curves/curves_state.h"
 #include "engine/engine_state.h"
 #include "settings/settings_state.h"
 #include "typedb/typedb_state.h"
@@ -373,7 +374,7 @@ void setup_pulse_window(const LoadedType& loaded, int system, int step) {
     const int k = std::clamp(step, 0, CHAIN_STEPS - 1);
     static constexpr double kSegment[6] = {25, 10, 5, 2.5, 1.5, 1.5};
     static constexpr double kAfterStart[6] = {10, 4, 2, 1, 1, 1};
-    const bool on = loaded.setup.PULS_ON[k][s] == 1;
+    const bool on = pulse_on(loaded, k, s) == 1;
     const int position = loaded.setup.PULS_POS[k][s] == 1 ? 1 : 0;
     const int f = std::clamp<int>(loaded.setup.PULS_FREQ[k][s], 0, 5);
     const double R = engine_state.sample_rate;

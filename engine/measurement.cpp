@@ -232,7 +232,7 @@ int run_measurement(LoadedType& loaded, int points, int s, int t) {
     if (e.fill_capture_view) e.fill_capture_view(engine_state.capture_view, pre_delay);
     if (phase_on) finish_phase_analysis(loaded, s, n, t);
     if (bl_on) finish_bl_analysis(loaded, s, t);
-    if (loaded.setup.PULS_ON[t][s] == 1 && loaded.setup.PULS_POS[t][s] == 1)
+    if (pulse_on(loaded, t, s) == 1 && loaded.setup.PULS_POS[t][s] == 1)
         read_pulse_after_sweep(loaded, s, t);
     free_work_buffers();
 
@@ -245,7 +245,7 @@ int run_measurement(LoadedType& loaded, int points, int s, int t) {
         shift_curve_down(loaded, 53, 6, static_cast<int>(loaded.setup.spl_shift[s][6] * 4096 / 80));
     clear_points_above_limit(loaded, s, 0, t);
     engine_state.polarity_failed = 0;
-    if (loaded.setup.PULS_ON[t][s] == 1 && e.evaluate_pulse_polarity)
+    if (pulse_on(loaded, t, s) == 1 && e.evaluate_pulse_polarity)
         engine_state.polarity_failed =
             static_cast<std::int16_t>(e.evaluate_pulse_polarity(loaded, s, t));
     return engine_state.polarity_failed;

@@ -47,7 +47,7 @@ void store_phase_point(LoadedType& loaded, int j, int bank, int t) {
 long long phase_start_offset(const LoadedType& loaded, int s, int t) {
     const auto& v = engine_state.capture_view;
     long long b = static_cast<long long>(v.sweep_lead) + loaded.setup.PH_P_DELAY[t][s];
-    if (loaded.setup.PULS_ON[t][s] == 1 && loaded.setup.PULS_POS[t][s] == 0) b += v.pulse_end;
+    if (pulse_on(loaded, t, s) == 1 && loaded.setup.PULS_POS[t][s] == 0) b += v.pulse_end;
     if (loaded.setup.uses_measured_re[t][s] == 1) b += v.pulse_train_length;
     const long long o = b + v.input_latency - v.buffer_size + v.output_ready +
                         g_settings.latency_correction + engine_state.sync_offset +

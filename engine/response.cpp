@@ -6,6 +6,7 @@
 #include <cmath>
 #include <thread>
 
+#include "curves/curves_state.h"
 #include "engine/analysis_state.h"
 #include "engine/batched_filters.h"
 #include "engine/bl_offset.h"
@@ -241,7 +242,7 @@ PointWindow get_point_window_next(const LoadedType& loaded, int r, int s, int k,
     PointWindow w;
     if (k == 0) {
         long long lead;
-        if (loaded.setup.PULS_ON[t][s] == 1 && loaded.setup.PULS_POS[t][s] == 0) {
+        if (pulse_on(loaded, t, s) == 1 && loaded.setup.PULS_POS[t][s] == 0) {
             lead = v.pulse_end + v.sweep_lead + (train ? v.pulse_train_length : 0) +
                    (reverse ? (hi_rate ? 600 : 100) : 0);
         } else if (reverse) {
@@ -384,7 +385,7 @@ void analyse_response(LoadedType& loaded, int n, int s, int t) {
     if (loaded.setup.uses_measured_re[t][s] == 1 &&
         !measure_pulse_train_level(loaded, s, t, wb.raw))
         return;
-    if (loaded.setup.PULS_ON[t][s] == 1 && loaded.setup.PULS_POS[t][s] == 0 &&
+    if (pulse_on(loaded, t, s) == 1 && loaded.setup.PULS_POS[t][s] == 0 &&
         !pulse_response_before_sweep(loaded, s, t))
         return;
     reset_monitor_copy();

@@ -362,7 +362,7 @@ int panel_marks(const LoadedType& loaded, const Plot& p, bool with_flags, Mark* 
                     false,
                     &p.pens.teal_dashdot};
     }
-    if (p.group == 0 && su.PULS_ON[k][s] > 0 &&
+    if (p.group == 0 && pulse_on(loaded, k, s) > 0 &&
         (p.r.view_kind == 0 || p.r.view_kind == 2 || p.r.view_kind == 7 || p.curve_code == 16) &&
         (!with_flags || shown(g_graph.display_select.ch_a))) {
         out[n++] = {
@@ -448,8 +448,7 @@ void draw_new_marks(const LoadedType& loaded, Plot& p) {
 // ---- blocks before the point loop
 
 void draw_pulse_curve(LoadedType& loaded, Plot& p) {
-    const auto& su = loaded.setup;
-    if (su.PULS_ON[p.step][p.s] != 1 || !loaded.curves.puls_data) return;
+    if (pulse_on(loaded, p.step, p.s) != 1 || !loaded.curves.puls_data) return;
     const int vk = p.r.view_kind;
     if (!(vk == 0 || vk == 2 || vk == 6 || vk == 7) || p.group != 0 ||
         !shown(g_graph.display_select.ch_a))

@@ -276,7 +276,7 @@ bool opener_allowed(const LoadedType& loaded, int code) {
                    l.measure_compensated() == 0;
         case kPolarityWindow:
             return su.group_enabled[s][0] == 1 && l.reference_measured() == 1 &&
-                   su.PULS_ON[0][s] > 0;
+                   pulse_on(loaded, 0, s) > 0;
         case kFreqAverage:
             return su.group_enabled[0][0] == 1 && l.reference_measured() == 1 &&
                    su.lin_log[s][0] == 0;

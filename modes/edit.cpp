@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "curves/curves_state.h"
 #include "engine/engine_state.h"
 #include "engine/generators.h"
 #include "graph/cursor_input.h"
@@ -71,7 +72,7 @@ EditFrameEnables open_edit_state(const LoadedType& loaded) {
     if (modes_state.ref_measured == 1) {
         e.convert_on = e.resonance_on = e.slope_on = 1;
         m.gain_adjust_on = gain_adjust_rule(loaded, gv.selected_group);
-        m.pulse_window_on = loaded.setup.PULS_ON[0][0] == 1 ? 1 : 0;
+        m.pulse_window_on = pulse_on(loaded, 0, 0) == 1 ? 1 : 0;
         e.f_average_on = e.sen_ave_on = loaded.setup.lin_log[0][0] != 1 ? 1 : 0;
     } else {
         m.gain_adjust_on = m.pulse_window_on = 0;

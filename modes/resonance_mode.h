@@ -11,7 +11,7 @@ struct LoadedType;
 // Reference measurement has supplied.
 inline constexpr const char* kReMissing = "******";
 
-// The opening's state from the marks (the frame keeps PULS_ON itself);
+// The opening's state from the marks (the frame holds the pulse off itself);
 // returns the point the graph cursor starts on.
 int open_resonance_mode(LoadedType& loaded, int graph_cursor);
 

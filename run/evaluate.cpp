@@ -6,6 +6,7 @@
 #include <cstring>
 #include <thread>
 
+#include "curves/curves_state.h"
 #include "curves/frequencies.h"
 #include "curves/limits.h"
 #include "curves/smoothing.h"
@@ -370,7 +371,7 @@ void count_step_tests(const LoadedType& loaded, int system, int step) {
     };
     if (channel_on(loaded, s, 0)) {
         count(0, true);
-        count(1, t.PULS_ON[r][s] != 0);
+        count(1, pulse_on(loaded, r, s) != 0);
         count(2, t.FREQ_MOVE[r][s] != 0);
         count(10, loaded.extra_limits_on[r][s] == 1);
         count(11, loaded.extra_limits_on[r][s] == 1);

@@ -3,13 +3,14 @@
 // and every result record take the same condition, so a test that was not
 // judged is never recorded as passed.
 
+#include "curves/curves_state.h"
 #include "typedb/typedb_state.h"
 
 inline bool channel_on(const LoadedType& loaded, int s, int channel) {
     return channel >= 0 && channel < GROUP_COUNT && loaded.setup.group_enabled[s][channel] == 1;
 }
 inline bool polarity_active(const LoadedType& loaded, int s, int k) {
-    return loaded.setup.PULS_ON[k][s] == 1;
+    return pulse_on(loaded, k, s) == 1;
 }
 inline bool sen_active(const LoadedType& loaded, int s, int k) {
     return loaded.setup.FREQ_MOVE[k][s] == 1;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "curves/curves_state.h"
 #include "graph/graph_state.h"
 #include "rundisplay/level_tests.h"
 #include "settings/settings_state.h"
@@ -193,7 +194,7 @@ TablePlan single_table_plan(const LoadedType& loaded, const RunScreenState& unit
     const bool a = t.group_enabled[s][0] == 1, b = t.group_enabled[s][1] == 1;
     const bool c = t.group_enabled[s][2] == 1, d = t.group_enabled[s][3] == 1;
     const bool extra = loaded.extra_limits_on[0][s] == 1;
-    const bool pol = t.PULS_ON[0][s] != 0;
+    const bool pol = pulse_on(loaded, 0, s) != 0;
     auto on_ch = [&](const auto& on, const auto& ch, int channel) {
         return on[0][s] == 1 && ch[0][s] == channel;
     };
@@ -367,7 +368,7 @@ int totals_row_offset(const LoadedType& loaded, const RunScreenState& unit) {
     };
     int n = 0, o = 0;
     if (some([&](int k) { return unit.step_channel_valid[k][0] == 1; })) {
-        n = some([&](int k) { return t.PULS_ON[k][s] != 0; }) ? 2 : 1;
+        n = some([&](int k) { return pulse_on(loaded, k, s) != 0; }) ? 2 : 1;
         n += 2 * some([&](int k) { return loaded.extra_limits_on[k][s] == 1; });
         n += some([&](int k) { return t.P_ON[k][s] == 1; });
         n += some([&](int k) {
@@ -639,7 +640,7 @@ void draw_compact_result_row(const LoadedType& loaded, RunPicture& pic, const Pa
         const bool extra = loaded.extra_limits_on[p][s] == 1;
         next(extra, "2-L", 11);
         next(extra, "3-L", 12);
-        next(t.PULS_ON[p][s] != 0, "Pol", 2);
+        next(pulse_on(loaded, p, s) != 0, "Pol", 2);
         next(t.FREQ_MOVE[p][s] != 0, "Sen", 3);
         next(on_ch(t.P_ON, t.P_CH, 0), "Ph.", 24);
         next(on_ch(t.B_ON, t.B_CH, 0), "Bl ", 28);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "curves/curves_state.h"
 #include "settings/settings_state.h"
 #include "typedb/typedb_state.h"
 
@@ -71,7 +72,7 @@ bool reject_test_active(const LoadedType& loaded, int s, int t, int counter) {
         case 0:
             return a_on;
         case 1:
-            return a_on && u.PULS_ON[t][s] == 1;
+            return a_on && pulse_on(loaded, t, s) == 1;
         case 2:
             return a_on && u.FREQ_MOVE[t][s] != 0;
         case 3:

@@ -7,6 +7,7 @@
 #include "app/boxes.h"
 #include "app/dialog_resource.h"
 #include "app/gui/placement.h"
+#include "curves/curves_state.h"
 #include "curves/edit.h"
 #include "engine/engine_state.h"
 #include "engine/generators.h"
@@ -344,7 +345,7 @@ bool TstView2::own_key(graph::GraphKey k) {
             menu(ID_EDIT_GAIN_ADJUST);
             return true;
         case GraphKey::HeldW:
-            if (g_typedb.loaded.setup.PULS_ON[0][0] != 0 && modes_state.ref_measured != 0)
+            if (pulse_on(g_typedb.loaded, 0, 0) != 0 && modes_state.ref_measured != 0)
                 menu(ID_EDIT_POLARITY_WINDOW);
             return true;
         case GraphKey::HeldP:

@@ -139,7 +139,7 @@ LimitSubmodeFrame::LimitSubmodeFrame(LimitSubmode mode)
 
 LimitSubmodeFrame::~LimitSubmodeFrame() {
     view_->on_destroy();
-    if (mode_ == LimitSubmode::Convert) g_typedb.loaded.setup.PULS_ON[0][0] = saved_puls_on_;
+    pulse_hold_.release();
 }
 
 void LimitSubmodeFrame::on_size(int, int, int) {
@@ -148,8 +148,7 @@ void LimitSubmodeFrame::on_size(int, int, int) {
 
 void LimitSubmodeFrame::convert_commands() {
     // No pulse panel is laid out while the window is open.
-    saved_puls_on_ = g_typedb.loaded.setup.PULS_ON[0][0];
-    g_typedb.loaded.setup.PULS_ON[0][0] = 0;
+    pulse_hold_.hold();
     LimitSubmodeView& v = *view_;
     for (int id :
          {ID_CONVERT_UPPER_TO_DATA, ID_CONVERT_LOWER_TO_DATA, ID_CONVERT_DATA_TO_UPPER,

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/gui/my_menu.h"
+#include "curves/curves_state.h"
 #include "graph/gui/graph_view.h"
 #include "modes/gui/limit_submode_openers.h"
 #include "modes/limit_submodes.h"
@@ -80,6 +81,6 @@ class LimitSubmodeFrame : public ui::Frame {
     short placement_calls_ = 0;
     std::unique_ptr<CMyMenu> menu_;
     LimitSubmodeView* view_ = nullptr;
-    std::int16_t saved_puls_on_ = 0;
+    PulseHold pulse_hold_;
     ToleranceState tolerance_;
 };

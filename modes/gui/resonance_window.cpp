@@ -284,8 +284,7 @@ void TstView6::paint(graph::Canvas& canvas, int w, int h) {
 TstFrame6::TstFrame6()
     : SubmodeFrame(IDR_RESONANCE_WINDOW, " Z950 - Edit - Resonance Mode", rm.focus_lost) {
     // The plotter draws no pulse window while this window is open.
-    saved_puls_on_ = g_typedb.loaded.setup.PULS_ON[0][0];
-    g_typedb.loaded.setup.PULS_ON[0][0] = 0;
+    pulse_hold_.hold();
     gv.cursor_point =
         static_cast<std::int16_t>(open_resonance_mode(g_typedb.loaded, gv.cursor_point));
     auto owned = std::make_unique<TstView6>();
@@ -326,7 +325,7 @@ TstFrame6::TstFrame6()
 }
 
 TstFrame6::~TstFrame6() {
-    g_typedb.loaded.setup.PULS_ON[0][0] = saved_puls_on_;
+    pulse_hold_.release();
 }
 
 void start_tst6_window(ui::Window& opener) {

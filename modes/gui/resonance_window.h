@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "curves/curves_state.h"
 #include "modes/gui/submode_window.h"
 
 enum ResonanceWindowIds {
@@ -61,7 +62,7 @@ class TstFrame6 : public SubmodeFrame {
     TstView6* resonance_view() const { return view_; }
 
   private:
-    std::int16_t saved_puls_on_ = 0;
+    PulseHold pulse_hold_;
     TstView6* view_ = nullptr;
 };
 

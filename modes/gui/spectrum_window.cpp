@@ -255,8 +255,7 @@ void TstViewFFT::on_print(ui::DrawContext& dc, ui::PrintInfo&) {
 TstFrameFFT::TstFrameFFT() : ui::Frame(IDR_SPECTRUM) {
     saved_zoomed_panel_ = gv.single_panel;
     gv.single_panel = 1;
-    saved_puls_on_ = g_typedb.loaded.setup.PULS_ON[0][0];
-    g_typedb.loaded.setup.PULS_ON[0][0] = 0;
+    pulse_hold_.hold();
 
     set_text(" FFT - Spectrum");
     auto owned = std::make_unique<TstViewFFT>();
@@ -310,7 +309,7 @@ void TstFrameFFT::restore_state() {
     // Everything is back before the opener goes on.
     view_->on_destroy();
     gv.single_panel = saved_zoomed_panel_;
-    g_typedb.loaded.setup.PULS_ON[0][0] = saved_puls_on_;
+    pulse_hold_.release();
 }
 
 void TstFrameFFT::on_size(int size_type, int, int) {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/gui/my_menu.h"
+#include "curves/curves_state.h"
 #include "graph/graph_state.h"
 #include "graphcmd/gui/graph_command_view.h"
 #include "platform/ui/frame.h"
@@ -84,7 +85,7 @@ class TstFrameFFT : public ui::Frame {
     void restore_state();
     short placement_calls_ = 0;
     std::int16_t saved_zoomed_panel_ = 0;
-    std::int16_t saved_puls_on_ = 0;
+    PulseHold pulse_hold_;
     bool restored_ = false;
     std::unique_ptr<CMyMenu> menu_;
     TstViewFFT* view_ = nullptr;

@@ -7,8 +7,10 @@
 
 #include "app/app_state.h"
 #include "app/testing/box_script.h"
+#include "curves/curves_state.h"
 #include "curves/display.h"
 #include "engine/engine_state.h"
+#include "engine/generators.h"
 #include "graphcmd/tests/fixture.h"
 #include "modes/gui/edit_curve_commands.h"
 #include "modes/gui/edit_window.h"
@@ -80,7 +82,8 @@ TEST_F(LimitSubmodeWindows, ConvertChangesTheCurvesAndGivesTheDisplayBack) {
     for (int i = 0; i < 10; ++i)
         g_typedb.loaded.curves.input_data[i] = g_typedb.loaded.curves.upper_limit_x[i] = 1500;
     run(start_tst3_window, " Z950 - Edit - Convert Mode", [](LimitSubmodeFrame& f) {
-        EXPECT_EQ(g_typedb.loaded.setup.PULS_ON[0][0], 0);
+        EXPECT_EQ(pulse_on(g_typedb.loaded, 0, 0), 0);
+        EXPECT_EQ(g_typedb.loaded.setup.PULS_ON[0][0], 1) << "the type keeps its own pulse";
         EXPECT_EQ(shown_range(g_typedb.loaded, 0, 0), 0);
         EXPECT_EQ(g_typedb.loaded.setup.display_range[0][0], 2) << "the type keeps its own scale";
         EXPECT_EQ(g_graph.display_select.ch_b, 1);
@@ -95,10 +98,46 @@ TEST_F(LimitSubmodeWindows, ConvertChangesTheCurvesAndGivesTheDisplayBack) {
         t::key(f, 'E');
     });
     EXPECT_EQ(g_typedb.loaded.setup.PULS_ON[0][0], 1);
+    EXPECT_EQ(pulse_on(g_typedb.loaded, 0, 0), 1);
     EXPECT_EQ(g_typedb.loaded.setup.display_range[0][0], 2);
     EXPECT_EQ(shown_range(g_typedb.loaded, 0, 0), 2);
     EXPECT_EQ(g_graph.display_select.ch_b, 0);
     EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[3], 2047);
+}
+
+// Convert holds the first system's pulse off and leaves the type's switch
+// alone: the pulse window's generator and marks see none while it is open.
+// Scale Window holds nothing and draws the marks.
+TEST_F(LimitSubmodeWindows, ConvertHoldsThePulseOffAndTheTypeKeepsIt) {
+    struct Case {
+        void (*open)(ui::Window*);
+        const char* caption;
+        bool held;
+    };
+    const Case cases[] = {
+        {start_tst3_window, " Z950 - Edit - Convert Mode", true},
+        {start_tst4_window, " Z950 - Edit - Scale  Window mode", false},
+    };
+    TypeSetup& su = g_typedb.loaded.setup;
+    engine_state.sample_rate = 48000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        gv.selected_group = 0;
+        gv.selected_curve = 1;
+        su.PULS_ON[0][0] = 1;
+        su.PULS_POS[0][0] = 0;
+        su.PULS_START[0][0] = 20;
+        su.PULS_END[0][0] = 60;
+        reset_line_marks();
+        run(c.open, c.caption, [&](LimitSubmodeFrame&) {
+            EXPECT_EQ(su.PULS_ON[0][0], 1);
+            EXPECT_EQ(g_graph.line_marks[0] == 20, !c.held);
+            setup_pulse_window(g_typedb.loaded, 0, 0);
+            EXPECT_EQ(engine_state.generator_slots[0].pulse_end == 0, c.held);
+        });
+        setup_pulse_window(g_typedb.loaded, 0, 0);
+        EXPECT_GT(engine_state.generator_slots[0].pulse_end, 0);
+    }
 }
 
 TEST_F(LimitSubmodeWindows, ScaleWindowKeepsItsScale) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/app_state.h"
+#include "curves/curves_state.h"
 #include "curves/display.h"
 #include "engine/engine_state.h"
 #include "graphcmd/tests/fixture.h"
@@ -90,7 +91,8 @@ TEST_F(SpectrumWindowTest, OpenedWithToneOffWaitsForPowerOnAndPutsTheDisplayBack
         EXPECT_TRUE(enabled(f, ID_FFT_POWER_ON));
         EXPECT_FALSE(enabled(f, ID_FFT_POWER_OFF));
         EXPECT_FALSE(v.has_timer(kFftTimer));
-        EXPECT_EQ(g_typedb.loaded.setup.PULS_ON[0][0], 0);
+        EXPECT_EQ(pulse_on(g_typedb.loaded, 0, 0), 0);
+        EXPECT_EQ(g_typedb.loaded.setup.PULS_ON[0][0], 1) << "the type keeps its own pulse";
         EXPECT_EQ(gv.single_panel, 1);
         EXPECT_EQ(g_graph.display_select.ch_a, 0);
         EXPECT_EQ(g_graph.display_select.ch_b, 1);
@@ -103,6 +105,7 @@ TEST_F(SpectrumWindowTest, OpenedWithToneOffWaitsForPowerOnAndPutsTheDisplayBack
         t::key(f, 'E');
     });
     EXPECT_EQ(g_typedb.loaded.setup.PULS_ON[0][0], 1);
+    EXPECT_EQ(pulse_on(g_typedb.loaded, 0, 0), 1);
     EXPECT_EQ(g_typedb.loaded.setup.display_range[0][0], 7);
     EXPECT_EQ(shown_range(g_typedb.loaded, 0, 0), 7);
     EXPECT_EQ(g_graph.display_select.ch_b, display.ch_b);

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "app/app_state.h"
+#include "curves/curves_state.h"
 #include "engine/engine_state.h"
 #include "graphcmd/tests/fixture.h"
 #include "modes/gui/pulse_window.h"
@@ -75,7 +76,8 @@ TEST_F(SubmodeWindowTest, ResonanceMarksByKeysAndThePulseWindowPutBack) {
     run<TstFrame6>(" Z950 - Edit - Resonance Mode", start_tst6_window, [&](TstFrame6& f) {
         TstView6& v = *f.resonance_view();
         v.draw_now();
-        EXPECT_EQ(su.PULS_ON[0][0], 0);
+        EXPECT_EQ(pulse_on(g_typedb.loaded, 0, 0), 0);
+        EXPECT_EQ(su.PULS_ON[0][0], 1) << "the type keeps its own pulse";
         EXPECT_FALSE(f.command_state(ID_RES_RESET).enabled);
         EXPECT_FALSE(f.command_state(ID_RES_F_SET).enabled);
         t::key(v, '1');
@@ -96,6 +98,7 @@ TEST_F(SubmodeWindowTest, ResonanceMarksByKeysAndThePulseWindowPutBack) {
         EXPECT_FALSE(f.command_state(ID_RES_F_SET).enabled);
     });
     EXPECT_EQ(su.PULS_ON[0][0], 1);
+    EXPECT_EQ(pulse_on(g_typedb.loaded, 0, 0), 1);
 }
 
 TEST_F(SubmodeWindowTest, ResonanceClickOnNoColumnKeepsTheCursor) {
