@@ -22,20 +22,13 @@ namespace {
 auto& gv = g_graph.view;
 auto& gm = modes_state.gain_adjust_mode;
 
-graph::GraphCursorInput::Rules cursor_rules(int channel) {
-    graph::GraphCursorInput::Rules r;
-    r.panels = false;
-    r.group = channel;
-    r.left_needs_flag = false;
-    r.middle_toggles = false;
-    return r;
-}
-
 }  // namespace
 
 TstView7::TstView7(int channel)
-    : SubmodeView({gm.fast_cursor, gm.focus_lost}, cursor_rules(channel)), channel_(channel) {
-    saved_.take();
+    : SubmodeView(
+          {gm.fast_cursor, gm.focus_lost},
+          {.panels = false, .group = channel, .left_needs_flag = false, .middle_toggles = false}),
+      channel_(channel) {
     on_digit(1, [this] { new_value(); });
     // As the greyed menu item: no scale step to take back.
     on_digit(2, [this] {
@@ -43,10 +36,6 @@ TstView7::TstView7(int channel)
     });
     on_digit(3, [this] { move_data(); });
     on_digit(4, [this] { reset_move(); });
-}
-
-TstView7::~TstView7() {
-    put_back_display();
 }
 
 void TstView7::on_create() {
@@ -57,12 +46,6 @@ void TstView7::on_create() {
     int* shown[4] = {&g_graph.display_select.ch_a, &g_graph.display_select.ch_b,
                      &g_graph.display_select.ch_c, &g_graph.display_select.ch_d};
     *shown[channel_] = 0;
-}
-
-void TstView7::put_back_display() {
-    if (put_back_) return;
-    put_back_ = true;
-    saved_.put_back(true);
 }
 
 void TstView7::new_value() {
