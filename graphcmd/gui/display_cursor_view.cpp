@@ -46,6 +46,16 @@ void DisplayCursorView::zoom_out() {
     rescale_check_ = 1;
 }
 
+void DisplayCursorView::next_curve() {
+    rescale_check_ = 1;
+    SendGraphCommand(kNextCurve);
+}
+
+void DisplayCursorView::previous_curve() {
+    rescale_check_ = 1;
+    SendGraphCommand(kPreviousCurve);
+}
+
 void DisplayCursorView::invert_graphics() {
     g_settings.print_scheme = g_settings.print_scheme == 0 ? 1 : 0;
     rescale_check_ = 0;

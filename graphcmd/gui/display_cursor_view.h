@@ -19,6 +19,9 @@ class DisplayCursorView : public GraphCursorView {
 
     void zoom_in() override;
     void zoom_out() override;
+    // The next or previous curve: the panel scale is checked.
+    void next_curve() override;
+    void previous_curve() override;
     void invert_graphics();
     // After the "Select Display" dialog closed: the statistics curves follow
     // its "Ch A Hide" box, `apply` writes its choices, the display mode and

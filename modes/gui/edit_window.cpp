@@ -159,16 +159,6 @@ void TstView2::next_panel() {
     gv.mouse_selected = 0;
 }
 
-void TstView2::next_curve() {
-    rescale_check_ = 1;
-    SendGraphCommand(kNextCurve);
-}
-
-void TstView2::previous_curve() {
-    rescale_check_ = 1;
-    SendGraphCommand(kPreviousCurve);
-}
-
 void TstView2::cursor_left() {
     modes_state.fb_monitor_point_changed = 1;
     engine_state.fb_point = gv.cursor_point;
@@ -297,32 +287,18 @@ void TstView2::cursor_moved() {
 
 void TstView2::mark(graph::MarkRequest request) {
     using graph::MarkRequest;
-    switch (request) {
-        case MarkRequest::Changed:
-            SendGraphCommand(kMarkChanged);
-            return;
-        case MarkRequest::Set:
-            SendGraphCommand(kMarkSet);
-            return;
-        case MarkRequest::MoveUp:
-            SendGraphCommand(kMoveUp);
-            return;
-        case MarkRequest::MoveDown:
-            SendGraphCommand(kMoveDown);
-            return;
-        case MarkRequest::PartUp:
-            SendGraphCommand(kMarkedPartUp);
-            return;
-        case MarkRequest::PartDown:
-            SendGraphCommand(kMarkedPartDown);
-            return;
-        case MarkRequest::PointsUp:
-            SendGraphCommand(kPointsUp);
-            return;
-        case MarkRequest::PointsDown:
-            SendGraphCommand(kPointsDown);
-            return;
-    }
+    struct Code {
+        MarkRequest request;
+        int code;
+    };
+    static constexpr Code kCodes[] = {
+        {MarkRequest::Changed, kMarkChanged}, {MarkRequest::Set, kMarkSet},
+        {MarkRequest::MoveUp, kMoveUp},       {MarkRequest::MoveDown, kMoveDown},
+        {MarkRequest::PartUp, kMarkedPartUp}, {MarkRequest::PartDown, kMarkedPartDown},
+        {MarkRequest::PointsUp, kPointsUp},   {MarkRequest::PointsDown, kPointsDown},
+    };
+    for (const Code& c : kCodes)
+        if (c.request == request) SendGraphCommand(c.code);
 }
 
 void TstView2::limit_point(int point, int panel, int x, int y) {

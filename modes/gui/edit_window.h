@@ -62,8 +62,6 @@ class TstView2 : public graphcmd::DisplayCursorView {
     void speed_toggle();
     void line_toggle() override;
     void next_panel() override;
-    void next_curve() override;
-    void previous_curve() override;
     void cursor_left() override;
     void cursor_right() override;
     void center_limits();

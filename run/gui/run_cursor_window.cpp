@@ -181,16 +181,6 @@ void RunView3::cursor_right() {
     SendGraphCommand(kCursorRight);
 }
 
-void RunView3::next_curve() {
-    rescale_check_ = 1;
-    SendGraphCommand(kNextCurve);
-}
-
-void RunView3::previous_curve() {
-    rescale_check_ = 1;
-    SendGraphCommand(kPreviousCurve);
-}
-
 void RunView3::select_display() {
     SelectEditDisplayR23 dialog(gv.system, shown_step(),
                                 dialog_resource(ids::select_display::kDialog));

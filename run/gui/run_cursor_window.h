@@ -51,8 +51,6 @@ class RunView3 : public graphcmd::DisplayCursorView {
     void next_channel();
     void cursor_left() override;
     void cursor_right() override;
-    void next_curve() override;
-    void previous_curve() override;
 
     struct Enables : graph::ZoomSpeedItems {
         int power_on, power_off, calibrate;
