@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/app_state.h"
+#include "app/gui/command_rows.h"
 #include "app/gui/placement.h"
 #include "curves/curves_state.h"
 #include "graph/graph_state.h"
@@ -114,19 +115,21 @@ TstFrame7::TstFrame7(int channel)
     add_destroy_listener([this] { view_->put_back_display(); });
 
     TstView7& v = *view_;
-    on_command(ID_GAIN_NEW_VALUE, [&v] { v.new_value(); });
-    on_command(ID_GAIN_RESET_VALUE, [&v] { v.reset_value(); });
-    on_update(ID_GAIN_RESET_VALUE, [](ui::CommandState& st) { st.enable(gm.reset_value_on == 1); });
+    static constexpr CommandRow<TstView7, GainAdjustModeState> kCommands[] = {
+        {ID_GAIN_NEW_VALUE, &TstView7::new_value, nullptr},
+        {ID_GAIN_RESET_VALUE, &TstView7::reset_value, &GainAdjustModeState::reset_value_on},
+        {ID_GAIN_INVERT, &TstView7::invert_graphics, nullptr},
+        {ID_GAIN_PRINT, &TstView7::print, nullptr},
+        {ID_GAIN_LEFT, &TstView7::cursor_left, nullptr},
+        {ID_GAIN_RIGHT, &TstView7::cursor_right, nullptr},
+    };
+    add_command_rows(*this, v, gm, kCommands);
     on_command(ID_GAIN_MOVE_DATA, [&v] { v.move_data(); });
     on_update(ID_GAIN_MOVE_DATA, [this](ui::CommandState& st) { st.enable(move_data_on_ == 1); });
     on_command(ID_GAIN_RESET_MOVE, [&v] { v.reset_move(); });
     on_update(ID_GAIN_RESET_MOVE, [this](ui::CommandState& st) { st.enable(reset_move_on_ == 1); });
-    on_command(ID_GAIN_INVERT, [&v] { v.invert_graphics(); });
-    on_command(ID_GAIN_PRINT, [&v] { v.print(); });
-    close_commands(ID_GAIN_PRINT_SETUP, ID_GAIN_EXIT);
     speed_commands(v, ID_GAIN_NORMAL, ID_GAIN_FAST, true);
-    on_command(ID_GAIN_LEFT, [&v] { v.cursor_left(); });
-    on_command(ID_GAIN_RIGHT, [&v] { v.cursor_right(); });
+    close_commands(ID_GAIN_PRINT_SETUP, ID_GAIN_EXIT);
 }
 
 void start_tst7_window(ui::Window& opener) {

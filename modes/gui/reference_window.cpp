@@ -18,6 +18,7 @@
 #include "graph/plotter.h"
 #include "modes/gui/limit_chooser_dialog.h"
 #include "modes/gui/mode_windows.h"
+#include "modes/gui/submode_drawing.h"
 #include "modes/gui/thiele_small_window.h"
 #include "modes/modes_state.h"
 #include "modes/reference.h"
@@ -253,8 +254,7 @@ void TstFrame1::invert_graphics() {
 }
 
 void TstFrame1::print() {
-    save_view_image(view_, g_app.home_path);
-    ui::print_view(*view_);
+    submode::print(*view_, *view_);
 }
 
 TSmallFrame* TstFrame1::thiele_small_window() const {

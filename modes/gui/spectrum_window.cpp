@@ -15,6 +15,7 @@
 #include "graph/gui/draw_canvas.h"
 #include "graph/paint.h"
 #include "graphcmd/commands.h"
+#include "modes/gui/submode_drawing.h"
 #include "modes/modes_state.h"
 #include "modes/spectrum.h"
 #include "platform/ui/draw.h"
@@ -279,14 +280,8 @@ TstFrameFFT::TstFrameFFT() : ui::Frame(IDR_SPECTRUM) {
         {ID_FFT_RIGHT, &TstViewFFT::MoveCursorRight, nullptr},
     };
     add_command_rows(*this, v, v, kCommands);
-    on_command(ID_FFT_INVERT, [&v] {
-        g_settings.print_scheme = g_settings.print_scheme == 0 ? 1 : 0;
-        v.invalidate();
-    });
-    on_command(ID_FFT_PRINT, [&v] {
-        save_view_image(&v, g_app.home_path);
-        ui::print_view(v);
-    });
+    on_command(ID_FFT_INVERT, [&v] { submode::invert_scheme(v); });
+    on_command(ID_FFT_PRINT, [&v] { submode::print(v, v); });
     on_command(ID_FFT_PRINT_SETUP, [] { ui::print_setup(); });
     on_command(ID_FFT_EXIT, [this] { close(); });
     add_destroy_listener([this] { restore_state(); });
