@@ -400,22 +400,18 @@ TstFrame2::TstFrame2()
     command(
         ID_EDIT_FREQ_AVERAGE, [&v] { v.submode(kFreqAverage); },
         [&fe] { return fe.f_average_on == 1; });
-    command(
-        ID_EDIT_SEN_AVE,
-        [this, &v] {
+    // A test's dialog: the tone stops first, the scale is checked after.
+    auto test_dialog = [this, &v](int (*run)(ui::Window*)) {
+        return [this, &v, run] {
             v.power_off();
-            testdialogs::run_sen_ave(this);
+            run(this);
             v.after_dialog();
-        },
-        [&fe] { return fe.sen_ave_on == 1; });
-    command(
-        ID_EDIT_SLOPE,
-        [this, &v] {
-            v.power_off();
-            testdialogs::run_slope_test(this);
-            v.after_dialog();
-        },
-        [&fe] { return fe.slope_on == 1; });
+        };
+    };
+    command(ID_EDIT_SEN_AVE, test_dialog(testdialogs::run_sen_ave),
+            [&fe] { return fe.sen_ave_on == 1; });
+    command(ID_EDIT_SLOPE, test_dialog(testdialogs::run_slope_test),
+            [&fe] { return fe.slope_on == 1; });
     command(ID_EDIT_POWER_SPECTRUM, [this, &v] {
         start_spectrum_window(*this, [&v] { v.power_off(); });
         v.invalidate();
