@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "graphcmd/display_mode.h"
+
 struct LoadedType;
 
 // The frame's menu enables besides g_edit_mode's.
@@ -27,10 +29,6 @@ bool curve_editable(int group, int code);
 bool curve_scalable(int group, int code);
 // The curves "Curve Editor" opens.
 bool curve_editor_accepts(int code);
-
-// Display of channel C's panel after "Select Display", from the Ch C,
-// Current and Bl flags; `previous` where the flags name none.
-int display_mode_from_flags(int previous);
 
 // --- The mouse on the panels of g_graph.view.
 

@@ -136,28 +136,26 @@ int run_conversion(LoadedType& loaded, int id) {
     const int g = gv.selected_group;
     ConvertCodes codes{};
     const bool family = convert_family(g, gv.selected_curve, codes);
-    switch (id) {
-        case ID_CONVERT_UPPER_TO_DATA:
-            if (family) copy_upper_to_data(loaded, codes.data, g);
-            return 0;
-        case ID_CONVERT_LOWER_TO_DATA:
-            if (family) copy_lower_to_data(loaded, codes.data, g);
-            return 0;
-        case ID_CONVERT_DATA_TO_UPPER:
-            if (family) copy_data_to_upper(loaded, codes.upper, g);
-            return 1;
-        case ID_CONVERT_DATA_TO_LOWER:
-            if (family) copy_data_to_lower(loaded, codes.lower, g);
-            return 1;
-        case ID_CONVERT_DATA_MINUS_UPPER:
-            if (family) subtract_upper_from_data(loaded, codes.data, g);
-            return 0;
-        case ID_CONVERT_LOWER_MINUS_DATA:
-            if (family) subtract_data_from_lower(loaded, codes.data, g);
-            return 0;
-        default:
-            return 0;
+    struct Conversion {
+        int id;
+        void (*convert)(LoadedType&, int code, int ch);
+        int ConvertCodes::*code;
+        int draw_mode;
+    };
+    static constexpr Conversion kConversions[] = {
+        {ID_CONVERT_UPPER_TO_DATA, copy_upper_to_data, &ConvertCodes::data, 0},
+        {ID_CONVERT_LOWER_TO_DATA, copy_lower_to_data, &ConvertCodes::data, 0},
+        {ID_CONVERT_DATA_TO_UPPER, copy_data_to_upper, &ConvertCodes::upper, 1},
+        {ID_CONVERT_DATA_TO_LOWER, copy_data_to_lower, &ConvertCodes::lower, 1},
+        {ID_CONVERT_DATA_MINUS_UPPER, subtract_upper_from_data, &ConvertCodes::data, 0},
+        {ID_CONVERT_LOWER_MINUS_DATA, subtract_data_from_lower, &ConvertCodes::data, 0},
+    };
+    for (const Conversion& c : kConversions) {
+        if (c.id != id) continue;
+        if (family) c.convert(loaded, codes.*c.code, g);
+        return c.draw_mode;
     }
+    return 0;
 }
 
 // --- Scale Window

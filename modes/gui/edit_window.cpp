@@ -6,6 +6,7 @@
 #include "app/app_state.h"
 #include "app/boxes.h"
 #include "app/dialog_resource.h"
+#include "app/gui/command_rows.h"
 #include "app/gui/placement.h"
 #include "curves/curves_state.h"
 #include "curves/edit.h"
@@ -35,28 +36,13 @@ namespace {
 auto& gv = g_graph.view;
 auto& em = modes_state.edit_mode;
 
-// Software setting p39's first character: the statistics reference choice.
-char& stat_char() {
-    return g_settings.global_settings[39][0];
-}
-
 bool monitor_on() {
     return engine_state.fb_monitor_on.load() == 1;
 }
 
 }  // namespace
 
-namespace {
-
-graph::GraphCursorInput::Rules cursor_rules() {
-    graph::GraphCursorInput::Rules r;
-    r.marks = true;
-    return r;
-}
-
-}  // namespace
-
-TstView2::TstView2() : GraphCursorView(cursor_rules(), kEditView, 0) {
+TstView2::TstView2() : DisplayCursorView({.marks = true}, kEditView, 0) {
     set_screen_layout(graph::ScreenLayout(graph::ScreenLayout::Readout::Own, 0));
 }
 
@@ -77,7 +63,7 @@ void TstView2::on_create() {
     // The window opens with the normal cursor.
     enables_.open(enabled, false);
     display_mode_ = g_typedb.loaded.c2_available[0] == 1 ? 0 : 1;
-    saved_stat_char_ = stat_char();
+    saved_reference_choice_ = reference_choice();
     saved_display_ = g_graph.display_select;
     gv.replace_mode = 0;
     if (monitor_on()) restart_monitor();
@@ -92,9 +78,9 @@ void TstView2::on_destroy() {
         g_graphcmd_links.set_output_level_all(-1, 0, 0);
     }
     g_graph.display_select = DisplaySelect{};
-    stat_char() = saved_stat_char_;
+    reference_choice() = saved_reference_choice_;
     gv.mouse_selected = 0;
-    scale_check_ = 0;
+    rescale_check_ = 0;
 }
 
 void TstView2::restart_monitor() {
@@ -103,37 +89,26 @@ void TstView2::restart_monitor() {
     modes_state.fb_monitor_point_changed = 1;
 }
 
-// --- Dispatch
-
-void TstView2::SendGraphCommand(int code) {
-    set_display_variant(display_mode_);
-    if (scale_check_ == 1) request_rescale();
-    send(code);
-    scale_check_ = 0;
-}
-
-void TstView2::SendGraphCommandAndRedraw(int code) {
-    SendGraphCommand(code);
-    gv.view_kind = 0;
-    invalidate();
-}
-
 void TstView2::full_redraw_first() {
-    if (window_changed_ == 1) {
+    if (frame_resized_ == 1) {
         invalidate();
         draw_now();
     }
-    window_changed_ = 0;
+    frame_resized_ = 0;
 }
 
 // --- Commands
 
-void TstView2::tone_off_for_submode() {
-    if (gv.tone_on != 1) return;
-    gv.tone_on = 0;
+void TstView2::switch_tone(bool on) {
+    if (on && monitor_on()) restart_monitor();
+    gv.tone_on = on ? 1 : 0;
     SendGraphCommandAndRedraw(kTestTone);
-    enables_.power_off_on = 0;
-    enables_.power_on_on = 1;
+    enables_.power_on_on = on ? 0 : 1;
+    enables_.power_off_on = on ? 1 : 0;
+}
+
+void TstView2::tone_off_for_submode() {
+    if (gv.tone_on == 1) switch_tone(false);
 }
 
 void TstView2::submode(int code) {
@@ -144,49 +119,29 @@ void TstView2::submode(int code) {
     SendGraphCommandAndRedraw(code);
     gv.mouse_selected = 0;
     g_graph.display_select = saved_display_;
-    scale_check_ = legend_refresh_ = 1;
+    rescale_check_ = legend_refresh_ = 1;
 }
 
 void TstView2::scale_window() {
     gv.mouse_selected = 0;
     tone_off_for_submode();
-    scale_check_ = 1;
+    rescale_check_ = 1;
     SendGraphCommandAndRedraw(kScaleWindow);
-    window_changed_ = 0;
-    scale_check_ = legend_refresh_ = 1;
+    frame_resized_ = 0;
+    rescale_check_ = legend_refresh_ = 1;
     gv.part_mark_mode = 0;
 }
 
 void TstView2::power_on() {
     gv.mouse_selected = 0;
-    if (monitor_on()) restart_monitor();
-    gv.tone_on = 1;
-    SendGraphCommandAndRedraw(kTestTone);
-    scale_check_ = legend_refresh_ = 1;
-    enables_.power_on_on = 0;
-    enables_.power_off_on = 1;
+    switch_tone(true);
+    rescale_check_ = legend_refresh_ = 1;
 }
 
 void TstView2::power_off() {
     gv.mouse_selected = 0;
-    gv.tone_on = 0;
-    SendGraphCommandAndRedraw(kTestTone);
-    scale_check_ = legend_refresh_ = 1;
-    enables_.power_off_on = 0;
-    enables_.power_on_on = 1;
-}
-
-void TstView2::zoom_in() {
-    gv.mouse_selected = 0;
-    if (enables_.take_zoom_in(gv.single_panel)) SendGraphCommandAndRedraw(kZoomIn);
-    scale_check_ = 1;
-}
-
-void TstView2::zoom_out() {
-    gv.mouse_selected = 0;
-    SendGraphCommandAndRedraw(kZoomOut);
-    enables_.zoomed_out();
-    scale_check_ = 1;
+    switch_tone(false);
+    rescale_check_ = legend_refresh_ = 1;
 }
 
 void TstView2::speed_toggle() {
@@ -203,16 +158,6 @@ void TstView2::next_panel() {
     SendGraphCommand(kNextPanel);
     em.gain_adjust_on = gain_adjust_rule(g_typedb.loaded, gv.selected_group);
     gv.mouse_selected = 0;
-}
-
-void TstView2::next_curve() {
-    scale_check_ = 1;
-    SendGraphCommand(kNextCurve);
-}
-
-void TstView2::previous_curve() {
-    scale_check_ = 1;
-    SendGraphCommand(kPreviousCurve);
 }
 
 void TstView2::cursor_left() {
@@ -233,20 +178,14 @@ void TstView2::center_limits() {
     if (gv.selected_curve < 35) SendGraphCommand(kCenterLimits);
 }
 
-void TstView2::invert_graphics() {
-    g_settings.print_scheme = g_settings.print_scheme == 0 ? 1 : 0;
-    scale_check_ = 0;
-    invalidate();
-}
-
 void TstView2::print() {
     gv.mouse_selected = 0;
     print_view();
 }
 
 void TstView2::after_dialog() {
-    scale_check_ = legend_refresh_ = 1;
-    invalidate();
+    legend_refresh_ = 1;
+    DisplayCursorView::after_dialog();
 }
 
 void TstView2::select_display() {
@@ -256,110 +195,65 @@ void TstView2::select_display() {
     select_display_closed(dialog.ch_a_hide(), [&dialog] { dialog.Apply(); });
 }
 
-void TstView2::select_display_closed(bool ch_a_hide, const std::function<void()>& apply) {
-    if (gv.show_overlays == 0 && !ch_a_hide) {
-        if (g_typedb.loaded.has_best_fit == 1) {
-            saved_stat_char_ = stat_char();
-            stat_char() = 'U';
-        }
-        SendGraphCommandAndRedraw(kStatisticsCurves);
-    } else if (gv.show_overlays == 1 && ch_a_hide) {
-        if (g_typedb.loaded.has_best_fit == 1) stat_char() = saved_stat_char_;
-        SendGraphCommandAndRedraw(kStatisticsCurves);
-    }
-    if (apply) apply();
-    display_mode_ = static_cast<short>(display_mode_from_flags(display_mode_));
-    after_dialog();
-}
-
 // --- Keys
 
 void TstView2::on_key_down(int vk, int repeat, int flags) {
     gv.mouse_selected = 0;
-    GraphCursorView::on_key_down(vk, repeat, flags);
+    DisplayCursorView::on_key_down(vk, repeat, flags);
 }
 
 bool TstView2::own_key(graph::GraphKey k) {
     using graph::GraphKey;
+    struct CodeKey {
+        GraphKey key;
+        int code;
+        bool redraw_first;
+    };
+    static constexpr CodeKey kCodeKeys[] = {
+        {GraphKey::Digit2, kPointsDown, false},       {GraphKey::Digit3, kMoveDown, false},
+        {GraphKey::Digit4, kPointsLeft, true},        {GraphKey::Digit6, kPointsRight, true},
+        {GraphKey::Digit8, kPointsUp, false},         {GraphKey::Digit9, kMoveUp, false},
+        {GraphKey::CtrlPageDown, kLowLimitOff, true}, {GraphKey::CtrlEnd, kResetChannelLimit, true},
+        {GraphKey::CtrlLeft, kPartLeft, true},        {GraphKey::CtrlRight, kPartRight, true},
+    };
+    for (const CodeKey& c : kCodeKeys) {
+        if (c.key != k) continue;
+        if (c.redraw_first) full_redraw_first();
+        SendGraphCommand(c.code);
+        return true;
+    }
     // The sub-mode keys follow their menu items' enabling.
     auto menu = [this](int id) {
         if (frame()) frame()->command(id);
     };
+    struct MenuKey {
+        GraphKey key;
+        int id;
+    };
+    static constexpr MenuKey kMenuKeys[] = {
+        {GraphKey::HeldC, ID_EDIT_CONVERT},     {GraphKey::HeldS, ID_EDIT_SCALE_WINDOW},
+        {GraphKey::HeldT, ID_EDIT_TOLERANCE},   {GraphKey::HeldR, ID_EDIT_RESONANCE},
+        {GraphKey::HeldG, ID_EDIT_GAIN_ADJUST},
+    };
+    for (const MenuKey& m : kMenuKeys) {
+        if (m.key != k) continue;
+        menu(m.id);
+        return true;
+    }
     switch (k) {
-        case GraphKey::Digit2:
-            SendGraphCommand(kPointsDown);
-            return true;
-        case GraphKey::Digit3:
-            SendGraphCommand(kMoveDown);
-            return true;
-        case GraphKey::Digit4:
-            full_redraw_first();
-            SendGraphCommand(kPointsLeft);
-            return true;
         case GraphKey::Digit5:
             line_toggle();
-            return true;
-        case GraphKey::Digit6:
-            full_redraw_first();
-            SendGraphCommand(kPointsRight);
-            return true;
-        case GraphKey::Digit8:
-            SendGraphCommand(kPointsUp);
-            return true;
-        case GraphKey::Digit9:
-            SendGraphCommand(kMoveUp);
             return true;
         case GraphKey::CtrlHome:
             full_redraw_first();
             center_limits();
-            return true;
-        case GraphKey::CtrlPageDown:
-            full_redraw_first();
-            SendGraphCommand(kLowLimitOff);
-            return true;
-        case GraphKey::CtrlEnd:
-            full_redraw_first();
-            SendGraphCommand(kResetChannelLimit);
-            return true;
-        case GraphKey::CtrlLeft:
-            full_redraw_first();
-            SendGraphCommand(kPartLeft);
-            return true;
-        case GraphKey::CtrlRight:
-            full_redraw_first();
-            SendGraphCommand(kPartRight);
-            return true;
-        case GraphKey::HeldC:
-            menu(ID_EDIT_CONVERT);
-            return true;
-        case GraphKey::HeldS:
-            menu(ID_EDIT_SCALE_WINDOW);
-            return true;
-        case GraphKey::HeldT:
-            menu(ID_EDIT_TOLERANCE);
-            return true;
-        case GraphKey::HeldR:
-            menu(ID_EDIT_RESONANCE);
-            return true;
-        case GraphKey::HeldG:
-            menu(ID_EDIT_GAIN_ADJUST);
             return true;
         case GraphKey::HeldW:
             if (pulse_on(g_typedb.loaded, 0, 0) != 0 && modes_state.ref_measured != 0)
                 menu(ID_EDIT_POLARITY_WINDOW);
             return true;
         case GraphKey::HeldP:
-            if (enables_.power_off_on == 1) {
-                gv.tone_on = 0;
-                enables_.power_off_on = 0;
-                enables_.power_on_on = 1;
-            } else {
-                if (monitor_on()) restart_monitor();
-                gv.tone_on = 1;
-                enables_.power_off_on = 1;
-                enables_.power_on_on = 0;
-            }
-            SendGraphCommandAndRedraw(kTestTone);
+            switch_tone(enables_.power_off_on != 1);
             return true;
         default:
             return false;
@@ -382,11 +276,11 @@ void TstView2::click_off_points() {
 }
 
 void TstView2::cursor_moved() {
-    window_changed_ = 0;
+    frame_resized_ = 0;
     modes_state.fb_monitor_point_changed = 1;
     engine_state.fb_point = gv.cursor_point;
     set_display_variant(display_mode_);
-    if (scale_check_ == 1) request_rescale();
+    if (rescale_check_ == 1) request_rescale();
     send(kRepaint);
     em.gain_adjust_on = gain_adjust_rule(g_typedb.loaded, gv.selected_group);
     gv.view_kind = 3;
@@ -394,32 +288,18 @@ void TstView2::cursor_moved() {
 
 void TstView2::mark(graph::MarkRequest request) {
     using graph::MarkRequest;
-    switch (request) {
-        case MarkRequest::Changed:
-            SendGraphCommand(kMarkChanged);
-            return;
-        case MarkRequest::Set:
-            SendGraphCommand(kMarkSet);
-            return;
-        case MarkRequest::MoveUp:
-            SendGraphCommand(kMoveUp);
-            return;
-        case MarkRequest::MoveDown:
-            SendGraphCommand(kMoveDown);
-            return;
-        case MarkRequest::PartUp:
-            SendGraphCommand(kMarkedPartUp);
-            return;
-        case MarkRequest::PartDown:
-            SendGraphCommand(kMarkedPartDown);
-            return;
-        case MarkRequest::PointsUp:
-            SendGraphCommand(kPointsUp);
-            return;
-        case MarkRequest::PointsDown:
-            SendGraphCommand(kPointsDown);
-            return;
-    }
+    struct Code {
+        MarkRequest request;
+        int code;
+    };
+    static constexpr Code kCodes[] = {
+        {MarkRequest::Changed, kMarkChanged}, {MarkRequest::Set, kMarkSet},
+        {MarkRequest::MoveUp, kMoveUp},       {MarkRequest::MoveDown, kMoveDown},
+        {MarkRequest::PartUp, kMarkedPartUp}, {MarkRequest::PartDown, kMarkedPartDown},
+        {MarkRequest::PointsUp, kPointsUp},   {MarkRequest::PointsDown, kPointsDown},
+    };
+    for (const Code& c : kCodes)
+        if (c.request == request) SendGraphCommand(c.code);
 }
 
 void TstView2::limit_point(int point, int panel, int x, int y) {
@@ -431,14 +311,14 @@ void TstView2::limit_point(int point, int panel, int x, int y) {
 
 void TstView2::on_draw(QImage* image) {
     if (!image || image->isNull()) return;
-    if (window_changed_ == 1 && legend_refresh_ != 1) scale_check_ = 0;
+    if (frame_resized_ == 1 && legend_refresh_ != 1) rescale_check_ = 0;
     ui::DrawContext dc(image);
     graph::DrawCanvas canvas(dc);
     // The layer hands every paint a blank image: each paint draws in full,
     // and cursor moves and edits draw into the image between paints.
     layout_graph_panels(g_typedb.loaded, canvas, gv.single_panel, 0, 0, 0, gv.selected_group, 0, 0,
                         0);
-    if (scale_check_ == 1) {
+    if (rescale_check_ == 1) {
         double stored = 0, now = 0;
         if (!stored_grid_scale(g_typedb.loaded, gv.selected_group, 0, 0, stored, now) ||
             stored != now || legend_refresh_ == 1)
@@ -455,8 +335,8 @@ void TstView2::on_draw(QImage* image) {
     canvas.select_graph_font();
     draw_fast_cursor_label(canvas);
     canvas.restore_font();
-    scale_check_ = 0;
-    window_changed_ = 0;
+    rescale_check_ = 0;
+    frame_resized_ = 0;
     if (modes_state.ref_measured == 1) {
         rundisplay::paint_band_average_result(g_typedb.loaded, canvas, 0, gv.single_panel,
                                               gv.selected_group, 0);
@@ -468,24 +348,20 @@ void TstView2::on_draw(QImage* image) {
 // The monitor measures at the point the full redraw shows.
 void TstView2::invalidate() {
     if (monitor_on()) engine_state.fb_point = gv.cursor_point;
-    GraphCursorView::invalidate();
+    DisplayCursorView::invalidate();
 }
 
 void TstView2::on_size(int size_type, int cx, int cy) {
     if (monitor_on()) engine_state.fb_point = gv.cursor_point;
-    GraphCursorView::on_size(size_type, cx, cy);
+    DisplayCursorView::on_size(size_type, cx, cy);
 }
 
 // --- Frame
 
-TstFrame2::TstFrame2() : ui::Frame(IDR_EDIT) {
-    set_text(" Z950 - Edit Mode");
-    auto owned = std::make_unique<TstView2>();
-    view_ = owned.get();
-    set_view(std::move(owned));
-    menu_ = make_owner_drawn_menu(*this);
-    create_toolbar(dialog_resource(ids::edit_toolbar::kToolbar));
-    create_status_bar();
+TstFrame2::TstFrame2()
+    : DisplayCursorFrame(IDR_EDIT, " Z950 - Edit Mode", std::make_unique<TstView2>(),
+                         ids::edit_toolbar::kToolbar),
+      view_(static_cast<TstView2*>(view())) {
     view_->on_create();
     enables_ = open_edit_state(g_typedb.loaded);
     view_->set_frame_resized(false);
@@ -525,59 +401,55 @@ TstFrame2::TstFrame2() : ui::Frame(IDR_EDIT) {
     command(
         ID_EDIT_FREQ_AVERAGE, [&v] { v.submode(kFreqAverage); },
         [&fe] { return fe.f_average_on == 1; });
-    command(
-        ID_EDIT_SEN_AVE,
-        [this, &v] {
+    // A test's dialog: the tone stops first, the scale is checked after.
+    auto test_dialog = [this, &v](int (*run)(ui::Window*)) {
+        return [this, &v, run] {
             v.power_off();
-            testdialogs::run_sen_ave(this);
+            run(this);
             v.after_dialog();
-        },
-        [&fe] { return fe.sen_ave_on == 1; });
-    command(
-        ID_EDIT_SLOPE,
-        [this, &v] {
-            v.power_off();
-            testdialogs::run_slope_test(this);
-            v.after_dialog();
-        },
-        [&fe] { return fe.slope_on == 1; });
-    command(
-        ID_EDIT_POWER_ON, [&v] { v.power_on(); }, [&v] { return v.enables().power_on_on == 1; });
-    command(
-        ID_EDIT_POWER_OFF, [&v] { v.power_off(); }, [&v] { return v.enables().power_off_on == 1; });
+        };
+    };
+    command(ID_EDIT_SEN_AVE, test_dialog(testdialogs::run_sen_ave),
+            [&fe] { return fe.sen_ave_on == 1; });
+    command(ID_EDIT_SLOPE, test_dialog(testdialogs::run_slope_test),
+            [&fe] { return fe.slope_on == 1; });
     command(ID_EDIT_POWER_SPECTRUM, [this, &v] {
         start_spectrum_window(*this, [&v] { v.power_off(); });
         v.invalidate();
     });
-    command(ID_EDIT_INVERT, [&v] { v.invert_graphics(); });
-    command(ID_EDIT_PRINT, [&v] { v.print(); });
     on_command(ID_EDIT_PRINT_SETUP, [] { ui::print_setup(); });
     on_command(ID_EDIT_EXIT, [this] {
         g_graphcmd_links.set_output_level_all(-1, 0, 0);
         close();
     });
-    command(ID_EDIT_SELECT_DISPLAY, [&v] { v.select_display(); });
-    command(
-        ID_EDIT_ZOOM_IN, [&v] { v.zoom_in(); }, [&v] { return v.enables().zoom_in == 1; });
-    command(
-        ID_EDIT_ZOOM_OUT, [&v] { v.zoom_out(); }, [&v] { return v.enables().zoom_out == 1; });
-    command(
-        ID_EDIT_LINE_START, [&v] { v.line_toggle(); },
-        [&v] { return v.enables().line_start_on == 1; });
-    command(
-        ID_EDIT_LINE_END, [&v] { v.line_toggle(); }, [&v] { return v.enables().line_end_on == 1; });
-    command(ID_EDIT_CENTER_LIMITS, [&v] { v.center_limits(); });
+    using Enables = TstView2::Enables;
+    static constexpr CommandRow<TstView2, Enables> kViewCommands[] = {
+        {ID_EDIT_POWER_ON, &TstView2::power_on, &Enables::power_on_on},
+        {ID_EDIT_POWER_OFF, &TstView2::power_off, &Enables::power_off_on},
+        {ID_EDIT_INVERT, &TstView2::invert_graphics, nullptr},
+        {ID_EDIT_PRINT, &TstView2::print, nullptr},
+        {ID_EDIT_SELECT_DISPLAY, &TstView2::select_display, nullptr},
+        {ID_EDIT_ZOOM_IN, &TstView2::zoom_in, &Enables::zoom_in},
+        {ID_EDIT_ZOOM_OUT, &TstView2::zoom_out, &Enables::zoom_out},
+        {ID_EDIT_LINE_START, &TstView2::line_toggle, &Enables::line_start_on},
+        {ID_EDIT_LINE_END, &TstView2::line_toggle, &Enables::line_end_on},
+        {ID_EDIT_CENTER_LIMITS, &TstView2::center_limits, nullptr},
+        {ID_EDIT_NORMAL, &TstView2::speed_toggle, &Enables::normal},
+        {ID_EDIT_FAST, &TstView2::speed_toggle, &Enables::fast},
+        {ID_EDIT_NEXT_CH, &TstView2::next_panel, nullptr},
+        {ID_EDIT_LEFT, &TstView2::cursor_left, nullptr},
+        {ID_EDIT_RIGHT, &TstView2::cursor_right, nullptr},
+        {ID_EDIT_UP, &TstView2::next_curve, nullptr},
+        {ID_EDIT_DOWN, &TstView2::previous_curve, nullptr},
+    };
+    for (const auto& c : kViewCommands) {
+        std::function<bool()> enabled;
+        if (c.enabled) enabled = [&v, e = c.enabled] { return v.enables().*e == 1; };
+        command(
+            c.id, [&v, run = c.run] { (v.*run)(); }, std::move(enabled));
+    }
     command(ID_EDIT_CURVE_EDITOR, [&v] { curve_editor_command(v); });
     command(ID_EDIT_FREQ_JITTER, [&v] { freq_jitter_command(v); });
-    command(
-        ID_EDIT_NORMAL, [&v] { v.speed_toggle(); }, [&v] { return v.enables().normal == 1; });
-    command(
-        ID_EDIT_FAST, [&v] { v.speed_toggle(); }, [&v] { return v.enables().fast == 1; });
-    command(ID_EDIT_NEXT_CH, [&v] { v.next_panel(); });
-    command(ID_EDIT_LEFT, [&v] { v.cursor_left(); });
-    command(ID_EDIT_RIGHT, [&v] { v.cursor_right(); });
-    command(ID_EDIT_UP, [&v] { v.next_curve(); });
-    command(ID_EDIT_DOWN, [&v] { v.previous_curve(); });
     command(
         ID_EDIT_MONITOR_BUTTON, [this] { testdialogs::run_fb_monitor2(this); },
         [] { return testdialogs::monitor_commands_enabled(); });
@@ -597,12 +469,6 @@ TstFrame2::TstFrame2() : ui::Frame(IDR_EDIT) {
 TstFrame2::~TstFrame2() {
     view_->on_destroy();
     g_graphcmd_links.set_output_level_all(-1, 0, 0);
-}
-
-void TstFrame2::on_size(int size_type, int, int) {
-    if (view_) view_->set_frame_resized(true);
-    if (size_type == ui::kSizeMaximized || size_type == ui::kSizeMinimized) invalidate();
-    keep_dialog_placement(*this, placement_calls_);
 }
 
 void start_tst2_window(ui::Window& opener) {

@@ -6,11 +6,9 @@
 #include <functional>
 #include <memory>
 
-#include "app/gui/my_menu.h"
 #include "graph/graph_state.h"
-#include "graphcmd/gui/graph_cursor_view.h"
+#include "graphcmd/gui/display_cursor_view.h"
 #include "modes/edit.h"
-#include "platform/ui/frame.h"
 
 enum EditIds {
     IDR_EDIT = 2369,
@@ -46,7 +44,7 @@ enum EditIds {
     ID_EDIT_POWER_SPECTRUM = 33117,
 };
 
-class TstView2 : public graphcmd::GraphCursorView {
+class TstView2 : public graphcmd::DisplayCursorView {
   public:
     TstView2();
     ~TstView2() override;
@@ -56,41 +54,29 @@ class TstView2 : public graphcmd::GraphCursorView {
     // Tone off, display flags and p39 back; once, before the frame goes.
     void on_destroy();
 
-    void SendGraphCommand(int code);
-    void SendGraphCommandAndRedraw(int code);
-
     // The commands.
     void submode(int code);
     void scale_window();
     void power_on();
     void power_off();
-    void zoom_in() override;
-    void zoom_out() override;
     void speed_toggle();
     void line_toggle() override;
     void next_panel() override;
-    void next_curve() override;
-    void previous_curve() override;
     void cursor_left() override;
     void cursor_right() override;
     void center_limits();
-    void invert_graphics();
     void print();
     void select_display();
-    void select_display_closed(bool ch_a_hide, const std::function<void()>& apply);
-    void after_dialog();
+    void after_dialog() override;
 
     struct Enables : graph::ZoomSpeedItems {
         int line_start_on, line_end_on, power_on_on, power_off_on;
     };
     const Enables& enables() const { return enables_; }
-    int display_mode() const { return display_mode_; }
     void on_draw(QImage* image) override;
     void invalidate() override;
     void on_size(int size_type, int cx, int cy) override;
     void on_key_down(int vk, int repeat, int flags) override;
-    // The frame was sized: the next paint lays out without the scale check.
-    void set_frame_resized(bool on) { window_changed_ = on ? 1 : 0; }
 
   protected:
     bool own_key(graph::GraphKey k) override;
@@ -101,33 +87,30 @@ class TstView2 : public graphcmd::GraphCursorView {
     void toggle_fast() override { speed_toggle(); }
     void mark(graph::MarkRequest request) override;
     void limit_point(int point, int panel, int x, int y) override;
+    int display_variant() const override { return display_mode_; }
+    graph::ZoomSpeedItems& zoom_items() override { return enables_; }
 
   private:
     void full_redraw_first();
+    // The test tone on or off, with its menu items.
+    void switch_tone(bool on);
     void tone_off_for_submode();
     void restart_monitor();
 
     Enables enables_{};
     DisplaySelect saved_display_{};
-    int scale_check_ = 0;
     int legend_refresh_ = 0;
-    int window_changed_ = 0;
-    short display_mode_ = 0;
-    char saved_stat_char_ = 0;
     bool destroyed_ = false;
 };
 
-class TstFrame2 : public ui::Frame {
+class TstFrame2 : public graphcmd::DisplayCursorFrame {
   public:
     TstFrame2();
     ~TstFrame2() override;
-    void on_size(int size_type, int cx, int cy) override;
 
     TstView2* edit_view() const { return view_; }
 
   private:
-    short placement_calls_ = 0;
-    std::unique_ptr<CMyMenu> menu_;
     TstView2* view_ = nullptr;
     EditFrameEnables enables_{};
 };

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/app_state.h"
+#include "app/gui/command_rows.h"
 #include "app/gui/placement.h"
 #include "curves/curves_state.h"
 #include "graph/colours.h"
@@ -100,36 +101,15 @@ void draw_panel(graph::Canvas& dc, int w, int h, int& band_average) {
 
 }  // namespace
 
-namespace {
-
-graph::GraphCursorInput::Rules cursor_rules() {
-    graph::GraphCursorInput::Rules r;
-    r.panels = false;
-    return r;
-}
-
-}  // namespace
-
-TstView9::TstView9() : SubmodeView({fm.fast_cursor, fm.focus_lost}, cursor_rules()) {
-    saved_.take();
+TstView9::TstView9() : SubmodeView({fm.fast_cursor, fm.focus_lost}, {.panels = false}) {
     on_digit(1, [this] { low_mark(); });
     on_digit(2, [this] { high_mark(); });
     on_digit(4, [this] { reset_markers(); });
 }
 
-TstView9::~TstView9() {
-    put_back_display();
-}
-
 void TstView9::on_create() {
     g_graph.display_select = DisplaySelect{0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
     for (int g = 0; g < 4; ++g) g_curves.full_scale[g] = 1;
-}
-
-void TstView9::put_back_display() {
-    if (put_back_) return;
-    put_back_ = true;
-    saved_.put_back(true);
 }
 
 void TstView9::low_mark() {
@@ -217,12 +197,7 @@ TstFrame9::TstFrame9()
     add_destroy_listener([this] { put_back(); });
 
     TstView9& v = *view_;
-    struct Command {
-        int id;
-        void (TstView9::*run)();
-        int FAverageModeState::*enabled;
-    };
-    static constexpr Command kCommands[] = {
+    static constexpr CommandRow<TstView9, FAverageModeState> kCommands[] = {
         {ID_FAVE_LOW_MARK, &TstView9::low_mark, nullptr},
         {ID_FAVE_HIGH_MARK, &TstView9::high_mark, nullptr},
         {ID_FAVE_RESET, &TstView9::reset_markers, &FAverageModeState::reset_on},
@@ -234,11 +209,7 @@ TstFrame9::TstFrame9()
         {ID_FAVE_LEFT, &TstView9::cursor_left, nullptr},
         {ID_FAVE_RIGHT, &TstView9::cursor_right, nullptr},
     };
-    for (const Command& c : kCommands) {
-        on_command(c.id, [&v, run = c.run] { (v.*run)(); });
-        if (c.enabled)
-            on_update(c.id, [e = c.enabled](ui::CommandState& st) { st.enable(fm.*e == 1); });
-    }
+    add_command_rows(*this, v, fm, kCommands);
     speed_commands(v, ID_FAVE_NORMAL, ID_FAVE_FAST);
     close_commands(ID_FAVE_PRINT_SETUP, ID_FAVE_EXIT);
 }

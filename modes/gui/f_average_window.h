@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "modes/gui/submode_window.h"
-#include "modes/limit_submodes.h"
 
 enum FAverageWindowIds {
     IDR_F_AVERAGE_WINDOW = 2379,
@@ -29,11 +28,10 @@ enum FAverageWindowIds {
 class TstView9 : public SubmodeView {
   public:
     TstView9();
-    ~TstView9() override;
     // Channel A alone at range and offset 0.
     void on_create();
     // The Edit mode's display back; once.
-    void put_back_display();
+    void put_back_display() { display_.put_back(); }
 
     void low_mark();
     void high_mark();
@@ -54,8 +52,7 @@ class TstView9 : public SubmodeView {
 
   private:
     int band_average_ = 0;
-    SavedSubmodeDisplay saved_;
-    bool put_back_ = false;
+    HeldSubmodeDisplay display_;
 };
 
 class TstFrame9 : public SubmodeFrame {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/app_state.h"
+#include "app/gui/command_rows.h"
 #include "app/gui/placement.h"
 #include "curves/curves_state.h"
 #include "graph/graph_state.h"
@@ -22,20 +23,13 @@ namespace {
 auto& gv = g_graph.view;
 auto& gm = modes_state.gain_adjust_mode;
 
-graph::GraphCursorInput::Rules cursor_rules(int channel) {
-    graph::GraphCursorInput::Rules r;
-    r.panels = false;
-    r.group = channel;
-    r.left_needs_flag = false;
-    r.middle_toggles = false;
-    return r;
-}
-
 }  // namespace
 
 TstView7::TstView7(int channel)
-    : SubmodeView({gm.fast_cursor, gm.focus_lost}, cursor_rules(channel)), channel_(channel) {
-    saved_.take();
+    : SubmodeView(
+          {gm.fast_cursor, gm.focus_lost},
+          {.panels = false, .group = channel, .left_needs_flag = false, .middle_toggles = false}),
+      channel_(channel) {
     on_digit(1, [this] { new_value(); });
     // As the greyed menu item: no scale step to take back.
     on_digit(2, [this] {
@@ -43,10 +37,6 @@ TstView7::TstView7(int channel)
     });
     on_digit(3, [this] { move_data(); });
     on_digit(4, [this] { reset_move(); });
-}
-
-TstView7::~TstView7() {
-    put_back_display();
 }
 
 void TstView7::on_create() {
@@ -57,12 +47,6 @@ void TstView7::on_create() {
     int* shown[4] = {&g_graph.display_select.ch_a, &g_graph.display_select.ch_b,
                      &g_graph.display_select.ch_c, &g_graph.display_select.ch_d};
     *shown[channel_] = 0;
-}
-
-void TstView7::put_back_display() {
-    if (put_back_) return;
-    put_back_ = true;
-    saved_.put_back(true);
 }
 
 void TstView7::new_value() {
@@ -131,19 +115,21 @@ TstFrame7::TstFrame7(int channel)
     add_destroy_listener([this] { view_->put_back_display(); });
 
     TstView7& v = *view_;
-    on_command(ID_GAIN_NEW_VALUE, [&v] { v.new_value(); });
-    on_command(ID_GAIN_RESET_VALUE, [&v] { v.reset_value(); });
-    on_update(ID_GAIN_RESET_VALUE, [](ui::CommandState& st) { st.enable(gm.reset_value_on == 1); });
+    static constexpr CommandRow<TstView7, GainAdjustModeState> kCommands[] = {
+        {ID_GAIN_NEW_VALUE, &TstView7::new_value, nullptr},
+        {ID_GAIN_RESET_VALUE, &TstView7::reset_value, &GainAdjustModeState::reset_value_on},
+        {ID_GAIN_INVERT, &TstView7::invert_graphics, nullptr},
+        {ID_GAIN_PRINT, &TstView7::print, nullptr},
+        {ID_GAIN_LEFT, &TstView7::cursor_left, nullptr},
+        {ID_GAIN_RIGHT, &TstView7::cursor_right, nullptr},
+    };
+    add_command_rows(*this, v, gm, kCommands);
     on_command(ID_GAIN_MOVE_DATA, [&v] { v.move_data(); });
     on_update(ID_GAIN_MOVE_DATA, [this](ui::CommandState& st) { st.enable(move_data_on_ == 1); });
     on_command(ID_GAIN_RESET_MOVE, [&v] { v.reset_move(); });
     on_update(ID_GAIN_RESET_MOVE, [this](ui::CommandState& st) { st.enable(reset_move_on_ == 1); });
-    on_command(ID_GAIN_INVERT, [&v] { v.invert_graphics(); });
-    on_command(ID_GAIN_PRINT, [&v] { v.print(); });
-    close_commands(ID_GAIN_PRINT_SETUP, ID_GAIN_EXIT);
     speed_commands(v, ID_GAIN_NORMAL, ID_GAIN_FAST, true);
-    on_command(ID_GAIN_LEFT, [&v] { v.cursor_left(); });
-    on_command(ID_GAIN_RIGHT, [&v] { v.cursor_right(); });
+    close_commands(ID_GAIN_PRINT_SETUP, ID_GAIN_EXIT);
 }
 
 void start_tst7_window(ui::Window& opener) {

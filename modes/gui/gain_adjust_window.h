@@ -7,7 +7,6 @@
 #include <memory>
 
 #include "modes/gui/submode_window.h"
-#include "modes/limit_submodes.h"
 
 enum GainAdjustWindowIds {
     IDR_GAIN_ADJUST_WINDOW = 2376,
@@ -28,11 +27,10 @@ enum GainAdjustWindowIds {
 class TstView7 : public SubmodeView {
   public:
     explicit TstView7(int channel);
-    ~TstView7() override;
     // Only the adjusted channel shown, at range and offset 0.
     void on_create();
     // The Edit mode's display back; once.
-    void put_back_display();
+    void put_back_display() { display_.put_back(); }
 
     void new_value();
     void reset_value();
@@ -46,8 +44,7 @@ class TstView7 : public SubmodeView {
 
   private:
     int channel_;
-    SavedSubmodeDisplay saved_;
-    bool put_back_ = false;
+    HeldSubmodeDisplay display_;
 };
 
 class TstFrame7 : public SubmodeFrame {

@@ -10,6 +10,7 @@
 #include "graph/gui/draw_canvas.h"
 #include "graph/layout.h"
 #include "graph/plotter.h"
+#include "modes/gui/submode_drawing.h"
 #include "modes/modes_state.h"
 #include "platform/ui/draw.h"
 #include "platform/ui/print.h"
@@ -52,13 +53,11 @@ void LimitSubmodeView::on_destroy() {
 }
 
 void LimitSubmodeView::invert_graphics() {
-    g_settings.print_scheme = g_settings.print_scheme == 0 ? 1 : 0;
-    invalidate();
+    submode::invert_scheme(*this);
 }
 
 void LimitSubmodeView::print() {
-    save_view_image(this, g_app.home_path);
-    ui::print_view(*this);
+    submode::print(*this, *this);
 }
 
 void LimitSubmodeView::on_draw(QImage* image) {

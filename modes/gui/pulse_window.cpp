@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/app_state.h"
+#include "app/gui/command_rows.h"
 #include "app/gui/placement.h"
 #include "graph/colours.h"
 #include "graph/graph_state.h"
@@ -40,18 +41,11 @@ int time_divisions(int puls_freq) {
     }
 }
 
-graph::GraphCursorInput::Rules cursor_rules() {
-    graph::GraphCursorInput::Rules r;
-    r.panels = false;
-    r.group = 0;
-    r.every_panel = true;
-    r.middle_needs_panel = false;
-    return r;
-}
-
 }  // namespace
 
-TstView8::TstView8() : SubmodeView({pm.fast_cursor, pm.focus_lost}, cursor_rules()) {
+TstView8::TstView8()
+    : SubmodeView({pm.fast_cursor, pm.focus_lost},
+                  {.panels = false, .group = 0, .every_panel = true, .middle_needs_panel = false}) {
     on_digit(1, [this] { low_mark(); });
     on_digit(2, [this] { high_mark(); });
     on_digit(4, [this] { reset_marks(); });
@@ -138,16 +132,18 @@ TstFrame8::TstFrame8()
     create_bars(ids::pulse_toolbar::kToolbar);
 
     TstView8& v = *view_;
-    on_command(ID_PULSE_LOW_MARK, [&v] { v.low_mark(); });
-    on_command(ID_PULSE_HIGH_MARK, [&v] { v.high_mark(); });
-    on_command(ID_PULSE_RESET, [&v] { v.reset_marks(); });
-    on_update(ID_PULSE_RESET, [](ui::CommandState& st) { st.enable(pm.reset_on == 1); });
-    on_command(ID_PULSE_INVERT, [&v] { v.invert_graphics(); });
-    on_command(ID_PULSE_PRINT, [&v] { v.print(); });
-    close_commands(ID_PULSE_PRINT_SETUP, ID_PULSE_EXIT);
+    static constexpr CommandRow<TstView8, PulseModeState> kCommands[] = {
+        {ID_PULSE_LOW_MARK, &TstView8::low_mark, nullptr},
+        {ID_PULSE_HIGH_MARK, &TstView8::high_mark, nullptr},
+        {ID_PULSE_RESET, &TstView8::reset_marks, &PulseModeState::reset_on},
+        {ID_PULSE_INVERT, &TstView8::invert_graphics, nullptr},
+        {ID_PULSE_PRINT, &TstView8::print, nullptr},
+        {ID_PULSE_LEFT, &TstView8::cursor_left, nullptr},
+        {ID_PULSE_RIGHT, &TstView8::cursor_right, nullptr},
+    };
+    add_command_rows(*this, v, pm, kCommands);
     speed_commands(v, ID_PULSE_NORMAL, ID_PULSE_FAST);
-    on_command(ID_PULSE_LEFT, [&v] { v.cursor_left(); });
-    on_command(ID_PULSE_RIGHT, [&v] { v.cursor_right(); });
+    close_commands(ID_PULSE_PRINT_SETUP, ID_PULSE_EXIT);
 }
 
 TstFrame8::~TstFrame8() {

@@ -7,6 +7,7 @@
 #include "adaptive/gui/ai_monitor_dialog.h"
 #include "app/app_state.h"
 #include "app/boxes.h"
+#include "app/gui/command_rows.h"
 #include "app/gui/placement.h"
 #include "app/gui/view_image.h"
 #include "engine/audio_engine.h"
@@ -17,6 +18,7 @@
 #include "graph/plotter.h"
 #include "modes/gui/limit_chooser_dialog.h"
 #include "modes/gui/mode_windows.h"
+#include "modes/gui/submode_drawing.h"
 #include "modes/gui/thiele_small_window.h"
 #include "modes/modes_state.h"
 #include "modes/reference.h"
@@ -125,12 +127,7 @@ TstFrame1::TstFrame1() : ui::Frame(IDR_REFERENCE) {
     tools_.create(this);
     create_ai_monitor(this);
 
-    struct Command {
-        int id;
-        void (TstFrame1::*run)();
-        int ReferenceModeState::*enabled;
-    };
-    static constexpr Command kCommands[] = {
+    static constexpr CommandRow<TstFrame1, ReferenceModeState> kCommands[] = {
         {ID_REF_MEASURE, &TstFrame1::measure, nullptr},
         {ID_REF_INCLUDE, &TstFrame1::include, &ReferenceModeState::include_on},
         {ID_REF_RESET, &TstFrame1::reset, nullptr},
@@ -143,11 +140,7 @@ TstFrame1::TstFrame1() : ui::Frame(IDR_REFERENCE) {
         {ID_REF_PRINT, &TstFrame1::print, nullptr},
         {ID_REF_TSMALL, &TstFrame1::thiele_small, &ReferenceModeState::tsmall_on},
     };
-    for (const Command& c : kCommands) {
-        on_command(c.id, [this, run = c.run] { (this->*run)(); });
-        if (c.enabled)
-            on_update(c.id, [e = c.enabled](ui::CommandState& st) { st.enable(ref.*e != 0); });
-    }
+    add_command_rows(*this, *this, ref, kCommands);
     for (int id : {testdialogs::ID_PHASE_TEST_SETUP, testdialogs::ID_THD_TEST,
                    testdialogs::ID_NOISE_CHECK_SETUP, testdialogs::ID_BL_TEST,
                    testdialogs::ID_HI2_TEST, testdialogs::ID_R23_TEST}) {
@@ -261,8 +254,7 @@ void TstFrame1::invert_graphics() {
 }
 
 void TstFrame1::print() {
-    save_view_image(view_, g_app.home_path);
-    ui::print_view(*view_);
+    submode::print(*view_, *view_);
 }
 
 TSmallFrame* TstFrame1::thiele_small_window() const {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/app_state.h"
+#include "app/gui/command_rows.h"
 #include "app/gui/placement.h"
 #include "graph/colours.h"
 #include "graph/graph_state.h"
@@ -162,18 +163,7 @@ void draw_value_panels(graph::Canvas& dc, int w, int h) {
 
 }  // namespace
 
-namespace {
-
-graph::GraphCursorInput::Rules cursor_rules() {
-    graph::GraphCursorInput::Rules r;
-    r.panels = false;
-    r.group = 2;
-    return r;
-}
-
-}  // namespace
-
-TstView6::TstView6() : SubmodeView({rm.fast_cursor, rm.focus_lost}, cursor_rules()) {
+TstView6::TstView6() : SubmodeView({rm.fast_cursor, rm.focus_lost}, {.panels = false, .group = 2}) {
     on_digit(1, [this] { low_limit(); });
     on_digit(2, [this] { high_limit(); });
     on_digit(4, [this] { reset_limits(); });
@@ -293,12 +283,7 @@ TstFrame6::TstFrame6()
     create_bars(ids::resonance_toolbar::kToolbar);
 
     TstView6& v = *view_;
-    struct Command {
-        int id;
-        void (TstView6::*run)();
-        int ResonanceModeState::*enabled;
-    };
-    static constexpr Command kCommands[] = {
+    static constexpr CommandRow<TstView6, ResonanceModeState> kCommands[] = {
         {ID_RES_LOW_LIMIT, &TstView6::low_limit, nullptr},
         {ID_RES_HIGH_LIMIT, &TstView6::high_limit, nullptr},
         {ID_RES_RESET, &TstView6::reset_limits, &ResonanceModeState::reset_on},
@@ -315,11 +300,7 @@ TstFrame6::TstFrame6()
         {ID_RES_LEFT, &TstView6::cursor_left, nullptr},
         {ID_RES_RIGHT, &TstView6::cursor_right, nullptr},
     };
-    for (const Command& c : kCommands) {
-        on_command(c.id, [&v, run = c.run] { (v.*run)(); });
-        if (c.enabled)
-            on_update(c.id, [e = c.enabled](ui::CommandState& st) { st.enable(rm.*e == 1); });
-    }
+    add_command_rows(*this, v, rm, kCommands);
     speed_commands(v, ID_RES_NORMAL, ID_RES_FAST);
     close_commands(ID_RES_PRINT_SETUP, ID_RES_EXIT);
 }

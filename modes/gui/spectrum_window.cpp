@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/app_state.h"
+#include "app/gui/command_rows.h"
 #include "app/gui/placement.h"
 #include "app/gui/view_image.h"
 #include "curves/curves_state.h"
@@ -14,6 +15,7 @@
 #include "graph/gui/draw_canvas.h"
 #include "graph/paint.h"
 #include "graphcmd/commands.h"
+#include "modes/gui/submode_drawing.h"
 #include "modes/modes_state.h"
 #include "modes/spectrum.h"
 #include "platform/ui/draw.h"
@@ -268,12 +270,7 @@ TstFrameFFT::TstFrameFFT() : ui::Frame(IDR_SPECTRUM) {
     view_->on_create();
 
     TstViewFFT& v = *view_;
-    struct Command {
-        int id;
-        void (TstViewFFT::*run)();
-        int TstViewFFT::*enabled;
-    };
-    static constexpr Command kCommands[] = {
+    static constexpr CommandRow<TstViewFFT, TstViewFFT> kCommands[] = {
         {ID_FFT_POWER_ON, &TstViewFFT::power_on, &TstViewFFT::power_on_enabled},
         {ID_FFT_POWER_OFF, &TstViewFFT::power_off, &TstViewFFT::power_off_enabled},
         {ID_FFT_NORMAL, &TstViewFFT::ToggleFastCursor, &TstViewFFT::normal_enabled},
@@ -281,19 +278,9 @@ TstFrameFFT::TstFrameFFT() : ui::Frame(IDR_SPECTRUM) {
         {ID_FFT_LEFT, &TstViewFFT::MoveCursorLeft, nullptr},
         {ID_FFT_RIGHT, &TstViewFFT::MoveCursorRight, nullptr},
     };
-    for (const Command& c : kCommands) {
-        on_command(c.id, [&v, run = c.run] { (v.*run)(); });
-        if (c.enabled)
-            on_update(c.id, [&v, e = c.enabled](ui::CommandState& st) { st.enable(v.*e != 0); });
-    }
-    on_command(ID_FFT_INVERT, [&v] {
-        g_settings.print_scheme = g_settings.print_scheme == 0 ? 1 : 0;
-        v.invalidate();
-    });
-    on_command(ID_FFT_PRINT, [&v] {
-        save_view_image(&v, g_app.home_path);
-        ui::print_view(v);
-    });
+    add_command_rows(*this, v, v, kCommands);
+    on_command(ID_FFT_INVERT, [&v] { submode::invert_scheme(v); });
+    on_command(ID_FFT_PRINT, [&v] { submode::print(v, v); });
     on_command(ID_FFT_PRINT_SETUP, [] { ui::print_setup(); });
     on_command(ID_FFT_EXIT, [this] { close(); });
     add_destroy_listener([this] { restore_state(); });

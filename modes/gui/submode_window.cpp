@@ -77,6 +77,12 @@ void SubmodeView::on_print(ui::DrawContext& dc, ui::PrintInfo&) {
     restore_view_image(dc, this, g_app.home_path);
 }
 
+void HeldSubmodeDisplay::put_back() {
+    if (put_back_) return;
+    put_back_ = true;
+    saved_.put_back(true);
+}
+
 // --- Frame
 
 SubmodeFrame::SubmodeFrame(int resource, const char* caption, int& focus_lost)

@@ -13,6 +13,7 @@
 #include "graph/canvas.h"
 #include "graph/cursor_input.h"
 #include "graph/gui/graph_view.h"
+#include "modes/limit_submodes.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/print.h"
 #include "platform/ui/view.h"
@@ -62,6 +63,21 @@ class SubmodeView : public graph::ScreenView, public ui::Printable, public graph
     SubmodeFlags flags_;
     graph::GraphCursorInput cursor_;
     std::array<std::function<void()>, 10> digits_;
+};
+
+// The Edit mode's display, taken as a view that changes it opens and put
+// back once: when the window goes, or at the latest with the view.
+class HeldSubmodeDisplay {
+  public:
+    HeldSubmodeDisplay() { saved_.take(); }
+    ~HeldSubmodeDisplay() { put_back(); }
+    HeldSubmodeDisplay(const HeldSubmodeDisplay&) = delete;
+    HeldSubmodeDisplay& operator=(const HeldSubmodeDisplay&) = delete;
+    void put_back();
+
+  private:
+    SavedSubmodeDisplay saved_;
+    bool put_back_ = false;
 };
 
 class SubmodeFrame : public ui::Frame {

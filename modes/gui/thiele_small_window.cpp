@@ -10,6 +10,7 @@
 #include "app/boxes.h"
 #include "app/dialog_resource.h"
 #include "app/dir_files.h"
+#include "app/gui/command_rows.h"
 #include "app/gui/file_dialogs.h"
 #include "app/gui/placement.h"
 #include "app/gui/view_image.h"
@@ -367,12 +368,7 @@ TSmallFrame::TSmallFrame() : ui::Frame(IDR_TSMALL) {
     std::memset(modes_state.ts_model, 0, sizeof modes_state.ts_model);
     std::memset(modes_state.ts_description, 0, sizeof modes_state.ts_description);
 
-    struct Command {
-        int id;
-        void (TSmallFrame::*run)();
-        int TSmallFrame::*enabled;
-    };
-    static constexpr Command kCommands[] = {
+    static constexpr CommandRow<TSmallFrame, TSmallFrame> kCommands[] = {
         {ID_TS_FREE_AIR, &TSmallFrame::free_air, nullptr},
         {ID_TS_MASS, &TSmallFrame::mass, &TSmallFrame::mass_enabled},
         {ID_TS_VOLUME, &TSmallFrame::volume, &TSmallFrame::volume_enabled},
@@ -380,12 +376,7 @@ TSmallFrame::TSmallFrame() : ui::Frame(IDR_TSMALL) {
         {ID_TS_READ, &TSmallFrame::read, nullptr},
         {ID_TS_PRINT, &TSmallFrame::print, nullptr},
     };
-    for (const Command& c : kCommands) {
-        on_command(c.id, [this, run = c.run] { (this->*run)(); });
-        if (c.enabled)
-            on_update(c.id,
-                      [this, e = c.enabled](ui::CommandState& st) { st.enable(this->*e != 0); });
-    }
+    add_command_rows(*this, *this, *this, kCommands);
     on_command(ID_TS_PRINT_SETUP, [] { ui::print_setup(); });
     on_command(ID_TS_EXIT, [this] { close(); });
     set_placement(to_placement(g_app.main_placement.current));

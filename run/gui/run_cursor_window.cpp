@@ -8,6 +8,7 @@
 
 #include "app/app_state.h"
 #include "app/dialog_resource.h"
+#include "app/gui/command_rows.h"
 #include "app/gui/placement.h"
 #include "curves/limits.h"
 #include "engine/engine_state.h"
@@ -65,11 +66,6 @@ void open_graph_state() {
     gv.replace_mode = 0;
 }
 
-// A software option's first character, as p39 keeps its choice.
-char& first_char(int key) {
-    return g_settings.global_settings[key][0];
-}
-
 bool option_on(int key) {
     const char c = g_settings.global_settings[key][1];
     return c == 'n' || c == 'N';
@@ -77,7 +73,7 @@ bool option_on(int key) {
 
 }  // namespace
 
-RunView3::RunView3() : GraphCursorView({}, kRunCursorView, shown_step()) {
+RunView3::RunView3() : DisplayCursorView({}, kRunCursorView, shown_step()) {
     saved_hide_flags_ = g_graph.display_select;
 }
 
@@ -94,7 +90,7 @@ void RunView3::on_create() {
     enabled_.calibrate =
         option_on(21) && g_typedb.loaded.has_comp_curve[shown_step()][shown_system()] == 1 ? 1 : 0;
     display_mode_ = 0;
-    saved_reference_choice_ = first_char(39);
+    saved_reference_choice_ = reference_choice();
 }
 
 void RunView3::on_destroy() {
@@ -102,20 +98,17 @@ void RunView3::on_destroy() {
     destroyed_ = true;
     if (gv.tone_on == 1) {
         gv.tone_on = 0;
-        dispatch_with_repaint(kTestTone);
+        SendGraphCommandAndRedraw(kTestTone);
     }
     g_graph.display_select = saved_hide_flags_;
-    first_char(39) = saved_reference_choice_;
+    reference_choice() = saved_reference_choice_;
     rescale_check_ = 0;
 }
 
 // --- Dispatch
 
-void RunView3::dispatch(int code) {
-    set_display_variant(g_typedb.loaded.c2_available[shown_system()] != 1 ? 1 : 0);
-    if (rescale_check_ == 1) request_rescale();
-    send(code);
-    rescale_check_ = 0;
+int RunView3::display_variant() const {
+    return g_typedb.loaded.c2_available[shown_system()] != 1 ? 1 : 0;
 }
 
 void RunView3::full_repaint() {
@@ -123,13 +116,8 @@ void RunView3::full_repaint() {
     invalidate();
 }
 
-void RunView3::dispatch_with_repaint(int code) {
-    dispatch(code);
-    full_repaint();
-}
-
 void RunView3::repaint_cursor() {
-    set_display_variant(g_typedb.loaded.c2_available[shown_system()] != 1 ? 1 : 0);
+    set_display_variant(display_variant());
     send(kRepaint);
 }
 
@@ -137,7 +125,7 @@ void RunView3::repaint_cursor() {
 
 void RunView3::calibrate_command() {
     gv.mouse_selected = 0;
-    set_display_variant(g_typedb.loaded.c2_available[shown_system()] != 1 ? 1 : 0);
+    set_display_variant(display_variant());
     if (rescale_check_ == 1) request_rescale();
     // Every curve is shown while it runs; the flags come back afterwards.
     calibrate();
@@ -145,89 +133,52 @@ void RunView3::calibrate_command() {
     full_repaint();
 }
 
-void RunView3::power_on() {
+void RunView3::switch_tone(bool on) {
     gv.mouse_selected = 0;
-    gv.tone_on = 1;
-    dispatch_with_repaint(kTestTone);
-    enabled_.power_on = 0;
-    enabled_.power_off = 1;
-}
-
-void RunView3::power_off() {
-    gv.mouse_selected = 0;
-    gv.tone_on = 0;
-    dispatch_with_repaint(kTestTone);
-    enabled_.power_off = 0;
-    enabled_.power_on = 1;
+    gv.tone_on = on ? 1 : 0;
+    SendGraphCommandAndRedraw(kTestTone);
+    enabled_.power_on = on ? 0 : 1;
+    enabled_.power_off = on ? 1 : 0;
 }
 
 void RunView3::power_toggle() {
     gv.tone_on = static_cast<std::int16_t>(1 - gv.tone_on);
-    dispatch_with_repaint(kTestTone);
+    SendGraphCommandAndRedraw(kTestTone);
     std::swap(enabled_.power_on, enabled_.power_off);
-}
-
-void RunView3::invert_graphics() {
-    g_settings.print_scheme = 1 - g_settings.print_scheme;
-    rescale_check_ = 0;
-    invalidate();
 }
 
 void RunView3::print() {
     print_view();
 }
 
-void RunView3::zoom_in() {
-    gv.mouse_selected = 0;
-    if (enabled_.take_zoom_in(gv.single_panel)) dispatch_with_repaint(kZoomIn);
-    rescale_check_ = 1;
-}
-
-void RunView3::zoom_out() {
-    gv.mouse_selected = 0;
-    dispatch_with_repaint(kZoomOut);
-    enabled_.zoomed_out();
-    rescale_check_ = 1;
-}
-
 void RunView3::normal_speed() {
     gv.mouse_selected = 0;
-    dispatch(kFastMode);
+    SendGraphCommand(kFastMode);
     enabled_.set_speed(false);
 }
 
 void RunView3::fast_speed() {
     gv.mouse_selected = 0;
-    dispatch(kFastMode);
+    SendGraphCommand(kFastMode);
     enabled_.set_speed(true);
 }
 
 void RunView3::speed_toggle() {
-    dispatch(kFastMode);
+    SendGraphCommand(kFastMode);
     enabled_.toggle_speed();
 }
 
 void RunView3::next_channel() {
-    dispatch(kNextPanel);
+    SendGraphCommand(kNextPanel);
     gv.mouse_selected = 0;
 }
 
 void RunView3::cursor_left() {
-    dispatch(kCursorLeft);
+    SendGraphCommand(kCursorLeft);
 }
 
 void RunView3::cursor_right() {
-    dispatch(kCursorRight);
-}
-
-void RunView3::next_curve() {
-    rescale_check_ = 1;
-    dispatch(kNextCurve);
-}
-
-void RunView3::previous_curve() {
-    rescale_check_ = 1;
-    dispatch(kPreviousCurve);
+    SendGraphCommand(kCursorRight);
 }
 
 void RunView3::select_display() {
@@ -235,37 +186,6 @@ void RunView3::select_display() {
                                 dialog_resource(ids::select_display::kDialog));
     dialog.run_modal();
     select_display_closed(dialog.ch_a_hide(), [&dialog] { dialog.Apply(); });
-}
-
-void RunView3::select_display_closed(bool ch_a_hide, const std::function<void()>& apply) {
-    if (gv.show_overlays == 0 && !ch_a_hide) {
-        if (g_typedb.loaded.has_best_fit == 1) {
-            saved_reference_choice_ = first_char(39);
-            first_char(39) = 'U';
-        }
-        dispatch_with_repaint(kStatisticsCurves);
-    }
-    if (gv.show_overlays == 1 && ch_a_hide) {
-        if (g_typedb.loaded.has_best_fit == 1) first_char(39) = saved_reference_choice_;
-        dispatch_with_repaint(kStatisticsCurves);
-    }
-    if (apply) apply();
-    set_display_mode();
-    rescale_check_ = 1;
-    invalidate();
-}
-
-void RunView3::set_display_mode() {
-    const DisplaySelect& d = g_graph.display_select;
-    const int c = d.ch_c, current = d.c2, bl = d.bl;
-    if (c == 0 && current == 0)
-        display_mode_ = 0;
-    else if (c == 0 && current == 1)
-        display_mode_ = 1;
-    else if (c == 1 && current == 0)
-        display_mode_ = bl == 1 ? 2 : bl == 0 ? 0 : display_mode_;
-    else if (c == 1 && current == 1)
-        display_mode_ = 1;
 }
 
 // --- Keys
@@ -327,26 +247,17 @@ void RunView3::on_draw(QImage* image) {
 
 // --- Frame
 
-RunFrame3::RunFrame3() : ui::Frame(IDR_RUN_CURSOR) {
-    set_text("Run - Cursor ");
-    auto owned = std::make_unique<RunView3>();
-    view_ = owned.get();
-    set_view(std::move(owned));
-    owner_menu_ = make_owner_drawn_menu(*this);
-    create_toolbar(dialog_resource(ids::run_cursor_toolbar::kToolbar));
-    create_status_bar();
+RunFrame3::RunFrame3()
+    : DisplayCursorFrame(IDR_RUN_CURSOR, "Run - Cursor ", std::make_unique<RunView3>(),
+                         ids::run_cursor_toolbar::kToolbar),
+      view_(static_cast<RunView3*>(view())) {
     open_graph_state();
     // The view's first states follow the graph state the window opens with.
     view_->on_create();
     view_->set_frame_resized(false);
 
     RunView3& v = *view_;
-    struct Command {
-        int id;
-        void (RunView3::*run)();
-        int RunView3::Enables::*enabled;
-    };
-    static constexpr Command kCommands[] = {
+    static constexpr CommandRow<RunView3, RunView3::Enables> kCommands[] = {
         {ID_CURSOR_CALIBRATE, &RunView3::calibrate_command, &RunView3::Enables::calibrate},
         {ID_CURSOR_POWER_ON, &RunView3::power_on, &RunView3::Enables::power_on},
         {ID_CURSOR_POWER_OFF, &RunView3::power_off, &RunView3::Enables::power_off},
@@ -363,13 +274,7 @@ RunFrame3::RunFrame3() : ui::Frame(IDR_RUN_CURSOR) {
         {ID_CURSOR_UP, &RunView3::next_curve, nullptr},
         {ID_CURSOR_DOWN, &RunView3::previous_curve, nullptr},
     };
-    for (const Command& c : kCommands) {
-        on_command(c.id, [&v, run = c.run] { (v.*run)(); });
-        if (c.enabled)
-            on_update(c.id, [&v, e = c.enabled](ui::CommandState& st) {
-                st.enable(v.enables().*e != 0);
-            });
-    }
+    add_command_rows(*this, v, v.enables(), kCommands);
     on_command(ID_CURSOR_PRINT_SETUP, [] { ui::print_setup(); });
     on_command(ID_CURSOR_EXIT, [this] {
         g_graphcmd_links.set_output_level_all(-1, 0, shown_system());
@@ -380,12 +285,6 @@ RunFrame3::RunFrame3() : ui::Frame(IDR_RUN_CURSOR) {
 RunFrame3::~RunFrame3() {
     view_->on_destroy();
     g_graphcmd_links.set_output_level_all(-1, 0, shown_system());
-}
-
-void RunFrame3::on_size(int size_type, int, int) {
-    if (view_) view_->set_frame_resized(true);
-    if (size_type == ui::kSizeMaximized || size_type == ui::kSizeMinimized) invalidate();
-    keep_dialog_placement(*this, placement_count_);
 }
 
 void start_run_cursor_window(ui::Window& caller) {

@@ -6,10 +6,8 @@
 #include <functional>
 #include <memory>
 
-#include "app/gui/my_menu.h"
 #include "graph/graph_state.h"
-#include "graphcmd/gui/graph_cursor_view.h"
-#include "platform/ui/frame.h"
+#include "graphcmd/gui/display_cursor_view.h"
 
 enum RunCursorIds {
     IDR_RUN_CURSOR = 2391,
@@ -32,7 +30,7 @@ enum RunCursorIds {
     ID_CURSOR_DOWN = 32956,
 };
 
-class RunView3 : public graphcmd::GraphCursorView {
+class RunView3 : public graphcmd::DisplayCursorView {
   public:
     RunView3();
     ~RunView3() override;
@@ -44,69 +42,51 @@ class RunView3 : public graphcmd::GraphCursorView {
 
     // The commands.
     void calibrate_command();
-    void power_on();
-    void power_off();
-    void invert_graphics();
+    void power_on() { switch_tone(true); }
+    void power_off() { switch_tone(false); }
     void print();
     void select_display();
-    // After the "Select Display" dialog closed: the statistics curves follow
-    // its "Ch A Hide" box, `apply` writes its choices, the layout follows.
-    void select_display_closed(bool ch_a_hide, const std::function<void()>& apply);
-    void zoom_in() override;
-    void zoom_out() override;
     void normal_speed();
     void fast_speed();
     void next_channel();
     void cursor_left() override;
     void cursor_right() override;
-    void next_curve() override;
-    void previous_curve() override;
 
     struct Enables : graph::ZoomSpeedItems {
         int power_on, power_off, calibrate;
     };
     const Enables& enables() const { return enabled_; }
-    int display_mode() const { return display_mode_; }
     short wheel_accumulator() const { return wheel_sum(); }
 
     void on_draw(QImage* image) override;
-    // The frame was sized: the next paint draws everything.
-    void set_frame_resized(bool on) { frame_resized_ = on ? 1 : 0; }
 
   protected:
     bool own_key(graph::GraphKey k) override;
     void next_panel() override { next_channel(); }
     void cursor_moved() override { repaint_cursor(); }
     void toggle_fast() override { speed_toggle(); }
+    int display_variant() const override;
+    graph::ZoomSpeedItems& zoom_items() override { return enabled_; }
 
   private:
-    void dispatch(int code);
-    void dispatch_with_repaint(int code);
     void full_repaint();
     void repaint_cursor();
     void speed_toggle();
+    void switch_tone(bool on);
     void power_toggle();
-    void set_display_mode();
 
     Enables enabled_{{0, 0, 0, 1}, 0, 1, 0};
     DisplaySelect saved_hide_flags_;
-    short display_mode_ = 0;
-    char saved_reference_choice_ = 0;
-    int rescale_check_ = 0;
-    int frame_resized_ = 0;
     bool destroyed_ = false;
 };
 
-class RunFrame3 : public ui::Frame {
+class RunFrame3 : public graphcmd::DisplayCursorFrame {
   public:
     RunFrame3();
     ~RunFrame3() override;
-    void on_size(int size_type, int cx, int cy) override;
     RunView3* cursor_view() const { return view_; }
 
   private:
-    short placement_count_ = 0;
-    std::unique_ptr<CMyMenu> owner_menu_;
     RunView3* view_ = nullptr;
 };
 

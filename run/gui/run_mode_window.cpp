@@ -190,42 +190,35 @@ RunFrame1::~RunFrame1() {
 }
 
 bool RunFrame1::enabled(int id) const {
-    const RunCommandEnables& c = run_state.run_commands;
+    struct Flag {
+        int id;
+        int RunCommandEnables::*on;
+    };
+    static constexpr Flag kFlags[] = {
+        {ID_RUN_1, &RunCommandEnables::run1},
+        {ID_RUN_2, &RunCommandEnables::run2},
+        {ID_RUN_3, &RunCommandEnables::run3},
+        {ID_RUN_TYPE, &RunCommandEnables::type},
+        {ID_RUN_USER_NUMBER, &RunCommandEnables::user_number},
+        {ID_RUN_VIEW, &RunCommandEnables::view},
+        {ID_RUN_EXIT_VIEW, &RunCommandEnables::exit_view},
+        {ID_RUN_CURSOR, &RunCommandEnables::cursor},
+        {ID_RUN_RESET, &RunCommandEnables::reset},
+        {ID_RUN_DELETE, &RunCommandEnables::delete_stat},
+        {ID_RUN_STAT_A, &RunCommandEnables::stat_a},
+        {ID_RUN_STAT_B, &RunCommandEnables::stat_b},
+        {ID_RUN_EXIT, &RunCommandEnables::exit},
+    };
+    for (const Flag& flag : kFlags)
+        if (flag.id == id) return run_state.run_commands.*flag.on != 0;
     const auto& f = g_rundisplay.flags;
     switch (id) {
-        case ID_RUN_1:
-            return c.run1 != 0;
-        case ID_RUN_2:
-            return c.run2 != 0;
-        case ID_RUN_3:
-            return c.run3 != 0;
-        case ID_RUN_TYPE:
-            return c.type != 0;
-        case ID_RUN_USER_NUMBER:
-            return c.user_number != 0;
-        case ID_RUN_USER_CODE:
-            return false;
-        case ID_RUN_VIEW:
-            return c.view != 0;
-        case ID_RUN_EXIT_VIEW:
-            return c.exit_view != 0;
-        case ID_RUN_CURSOR:
-            return c.cursor != 0;
-        case ID_RUN_RESET:
-            return c.reset != 0;
-        case ID_RUN_DELETE:
-            return c.delete_stat != 0;
-        case ID_RUN_STAT_A:
-            return c.stat_a != 0;
-        case ID_RUN_STAT_B:
-            return c.stat_b != 0;
         case ID_RUN_INVERT:
             return f.result_area == 1 || f.view_mode == 1;
         case ID_RUN_PRINT:
         case ID_RUN_PRINT_SETUP:
             return print_enabled_ != 0;
-        case ID_RUN_EXIT:
-            return c.exit != 0;
+        case ID_RUN_USER_CODE:
         default:
             return false;
     }

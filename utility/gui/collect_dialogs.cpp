@@ -12,6 +12,7 @@
 #include "settings/settings_state.h"
 #include "typedb/curve_buffers.h"
 #include "typedb/typedb_state.h"
+#include "utility/gui/digit_field.h"
 #include "utility/select_rules.h"
 #include "utility/utility_state.h"
 
@@ -19,12 +20,19 @@ namespace {
 
 UtilityState& u = g_utility;
 
-void keep_digits(ui::Dialog& d, int id) {
-    d.on(id, ui::Notify::Changed, [&d, id] {
-        const std::string text = d.item_text(id);
-        const std::string digits = digits_only(text);
-        if (digits != text) d.set_item_text(id, digits);
-    });
+// Two buttons for a flag: a click checks its own button, clears the other
+// and sets the flag (1 for `on_id`, 0 for `off_id`).
+template <class Flag>
+void flag_buttons(ui::Dialog& d, int on_id, int off_id, Flag& flag) {
+    auto button = [&d, &flag](int id, int other, int value) {
+        d.on(id, ui::Notify::Clicked, [&d, &flag, id, other, value] {
+            d.check(id, true);
+            d.check(other, false);
+            flag = static_cast<Flag>(value);
+        });
+    };
+    button(on_id, off_id, 1);
+    button(off_id, on_id, 0);
 }
 
 // A suppress field also keeps the blanks it is cleared with.
@@ -340,16 +348,8 @@ W3UtilDisplay::W3UtilDisplay() : ui::Dialog(dialog_resource(ids::display_collect
         u.reject_graph = 1;
         end_dialog(ui::IDOK);
     });
-    on(ids::display_collect::kBlack, ui::Notify::Clicked, [this] {
-        check(ids::display_collect::kBlack, true);
-        check(ids::display_collect::kWhite, false);
-        g_settings.print_scheme = 0;
-    });
-    on(ids::display_collect::kWhite, ui::Notify::Clicked, [this] {
-        check(ids::display_collect::kWhite, true);
-        check(ids::display_collect::kBlack, false);
-        g_settings.print_scheme = 1;
-    });
+    flag_buttons(*this, ids::display_collect::kWhite, ids::display_collect::kBlack,
+                 g_settings.print_scheme);
 }
 
 bool W3UtilDisplay::on_init() {
@@ -361,26 +361,8 @@ bool W3UtilDisplay::on_init() {
 // --- limits and background of the stepping -----------------------------------------
 
 UtilAskLimitGfx::UtilAskLimitGfx() : ui::Dialog(dialog_resource(ids::limit_gfx::kDialog)) {
-    on(ids::limit_gfx::kLimitsOn, ui::Notify::Clicked, [this] {
-        check(ids::limit_gfx::kLimitsOn, true);
-        check(ids::limit_gfx::kLimitsOff, false);
-        u.util_show_limits = 1;
-    });
-    on(ids::limit_gfx::kLimitsOff, ui::Notify::Clicked, [this] {
-        check(ids::limit_gfx::kLimitsOff, true);
-        check(ids::limit_gfx::kLimitsOn, false);
-        u.util_show_limits = 0;
-    });
-    on(ids::limit_gfx::kBlack, ui::Notify::Clicked, [this] {
-        check(ids::limit_gfx::kBlack, true);
-        check(ids::limit_gfx::kWhite, false);
-        g_settings.print_scheme = 0;
-    });
-    on(ids::limit_gfx::kWhite, ui::Notify::Clicked, [this] {
-        check(ids::limit_gfx::kWhite, true);
-        check(ids::limit_gfx::kBlack, false);
-        g_settings.print_scheme = 1;
-    });
+    flag_buttons(*this, ids::limit_gfx::kLimitsOn, ids::limit_gfx::kLimitsOff, u.util_show_limits);
+    flag_buttons(*this, ids::limit_gfx::kWhite, ids::limit_gfx::kBlack, g_settings.print_scheme);
     on(ids::limit_gfx::kContinue, ui::Notify::Clicked, [this] { end_dialog(ui::IDOK); });
 }
 

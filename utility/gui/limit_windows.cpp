@@ -409,50 +409,47 @@ void UtilGraphFrame<View>::on_size(int size_type, int, int) {
     keep_dialog_placement(*this, placement_count_);
 }
 
+template <class View>
+void UtilGraphFrame<View>::graph_commands(const GraphIds& id) {
+    View& v = *view_;
+    bind(*this, v, id.zoom_in, &View::zoom_in, &View::zoom_in_enabled);
+    bind(*this, v, id.zoom_out, &View::zoom_out, &View::zoom_out_enabled);
+    bind(*this, v, id.normal, &View::cursor_normal, &View::normal_enabled);
+    bind(*this, v, id.fast, &View::cursor_fast, &View::fast_enabled);
+    bind(*this, v, id.next_ch, &View::next_panel);
+    bind(*this, v, id.left, &View::cursor_left);
+    bind(*this, v, id.right, &View::cursor_right);
+    bind(*this, v, id.up, &View::next_curve);
+    bind(*this, v, id.down, &View::previous_curve);
+    bind(*this, v, id.invert, &View::invert);
+    bind(*this, v, id.print, &View::print);
+    this->on_command(ID_UTIL34_PRINT_SETUP, [] { ui::print_setup(); });
+    this->on_command(id.exit, [this] { this->close(); });
+}
+
 template class UtilGraphFrame<UtilView3>;
 template class UtilGraphFrame<UtilView4>;
 
 UtilFrame3::UtilFrame3()
     : UtilGraphFrame(IDR_UTIL_BEST_FIT, "Utility - Best Fit", ids::best_fit_toolbar::kToolbar,
                      false) {
-    UtilView3& v = *view_;
-    bind(*this, v, ID_UTIL3_ZOOM_IN, &UtilView3::zoom_in, &UtilView3::zoom_in_enabled);
-    bind(*this, v, ID_UTIL3_ZOOM_OUT, &UtilView3::zoom_out, &UtilView3::zoom_out_enabled);
-    bind(*this, v, ID_UTIL3_NORMAL, &UtilView3::cursor_normal, &UtilView3::normal_enabled);
-    bind(*this, v, ID_UTIL3_FAST, &UtilView3::cursor_fast, &UtilView3::fast_enabled);
-    bind(*this, v, ID_UTIL3_NEXT_CH, &UtilView3::next_panel);
-    bind(*this, v, ID_UTIL3_LEFT, &UtilView3::cursor_left);
-    bind(*this, v, ID_UTIL3_RIGHT, &UtilView3::cursor_right);
-    bind(*this, v, ID_UTIL3_UP, &UtilView3::next_curve);
-    bind(*this, v, ID_UTIL3_DOWN, &UtilView3::previous_curve);
-    bind(*this, v, ID_UTIL3_INVERT, &UtilView3::invert);
-    bind(*this, v, ID_UTIL3_PRINT, &UtilView3::print);
-    on_command(ID_UTIL34_PRINT_SETUP, [] { ui::print_setup(); });
-    on_command(ID_UTIL3_EXIT, [this] { close(); });
+    graph_commands({ID_UTIL3_ZOOM_IN, ID_UTIL3_ZOOM_OUT, ID_UTIL3_NORMAL, ID_UTIL3_FAST,
+                    ID_UTIL3_NEXT_CH, ID_UTIL3_LEFT, ID_UTIL3_RIGHT, ID_UTIL3_UP, ID_UTIL3_DOWN,
+                    ID_UTIL3_INVERT, ID_UTIL3_PRINT, ID_UTIL3_EXIT});
 }
 
 UtilFrame4::UtilFrame4()
     : UtilGraphFrame(IDR_UTIL_NEW_LIMITS, "Utility - Process Statistical Data",
                      ids::new_limits_toolbar::kToolbar, true) {
+    graph_commands({ID_UTIL4_ZOOM_IN, ID_UTIL4_ZOOM_OUT, ID_UTIL4_NORMAL, ID_UTIL4_FAST,
+                    ID_UTIL4_NEXT_CH, ID_UTIL4_LEFT, ID_UTIL4_RIGHT, ID_UTIL4_UP, ID_UTIL4_DOWN,
+                    ID_UTIL4_INVERT, ID_UTIL4_PRINT, ID_UTIL4_EXIT});
     UtilView4& v = *view_;
-    bind(*this, v, ID_UTIL4_ZOOM_IN, &UtilView4::zoom_in, &UtilView4::zoom_in_enabled);
-    bind(*this, v, ID_UTIL4_ZOOM_OUT, &UtilView4::zoom_out, &UtilView4::zoom_out_enabled);
     bind(*this, v, ID_UTIL4_REPLACE, &UtilView4::replace, &UtilView4::replace_enabled);
     bind(*this, v, ID_UTIL4_INCLUDE, &UtilView4::include, &UtilView4::include_enabled);
     bind(*this, v, ID_UTIL4_START, &UtilView4::select_start, &UtilView4::start_enabled);
     bind(*this, v, ID_UTIL4_END, &UtilView4::select_end, &UtilView4::end_enabled);
     bind(*this, v, ID_UTIL4_RESET, &UtilView4::select_reset, &UtilView4::reset_enabled);
-    bind(*this, v, ID_UTIL4_NORMAL, &UtilView4::cursor_normal, &UtilView4::normal_enabled);
-    bind(*this, v, ID_UTIL4_FAST, &UtilView4::cursor_fast, &UtilView4::fast_enabled);
-    bind(*this, v, ID_UTIL4_NEXT_CH, &UtilView4::next_panel);
-    bind(*this, v, ID_UTIL4_LEFT, &UtilView4::cursor_left);
-    bind(*this, v, ID_UTIL4_RIGHT, &UtilView4::cursor_right);
-    bind(*this, v, ID_UTIL4_UP, &UtilView4::next_curve);
-    bind(*this, v, ID_UTIL4_DOWN, &UtilView4::previous_curve);
-    bind(*this, v, ID_UTIL4_INVERT, &UtilView4::invert);
-    bind(*this, v, ID_UTIL4_PRINT, &UtilView4::print);
-    on_command(ID_UTIL34_PRINT_SETUP, [] { ui::print_setup(); });
-    on_command(ID_UTIL4_EXIT, [this] { close(); });
 }
 
 void open_best_fit_window(ui::Window& opener) {

@@ -148,6 +148,12 @@ class UtilGraphFrame : public ui::Frame {
     UtilGraphFrame(int resource, const char* caption, const int (&toolbar)[3],
                    bool repaint_on_state);
 
+    // The commands both windows have, each under its window's own id.
+    struct GraphIds {
+        int zoom_in, zoom_out, normal, fast, next_ch, left, right, up, down, invert, print, exit;
+    };
+    void graph_commands(const GraphIds& id);
+
     View* view_ = nullptr;
 
   private:

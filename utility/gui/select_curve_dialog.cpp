@@ -1,5 +1,6 @@
 #include "utility/gui/select_curve_dialog.h"
 
+#include <cstddef>
 #include <cstdio>
 
 #include "app/app_state.h"
@@ -242,20 +243,26 @@ void UtilSelectC8::display_clicked(int group) {
     state_[group] = 1;
 }
 
+namespace {
+
+// A row's last box stays checked: a click that clears it checks it again.
+template <std::size_t N>
+void keep_one_checked(ui::Dialog& d, bool (&row)[N], const int (&boxes)[N], int index) {
+    row[index] = d.is_checked(boxes[index]);
+    for (bool on : row)
+        if (on) return;
+    d.check(boxes[index], true);
+    row[index] = true;
+}
+
+}  // namespace
+
 void UtilSelectC8::curve_clicked(int index) {
-    curve_[index] = is_checked(kCurveBox[index]);
-    for (bool c : curve_)
-        if (c) return;
-    check(kCurveBox[index], true);
-    curve_[index] = true;
+    keep_one_checked(*this, curve_, kCurveBox, index);
 }
 
 void UtilSelectC8::fit_clicked(int group) {
-    fit_[group] = is_checked(kFitBox[group]);
-    for (bool f : fit_)
-        if (f) return;
-    check(kFitBox[group], true);
-    fit_[group] = true;
+    keep_one_checked(*this, fit_, kFitBox, group);
 }
 
 void UtilSelectC8::ok_clicked() {

@@ -8,6 +8,7 @@
 #include "platform/ui/worker.h"
 #include "typedb/typedb_state.h"
 #include "utility/delete_type.h"
+#include "utility/gui/digit_field.h"
 #include "utility/select_rules.h"
 #include "utility/utility_state.h"
 
@@ -16,15 +17,6 @@ namespace {
 std::string type_label() {
     return std::string(g_typedb.loaded.type_name[0],
                        strnlen(g_typedb.loaded.type_name[0], NAME_SIZE));
-}
-
-// Only digits can be typed into the selection fields.
-void keep_digits(ui::Dialog& d, int id) {
-    d.on(id, ui::Notify::Changed, [&d, id] {
-        const std::string text = d.item_text(id);
-        const std::string digits = digits_only(text);
-        if (digits != text) d.set_item_text(id, digits);
-    });
 }
 
 void store_text(char* target, std::size_t size, const std::string& text) {
@@ -88,56 +80,124 @@ W3HowToProcess::W3HowToProcess() : AnswerDialog(dialog_resource(ids::how_to_proc
     on(ids::how_to_process::kCancel, ui::Notify::Clicked, [this] { on_cancel(); });
 }
 
-// --- the number range -------------------------------------------------------------
+// --- the number and date ranges ------------------------------------------------------
 
-UtilAskNumber::UtilAskNumber(int mode)
-    : AnswerDialog(dialog_resource(ids::ask_number::kDialog), 1), mode_(mode) {
-    for (int id : {ids::ask_number::kStart, ids::ask_number::kEnd, ids::ask_number::kMaxCount}) {
+struct RangeDialog::Fields {
+    struct Ids {
+        int type, start_label, start, end_label, end, max_count, ok, all, cancel;
+    } id;
+    int ok_answer;
+    int digits;
+    const char* full_start;
+    const char* full_end;
+    void (*set_full_range)();
+    // The selection's from and to texts, each `size` long, and its count.
+    char* from;
+    char* to;
+    std::size_t size;
+    std::int64_t* count;
+    // The delete mode's caption and labels.
+    const char* caption;
+    const char* start_text;
+    const char* end_text;
+};
+
+namespace {
+
+namespace an = ids::ask_number;
+constexpr RangeDialog::Fields kNumberRange{
+    .id = {an::kType, an::kStartLabel, an::kStart, an::kEndLabel, an::kEnd, an::kMaxCount, an::kOk,
+           an::kAll, an::kCancel},
+    .ok_answer = 0,
+    .digits = 16,
+    .full_start = kFullNumberStart,
+    .full_end = kFullNumberEnd,
+    .set_full_range = set_full_number_range,
+    .from = g_utility.select_number[0],
+    .to = g_utility.select_number[1],
+    .size = sizeof g_utility.select_number[0],
+    .count = &g_utility.select_number_count,
+    .caption = "Delete Data - Number Field Select",
+    .start_text = "Start Number to Delete",
+    .end_text = "End Number to Delete",
+};
+
+namespace ld = ids::list_date;
+constexpr RangeDialog::Fields kDateRange{
+    .id = {ld::kType, ld::kStartLabel, ld::kStart, ld::kEndLabel, ld::kEnd, ld::kMaxCount, ld::kOk,
+           ld::kAll, ld::kCancel},
+    .ok_answer = 1,
+    .digits = 10,
+    .full_start = kFullDateStart,
+    .full_end = kFullDateEnd,
+    .set_full_range = set_full_date_range,
+    .from = g_utility.select_date[0],
+    .to = g_utility.select_date[1],
+    .size = sizeof g_utility.select_date[0],
+    .count = &g_utility.select_date_count,
+    .caption = "Delete Data - Date Field",
+    .start_text = "Start Date to Delete",
+    .end_text = "End Date to Delete",
+};
+
+}  // namespace
+
+RangeDialog::RangeDialog(int resource, const Fields& fields, int escape, int mode)
+    : AnswerDialog(resource, escape), fields_(fields), mode_(mode) {
+    const Fields& f = fields_;
+    for (int id : {f.id.start, f.id.end, f.id.max_count}) {
         keep_digits(*this, id);
         on(id, ui::Notify::KillFocus, [this] { store_fields(); });
     }
-    on(ids::ask_number::kAll, ui::Notify::Clicked, [this] {
-        set_full_number_range();
-        set_item_text(ids::ask_number::kStart, kFullNumberStart);
-        set_item_text(ids::ask_number::kEnd, kFullNumberEnd);
-        set_item_text(ids::ask_number::kMaxCount, "512000");
+    on(f.id.all, ui::Notify::Clicked, [this] {
+        const Fields& f = fields_;
+        f.set_full_range();
+        set_item_text(f.id.start, f.full_start);
+        set_item_text(f.id.end, f.full_end);
+        set_item_text(f.id.max_count, "512000");
     });
-    on(ids::ask_number::kOk, ui::Notify::Clicked, [this] {
+    on(f.id.ok, ui::Notify::Clicked, [this] {
         store_fields();
-        end_with(0);
+        end_with(fields_.ok_answer);
     });
-    on(ids::ask_number::kCancel, ui::Notify::Clicked, [this] { on_cancel(); });
+    on(f.id.cancel, ui::Notify::Clicked, [this] { on_cancel(); });
 }
 
-bool UtilAskNumber::on_init() {
+bool RangeDialog::on_init() {
+    const Fields& f = fields_;
     if (mode_ == kDeleteSelection) {
-        set_text("Delete Data - Number Field Select");
-        set_item_text(ids::ask_number::kStartLabel, "Start Number to Delete");
-        set_item_text(ids::ask_number::kEndLabel, "End Number to Delete");
+        set_text(f.caption);
+        set_item_text(f.id.start_label, f.start_text);
+        set_item_text(f.id.end_label, f.end_text);
     }
-    set_item_text(ids::ask_number::kType, type_label());
-    limit_text(ids::ask_number::kStart, 16);
-    limit_text(ids::ask_number::kEnd, 16);
-    limit_text(ids::ask_number::kMaxCount, 6);
-    set_item_text(ids::ask_number::kStart, kFullNumberStart);
-    set_item_text(ids::ask_number::kEnd, kFullNumberEnd);
-    set_item_text(ids::ask_number::kMaxCount, "512000");
-    set_full_number_range();
+    set_item_text(f.id.type, type_label());
+    limit_text(f.id.start, f.digits);
+    limit_text(f.id.end, f.digits);
+    limit_text(f.id.max_count, 6);
+    set_item_text(f.id.start, f.full_start);
+    set_item_text(f.id.end, f.full_end);
+    set_item_text(f.id.max_count, "512000");
+    f.set_full_range();
     return true;
 }
 
-void UtilAskNumber::store_fields() {
-    store_text(g_utility.select_number[0], sizeof g_utility.select_number[0],
-               right_aligned_digits(item_text(ids::ask_number::kStart), 16));
-    store_text(g_utility.select_number[1], sizeof g_utility.select_number[1],
-               right_aligned_digits(item_text(ids::ask_number::kEnd), 16));
-    g_utility.select_number_count = select_count_value(item_text(ids::ask_number::kMaxCount));
+void RangeDialog::store_fields() {
+    const Fields& f = fields_;
+    store_text(f.from, f.size, right_aligned_digits(item_text(f.id.start), f.digits));
+    store_text(f.to, f.size, right_aligned_digits(item_text(f.id.end), f.digits));
+    *f.count = select_count_value(item_text(f.id.max_count));
 }
 
-void UtilAskNumber::on_cancel() {
+void RangeDialog::on_cancel() {
     store_fields();
     AnswerDialog::on_cancel();
 }
+
+UtilAskNumber::UtilAskNumber(int mode)
+    : RangeDialog(dialog_resource(ids::ask_number::kDialog), kNumberRange, 1, mode) {}
+
+W3ListDate::W3ListDate(int mode)
+    : RangeDialog(dialog_resource(ids::list_date::kDialog), kDateRange, 0, mode) {}
 
 // --- number field or all records -----------------------------------------------------
 
@@ -145,57 +205,6 @@ UtilAskNumberField::UtilAskNumberField()
     : AnswerDialog(dialog_resource(ids::ask_number_field::kDialog), 0) {
     answer_on(ids::ask_number_field::kNumberOnly, 1);
     answer_on(ids::ask_number_field::kAllFields, 0);
-}
-
-// --- the date range -----------------------------------------------------------------
-
-W3ListDate::W3ListDate(int mode)
-    : AnswerDialog(dialog_resource(ids::list_date::kDialog), 0), mode_(mode) {
-    for (int id : {ids::list_date::kStart, ids::list_date::kEnd, ids::list_date::kMaxCount}) {
-        keep_digits(*this, id);
-        on(id, ui::Notify::KillFocus, [this] { store_fields(); });
-    }
-    on(ids::list_date::kAll, ui::Notify::Clicked, [this] {
-        set_full_date_range();
-        set_item_text(ids::list_date::kStart, kFullDateStart);
-        set_item_text(ids::list_date::kEnd, kFullDateEnd);
-        set_item_text(ids::list_date::kMaxCount, "512000");
-    });
-    on(ids::list_date::kOk, ui::Notify::Clicked, [this] {
-        store_fields();
-        end_with(1);
-    });
-    on(ids::list_date::kCancel, ui::Notify::Clicked, [this] { on_cancel(); });
-}
-
-bool W3ListDate::on_init() {
-    if (mode_ == kDeleteSelection) {
-        set_text("Delete Data - Date Field");
-        set_item_text(ids::list_date::kStartLabel, "Start Date to Delete");
-        set_item_text(ids::list_date::kEndLabel, "End Date to Delete");
-    }
-    set_item_text(ids::list_date::kType, type_label());
-    limit_text(ids::list_date::kStart, 10);
-    limit_text(ids::list_date::kEnd, 10);
-    limit_text(ids::list_date::kMaxCount, 6);
-    set_item_text(ids::list_date::kStart, kFullDateStart);
-    set_item_text(ids::list_date::kEnd, kFullDateEnd);
-    set_item_text(ids::list_date::kMaxCount, "512000");
-    set_full_date_range();
-    return true;
-}
-
-void W3ListDate::store_fields() {
-    store_text(g_utility.select_date[0], sizeof g_utility.select_date[0],
-               right_aligned_digits(item_text(ids::list_date::kStart), 10));
-    store_text(g_utility.select_date[1], sizeof g_utility.select_date[1],
-               right_aligned_digits(item_text(ids::list_date::kEnd), 10));
-    g_utility.select_date_count = select_count_value(item_text(ids::list_date::kMaxCount));
-}
-
-void W3ListDate::on_cancel() {
-    store_fields();
-    AnswerDialog::on_cancel();
 }
 
 // --- overwrite or append ------------------------------------------------------------

@@ -63,17 +63,25 @@ class W3HowToProcess : public AnswerDialog {
     W3HowToProcess();
 };
 
-// UtilAskNumber: 0 Ok, 1 Cancel (also Escape). The range goes into the
+// A selection range: from, to and the most records, which go into the
 // selection as the fields lose the focus.
-class UtilAskNumber : public AnswerDialog {
+class RangeDialog : public AnswerDialog {
   public:
-    explicit UtilAskNumber(int mode);
+    struct Fields;
+    RangeDialog(int resource, const Fields& fields, int escape, int mode);
     bool on_init() override;
     void on_cancel() override;
 
   private:
     void store_fields();
+    const Fields& fields_;
     int mode_;
+};
+
+// UtilAskNumber: 0 Ok, 1 Cancel (also Escape).
+class UtilAskNumber : public RangeDialog {
+  public:
+    explicit UtilAskNumber(int mode);
 };
 
 // UtilAskNumberField: 1 "Number Field Only", 0 "All Fields" (also Escape).
@@ -83,15 +91,9 @@ class UtilAskNumberField : public AnswerDialog {
 };
 
 // W3ListDate: 1 Ok, 0 Cancel (also Escape).
-class W3ListDate : public AnswerDialog {
+class W3ListDate : public RangeDialog {
   public:
     explicit W3ListDate(int mode);
-    bool on_init() override;
-    void on_cancel() override;
-
-  private:
-    void store_fields();
-    int mode_;
 };
 
 // W3UtilOverWrite: 0 "Overwrite", 1 "Append", 2 "Cancel" (also Escape).
