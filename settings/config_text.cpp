@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 
+#include "app/boxes.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
 
@@ -156,6 +157,21 @@ ReplaceResult replace_file_in_home(std::string_view home, std::string_view name,
         return failed(ReplaceResult::WriteFailed, err);
     }
     return ReplaceResult::Done;
+}
+
+void replace_file_or_end(std::string_view home, std::string_view name, std::string_view bytes,
+                         const char* create_error, const char* write_error) {
+    std::string why;
+    switch (replace_file_in_home(home, name, bytes, "w", &why)) {
+        case ReplaceResult::Done:
+            break;
+        case ReplaceResult::CannotCreate:
+            show_fatal_error(create_error + ("\n" + why));
+            break;
+        case ReplaceResult::WriteFailed:
+            show_fatal_error(write_error + ("\n" + why));
+            break;
+    }
 }
 
 }  // namespace settings
