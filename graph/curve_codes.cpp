@@ -33,27 +33,12 @@ int offset_of(const LoadedType& loaded, int system, int group, int max) {
 // channel codes 1 and 2 in a panel above the channels read that panel's own
 // limits, not the channel block past the four channels.
 int limit_block(int group, int system) {
-    switch (group) {
-        case 0:
-        case 1:
-        case 2:
-        case 3:
-            return limit_channel_offset(system, group);
-        case 4:
-            return limit_block_offset(LIMIT_C2, system);
-        case 5:
-            return limit_block_offset(LIMIT_PHASE, system);
-        case 6:
-            return limit_block_offset(LIMIT_THD, system);
-        case 7:
-            return limit_block_offset(LIMIT_NOISE, system);
-        case 8:
-            return limit_block_offset(LIMIT_BL, system);
-        case 9:
-            return limit_block_offset(LIMIT_HI2, system);
-        default:
-            return limit_block_offset(LIMIT_R23, system);
-    }
+    if (group >= 0 && group <= 3) return limit_channel_offset(system, group);
+    // The panels C2 to Hi-2, in group order; any other reads R-23's.
+    static constexpr int kBlocks[] = {LIMIT_C2,    LIMIT_PHASE, LIMIT_THD,
+                                      LIMIT_NOISE, LIMIT_BL,    LIMIT_HI2};
+    return limit_block_offset(
+        group >= GROUP_C2 && group <= GROUP_HI2 ? kBlocks[group - GROUP_C2] : LIMIT_R23, system);
 }
 
 // Statistics sections: minimum, maximum, average, +n sigma, -n sigma.
@@ -273,12 +258,14 @@ bool shown_in_group(const LoadedType& loaded, int code, int group, int system, i
     if (code >= 1 && code <= 23) return true;
     if (code >= 35 && code <= 37) return true;
     if (code >= 38 && code <= 42) return group == GROUP_C;
-    if (code >= 43 && code <= 50) return over(GROUP_PHASE, loaded.setup.P_CH[step][system]);
-    if (code >= 51 && code <= 58) return over(GROUP_THD, loaded.setup.T_CH[step][system]);
-    if (code >= 59 && code <= 60) return over(GROUP_NOISE, loaded.setup.N_CH[step][system]);
-    if (code >= 61 && code <= 68) return over(GROUP_BL, loaded.setup.B_CH[step][system]);
-    if (code >= 69 && code <= 72) return over(GROUP_HI2, loaded.setup.H_CH[step][system]);
-    if (code >= 73 && code <= 80) return over(GROUP_R23, loaded.setup.R23_CH[step][system]);
+    if (code >= 43 && code <= 80) {
+        // Phase to R-23, in group order: the channel each is also shown over.
+        static constexpr StepInt TypeSetup::*kChannels[] = {&TypeSetup::P_CH, &TypeSetup::T_CH,
+                                                            &TypeSetup::N_CH, &TypeSetup::B_CH,
+                                                            &TypeSetup::H_CH, &TypeSetup::R23_CH};
+        const int kind = code_unit_kind(code, group);
+        return over(kind, (loaded.setup.*kChannels[kind - GROUP_PHASE])[step][system]);
+    }
     return false;
 }
 
