@@ -29,6 +29,15 @@ class WordReader {
     int last_line_ = -1;
 };
 
+// The blanks (as the C library counts them in the "C" locale) and digits
+// of the settings files.
+inline bool is_blank_char(int c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+inline bool is_digit_char(int c) {
+    return c >= '0' && c <= '9';
+}
+
 // A key word of the configuration files: 'p' or 'P' and two digits; the
 // rest of the word is ignored.
 bool is_key_word(std::string_view word);

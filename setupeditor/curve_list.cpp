@@ -504,20 +504,20 @@ void CurveList::slope_clicked(DialogControls& c) {
     slope_pending = c.checked(kSlope) ? 1 : 0;
 }
 
-void CurveList::frequency_changed(DialogControls& c) {
+void CurveList::filter_typed(DialogControls& c, int id, bool value) {
     int toggles = 0;
-    const std::string text = c.text(kFrequency);
-    const std::string out = filtered_edit(text, false, toggles);
+    const std::string text = c.text(id);
+    const std::string out = filtered_edit(text, value, toggles);
     if (toggles % 2 == 1) set_slope(c, slope_pending == 1 ? 0 : 1);
-    if (out != text) c.set_text(kFrequency, out);
+    if (out != text) c.set_text(id, out);
+}
+
+void CurveList::frequency_changed(DialogControls& c) {
+    filter_typed(c, kFrequency, false);
 }
 
 void CurveList::value_changed(DialogControls& c) {
-    int toggles = 0;
-    const std::string text = c.text(kValue);
-    const std::string out = filtered_edit(text, true, toggles);
-    if (toggles % 2 == 1) set_slope(c, slope_pending == 1 ? 0 : 1);
-    if (out != text) c.set_text(kValue, out);
+    filter_typed(c, kValue, true);
 }
 
 std::string CurveList::proposed_file_name() const {
