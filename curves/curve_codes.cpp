@@ -9,11 +9,35 @@ std::int16_t* measured(const CurveBuffers& curves, int group) {
     return curves.input_data + group * INPUT_BLOCK;
 }
 
+constexpr ExtraTestCodes kExtraTests[] = {{35, GROUP_C2, LIMIT_C2},
+                                          {43, GROUP_PHASE, LIMIT_PHASE},
+                                          {51, GROUP_THD, LIMIT_THD},
+                                          {61, GROUP_BL, LIMIT_BL},
+                                          {73, GROUP_R23, LIMIT_R23}};
+
 }  // namespace
+
+const ExtraTestCodes* extra_test_codes(int code) {
+    for (const ExtraTestCodes& e : kExtraTests)
+        if (code >= e.first && code < e.first + 8) return &e;
+    return nullptr;
+}
 
 std::int16_t* curve_of_code(const CurveBuffers& curves, int code, int ch, int system) {
     const int s = system;
     const bool channel = ch >= 0 && ch < 4;
+    if (const ExtraTestCodes* e = extra_test_codes(code)) {
+        switch (code - e->first) {
+            case 0:
+                return curves.upper_limit_x + limit_block_offset(e->limit_block, s);
+            case 1:
+                return curves.lower_limit_x + limit_block_offset(e->limit_block, s);
+            case 2:
+                return measured(curves, e->group);
+            default:
+                return nullptr;
+        }
+    }
     switch (code) {
         case 1:
             return channel ? curves.upper_limit_x + limit_channel_offset(s, ch) : nullptr;
@@ -39,42 +63,12 @@ std::int16_t* curve_of_code(const CurveBuffers& curves, int code, int ch, int sy
             return curves.upper_limit_x + limit_band3_offset(s);
         case 23:
             return curves.lower_limit_x + limit_band3_offset(s);
-        case 35:
-            return curves.upper_limit_x + limit_block_offset(LIMIT_C2, s);
-        case 36:
-            return curves.lower_limit_x + limit_block_offset(LIMIT_C2, s);
-        case 37:
-            return measured(curves, GROUP_C2);
-        case 43:
-            return curves.upper_limit_x + limit_block_offset(LIMIT_PHASE, s);
-        case 44:
-            return curves.lower_limit_x + limit_block_offset(LIMIT_PHASE, s);
-        case 45:
-            return measured(curves, GROUP_PHASE);
-        case 51:
-            return curves.upper_limit_x + limit_block_offset(LIMIT_THD, s);
-        case 52:
-            return curves.lower_limit_x + limit_block_offset(LIMIT_THD, s);
-        case 53:
-            return measured(curves, GROUP_THD);
         case 60:
             return curves.upper_limit_x + limit_block_offset(LIMIT_NOISE, s);
         case 59:
             return measured(curves, GROUP_NOISE);
-        case 61:
-            return curves.upper_limit_x + limit_block_offset(LIMIT_BL, s);
-        case 62:
-            return curves.lower_limit_x + limit_block_offset(LIMIT_BL, s);
-        case 63:
-            return measured(curves, GROUP_BL);
         case 71:
             return curves.lower_limit_x + limit_block_offset(LIMIT_HI2, s);
-        case 73:
-            return curves.upper_limit_x + limit_block_offset(LIMIT_R23, s);
-        case 74:
-            return curves.lower_limit_x + limit_block_offset(LIMIT_R23, s);
-        case 75:
-            return measured(curves, GROUP_R23);
         default:
             return nullptr;
     }

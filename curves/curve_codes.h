@@ -16,5 +16,17 @@ struct CurveBuffers;
 // (upper, lower, measured).
 std::int16_t* curve_of_code(const CurveBuffers& curves, int code, int ch, int system);
 
+// An extra test whose eight curve codes run from `first`: upper limit,
+// lower limit, measured curve, then the statistics curves minimum, average,
+// maximum, +n and -n sigma.
+struct ExtraTestCodes {
+    int first;
+    int group;        // TestGroup of the measured curve
+    int limit_block;  // LIMIT_C2 .. LIMIT_R23
+};
+// The extra test (C2, phase, THD, Bl, R-23) whose codes hold `code`, or
+// nullptr; noise check and Hi-2 keep codes of their own.
+const ExtraTestCodes* extra_test_codes(int code);
+
 // The limit codes: one limit curve each.
 bool is_limit_code(int code);

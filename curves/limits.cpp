@@ -41,20 +41,24 @@ bool find_limit_block(const LoadedType& loaded, int s, int block, LimitBlock& ou
                    t.group_enabled[s][GROUP_C] == 1};
             return true;
         case 10:
-            out = {limit_block_offset(LIMIT_PHASE, s), GROUP_PHASE, false, t.P_ON[0][s] == 1};
-            return true;
         case 11:
-            out = {limit_block_offset(LIMIT_THD, s), GROUP_THD, false, t.T_ON[0][s] == 1};
-            return true;
         case 12:
-            out = {limit_block_offset(LIMIT_NOISE, s), GROUP_NOISE, true, t.N_ON[0][s] == 1};
-            return true;
         case 13:
-            out = {limit_block_offset(LIMIT_BL, s), GROUP_BL, false, t.B_ON[0][s] == 1};
+        case 14: {
+            struct Test {
+                int limit, group;
+                StepInt TypeSetup::*on;
+            };
+            static constexpr Test kTests[] = {{LIMIT_PHASE, GROUP_PHASE, &TypeSetup::P_ON},
+                                              {LIMIT_THD, GROUP_THD, &TypeSetup::T_ON},
+                                              {LIMIT_NOISE, GROUP_NOISE, &TypeSetup::N_ON},
+                                              {LIMIT_BL, GROUP_BL, &TypeSetup::B_ON},
+                                              {LIMIT_R23, GROUP_R23, &TypeSetup::R23_ON}};
+            const Test& x = kTests[block - 10];
+            out = {limit_block_offset(x.limit, s), x.group, x.group == GROUP_NOISE,
+                   (t.*x.on)[0][s] == 1};
             return true;
-        case 14:
-            out = {limit_block_offset(LIMIT_R23, s), GROUP_R23, false, t.R23_ON[0][s] == 1};
-            return true;
+        }
         default:
             return false;
     }

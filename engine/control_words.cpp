@@ -109,6 +109,16 @@ void arm_block(int count) {
     engine_state.transfer.count = count;
 }
 
+void arm_data_block() {
+    arm_block(z950::kDataBlockWords);
+    engine_state.transfer.data_pending.store(1);
+}
+
+void arm_io_block() {
+    arm_block(z950::kIoBlockWords);
+    engine_state.transfer.io_pending.store(1);
+}
+
 std::uint32_t table_word(int index) {
     return engine_state.control_word_table[std::min(index, engine::kWordTableSize - 1)];
 }
@@ -121,17 +131,11 @@ bool transfer_still_pending() {
 }
 
 void send_data_block() {
-    transfer(kDataBlock, false, [] {
-        arm_block(z950::kDataBlockWords);
-        engine_state.transfer.data_pending.store(1);
-    });
+    transfer(kDataBlock, false, arm_data_block);
 }
 
 void send_data_block_paced() {
-    transfer(kDataBlockPaced, true, [] {
-        arm_block(z950::kDataBlockWords);
-        engine_state.transfer.data_pending.store(1);
-    });
+    transfer(kDataBlockPaced, true, arm_data_block);
 }
 
 void send_reset_word() {
@@ -146,16 +150,12 @@ void send_mode_word(int mode) {
 }
 
 void send_io_block() {
-    transfer(kIoBlock, false, [] {
-        arm_block(z950::kIoBlockWords);
-        engine_state.transfer.io_pending.store(1);
-    });
+    transfer(kIoBlock, false, arm_io_block);
 }
 
 int send_io_block_read_status() {
     transfer(kReadStatus, false, [] {
-        arm_block(z950::kIoBlockWords);
-        engine_state.transfer.io_pending.store(1);
+        arm_io_block();
         engine_state.transfer.read_back.store(1);
     });
     return engine_state.transfer.read_back.load() == 0 ? 0 : -1;

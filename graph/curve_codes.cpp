@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "curves/curve_codes.h"
 #include "curves/display.h"
 #include "graph/graph_state.h"
 #include "settings/settings_state.h"
@@ -32,27 +33,12 @@ int offset_of(const LoadedType& loaded, int system, int group, int max) {
 // channel codes 1 and 2 in a panel above the channels read that panel's own
 // limits, not the channel block past the four channels.
 int limit_block(int group, int system) {
-    switch (group) {
-        case 0:
-        case 1:
-        case 2:
-        case 3:
-            return limit_channel_offset(system, group);
-        case 4:
-            return limit_block_offset(LIMIT_C2, system);
-        case 5:
-            return limit_block_offset(LIMIT_PHASE, system);
-        case 6:
-            return limit_block_offset(LIMIT_THD, system);
-        case 7:
-            return limit_block_offset(LIMIT_NOISE, system);
-        case 8:
-            return limit_block_offset(LIMIT_BL, system);
-        case 9:
-            return limit_block_offset(LIMIT_HI2, system);
-        default:
-            return limit_block_offset(LIMIT_R23, system);
-    }
+    if (group >= 0 && group <= 3) return limit_channel_offset(system, group);
+    // The panels C2 to Hi-2, in group order; any other reads R-23's.
+    static constexpr int kBlocks[] = {LIMIT_C2,    LIMIT_PHASE, LIMIT_THD,
+                                      LIMIT_NOISE, LIMIT_BL,    LIMIT_HI2};
+    return limit_block_offset(
+        group >= GROUP_C2 && group <= GROUP_HI2 ? kBlocks[group - GROUP_C2] : LIMIT_R23, system);
 }
 
 // Statistics sections: minimum, maximum, average, +n sigma, -n sigma.
@@ -87,6 +73,18 @@ int fetch_curve_point(LoadedType& loaded, int point, int group, int system, int 
     if (point < 0 || point >= MAX_POINTS || system < 0 || system >= SYSTEM_COUNT) return 0;
     group = std::clamp(group, 0, GROUP_COUNT - 1);
     const int i = point, s = system;
+    if (const ExtraTestCodes* e = extra_test_codes(code)) {
+        switch (code - e->first) {
+            case 0:
+                return read(loaded.curves.upper_limit_x, limit_block_offset(e->limit_block, s) + i);
+            case 1:
+                return read(loaded.curves.lower_limit_x, limit_block_offset(e->limit_block, s) + i);
+            case 2:
+                return read(loaded.curves.input_data, e->group * INPUT_BLOCK + i);
+            default:
+                return stat_family(code, e->first + 3, e->group, i);
+        }
+    }
     switch (code) {
         case 1:
             return read(loaded.curves.upper_limit_x, limit_block(group, s) + i);
@@ -124,34 +122,10 @@ int fetch_curve_point(LoadedType& loaded, int point, int group, int system, int 
             return read(loaded.curves.upper_limit_x, limit_band3_offset(s) + i);
         case 23:
             return read(loaded.curves.lower_limit_x, limit_band3_offset(s) + i);
-        case 35:
-            return read(loaded.curves.upper_limit_x, limit_block_offset(LIMIT_C2, s) + i);
-        case 36:
-            return read(loaded.curves.lower_limit_x, limit_block_offset(LIMIT_C2, s) + i);
-        case 37:
-            return read(loaded.curves.input_data, GROUP_C2 * INPUT_BLOCK + i);
-        case 43:
-            return read(loaded.curves.upper_limit_x, limit_block_offset(LIMIT_PHASE, s) + i);
-        case 44:
-            return read(loaded.curves.lower_limit_x, limit_block_offset(LIMIT_PHASE, s) + i);
-        case 45:
-            return read(loaded.curves.input_data, GROUP_PHASE * INPUT_BLOCK + i);
-        case 51:
-            return read(loaded.curves.upper_limit_x, limit_block_offset(LIMIT_THD, s) + i);
-        case 52:
-            return read(loaded.curves.lower_limit_x, limit_block_offset(LIMIT_THD, s) + i);
-        case 53:
-            return read(loaded.curves.input_data, GROUP_THD * INPUT_BLOCK + i);
         case 59:
             return read(loaded.curves.input_data, GROUP_NOISE * INPUT_BLOCK + i);
         case 60:
             return read(loaded.curves.upper_limit_x, limit_block_offset(LIMIT_NOISE, s) + i);
-        case 61:
-            return read(loaded.curves.upper_limit_x, limit_block_offset(LIMIT_BL, s) + i);
-        case 62:
-            return read(loaded.curves.lower_limit_x, limit_block_offset(LIMIT_BL, s) + i);
-        case 63:
-            return read(loaded.curves.input_data, GROUP_BL * INPUT_BLOCK + i);
         case 69:
             return read(loaded.curves.input_data, GROUP_HI2 * INPUT_BLOCK + i);
         case 70:
@@ -160,20 +134,9 @@ int fetch_curve_point(LoadedType& loaded, int point, int group, int system, int 
             return read(loaded.curves.lower_limit_x, limit_block_offset(LIMIT_HI2, s) + i);
         case 72:
             return read(loaded.curves.lower_limit_x, limit_block_offset(LIMIT_HI2, s) + i) - 614;
-        case 73:
-            return read(loaded.curves.upper_limit_x, limit_block_offset(LIMIT_R23, s) + i);
-        case 74:
-            return read(loaded.curves.lower_limit_x, limit_block_offset(LIMIT_R23, s) + i);
-        case 75:
-            return read(loaded.curves.input_data, GROUP_R23 * INPUT_BLOCK + i);
         default:
             break;
     }
-    if (code >= 38 && code <= 42) return stat_family(code, 38, GROUP_C2, i);
-    if (code >= 46 && code <= 50) return stat_family(code, 46, GROUP_PHASE, i);
-    if (code >= 54 && code <= 58) return stat_family(code, 54, GROUP_THD, i);
-    if (code >= 64 && code <= 68) return stat_family(code, 64, GROUP_BL, i);
-    if (code >= 76 && code <= 80) return stat_family(code, 76, GROUP_R23, i);
     return read(loaded.curves.input_data, group * INPUT_BLOCK + i);
 }
 
@@ -188,19 +151,18 @@ std::int16_t display_curve_value(const LoadedType& loaded, int v, int group, int
     group = std::clamp(group, 0, GROUP_COUNT - 1);
     system = std::clamp(system, 0, SYSTEM_COUNT - 1);
     int value;
-    if (code >= 43 && code <= 50) {
-        value = scale_db(loaded, v, system, GROUP_PHASE);
-    } else if (code >= 51 && code <= 58) {
-        value = scale_db(loaded, v, system, GROUP_THD);
-    } else if (code >= 59 && code <= 60) {
-        value = scale_db(loaded, v, system, GROUP_NOISE);
-    } else if (code >= 61 && code <= 68) {
-        int r = range_of(loaded, system, GROUP_BL, 8), o = offset_of(loaded, system, GROUP_BL, 8);
-        value = static_cast<int>((v - (r - o) * 512) * kBlZoom[r]);
-    } else if (code >= 69 && code <= 72) {
-        value = v;
-    } else if (code >= 73 && code <= 80) {
-        value = scale_db(loaded, v, system, GROUP_R23);
+    if (code >= 43 && code <= 80) {
+        // The extra tests' own curves, on their own scale whatever the panel.
+        const int kind = code_unit_kind(code, group);
+        if (kind == GROUP_BL) {
+            int r = range_of(loaded, system, GROUP_BL, 8),
+                o = offset_of(loaded, system, GROUP_BL, 8);
+            value = static_cast<int>((v - (r - o) * 512) * kBlZoom[r]);
+        } else if (kind == GROUP_HI2) {
+            value = v;
+        } else {
+            value = scale_db(loaded, v, system, kind);
+        }
     } else if (group_lin_log(loaded, system, group) == 0) {
         if (group == GROUP_C && code >= 35 && code <= 42) {
             value = scale_db(loaded, v, system, GROUP_C2);
@@ -296,12 +258,14 @@ bool shown_in_group(const LoadedType& loaded, int code, int group, int system, i
     if (code >= 1 && code <= 23) return true;
     if (code >= 35 && code <= 37) return true;
     if (code >= 38 && code <= 42) return group == GROUP_C;
-    if (code >= 43 && code <= 50) return over(GROUP_PHASE, loaded.setup.P_CH[step][system]);
-    if (code >= 51 && code <= 58) return over(GROUP_THD, loaded.setup.T_CH[step][system]);
-    if (code >= 59 && code <= 60) return over(GROUP_NOISE, loaded.setup.N_CH[step][system]);
-    if (code >= 61 && code <= 68) return over(GROUP_BL, loaded.setup.B_CH[step][system]);
-    if (code >= 69 && code <= 72) return over(GROUP_HI2, loaded.setup.H_CH[step][system]);
-    if (code >= 73 && code <= 80) return over(GROUP_R23, loaded.setup.R23_CH[step][system]);
+    if (code >= 43 && code <= 80) {
+        // Phase to R-23, in group order: the channel each is also shown over.
+        static constexpr StepInt TypeSetup::*kChannels[] = {&TypeSetup::P_CH, &TypeSetup::T_CH,
+                                                            &TypeSetup::N_CH, &TypeSetup::B_CH,
+                                                            &TypeSetup::H_CH, &TypeSetup::R23_CH};
+        const int kind = code_unit_kind(code, group);
+        return over(kind, (loaded.setup.*kChannels[kind - GROUP_PHASE])[step][system]);
+    }
     return false;
 }
 

@@ -149,6 +149,23 @@ void channel_c_texts(LoadedType& loaded, AxisTexts& t, int s, int code, int step
     if (bl_over(loaded, s, 2, code, step)) make_bl_labels(t);
 }
 
+// The C2 axis as F3_DISP shows it relative to channel C (a level or a
+// percentage); false when it shows C2 as measured.
+bool c2_relative_axis(const LoadedType& loaded, AxisTexts& t, int s) {
+    switch (loaded.setup.F3_DISP[s]) {
+        case 1:
+            t.unit = "dBI";
+            c2_level(loaded, t, s, 8);
+            return true;
+        case 2:
+            t.unit = " % ";
+            percent(loaded, t, s, GROUP_C2, 7, false);
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 std::string level_top_label(int row, int col) {
@@ -196,19 +213,9 @@ void make_channel_labels(LoadedType& loaded, AxisTexts& t, int channel, int spec
         return;
     }
     if (g == 2) {
-        switch (su.F3_DISP[s]) {
-            case 1:
-                t.unit = "dBI";
-                c2_level(loaded, t, s, 8);
-                break;
-            case 2:
-                t.unit = " % ";
-                percent(loaded, t, s, GROUP_C2, 7, false);
-                break;
-            default:
-                t.unit = "dBI";
-                c2_level(loaded, t, s,
-                         su.F3_GAIN[step][s] == 1 && su.filter_type[s][2] != 0 ? 8 : 4);
+        if (!c2_relative_axis(loaded, t, s)) {
+            t.unit = "dBI";
+            c2_level(loaded, t, s, su.F3_GAIN[step][s] == 1 && su.filter_type[s][2] != 0 ? 8 : 4);
         }
         return;
     }
@@ -281,18 +288,7 @@ void make_channel_c_labels(LoadedType& loaded, AxisTexts& t, int s, int code, in
         channel_c_texts(loaded, t, s, code, step);
         return;
     }
-    switch (su.F3_DISP[s]) {
-        case 1:
-            t.unit = "dBI";
-            c2_level(loaded, t, s, 8);
-            return;
-        case 2:
-            t.unit = " % ";
-            percent(loaded, t, s, GROUP_C2, 7, false);
-            return;
-        default:
-            break;
-    }
+    if (c2_relative_axis(loaded, t, s)) return;
     const int gain = gain_of(loaded, s, 2);
     int col = gain <= 2 ? 4 : gain <= 5 ? 8 : 12;
     if (gain == 1 || gain == 4 || gain == 7) col += 2;

@@ -65,6 +65,21 @@ int step_in(const std::vector<int>& seq, int candidate, int direction, int code)
     return seq.back();
 }
 
+// An extra test that can share a channel panel: the family of its upper
+// limit and the codes a view steps through, first to last.
+struct PanelTest {
+    StepInt TypeSetup::*on;
+    StepInt TypeSetup::*ch;
+    int DisplaySelect::*hide;
+    int upper, first, last;
+};
+constexpr PanelTest kPhase{&TypeSetup::P_ON, &TypeSetup::P_CH, &DisplaySelect::phase, 43, 43, 45};
+constexpr PanelTest kThd{&TypeSetup::T_ON, &TypeSetup::T_CH, &DisplaySelect::thd, 51, 51, 53};
+constexpr PanelTest kNoise{&TypeSetup::N_ON, &TypeSetup::N_CH, &DisplaySelect::noise, 60, 59, 60};
+constexpr PanelTest kBl{&TypeSetup::B_ON, &TypeSetup::B_CH, &DisplaySelect::bl, 61, 61, 63};
+constexpr PanelTest kHi2{&TypeSetup::H_ON, &TypeSetup::H_CH, &DisplaySelect::hi2, 70, 69, 72};
+constexpr PanelTest kR23{&TypeSetup::R23_ON, &TypeSetup::R23_CH, &DisplaySelect::r23, 73, 73, 75};
+
 void add(std::vector<int>& seq, std::initializer_list<int> codes) {
     seq.insert(seq.end(), codes.begin(), codes.end());
 }
@@ -111,33 +126,20 @@ void display_next_graph(const GraphCall& call) {
     auto on = [&](const StepInt& o, const StepInt& c, int hide, int channel) {
         return test_on(o, c, hide, channel, s, 0);
     };
+    // The family of the first test in `tests` shown over the panel.
+    auto first_shown = [&](std::initializer_list<PanelTest> tests) {
+        for (const PanelTest& t : tests)
+            if (on(su.*t.on, su.*t.ch, ds.*t.hide, g)) return map_curve_to_family(code, t.upper);
+        return -1;
+    };
     int mapped = -1;
     if (g == 0) {
-        if (shown(ds.ch_a))
-            mapped = map_curve_to_family(code, 1);
-        else if (on(su.P_ON, su.P_CH, ds.phase, 0))
-            mapped = map_curve_to_family(code, 43);
-        else if (on(su.B_ON, su.B_CH, ds.bl, 0))
-            mapped = map_curve_to_family(code, 61);
-        else if (on(su.H_ON, su.H_CH, ds.hi2, 0))
-            mapped = map_curve_to_family(code, 70);
-        else if (on(su.N_ON, su.N_CH, ds.noise, 0))
-            mapped = map_curve_to_family(code, 60);
+        mapped = shown(ds.ch_a) ? map_curve_to_family(code, 1)
+                                : first_shown({kPhase, kBl, kHi2, kNoise});
     } else if (g == 1 || g == 3) {
-        if (shown(g == 1 ? ds.ch_b : ds.ch_d))
-            mapped = map_curve_to_family(code, 1);
-        else if (on(su.P_ON, su.P_CH, ds.phase, g))
-            mapped = map_curve_to_family(code, 43);
-        else if (on(su.T_ON, su.T_CH, ds.thd, g))
-            mapped = map_curve_to_family(code, 51);
-        else if (on(su.B_ON, su.B_CH, ds.bl, g))
-            mapped = map_curve_to_family(code, 61);
-        else if (on(su.R23_ON, su.R23_CH, ds.r23, g))
-            mapped = map_curve_to_family(code, 73);
-        else if (on(su.H_ON, su.H_CH, ds.hi2, g))
-            mapped = map_curve_to_family(code, 70);
-        else if (on(su.N_ON, su.N_CH, ds.noise, g))
-            mapped = map_curve_to_family(code, 60);
+        mapped = shown(g == 1 ? ds.ch_b : ds.ch_d)
+                     ? map_curve_to_family(code, 1)
+                     : first_shown({kPhase, kThd, kBl, kR23, kHi2, kNoise});
     } else if (g == 2) {
         if (shown(ds.ch_c)) {
             mapped = map_curve_to_family(code, 1);
@@ -165,6 +167,11 @@ std::int16_t find_graph_curve(const LoadedType& loaded, int code, int direction,
         return test_on(o, c, hide, group, s, k);
     };
     std::vector<int> seq;
+    auto add_shown = [&](std::initializer_list<PanelTest> tests) {
+        for (const PanelTest& t : tests)
+            if (on(su.*t.on, su.*t.ch, ds.*t.hide))
+                for (int c = t.first; c <= t.last; ++c) seq.push_back(c);
+    };
     if (group == 0) {
         if (shown(ds.ch_a)) {
             add(seq, {1, 2, 3});
@@ -178,18 +185,10 @@ std::int16_t find_graph_curve(const LoadedType& loaded, int code, int direction,
             }
             if (loaded.extra_limits_on[k][s] == 1) add(seq, {20, 21, 22, 23});
         }
-        if (on(su.P_ON, su.P_CH, ds.phase)) add(seq, {43, 44, 45});
-        if (on(su.N_ON, su.N_CH, ds.noise)) add(seq, {59, 60});
-        if (on(su.B_ON, su.B_CH, ds.bl)) add(seq, {61, 62, 63});
-        if (on(su.H_ON, su.H_CH, ds.hi2)) add(seq, {69, 70, 71, 72});
+        add_shown({kPhase, kNoise, kBl, kHi2});
     } else if (group == 1 || group == 3) {
         if (shown(group == 1 ? ds.ch_b : ds.ch_d)) add(seq, {1, 2, 3});
-        if (on(su.P_ON, su.P_CH, ds.phase)) add(seq, {43, 44, 45});
-        if (on(su.T_ON, su.T_CH, ds.thd)) add(seq, {51, 52, 53});
-        if (on(su.N_ON, su.N_CH, ds.noise)) add(seq, {59, 60});
-        if (on(su.B_ON, su.B_CH, ds.bl)) add(seq, {61, 62, 63});
-        if (on(su.H_ON, su.H_CH, ds.hi2)) add(seq, {69, 70, 71, 72});
-        if (on(su.R23_ON, su.R23_CH, ds.r23)) add(seq, {73, 74, 75});
+        add_shown({kPhase, kThd, kNoise, kBl, kHi2, kR23});
     } else if (group == 2) {
         if (shown(ds.ch_c)) {
             add(seq, {1, 2, 3});
@@ -197,8 +196,7 @@ std::int16_t find_graph_curve(const LoadedType& loaded, int code, int direction,
         } else if (display_variant == 0 || display_variant == 2) {
             add(seq, {35, 36, 37});
         }
-        if (on(su.P_ON, su.P_CH, ds.phase)) add(seq, {43, 44, 45});
-        if (on(su.B_ON, su.B_CH, ds.bl)) add(seq, {61, 62, 63});
+        add_shown({kPhase, kBl});
     }
     const int original = direction == 0 ? code - 1 : code + 1;
     return static_cast<std::int16_t>(step_in(seq, code, direction, std::clamp(original, 1, 80)));
@@ -230,6 +228,10 @@ std::int16_t find_next_display_curve(const LoadedType& loaded, int code, int dir
         return test_on(o, c, hide, group, 0, k);
     };
     std::vector<int> blocks;  // upper-limit codes, ascending
+    auto add_shown = [&](std::initializer_list<PanelTest> tests) {
+        for (const PanelTest& t : tests)
+            if (on(su.*t.on, su.*t.ch, ds.*t.hide)) blocks.push_back(t.upper);
+    };
     bool best_fit = false;
     if (group == 0) {
         if (ds.ch_a == 2) {
@@ -239,8 +241,7 @@ std::int16_t find_next_display_curve(const LoadedType& loaded, int code, int dir
             best_fit = true;
         } else {
             if (su.group_enabled[0][0] == 1 && ds.ch_a == 0) blocks.push_back(1);
-            if (on(su.P_ON, su.P_CH, ds.phase)) blocks.push_back(43);
-            if (on(su.B_ON, su.B_CH, ds.bl)) blocks.push_back(61);
+            add_shown({kPhase, kBl});
         }
     } else if (group == 1 || group == 3) {
         const int hide = group == 1 ? ds.ch_b : ds.ch_d;
@@ -248,10 +249,7 @@ std::int16_t find_next_display_curve(const LoadedType& loaded, int code, int dir
             blocks = {1};
         } else {
             if (su.group_enabled[0][group] == 1 && hide == 0) blocks.push_back(1);
-            if (on(su.P_ON, su.P_CH, ds.phase)) blocks.push_back(43);
-            if (on(su.T_ON, su.T_CH, ds.thd)) blocks.push_back(51);
-            if (on(su.B_ON, su.B_CH, ds.bl)) blocks.push_back(61);
-            if (on(su.R23_ON, su.R23_CH, ds.r23)) blocks.push_back(73);
+            add_shown({kPhase, kThd, kBl, kR23});
         }
     } else if (group == 2) {
         if (ds.ch_c == 2) {

@@ -159,19 +159,10 @@ int compare_limit_curves(const LoadedType& loaded, int system, int step) {
                               t.R23_START[k][s], t.R23_END[k][s], n);
     c[11] = judge_slope(loaded, s, k) == 1;
 
-    run_state.test_fail_flags[1] = static_cast<std::int16_t>(c[0]);
-    run_state.test_fail_flags[5] = static_cast<std::int16_t>(c[1]);
-    run_state.test_fail_flags[6] = static_cast<std::int16_t>(c[2]);
-    run_state.test_fail_flags[9] = static_cast<std::int16_t>(c[3]);
-    run_state.test_fail_flags[11] = static_cast<std::int16_t>(c[4]);
-    run_state.test_fail_flags[12] = static_cast<std::int16_t>(c[5]);
-    run_state.test_fail_flags[16] = static_cast<std::int16_t>(c[6]);
-    run_state.test_fail_flags[24] = static_cast<std::int16_t>(c[7]);
-    run_state.test_fail_flags[25] = static_cast<std::int16_t>(c[8]);
-    run_state.test_fail_flags[27] = static_cast<std::int16_t>(c[9]);
-    run_state.test_fail_flags[28] = static_cast<std::int16_t>(c[10]);
-    run_state.test_fail_flags[29] = static_cast<std::int16_t>(c[11]);
-    run_state.test_fail_flags[30] = static_cast<std::int16_t>(c[12]);
+    // The flag each of the first criteria is kept in for the result lines.
+    constexpr int kFlagOf[13] = {1, 5, 6, 9, 11, 12, 16, 24, 25, 27, 28, 29, 30};
+    for (int i = 0; i < 13; ++i)
+        run_state.test_fail_flags[kFlagOf[i]] = static_cast<std::int16_t>(c[i]);
     g_graph.noise_panel_hidden = c[9] > 0 ? 0 : 1;
 
     // The R point is found whatever; it fails the unit only where the record

@@ -194,49 +194,24 @@ std::int16_t measure_resonance_verdict(LoadedType& loaded, int system, int step)
         verdict = 1;
 
     const double zmin_ohm = impedance_ohm(loaded, run_state.zmin_level, s);
-    const double re = loaded.setup.Q_RE[k][s];
-    double q;
-    switch (loaded.setup.Q_TYPE[k][s]) {
-        case 1:
-            q = compute_q_from_re(loaded, s, re, 0, k);
-            break;
-        case 2:
-            q = compute_q_from_re(loaded, s, zmin_ohm, 0, k);
-            break;
-        case 3:
-            q = compute_q_from_re(loaded, s, re, 1, k);
-            break;
-        case 4:
-            q = compute_q_from_re(loaded, s, zmin_ohm, 1, k);
-            break;
-        case 5:
-            q = compute_q_from_re(loaded, s, measured_re(), 0, k);
-            break;
-        case 6:
-            q = compute_q_from_re(loaded, s, measured_re(), 1, k);
-            break;
-        default:
-            q = compute_bandwidth_q(loaded, s);
-            break;
-    }
+    // The resistance Q and EBP start from: the type's Re, the impedance
+    // minimum or the Re measured by the pulse.
+    const double resistance[3] = {loaded.setup.Q_RE[k][s], zmin_ohm, measured_re()};
+    // Q_TYPE 1..6: which resistance, by which method.
+    constexpr int kQSource[6] = {0, 1, 0, 1, 2, 2}, kQMethod[6] = {0, 0, 1, 1, 0, 1};
+    const int q_type = loaded.setup.Q_TYPE[k][s];
+    const double q = q_type >= 1 && q_type <= 6
+                         ? compute_q_from_re(loaded, s, resistance[kQSource[q_type - 1]],
+                                             kQMethod[q_type - 1], k)
+                         : compute_bandwidth_q(loaded, s);
     run_state.q_x100 = hundredths(q);
     // Missing crossings also clear run_state.q_x100 here, whatever the method.
     run_state.q_bw_x100 = hundredths(compute_bandwidth_q(loaded, s));
 
-    switch (loaded.setup.EBP_TYPE[k][s]) {
-        case 0:
-            run_state.ebp_qms = compute_q_from_re(loaded, s, re, 0, k);
-            break;
-        case 1:
-            run_state.ebp_qms = compute_q_from_re(loaded, s, zmin_ohm, 0, k);
-            run_state.ebp_re = zmin_ohm;
-            break;
-        case 2:
-            run_state.ebp_qms = compute_q_from_re(loaded, s, measured_re(), 0, k);
-            run_state.ebp_re = measured_re();
-            break;
-        default:
-            break;
+    const int ebp_type = loaded.setup.EBP_TYPE[k][s];
+    if (ebp_type >= 0 && ebp_type <= 2) {
+        run_state.ebp_qms = compute_q_from_re(loaded, s, resistance[ebp_type], 0, k);
+        if (ebp_type != 0) run_state.ebp_re = resistance[ebp_type];
     }
     return verdict;
 }

@@ -98,20 +98,9 @@ void write_calibration_file(std::string_view home) {
     std::string text;
     for (int i = 0; i < 7; ++i)
         text += "p0" + std::to_string(i) + " = " + fixed(*kFactors[i].value, 1, 3) + "\n";
-    std::string why;
-    switch (replace_file_in_home(home, calibration_file_name(g_app.instrument_serial), text, "w",
-                                 &why)) {
-        case ReplaceResult::Done:
-            break;
-        case ReplaceResult::CannotCreate:
-            show_fatal_error(std::string("ERROR: can not create z950-hw-calbration-file ??") +
-                             "\n" + why);
-            break;
-        case ReplaceResult::WriteFailed:
-            show_fatal_error(std::string("ERROR: in write z950-hw-calibration-file ??") + "\n" +
-                             why);
-            break;
-    }
+    replace_file_or_end(home, calibration_file_name(g_app.instrument_serial), text,
+                        "ERROR: can not create z950-hw-calbration-file ??",
+                        "ERROR: in write z950-hw-calibration-file ??");
 }
 
 double series_ohm(int output, double rs, double re_factor) {

@@ -8,25 +8,16 @@
 #include <cstring>
 #include <limits>
 
+#include "app/boxes.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
 
 namespace settings {
-namespace {
-
-bool is_space(int c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-bool is_digit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-}  // namespace
 
 bool WordReader::next(std::size_t max_chars, std::string& word) {
     word.clear();
     int c;
-    while ((c = std::getc(f_)) != EOF && is_space(c))
+    while ((c = std::getc(f_)) != EOF && is_blank_char(c))
         if (c == '\n') ++newlines_;
     if (c == EOF) return false;
     word_line_ = newlines_ + 1;
@@ -42,7 +33,7 @@ bool WordReader::next(std::size_t max_chars, std::string& word) {
         if (++taken == max_chars) break;
         c = std::getc(f_);
         if (c == EOF) break;
-        if (is_space(c)) {
+        if (is_blank_char(c)) {
             std::ungetc(c, f_);
             break;
         }
@@ -51,8 +42,8 @@ bool WordReader::next(std::size_t max_chars, std::string& word) {
 }
 
 bool is_key_word(std::string_view word) {
-    return word.size() >= 3 && (word[0] == 'p' || word[0] == 'P') && is_digit(word[1]) &&
-           is_digit(word[2]);
+    return word.size() >= 3 && (word[0] == 'p' || word[0] == 'P') && is_digit_char(word[1]) &&
+           is_digit_char(word[2]);
 }
 
 void append_key_line(std::string& out, int key, std::string_view value) {
@@ -69,7 +60,7 @@ int leading_int(std::string_view text) {
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
     long long v = 0;
-    for (; i < text.size() && is_digit(text[i]); ++i) {
+    for (; i < text.size() && is_digit_char(text[i]); ++i) {
         v = v * 10 + (text[i] - '0');
         if (v > static_cast<long long>(INT_MAX) + 1) v = static_cast<long long>(INT_MAX) + 1;
     }
@@ -85,10 +76,10 @@ double leading_number(std::string_view text) {
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
     std::size_t start = i;
     bool digits = false;
-    for (; i < text.size() && is_digit(text[i]); ++i) digits = true;
+    for (; i < text.size() && is_digit_char(text[i]); ++i) digits = true;
     if (i < text.size() && text[i] == '.') {
         ++i;
-        for (; i < text.size() && is_digit(text[i]); ++i) digits = true;
+        for (; i < text.size() && is_digit_char(text[i]); ++i) digits = true;
     }
     if (!digits) return 0.0;
     std::string number(text.substr(start, i - start));
@@ -156,6 +147,21 @@ ReplaceResult replace_file_in_home(std::string_view home, std::string_view name,
         return failed(ReplaceResult::WriteFailed, err);
     }
     return ReplaceResult::Done;
+}
+
+void replace_file_or_end(std::string_view home, std::string_view name, std::string_view bytes,
+                         const char* create_error, const char* write_error) {
+    std::string why;
+    switch (replace_file_in_home(home, name, bytes, "w", &why)) {
+        case ReplaceResult::Done:
+            break;
+        case ReplaceResult::CannotCreate:
+            show_fatal_error(create_error + ("\n" + why));
+            break;
+        case ReplaceResult::WriteFailed:
+            show_fatal_error(write_error + ("\n" + why));
+            break;
+    }
 }
 
 }  // namespace settings

@@ -29,6 +29,15 @@ class WordReader {
     int last_line_ = -1;
 };
 
+// The blanks (as the C library counts them in the "C" locale) and digits
+// of the settings files.
+inline bool is_blank_char(int c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+inline bool is_digit_char(int c) {
+    return c >= '0' && c <= '9';
+}
+
 // A key word of the configuration files: 'p' or 'P' and two digits; the
 // rest of the word is ignored.
 bool is_key_word(std::string_view word);
@@ -70,5 +79,9 @@ enum class ReplaceResult { Done, CannotCreate, WriteFailed };
 ReplaceResult replace_file_in_home(std::string_view home, std::string_view name,
                                    std::string_view bytes, const char* mode,
                                    std::string* why = nullptr);
+// The same for a settings file the program cannot go on without: a failure
+// ends the program with the error of its kind and the reason.
+void replace_file_or_end(std::string_view home, std::string_view name, std::string_view bytes,
+                         const char* create_error, const char* write_error);
 
 }  // namespace settings

@@ -9,13 +9,6 @@
 namespace settings {
 namespace {
 
-bool is_space(char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-bool is_digit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 std::string_view last_line_of(std::string_view bytes) {
     const std::size_t end = bytes.rfind('\n');
     return end == std::string_view::npos ? bytes : bytes.substr(end + 1);
@@ -27,10 +20,10 @@ bool is_whole_triple(std::string_view line) {
     std::vector<std::string_view> words;
     std::size_t i = 0;
     while (words.size() < 3) {
-        while (i < line.size() && is_space(line[i])) ++i;
+        while (i < line.size() && is_blank_char(line[i])) ++i;
         if (i == line.size()) break;
         const std::size_t start = i;
-        while (i < line.size() && !is_space(line[i])) ++i;
+        while (i < line.size() && !is_blank_char(line[i])) ++i;
         words.push_back(line.substr(start, i - start));
     }
     return words.size() == 3 && is_key_word(words[0]) && words[1][0] == '=';
@@ -46,19 +39,19 @@ std::string FileDamage::lines() const {
 
 FileDamage check_key_file(std::string_view bytes) {
     FileDamage damage;
-    if (std::all_of(bytes.begin(), bytes.end(), is_space)) {
+    if (std::all_of(bytes.begin(), bytes.end(), is_blank_char)) {
         damage.problems.push_back("the file is empty");
         damage.has_key = false;
         return damage;
     }
     const bool text = std::none_of(bytes.begin(), bytes.end(), [](char c) {
         const auto u = static_cast<unsigned char>(c);
-        return (u < 0x20 && !is_space(c)) || u == 0x7F;
+        return (u < 0x20 && !is_blank_char(c)) || u == 0x7F;
     });
     if (!text) damage.problems.push_back("the file holds bytes that are no text");
     bool key = false;
     for (std::size_t i = 0; i + 2 < bytes.size() && !key; ++i)
-        key = (i == 0 || is_space(bytes[i - 1])) && is_key_word(bytes.substr(i, 3));
+        key = (i == 0 || is_blank_char(bytes[i - 1])) && is_key_word(bytes.substr(i, 3));
     damage.has_key = key;
     if (!key) damage.problems.push_back("the file holds no key");
     const std::size_t last = bytes.find_last_not_of(" \t\r\n\v\f");
@@ -74,9 +67,9 @@ bool is_number_text(std::string_view text) {
     std::size_t i = 0;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
     bool digits = false;
-    for (; i < text.size() && is_digit(text[i]); ++i) digits = true;
+    for (; i < text.size() && is_digit_char(text[i]); ++i) digits = true;
     if (i < text.size() && text[i] == '.')
-        for (++i; i < text.size() && is_digit(text[i]); ++i) digits = true;
+        for (++i; i < text.size() && is_digit_char(text[i]); ++i) digits = true;
     return digits && i == text.size();
 }
 

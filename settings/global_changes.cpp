@@ -47,6 +47,22 @@ std::string_view on_off(bool on) {
     return on ? "ON " : "OFF";
 }
 
+// The ON/OFF items: the key of the old file, the field it is kept in now
+// (p57 moved to 40) and the words of its entry.
+struct OnItem {
+    int key, field;
+    const char* label;
+};
+constexpr OnItem kOnItems[] = {
+    {0, 0, "Display by approve changed"},       {1, 1, "Display by reject changed"},
+    {7, 7, "Store data by approve changed"},    {8, 8, "Graph auto scale changed"},
+    {10, 10, "List description field changed"}, {14, 14, "Store data by reject changed"},
+    {15, 15, "User ID status changed"},         {21, 21, "User password status changed"},
+    {30, 30, "Delete stat. function changed"},  {33, 33, "Reload screen stat. changed"},
+    {34, 34, "Graph display delay changed"},    {57, 40, "Calibrate -6 db Lock changed"},
+    {67, 67, "Repeat test by reject changed"},  {68, 68, "Repeat test C2 stop changed"},
+};
+
 class Comparer {
   public:
     explicit Comparer(changelog::EntryWriter& entry) : entry_(entry) {}
@@ -78,13 +94,12 @@ class Comparer {
                 pair(kLabels[slot], "-" + fixed(old, 5, 2) + " dB", "-" + fixed(now, 5, 2) + " dB");
             return true;
         }
+        for (const OnItem& o : kOnItems) {
+            if (o.key != key) continue;
+            on_item(raw, o.field, o.label);
+            return true;
+        }
         switch (key) {
-            case 0:
-                on_item(raw, 0, "Display by approve changed");
-                break;
-            case 1:
-                on_item(raw, 1, "Display by reject changed");
-                break;
             case 2:
                 path_item(raw, g_settings.ref_path, "Reference path changed");
                 break;
@@ -94,26 +109,11 @@ class Comparer {
             case 4:
                 if (text_differs(raw, field(4))) pair("Control start changed", raw, field(4));
                 break;
-            case 7:
-                on_item(raw, 7, "Store data by approve changed");
-                break;
-            case 8:
-                on_item(raw, 8, "Graph auto scale changed");
-                break;
             case 9:
                 flag_item(raw, g_settings.multi_system, "System multiplexer changed");
                 break;
-            case 10:
-                on_item(raw, 10, "List description field changed");
-                break;
             case 13:
                 chain_item(raw);
-                break;
-            case 14:
-                on_item(raw, 14, "Store data by reject changed");
-                break;
-            case 15:
-                on_item(raw, 15, "User ID status changed");
                 break;
             case 17:
                 two_part_item("Screen statistics changed", on_norm(old_[16]), all_norm(raw), 16, 17,
@@ -123,35 +123,14 @@ class Comparer {
                 two_part_item("Store results to file changed", on_norm(old_[18]), raw, 18, 19,
                               ", file type: ", &is_on_or_auto);
                 break;
-            case 21:
-                on_item(raw, 21, "User password status changed");
-                break;
-            case 30:
-                on_item(raw, 30, "Delete stat. function changed");
-                break;
             case 32:
                 path_item(raw, g_settings.stat_path, "Result file path changed");
-                break;
-            case 33:
-                on_item(raw, 33, "Reload screen stat. changed");
-                break;
-            case 34:
-                on_item(raw, 34, "Graph display delay changed");
-                break;
-            case 57:
-                on_item(raw, 40, "Calibrate -6 db Lock changed");
                 break;
             case 61:
                 ext_amp_item(raw, g_settings.ext_amp_rs, "External Rs Ch B changed", 3, " Ohm");
                 break;
             case 63:
                 ext_amp_item(raw, g_settings.ext_amp_vout, "External Vo Ch B changed", 2, " V");
-                break;
-            case 67:
-                on_item(raw, 67, "Repeat test by reject changed");
-                break;
-            case 68:
-                on_item(raw, 68, "Repeat test C2 stop changed");
                 break;
             case 82:
                 flag_item(raw, g_settings.input_48v_on[0], "+48 Volt on input 1");

@@ -60,8 +60,44 @@ void set_defaults() {
     g_settings.hw_config[kHwIoSwitchMode] = kIoSwitchFromType;
 }
 
+// The keys that keep one setting each, read and written by the same rule.
+struct NumberKey {
+    int key;
+    int SettingsState::*value;
+    const char* format;
+    int lo, hi;
+    bool clamp;  // else a value out of range reads as 0
+};
+constexpr NumberKey kNumberKeys[] = {
+    {26, &SettingsState::latency_correction, "%03d", -1000, 1000, true},
+    {29, &SettingsState::reject_flag_yellow, "%1d", 0, 1, false},
+    {30, &SettingsState::reject_text_on, "%1d", 0, 1, false},
+    {32, &SettingsState::approve_text_on, "%1d", 0, 1, false},
+    {34, &SettingsState::noise_text_on, "%1d", 0, 1, false},
+    {36, &SettingsState::phase_delay_base, "%03d", 0, 999, true},
+    {37, &SettingsState::swap_inputs, "%1d", 0, 1, true},
+    {38, &SettingsState::monitor_disabled, "%1d", 0, 1, true},
+    {39, &SettingsState::model_flag, "%1d", 0, 1, true},
+    {40, &SettingsState::output_pulse_negative, "%1d", 0, 1, true},
+};
+
+struct LabelKey {
+    int key;
+    char (SettingsState::*text)[17];
+};
+constexpr LabelKey kLabelKeys[] = {{31, &SettingsState::label_rejected},
+                                   {33, &SettingsState::label_approved},
+                                   {35, &SettingsState::label_ambient_noise}};
+
+template <class Key, std::size_t N>
+const Key* find_key(const Key (&keys)[N], int k) {
+    for (const Key& key : keys)
+        if (key.key == k) return &key;
+    return nullptr;
+}
+
 bool is_label_key(int k) {
-    return k == 31 || k == 33 || k == 35;
+    return find_key(kLabelKeys, k) != nullptr;
 }
 
 // A value that is no number keeps the key's default and is named in
@@ -83,6 +119,15 @@ void process_key(const char key[4], bool has_equals, const std::string& value, i
         return;
     }
     int n = leading_int(value);
+    if (const NumberKey* key = find_key(kNumberKeys, k)) {
+        g_settings.*key->value =
+            key->clamp ? std::clamp(n, key->lo, key->hi) : in_range_else_0(n, key->lo, key->hi);
+        return;
+    }
+    if (const LabelKey* key = find_key(kLabelKeys, k)) {
+        copy_text(g_settings.*key->text, value);
+        return;
+    }
     switch (k) {
         case 15:
             g_settings.hw_config[kHwSampleRate] = in_range_else_0(n, 0, 2);
@@ -97,48 +142,9 @@ void process_key(const char key[4], bool has_equals, const std::string& value, i
         case 22:
             g_settings.hw_config[22] = 0;
             break;
-        case 26:
-            g_settings.latency_correction = std::clamp(n, -1000, 1000);
-            break;
         case 27:
         case 28:
             g_settings.output_cal[k - 27] = std::clamp(leading_number(value), 0.5, 2.0);
-            break;
-        case 29:
-            g_settings.reject_flag_yellow = in_range_else_0(n, 0, 1);
-            break;
-        case 30:
-            g_settings.reject_text_on = in_range_else_0(n, 0, 1);
-            break;
-        case 31:
-            copy_text(g_settings.label_rejected, value);
-            break;
-        case 32:
-            g_settings.approve_text_on = in_range_else_0(n, 0, 1);
-            break;
-        case 33:
-            copy_text(g_settings.label_approved, value);
-            break;
-        case 34:
-            g_settings.noise_text_on = in_range_else_0(n, 0, 1);
-            break;
-        case 35:
-            copy_text(g_settings.label_ambient_noise, value);
-            break;
-        case 36:
-            g_settings.phase_delay_base = std::clamp(n, 0, 999);
-            break;
-        case 37:
-            g_settings.swap_inputs = std::clamp(n, 0, 1);
-            break;
-        case 38:
-            g_settings.monitor_disabled = std::clamp(n, 0, 1);
-            break;
-        case 39:
-            g_settings.model_flag = std::clamp(n, 0, 1);
-            break;
-        case 40:
-            g_settings.output_pulse_negative = std::clamp(n, 0, 1);
             break;
         case 42:
             g_settings.asio_buffer_size = buffer_size(n);
@@ -177,52 +183,21 @@ std::string compose_hw_config() {
         return std::string(buf);
     };
     for (int k = 0; k <= 47; ++k) {
+        if (const NumberKey* key = find_key(kNumberKeys, k)) {
+            line(k, number(key->format, g_settings.*key->value));
+            continue;
+        }
+        if (const LabelKey* key = find_key(kLabelKeys, k)) {
+            line(k, g_settings.*key->text);
+            continue;
+        }
         switch (k) {
             case 21:
                 line(k, number("%04d", g_settings.hw_config[kHwTestDelayMs]));
                 break;
-            case 26:
-                line(k, number("%03d", g_settings.latency_correction));
-                break;
             case 27:
             case 28:
                 line(k, fixed(g_settings.output_cal[k - 27], 3, 6));
-                break;
-            case 29:
-                line(k, number("%1d", g_settings.reject_flag_yellow));
-                break;
-            case 30:
-                line(k, number("%1d", g_settings.reject_text_on));
-                break;
-            case 31:
-                line(k, g_settings.label_rejected);
-                break;
-            case 32:
-                line(k, number("%1d", g_settings.approve_text_on));
-                break;
-            case 33:
-                line(k, g_settings.label_approved);
-                break;
-            case 34:
-                line(k, number("%1d", g_settings.noise_text_on));
-                break;
-            case 35:
-                line(k, g_settings.label_ambient_noise);
-                break;
-            case 36:
-                line(k, number("%03d", g_settings.phase_delay_base));
-                break;
-            case 37:
-                line(k, number("%1d", g_settings.swap_inputs));
-                break;
-            case 38:
-                line(k, number("%1d", g_settings.monitor_disabled));
-                break;
-            case 39:
-                line(k, number("%1d", g_settings.model_flag));
-                break;
-            case 40:
-                line(k, number("%1d", g_settings.output_pulse_negative));
                 break;
             case 42:
                 line(k, number("%4d", g_settings.asio_buffer_size));
@@ -300,17 +275,9 @@ int read_hw_config_file(std::string_view home) {
 void write_hw_config_file(std::string_view home) {
     if (g_settings.hw_file_unread && sys::file_exists(home_file(home, kHwConfigFile))) return;
     if (g_buffer_size_source) g_settings.asio_buffer_size = g_buffer_size_source();
-    std::string why;
-    switch (replace_file_in_home(home, kHwConfigFile, compose_hw_config(), "w", &why)) {
-        case ReplaceResult::Done:
-            break;
-        case ReplaceResult::CannotCreate:
-            show_fatal_error(std::string("ERROR: create z950-hw-config-file ??") + "\n" + why);
-            break;
-        case ReplaceResult::WriteFailed:
-            show_fatal_error(std::string("ERROR: in write z950-hw-config-file ??") + "\n" + why);
-            break;
-    }
+    replace_file_or_end(home, kHwConfigFile, compose_hw_config(),
+                        "ERROR: create z950-hw-config-file ??",
+                        "ERROR: in write z950-hw-config-file ??");
 }
 
 void take_ext_amplifier(int instrument_status) {

@@ -345,15 +345,7 @@ void read_sw_config(std::string_view home) {
 
 void write_sw_config(std::string_view home) {
     log_global_settings_changes(home);
-    std::string why;
-    switch (replace_file_in_home(home, kSwConfigFile, compose_sw_config(), "w", &why)) {
-        case ReplaceResult::Done:
-            break;
-        case ReplaceResult::CannotCreate:
-            show_fatal_error(std::string("-glo 3, ERROR: no sw-config-file found ??") + "\n" + why);
-            break;
-        case ReplaceResult::WriteFailed:
-            show_fatal_error(std::string("-glo 4, ERROR: write sw-config-file ??") + "\n" + why);
-            break;
-    }
+    replace_file_or_end(home, kSwConfigFile, compose_sw_config(),
+                        "-glo 3, ERROR: no sw-config-file found ??",
+                        "-glo 4, ERROR: write sw-config-file ??");
 }

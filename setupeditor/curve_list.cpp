@@ -11,6 +11,7 @@
 
 #include "app/app_state.h"
 #include "app/boxes.h"
+#include "curves/curve_codes.h"
 #include "curves/frequencies.h"
 #include "curves/units.h"
 #include "graph/curve_codes.h"
@@ -157,37 +158,18 @@ const char* file_suffix(int c, int g) {
     }
 }
 
-std::int16_t* target_block(const CurveBuffers& curves, int target) {
+std::int16_t* target_block(const CurveBuffers& curves, int target, int code) {
     const int g = g_graph.view.selected_group;
     switch (target) {
+        case 0:
+            return nullptr;
         case 1:
             return g >= 0 && g <= 3 ? curves.upper_limit_x + limit_channel_offset(0, g) : nullptr;
         case 2:
             return g >= 0 && g <= 3 ? curves.lower_limit_x + limit_channel_offset(0, g) : nullptr;
-        case 7:
-            return curves.upper_limit_x + 9000;
-        case 8:
-            return curves.lower_limit_x + 9000;
-        case 9:
-            return curves.upper_limit_x + 10500;
-        case 10:
-            return curves.lower_limit_x + 10500;
-        case 11:
-            return curves.upper_limit_x + 12000;
-        case 12:
-            return curves.lower_limit_x + 12000;
-        case 13:
-            return curves.upper_limit_x + 13500;
-        case 14:
-            return curves.upper_limit_x + 15000;
-        case 15:
-            return curves.lower_limit_x + 15000;
-        case 16:
-            return curves.upper_limit_x + 18000;
-        case 17:
-            return curves.lower_limit_x + 18000;
         default:
-            return nullptr;
+            // An extra test's limit of system 0.
+            return curve_of_code(curves, code, -1, 0);
     }
 }
 
@@ -467,12 +449,12 @@ void CurveList::load(DialogControls& c) {
 }
 
 int CurveList::read_target_point(int i) const {
-    const std::int16_t* block = target_block(loaded_.curves, target_);
+    const std::int16_t* block = target_block(loaded_.curves, target_, code_);
     return block ? block[i] : 0;
 }
 
 void CurveList::write_target_point(int i, int value) const {
-    if (std::int16_t* block = target_block(loaded_.curves, target_))
+    if (std::int16_t* block = target_block(loaded_.curves, target_, code_))
         block[i] = static_cast<std::int16_t>(value);
 }
 
@@ -522,20 +504,20 @@ void CurveList::slope_clicked(DialogControls& c) {
     slope_pending = c.checked(kSlope) ? 1 : 0;
 }
 
-void CurveList::frequency_changed(DialogControls& c) {
+void CurveList::filter_typed(DialogControls& c, int id, bool value) {
     int toggles = 0;
-    const std::string text = c.text(kFrequency);
-    const std::string out = filtered_edit(text, false, toggles);
+    const std::string text = c.text(id);
+    const std::string out = filtered_edit(text, value, toggles);
     if (toggles % 2 == 1) set_slope(c, slope_pending == 1 ? 0 : 1);
-    if (out != text) c.set_text(kFrequency, out);
+    if (out != text) c.set_text(id, out);
+}
+
+void CurveList::frequency_changed(DialogControls& c) {
+    filter_typed(c, kFrequency, false);
 }
 
 void CurveList::value_changed(DialogControls& c) {
-    int toggles = 0;
-    const std::string text = c.text(kValue);
-    const std::string out = filtered_edit(text, true, toggles);
-    if (toggles % 2 == 1) set_slope(c, slope_pending == 1 ? 0 : 1);
-    if (out != text) c.set_text(kValue, out);
+    filter_typed(c, kValue, true);
 }
 
 std::string CurveList::proposed_file_name() const {

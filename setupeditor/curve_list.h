@@ -71,6 +71,8 @@ class CurveList {
     void clear_points();
     void refresh(DialogControls& c) const;
     void set_slope(DialogControls& c, int on);
+    // Applies the edits' character rule to what was typed in `id`.
+    void filter_typed(DialogControls& c, int id, bool value);
     int read_target_point(int i) const;
     void write_target_point(int i, int value) const;
     // Physical value of a 12-bit point and back (nearest 12-bit point).

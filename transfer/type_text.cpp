@@ -76,6 +76,18 @@ using type_text::text_line;
 void number_line(std::string& o, char s, const char* label, const char* number, const char* unit) {
     append_format(o, "\"%s\"%c%s%c\"%s\"\r\n", label, s, number, s, unit);
 }
+// Bounds kept in hundredths, written without a unit; OFF while the test is
+// off or a bound is unset.
+void hundredths_bounds(std::string& o, char s, bool on, const char* high_label,
+                       const char* low_label, long high, long low) {
+    if (on && high > 0 && low > 0) {
+        append_format(o, "\"%s\"%c%5.2f\r\n", high_label, s, high / 100.0);
+        append_format(o, "\"%s\"%c%5.2f\r\n", low_label, s, low / 100.0);
+    } else {
+        off_line(o, s, high_label);
+        off_line(o, s, low_label);
+    }
+}
 std::string num(const char* format, double v) {
     std::string r;
     append_format(r, format, v);
@@ -199,23 +211,12 @@ void resonance_section(const LoadedType& loaded, std::string& o, char s) {
     if (t.Q_TYPE[k][0] >= 0 && t.Q_TYPE[k][0] < 7)
         text_line(o, s, "Q test type:", kQ[t.Q_TYPE[k][0]]);
     number_line(o, s, "Q test Re:", num("%5.2f", t.Q_RE[k][0]).c_str(), "Ohm");
-    if (on && t.Q_HIGH[k][0] > 0 && t.Q_LOW[k][0] > 0) {
-        append_format(o, "\"Q test high:\"%c%5.2f\r\n", s, t.Q_HIGH[k][0] / 100.0);
-        append_format(o, "\"Q test low:\"%c%5.2f\r\n", s, t.Q_LOW[k][0] / 100.0);
-    } else {
-        off_line(o, s, "Q test high:");
-        off_line(o, s, "Q test low:");
-    }
+    hundredths_bounds(o, s, on, "Q test high:", "Q test low:", t.Q_HIGH[k][0], t.Q_LOW[k][0]);
     static const char* const kEbp[] = {"Use: Re", "Use: Zmin approx.", "Use: Measured Re"};
     if (t.EBP_TYPE[k][0] >= 0 && t.EBP_TYPE[k][0] < 3)
         text_line(o, s, "EBP test type:", kEbp[t.EBP_TYPE[k][0]]);
-    if (on && t.EBP_HIGH[k][0] > 0 && t.EBP_LOW[k][0] > 0) {
-        append_format(o, "\"EBP test high:\"%c%5.2f\r\n", s, t.EBP_HIGH[k][0] / 100.0);
-        append_format(o, "\"EBP test low:\"%c%5.2f\r\n", s, t.EBP_LOW[k][0] / 100.0);
-    } else {
-        off_line(o, s, "EBP test high:");
-        off_line(o, s, "EBP test low:");
-    }
+    hundredths_bounds(o, s, on, "EBP test high:", "EBP test low:", t.EBP_HIGH[k][0],
+                      t.EBP_LOW[k][0]);
 }
 
 void average_section(const LoadedType& loaded, std::string& o, char s) {

@@ -187,17 +187,16 @@ std::int16_t* curve_write_source(const CurveBuffers& curves, int index, int c, i
         case 34:
             return save_upper ? at(curves.upper_limit_x, LIMIT_C2) : at(curves.demo_data, DEMO_C2);
         case 35:
-            return save_upper ? at(curves.upper_limit_x, limit_block_offset(LIMIT_PHASE, d))
-                              : at(curves.demo_data, DEMO_PHASE);
         case 36:
-            return save_upper ? at(curves.upper_limit_x, limit_block_offset(LIMIT_THD, d))
-                              : at(curves.demo_data, DEMO_THD);
         case 37:
-            return save_upper ? at(curves.upper_limit_x, limit_block_offset(LIMIT_NOISE, d))
-                              : at(curves.demo_data, DEMO_NOISE);
-        case 38:
-            return save_upper ? at(curves.upper_limit_x, limit_block_offset(LIMIT_BL, d))
-                              : at(curves.demo_data, DEMO_BL);
+        case 38: {
+            // Phase, THD, noise check, Bl: the upper limit of system d or the last measurement.
+            constexpr int kLimit[4] = {LIMIT_PHASE, LIMIT_THD, LIMIT_NOISE, LIMIT_BL};
+            constexpr int kDemo[4] = {DEMO_PHASE, DEMO_THD, DEMO_NOISE, DEMO_BL};
+            const int t = index - 35;
+            return save_upper ? at(curves.upper_limit_x, limit_block_offset(kLimit[t], d))
+                              : at(curves.demo_data, kDemo[t]);
+        }
         case 39:
             return at(curves.demo_data, DEMO_HI2);
         case 40:

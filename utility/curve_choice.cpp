@@ -205,49 +205,43 @@ int& choice_display_flag(int group) {
     }
 }
 
+namespace {
+
+// The tests with a box of their own.
+struct ChoiceTest {
+    int group;
+    int GraphState::*own_panel;
+    StepInt TypeSetup::*on;
+    StepInt TypeSetup::*channel;
+};
+constexpr ChoiceTest kChoiceTests[] = {
+    {CHOICE_PHASE, &GraphState::phase_own_panel, &TypeSetup::P_ON, &TypeSetup::P_CH},
+    {CHOICE_THD, &GraphState::thd_own_panel, &TypeSetup::T_ON, &TypeSetup::T_CH},
+    {CHOICE_BL, &GraphState::bl_own_panel, &TypeSetup::B_ON, &TypeSetup::B_CH},
+    {CHOICE_R23, &GraphState::r23_own_panel, &TypeSetup::R23_ON, &TypeSetup::R23_CH},
+};
+
+const ChoiceTest* choice_test(int group) {
+    for (const ChoiceTest& t : kChoiceTests)
+        if (t.group == group) return &t;
+    return nullptr;
+}
+
+}  // namespace
+
 bool choice_restricted(int group) {
-    switch (group) {
-        case CHOICE_PHASE:
-            return g_graph.phase_own_panel == 2;
-        case CHOICE_THD:
-            return g_graph.thd_own_panel == 2;
-        case CHOICE_BL:
-            return g_graph.bl_own_panel == 2;
-        case CHOICE_R23:
-            return g_graph.r23_own_panel == 2;
-        default:
-            return choice_display_flag(group) == 2;
-    }
+    if (const ChoiceTest* t = choice_test(group)) return g_graph.*t->own_panel == 2;
+    return choice_display_flag(group) == 2;
 }
 
 bool choice_test_on(const LoadedType& loaded, int group) {
-    switch (group) {
-        case CHOICE_PHASE:
-            return loaded.setup.P_ON[0][0] == 1;
-        case CHOICE_THD:
-            return loaded.setup.T_ON[0][0] == 1;
-        case CHOICE_BL:
-            return loaded.setup.B_ON[0][0] == 1;
-        case CHOICE_R23:
-            return loaded.setup.R23_ON[0][0] == 1;
-        default:
-            return false;
-    }
+    const ChoiceTest* t = choice_test(group);
+    return t && (loaded.setup.*t->on)[0][0] == 1;
 }
 
 int choice_test_channel(const LoadedType& loaded, int group) {
-    switch (group) {
-        case CHOICE_PHASE:
-            return loaded.setup.P_CH[0][0];
-        case CHOICE_THD:
-            return loaded.setup.T_CH[0][0];
-        case CHOICE_BL:
-            return loaded.setup.B_CH[0][0];
-        case CHOICE_R23:
-            return loaded.setup.R23_CH[0][0];
-        default:
-            return -1;
-    }
+    const ChoiceTest* t = choice_test(group);
+    return t ? (loaded.setup.*t->channel)[0][0] : -1;
 }
 
 bool choice_box_may_clear(const LoadedType& loaded, int group, const bool checked[CHOICE_GROUPS]) {

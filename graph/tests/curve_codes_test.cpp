@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "graph/curve_codes.h"
 #include "graph/tests/fixture.h"
 
@@ -54,6 +56,67 @@ TEST_F(CurveCodes, CodesFetchTheirBuffers) {
     EXPECT_EQ(get_curve_point_value(g_typedb.loaded, 6, 2, 0, 39), 1600);
     // A code that names no curve reads the measured curve of the group.
     EXPECT_EQ(get_curve_point_value(g_typedb.loaded, 6, 1, 0, 27), kData);
+}
+
+// Each extra test's codes read that test's limits of the system, its
+// measured curve and its statistics block, and scale by that test's range.
+TEST_F(CurveCodes, ExtraTestCodesReadAndScaleByTheirTest) {
+    auto& cv = g_typedb.loaded.curves;
+    enum Buffer { Upper, Lower, Measured };
+    struct Case {
+        int code;
+        Buffer buffer;
+        int block;  // LIMIT_* or, for a measured curve, the group
+    } cases[] = {
+        {35, Upper, LIMIT_C2},       {36, Lower, LIMIT_C2},     {37, Measured, GROUP_C2},
+        {43, Upper, LIMIT_PHASE},    {44, Lower, LIMIT_PHASE},  {45, Measured, GROUP_PHASE},
+        {51, Upper, LIMIT_THD},      {52, Lower, LIMIT_THD},    {53, Measured, GROUP_THD},
+        {59, Measured, GROUP_NOISE}, {60, Upper, LIMIT_NOISE},  {61, Upper, LIMIT_BL},
+        {62, Lower, LIMIT_BL},       {63, Measured, GROUP_BL},  {69, Measured, GROUP_HI2},
+        {70, Upper, LIMIT_HI2},      {71, Lower, LIMIT_HI2},    {73, Upper, LIMIT_R23},
+        {74, Lower, LIMIT_R23},      {75, Measured, GROUP_R23},
+    };
+    const int s = 1, i = 3;
+    std::int16_t value = 100;
+    for (const Case& c : cases) {
+        std::int16_t* at = c.buffer == Measured ? cv.input_data + c.block * INPUT_BLOCK + i
+                           : c.buffer == Upper
+                               ? cv.upper_limit_x + limit_block_offset(c.block, s) + i
+                               : cv.lower_limit_x + limit_block_offset(c.block, s) + i;
+        *at = ++value;
+        EXPECT_EQ(fetch_curve_point(g_typedb.loaded, i, 0, s, c.code), value) << c.code;
+    }
+
+    std::vector<std::int16_t> stats(27500);
+    std::int16_t* curves = stats.data();
+    const HeldStatisticsSources held({.curves = &curves});
+    struct StatCase {
+        int code, section, group;
+    } stat_cases[] = {
+        {38, 0, GROUP_C2},         // minimum
+        {47, 11000, GROUP_PHASE},  // average
+        {56, 5500, GROUP_THD},     // maximum
+        {67, 16500, GROUP_BL},     // +n sigma
+        {80, 22000, GROUP_R23},    // -n sigma
+    };
+    for (const StatCase& c : stat_cases) {
+        stats[c.section + c.group * 500 + i] = ++value;
+        EXPECT_EQ(fetch_curve_point(g_typedb.loaded, i, 0, s, c.code), value) << c.code;
+    }
+
+    struct ScaleCase {
+        int code, group, shown;
+    } scale_cases[] = {
+        {45, GROUP_PHASE, 0}, {53, GROUP_THD, 0},   {59, GROUP_NOISE, 0},
+        {63, GROUP_BL, 0},    {70, GROUP_HI2, 512},  // Hi-2 is drawn as stored
+        {75, GROUP_R23, 0},
+    };
+    auto& su = g_typedb.loaded.setup;
+    for (const ScaleCase& c : scale_cases) {
+        for (auto& range : su.display_range[0]) range = 0;
+        su.display_range[0][c.group] = 1;  // 512 is the floor of the first zoom step
+        EXPECT_EQ(display_curve_value(g_typedb.loaded, 512, 0, 0, c.code), c.shown) << c.code;
+    }
 }
 
 TEST_F(CurveCodes, PhaseDegreesByRangeMode) {

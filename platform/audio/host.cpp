@@ -31,6 +31,17 @@ Driver* ready(State at_least) {
     return h.driver.get();
 }
 
+// A driver query with an input and an output count; either pointer may be null.
+Result get_input_output(int* input, int* output, Result (Driver::*query)(int&, int&)) {
+    Driver* d = ready(State::initialised);
+    if (!d) return Result::not_present;
+    int i = 0, o = 0;
+    Result r = (d->*query)(i, o);
+    if (input) *input = i;
+    if (output) *output = o;
+    return r;
+}
+
 // The driver for the two calls the callback may make: read without the
 // foreground's bookkeeping, which never changes while a stream runs.
 std::atomic<Driver*> g_streaming{nullptr};
@@ -90,13 +101,7 @@ Result exit() {
 }
 
 Result get_channels(int* inputs, int* outputs) {
-    Driver* d = ready(State::initialised);
-    if (!d) return Result::not_present;
-    int i = 0, o = 0;
-    Result r = d->get_channels(i, o);
-    if (inputs) *inputs = i;
-    if (outputs) *outputs = o;
-    return r;
+    return get_input_output(inputs, outputs, &Driver::get_channels);
 }
 
 Result get_buffer_size(int* min, int* max, int* preferred, int* granularity) {
@@ -171,13 +176,7 @@ Result get_channel_info(ChannelInfo* info) {
 }
 
 Result get_latencies(int* input, int* output) {
-    Driver* d = ready(State::initialised);
-    if (!d) return Result::not_present;
-    int i = 0, o = 0;
-    Result r = d->get_latencies(i, o);
-    if (input) *input = i;
-    if (output) *output = o;
-    return r;
+    return get_input_output(input, output, &Driver::get_latencies);
 }
 
 Result get_sample_position(std::int64_t* position, std::int64_t* system_time_ns) {

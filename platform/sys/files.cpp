@@ -283,22 +283,30 @@ int replace_file(std::string_view from, std::string_view to) {
     return 0;
 }
 
-bool make_dir(std::string_view path) {
+namespace {
+
+// A folder that is there afterwards counts, made now or before; else errno
+// says why not.
+template <class Create>
+bool dir_made(std::string_view path, Create create) {
     fs::path native = to_native(path);
     std::error_code ec, is;
-    fs::create_directory(native, ec);
+    create(native, ec);
     if (fs::is_directory(native, is)) return true;
     errno = ec ? ec.value() : EEXIST;
     return false;
 }
 
+}  // namespace
+
+bool make_dir(std::string_view path) {
+    return dir_made(path,
+                    [](const fs::path& p, std::error_code& ec) { fs::create_directory(p, ec); });
+}
+
 bool make_dirs(std::string_view path) {
-    fs::path native = to_native(path);
-    std::error_code ec, is;
-    fs::create_directories(native, ec);
-    if (fs::is_directory(native, is)) return true;
-    errno = ec ? ec.value() : EEXIST;
-    return false;
+    return dir_made(path,
+                    [](const fs::path& p, std::error_code& ec) { fs::create_directories(p, ec); });
 }
 
 std::vector<std::string> list_dir(std::string_view path) {

@@ -1,5 +1,7 @@
 #include "setupeditor/gui/value_prompt_dialogs.h"
 
+#include <algorithm>
+
 #include "setupeditor/gui/dialog_view.h"
 #include "typedb/typedb_state.h"
 
@@ -9,20 +11,59 @@ using namespace ids::q_limit;
 using namespace ids::move_data;
 using namespace ids::new_value;
 
-GetAveTestLimit::GetAveTestLimit(int resource_id, ui::Window* owner)
-    : ui::Dialog(resource_id, owner) {
-    for (int id : {kAveUpper, kAveLower}) {
+template <class Prompt>
+ValuePromptDialog<Prompt>::ValuePromptDialog(int resource_id, ui::Window* owner,
+                                             std::initializer_list<int> edits,
+                                             std::initializer_list<int> left_on_ok)
+    : ui::Dialog(resource_id, owner), left_on_ok_(left_on_ok) {
+    for (int id : edits) {
         on(id, ui::Notify::Changed, [this, id] {
             if (filling_ || ending()) return;
             DialogView view(*this);
             prompt_.changed(view, id);
         });
-        on(id, ui::Notify::KillFocus, [this, id] {
-            if (filling_ || ending()) return;
+    }
+    if constexpr (requires(Prompt p, DialogControls & c) { p.focus_lost(c, 0); }) {
+        for (int id : left_on_ok) {
+            on(id, ui::Notify::KillFocus, [this, id] {
+                if (filling_ || ending()) return;
+                DialogView view(*this);
+                prompt_.focus_lost(view, id);
+            });
+        }
+    }
+}
+
+template <class Prompt>
+bool ValuePromptDialog<Prompt>::on_init() {
+    filling_ = true;
+    DialogView view(*this);
+    prompt_.open(g_typedb.loaded, view);
+    filling_ = false;
+    return true;
+}
+
+template <class Prompt>
+void ValuePromptDialog<Prompt>::on_ok() {
+    if constexpr (requires(Prompt p, DialogControls & c) { p.focus_lost(c, 0); }) {
+        const int id = focus_item();
+        if (std::find(left_on_ok_.begin(), left_on_ok_.end(), id) != left_on_ok_.end()) {
             DialogView view(*this);
             prompt_.focus_lost(view, id);
-        });
+        }
     }
+    prompt_.ok(g_typedb.loaded);
+    end_dialog(ui::IDOK);
+}
+
+template class ValuePromptDialog<AveLimitPrompt>;
+template class ValuePromptDialog<FLimitPrompt>;
+template class ValuePromptDialog<QLimitPrompt>;
+template class ValuePromptDialog<MoveDataPrompt>;
+template class ValuePromptDialog<NewValuePrompt>;
+
+GetAveTestLimit::GetAveTestLimit(int resource_id, ui::Window* owner)
+    : ValuePromptDialog(resource_id, owner, {kAveUpper, kAveLower}, {kAveUpper, kAveLower}) {
     on(kAveReset, ui::Notify::Clicked, [this] {
         DialogView view(*this);
         prompt_.reset(view);
@@ -30,121 +71,19 @@ GetAveTestLimit::GetAveTestLimit(int resource_id, ui::Window* owner)
     on(kAveOk, ui::Notify::Clicked, [this] { on_ok(); });
 }
 
-bool GetAveTestLimit::on_init() {
-    filling_ = true;
-    DialogView view(*this);
-    prompt_.open(g_typedb.loaded, view);
-    filling_ = false;
-    return true;
-}
+qsmqfset::qsmqfset(int resource_id, ui::Window* owner)
+    : ValuePromptDialog(resource_id, owner, {kFHigh, kFLow}) {}
 
-void GetAveTestLimit::on_ok() {
-    // The edit being typed in is taken as when it loses the focus.
-    if (const int id = focus_item(); id == kAveUpper || id == kAveLower) {
-        DialogView view(*this);
-        prompt_.focus_lost(view, id);
-    }
-    prompt_.ok(g_typedb.loaded);
-    end_dialog(ui::IDOK);
-}
-
-qsmqfset::qsmqfset(int resource_id, ui::Window* owner) : ui::Dialog(resource_id, owner) {
-    for (int id : {kFHigh, kFLow}) {
-        on(id, ui::Notify::Changed, [this, id] {
-            if (filling_ || ending()) return;
-            DialogView view(*this);
-            prompt_.changed(view, id);
-        });
-    }
-}
-
-bool qsmqfset::on_init() {
-    filling_ = true;
-    DialogView view(*this);
-    prompt_.open(g_typedb.loaded, view);
-    filling_ = false;
-    return true;
-}
-
-void qsmqfset::on_ok() {
-    prompt_.ok(g_typedb.loaded);
-    end_dialog(ui::IDOK);
-}
-
-qsm_qset::qsm_qset(int resource_id, ui::Window* owner) : ui::Dialog(resource_id, owner) {
-    for (int id : {kQHigh, kQLow, kQRe}) {
-        on(id, ui::Notify::Changed, [this, id] {
-            if (filling_ || ending()) return;
-            DialogView view(*this);
-            prompt_.changed(view, id);
-        });
-    }
-    on(kQRe, ui::Notify::KillFocus, [this] {
-        if (filling_ || ending()) return;
-        DialogView view(*this);
-        prompt_.focus_lost(view, kQRe);
-    });
+qsm_qset::qsm_qset(int resource_id, ui::Window* owner)
+    : ValuePromptDialog(resource_id, owner, {kQHigh, kQLow, kQRe}, {kQRe}) {
     on(kQMethods, ui::Notify::SelChange, [this] {
         DialogView view(*this);
         prompt_.method_selected(view);
     });
 }
 
-bool qsm_qset::on_init() {
-    filling_ = true;
-    DialogView view(*this);
-    prompt_.open(g_typedb.loaded, view);
-    filling_ = false;
-    return true;
-}
+qsm19mv::qsm19mv(int resource_id, ui::Window* owner)
+    : ValuePromptDialog(resource_id, owner, {kMove}) {}
 
-void qsm_qset::on_ok() {
-    if (focus_item() == kQRe) {
-        DialogView view(*this);
-        prompt_.focus_lost(view, kQRe);
-    }
-    prompt_.ok(g_typedb.loaded);
-    end_dialog(ui::IDOK);
-}
-
-qsm19mv::qsm19mv(int resource_id, ui::Window* owner) : ui::Dialog(resource_id, owner) {
-    on(kMove, ui::Notify::Changed, [this] {
-        if (filling_ || ending()) return;
-        DialogView view(*this);
-        prompt_.changed(view, kMove);
-    });
-}
-
-bool qsm19mv::on_init() {
-    filling_ = true;
-    DialogView view(*this);
-    prompt_.open(g_typedb.loaded, view);
-    filling_ = false;
-    return true;
-}
-
-void qsm19mv::on_ok() {
-    prompt_.ok(g_typedb.loaded);
-    end_dialog(ui::IDOK);
-}
-
-qsmt19nv::qsmt19nv(int resource_id, ui::Window* owner) : ui::Dialog(resource_id, owner) {
-    on(kNewValue, ui::Notify::Changed, [this] {
-        if (filling_ || ending()) return;
-        DialogView view(*this);
-        prompt_.changed(view, kNewValue);
-    });
-}
-
-bool qsmt19nv::on_init() {
-    filling_ = true;
-    DialogView view(*this);
-    prompt_.open(g_typedb.loaded, view);
-    filling_ = false;
-    return true;
-}
-
-void qsmt19nv::on_ok() {
-    prompt_.ok(g_typedb.loaded);
-    end_dialog(ui::IDOK);
-}
+qsmt19nv::qsmt19nv(int resource_id, ui::Window* owner)
+    : ValuePromptDialog(resource_id, owner, {kNewValue}) {}

@@ -61,6 +61,18 @@ bool setup_code_can_match() {
     return g_settings.code_list_disabled[kSetupList] == 1 || !lists[kSetupList].empty();
 }
 
+// Allocates the curve buffers and opens a mode's tables behind a note that
+// stays while they open; true when they opened.
+bool open_mode_tables(ui::Window* owner, std::int16_t (*open_tables)()) {
+    InfoBox note(dialog_resource(ids::message::kDialog), owner);
+    note.set_message("\nPlease wait - working");
+    note.CreateModeless(note.resource_id());
+    alloc_curve_buffers();
+    const bool opened = open_tables() == 0;
+    note.DestroyWindow();
+    return opened;
+}
+
 }  // namespace
 
 // --- the view --------------------------------------------------------------
@@ -132,12 +144,7 @@ void CMainFrame::run_mode() {
     engine_state.filter_chain_step.store(0);
     if (!read_instrument_before_mode()) return;
     save_main_placement(*this);
-    InfoBox note(dialog_resource(ids::message::kDialog), this);
-    note.set_message("\nPlease wait - working");
-    note.CreateModeless(note.resource_id());
-    alloc_curve_buffers();
-    if (open_run_tables() == 0) {
-        note.DestroyWindow();
+    if (open_mode_tables(this, open_run_tables)) {
         open_ave_log();
         // An operator of an earlier entry does not sign this one's units.
         g_settings.operator_number = 0;
@@ -149,8 +156,6 @@ void CMainFrame::run_mode() {
         start_run_mode(g_typedb.loaded, steps);
         close_ave_log();
         close_run_tables();
-    } else {
-        note.DestroyWindow();
     }
     free_curve_buffers();
     repaint();
@@ -184,13 +189,7 @@ void CMainFrame::setup_mode() {
         repaint();
         return;
     }
-    InfoBox note(dialog_resource(ids::message::kDialog), this);
-    note.set_message("\nPlease wait - working");
-    note.CreateModeless(note.resource_id());
-    alloc_curve_buffers();
-    const bool opened = open_setup_tables() == 0;
-    note.DestroyWindow();
-    if (opened) {
+    if (open_mode_tables(this, open_setup_tables)) {
         TypeLoadSteps steps;
         steps.choose_setup_type = [](int caption) { return choose_setup_type(caption); };
         steps.read_ai_setup_record = no_ai_records;
@@ -215,13 +214,7 @@ void CMainFrame::utility_mode() {
     }
     const short multi_system = g_settings.multi_system;
     g_settings.multi_system = 0;
-    InfoBox note(dialog_resource(ids::message::kDialog), this);
-    note.set_message("\nPlease wait - working");
-    note.CreateModeless(note.resource_id());
-    alloc_curve_buffers();
-    const bool opened = open_util_tables() == 0;
-    note.DestroyWindow();
-    if (opened) {
+    if (open_mode_tables(this, open_util_tables)) {
         run_utility_menu(this);
         close_util_tables();
     }
