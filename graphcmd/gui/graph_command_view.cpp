@@ -46,14 +46,18 @@ GraphCommandView::GraphCommandView(int view_kind, int chain_step, int spectrum)
       spectrum_(spectrum) {}
 
 void GraphCommandView::send(int code) {
+    send(g_typedb.loaded, code);
+}
+
+void GraphCommandView::send(LoadedType& loaded, int code) {
     draw_now();
     QImage* image = backing_image();
     if (!image || image->isNull()) return;
     {
         ui::DrawContext dc(image);
         graph::DrawCanvas canvas(dc);
-        run_graph_command(g_typedb.loaded, canvas, this, view_kind_, code, display_variant_, 0,
-                          spectrum_, rescale_, chain_step_);
+        run_graph_command(loaded, canvas, this, view_kind_, code, display_variant_, 0, spectrum_,
+                          rescale_, chain_step_);
     }
     rescale_ = 0;
     if (repaints_whole(code))

@@ -5,6 +5,8 @@
 
 #include "graph/gui/graph_view.h"
 
+struct LoadedType;
+
 namespace graphcmd {
 
 class GraphCommandView : public graph::GraphView {
@@ -14,6 +16,9 @@ class GraphCommandView : public graph::GraphView {
 
     // One graph command, as every input sends it.
     void send(int code);
+    // The same on a copy of the loaded type that the window draws in its
+    // place.
+    void send(LoadedType& loaded, int code);
     // The Run - Cursor window's Calibrate: every curve shown while it runs.
     void calibrate();
 

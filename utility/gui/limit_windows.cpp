@@ -95,8 +95,8 @@ UtilGraphView::UtilGraphView(int view_kind, int wheel_step)
 
 void UtilGraphView::command(int code) {
     set_display_variant(u.util_c_mode);
-    ProcessedGroups groups;
-    send(code);
+    LoadedType shown = with_processed_groups(g_typedb.loaded);
+    send(shown, code);
 }
 
 void UtilGraphView::cursor_left() {
@@ -177,15 +177,14 @@ int UtilGraphView::point_in_group(int g, int x) const {
 void UtilGraphView::draw_graph(QImage* image, int layout_group, bool check_scale) {
     ui::DrawContext dc(image);
     graph::DrawCanvas canvas(dc);
-    ProcessedGroups groups;
-    layout_graph_panels(g_typedb.loaded, canvas, gv.single_panel, u.util_c_mode, 0, 0, layout_group,
-                        0, 2, 0);
+    LoadedType shown = with_processed_groups(g_typedb.loaded);
+    layout_graph_panels(shown, canvas, gv.single_panel, u.util_c_mode, 0, 0, layout_group, 0, 2, 0);
     if (check_scale) {
         double stored = 0, now = 0;
-        if (!stored_grid_scale(g_typedb.loaded, gv.selected_group, view_kind_, 0, stored, now) ||
+        if (!stored_grid_scale(shown, gv.selected_group, view_kind_, 0, stored, now) ||
             stored != now)
-            layout_graph_panels(g_typedb.loaded, canvas, gv.single_panel, u.util_c_mode, 0, 0,
-                                layout_group, gv.selected_curve, 2, 0);
+            layout_graph_panels(shown, canvas, gv.single_panel, u.util_c_mode, 0, 0, layout_group,
+                                gv.selected_curve, 2, 0);
     }
     // Every paint starts on a blank image: nothing saved under the cursor.
     discard_cursor_background();
@@ -194,8 +193,8 @@ void UtilGraphView::draw_graph(QImage* image, int layout_group, bool check_scale
     r.channel_c_view = u.util_c_mode;
     r.part_mark_mode = 0;
     r.part_mark_point = -1;
-    draw_graph_curves(g_typedb.loaded, canvas, r);
-    draw_curve_legend(g_typedb.loaded, canvas, gv.selected_curve, gv.selected_group, gv.system, 0);
+    draw_graph_curves(shown, canvas, r);
+    draw_curve_legend(shown, canvas, gv.selected_curve, gv.selected_group, gv.system, 0);
     if (gv.replace_mode == 1) draw_replace_prompt(canvas, view_kind_);
     canvas.select_graph_font();
     draw_fast_cursor_label(canvas);

@@ -1,23 +1,18 @@
 #pragma once
-// The panels of the processed groups: system 0's enabled groups replaced by
-// the statistics utility's groups for as long as a layout or a plot runs.
+// The type the processing windows draw: the loaded type with system 0's
+// enabled groups taken from the statistics utility's groups. The copy shares
+// the type's curve buffers, so the plot reads the job's curves, while the
+// type itself keeps its own groups.
 
-#include <cstdint>
-#include <cstring>
+#include <algorithm>
+#include <iterator>
 
 #include "typedb/typedb_state.h"
 #include "utility/utility_state.h"
 
-class ProcessedGroups {
-  public:
-    ProcessedGroups() {
-        std::memcpy(kept_, g_typedb.loaded.setup.group_enabled[0], sizeof kept_);
-        std::memcpy(g_typedb.loaded.setup.group_enabled[0], g_utility.stat_groups, sizeof kept_);
-    }
-    ~ProcessedGroups() { std::memcpy(g_typedb.loaded.setup.group_enabled[0], kept_, sizeof kept_); }
-    ProcessedGroups(const ProcessedGroups&) = delete;
-    ProcessedGroups& operator=(const ProcessedGroups&) = delete;
-
-  private:
-    std::int16_t kept_[GROUP_COUNT];
-};
+inline LoadedType with_processed_groups(const LoadedType& loaded) {
+    LoadedType shown = loaded;
+    std::copy(std::begin(g_utility.stat_groups), std::end(g_utility.stat_groups),
+              shown.setup.group_enabled[0]);
+    return shown;
+}

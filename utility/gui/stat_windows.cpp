@@ -59,14 +59,14 @@ int toolbar_id(const int (&variants)[3]) {
 }
 
 void lay_out(graph::Canvas& canvas) {
-    ProcessedGroups groups;
-    layout_graph_panels(g_typedb.loaded, canvas, 0, u.util_c_mode, 0, 0, 0, 0, 2, 0);
+    LoadedType shown = with_processed_groups(g_typedb.loaded);
+    layout_graph_panels(shown, canvas, 0, u.util_c_mode, 0, 0, 0, 0, 2, 0);
 }
 
 // stat_view 0: the record's curves and the limits; 6: the statistics curves
 // the Select Curve settings tick.
 void plot(graph::Canvas& canvas, int view_kind, int grid_mode, int stat_view) {
-    ProcessedGroups groups;
+    LoadedType shown = with_processed_groups(g_typedb.loaded);
     PlotRequest r;
     r.view_kind = view_kind;
     r.grid_mode = grid_mode;
@@ -77,7 +77,7 @@ void plot(graph::Canvas& canvas, int view_kind, int grid_mode, int stat_view) {
     r.part_mark_point = -1;
     r.no_cursor_readout = 1;
     r.window_kind = 2;
-    draw_graph_curves(g_typedb.loaded, canvas, r);
+    draw_graph_curves(shown, canvas, r);
 }
 
 // The type and the counters at the top, the record's date and serial under

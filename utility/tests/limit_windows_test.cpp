@@ -10,10 +10,14 @@
 #include <QImage>
 #include <QTimer>
 #include <QToolBar>
+#include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <iterator>
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "graph/graph_state.h"
 #include "platform/ui/dialog.h"
@@ -326,6 +330,73 @@ TEST_F(LimitWindows, ReplaceAndIncludeOverTheMarkedPart) {
     // The new limits outlive the job; only Save Type writes them.
     for (int j = 10; j <= 15; ++j) EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[j], 1107 + j);
     EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[16], upper_before[16]);
+}
+
+// The processing windows draw the processed groups, not the ones the type
+// enables, and drawing leaves the type's groups as they are: the statistics
+// page, the new-limits window's paint and a curve step there.
+TEST_F(LimitWindows, TheWindowsDrawTheProcessedGroupsAndLeaveTheTypesOwn) {
+    // +STD and -STD: a channel's panel has curves to step through.
+    std::memcpy(g_settings.global_settings[27], "ON ", 3);
+    std::memcpy(g_settings.global_settings[28], "ON ", 3);
+    auto& own = g_typedb.loaded.setup.group_enabled[0];
+    auto& processed = g_utility.stat_groups;
+    using Groups = std::vector<std::int16_t>;
+    const auto groups = [](const std::int16_t(&g)[GROUP_COUNT]) {
+        return Groups(std::begin(g), std::end(g));
+    };
+    const auto set = [](std::int16_t(&g)[GROUP_COUNT], const Groups& to) {
+        std::copy(to.begin(), to.end(), g);
+    };
+    // The type enables channel A alone while A and B are processed.
+    const auto expect_processed_drawn = [&](const char* what, const std::function<QImage()>& draw) {
+        SCOPED_TRACE(what);
+        const Groups kept_own = groups(own), kept_processed = groups(processed);
+        ASSERT_EQ(processed[GROUP_A], 1);
+        ASSERT_EQ(processed[GROUP_B], 1);
+        Groups channel_a(GROUP_COUNT, 0);
+        channel_a[GROUP_A] = 1;
+        set(own, channel_a);
+        const QImage shown = draw();
+        EXPECT_EQ(groups(own), channel_a) << "drawing rewrote the type's groups";
+        set(own, kept_processed);
+        const QImage as_processed = draw();
+        set(own, channel_a);
+        set(processed, channel_a);
+        const QImage as_type = draw();
+        set(own, kept_own);
+        set(processed, kept_processed);
+        EXPECT_TRUE(shown == as_processed);
+        EXPECT_FALSE(shown == as_type) << "the processed groups decide the picture";
+    };
+    process([&](ui::Frame& stats) {
+        expect_processed_drawn("statistics page", [&stats] {
+            stats.view()->invalidate();
+            return t::render(*stats.view());
+        });
+        frame_step("Utility - Process Statistical Data", [&](ui::Frame& fr) {
+            auto* v = dynamic_cast<UtilView4*>(fr.view());
+            ASSERT_NE(v, nullptr);
+            auto& gv = g_graph.view;
+            const auto paint = [v] {
+                v->invalidate();
+                return t::render(*v);
+            };
+            expect_processed_drawn("new-limits window", paint);
+            // The type does not enable channel B, so only the processed
+            // groups give its panel a next curve.
+            const std::int16_t curve = gv.selected_curve;
+            expect_processed_drawn("curve step in channel B's panel", [&] {
+                gv.selected_curve = curve;
+                gv.selected_group = GROUP_B;
+                paint();
+                t::key(*v, ui::VK_UP);
+                return v->backing_image()->copy();
+            });
+            fr.command(ID_UTIL4_EXIT);
+        });
+        EXPECT_TRUE(stats.command(ID_UTIL_CURSOR));
+    });
 }
 
 }  // namespace
