@@ -24,7 +24,8 @@ void learn_adaptive_limits(LoadedType& loaded, const char* type_name, int s, int
     restore_ai_limits(loaded, s, 5, t);
     update_ai_averages(loaded, s, t);
     count_ai_included(loaded, s, t);
-    if (write_ai_run_counts(type_name, s) != 0) show_error("ERROR in write AI_SETUP.DBF file");
+    if (write_ai_run_counts(loaded, type_name, s) != 0)
+        show_error("ERROR in write AI_SETUP.DBF file");
     if (write_ai_run_curves(loaded, type_name, s) != 0)
         show_error("ERROR in write AI_LIMIT.DBF file");
 }

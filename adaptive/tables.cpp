@@ -132,12 +132,13 @@ bool write_curve(const LoadedType& loaded, dbase::Table* t, const char* type_nam
 }
 
 // The fields of the setup record that `wanted` names, from system s.
-std::int16_t write_setup_fields(const char* type_name, int s,
+std::int16_t write_setup_fields(LoadedType& loaded, const char* type_name, int s,
                                 const std::function<bool(std::string_view)>& wanted) {
     return write_type_record(g_adaptive.ai_setup_table, type_name, [&](RecordOut& record) {
         record.set_text("TYPE", padded_type_name(type_name));
         for (const FieldDef& f : kSetupFields) {
-            if (f.type == 'N' && wanted(f.name)) write_record(record, std::span(&f, 1), {s, 0});
+            if (f.type == 'N' && wanted(f.name))
+                write_record(record, std::span(&f, 1), {&loaded, s, 0});
         }
     });
 }
@@ -220,7 +221,7 @@ std::int16_t read_ai_setup_record(LoadedType& loaded, const char* type_name, int
     }
     dbase::Table* t = g_adaptive.ai_setup_table;
     if (!seek_type(t, type_name)) return 7;
-    read_record(TableRecord(t), kSetupFields, {s, 0});
+    read_record(TableRecord(t), kSetupFields, {&loaded, s, 0});
     return 0;
 }
 
@@ -244,20 +245,21 @@ std::int16_t read_ai_curve(LoadedType& loaded, const char* type_name, int s, int
     return 0;
 }
 
-std::int16_t write_ai_setup_record(const char* type_name) {
-    return write_setup_fields(type_name, 0, [](std::string_view name) {
+std::int16_t write_ai_setup_record(LoadedType& loaded, const char* type_name) {
+    return write_setup_fields(loaded, type_name, 0, [](std::string_view name) {
         return name == "AI_ON" || is_count(name, 'X') || is_count(name, 'R') || is_flag(name, 'X');
     });
 }
 
-std::int16_t write_ai_run_flags(const char* type_name) {
-    return write_setup_fields(
-        type_name, 0, [](std::string_view name) { return name == "AI_ON" || is_flag(name, 'R'); });
+std::int16_t write_ai_run_flags(LoadedType& loaded, const char* type_name) {
+    return write_setup_fields(loaded, type_name, 0, [](std::string_view name) {
+        return name == "AI_ON" || is_flag(name, 'R');
+    });
 }
 
-std::int16_t write_ai_run_counts(const char* type_name, int s) {
+std::int16_t write_ai_run_counts(LoadedType& loaded, const char* type_name, int s) {
     if (s < 0 || s >= SYSTEM_COUNT) return 1;
-    return write_setup_fields(type_name, s,
+    return write_setup_fields(loaded, type_name, s,
                               [](std::string_view name) { return is_count(name, 'R'); });
 }
 

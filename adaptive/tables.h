@@ -42,10 +42,11 @@ std::int16_t read_ai_curves(LoadedType& loaded, const char* type_name, int s);
 // One curve record into system s's buffer; 1 when it does not exist.
 std::int16_t read_ai_curve(LoadedType& loaded, const char* type_name, int s, int code);
 
-// Writers: 0, or 1 when the table is not open or the flush fails.
-std::int16_t write_ai_setup_record(const char* type_name);
-std::int16_t write_ai_run_flags(const char* type_name);
-std::int16_t write_ai_run_counts(const char* type_name, int s);
+// Writers: 0, or 1 when the table is not open or the flush fails. The setup
+// writers take the type writable only because the record's member locators do.
+std::int16_t write_ai_setup_record(LoadedType& loaded, const char* type_name);
+std::int16_t write_ai_run_flags(LoadedType& loaded, const char* type_name);
+std::int16_t write_ai_run_counts(LoadedType& loaded, const char* type_name, int s);
 std::int16_t write_ai_curves(const LoadedType& loaded, const char* type_name);
 std::int16_t write_ai_run_curves(const LoadedType& loaded, const char* type_name, int s);
 std::int16_t delete_ai_curve(const char* type_name, int code);

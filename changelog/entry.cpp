@@ -71,10 +71,11 @@ void MemoryRecord::set_blank(std::string_view name) {
     set_text(name, "");
 }
 
-MemoryRecord encode_in_memory(LoadedType& loaded, const std::function<void(RecordOut&)>& encode) {
+MemoryRecord encode_in_memory(LoadedType& loaded,
+                              const std::function<void(LoadedType&, RecordOut&)>& encode) {
     auto kept = std::make_unique<TypeSetup>(loaded.setup);
     MemoryRecord record;
-    encode(record);
+    encode(loaded, record);
     loaded.setup = *kept;
     return record;
 }

@@ -64,8 +64,10 @@ class MemoryRecord : public RecordIn, public RecordOut {
     std::map<std::string, std::string, std::less<>> texts_;
 };
 
-// Runs `encode` (a table writer that may normalise members of system 0 as it
-// writes) into a memory record and puts the in-memory setup back afterwards.
-MemoryRecord encode_in_memory(LoadedType& loaded, const std::function<void(RecordOut&)>& encode);
+// Runs `encode` on the type into a memory record and puts the type's setup
+// back afterwards: the setup record's writer normalises members of system 0 as
+// it writes.
+MemoryRecord encode_in_memory(LoadedType& loaded,
+                              const std::function<void(LoadedType&, RecordOut&)>& encode);
 
 }  // namespace changelog

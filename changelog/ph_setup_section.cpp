@@ -24,15 +24,16 @@ class PhSides {
         // Both sides as a read would leave them and the save would store them.
         auto as_read = [base, &loaded](const RecordIn& record) {
             auto kept = std::make_unique<TypeSetup>(loaded.setup);
-            preset_ph_setup(0, 0);
-            decode_ph_setup_record(record, 0, 0, base);
-            MemoryRecord out =
-                encode_in_memory(loaded, [base](RecordOut& r) { encode_ph_setup_record(r, base); });
+            preset_ph_setup(loaded, 0, 0);
+            decode_ph_setup_record(loaded, record, 0, 0, base);
+            MemoryRecord out = encode_in_memory(loaded, [base](LoadedType& l, RecordOut& r) {
+                encode_ph_setup_record(l, r, base);
+            });
             loaded.setup = *kept;
             return out;
         };
-        new_ = as_read(
-            encode_in_memory(loaded, [base](RecordOut& r) { encode_ph_setup_record(r, base); }));
+        new_ = as_read(encode_in_memory(
+            loaded, [base](LoadedType& l, RecordOut& r) { encode_ph_setup_record(l, r, base); }));
         if (!seek_type(g_typedb.tables.ph_setup.table, type_name)) return;
         found_ = true;
         old_ = as_read(TableRecord(g_typedb.tables.ph_setup.table));

@@ -72,8 +72,7 @@ std::string slope_units_line(long from, long to) {
 void log_s_ave_changes(Entry& e, const char* type_name) {
     if (!seek_type(g_typedb.tables.s_ave.table, type_name)) return;
     const TableRecord stored(g_typedb.tables.s_ave.table);
-    const MemoryRecord now =
-        encode_in_memory(e.loaded, [](RecordOut& r) { encode_s_ave_record(r); });
+    const MemoryRecord now = encode_in_memory(e.loaded, encode_s_ave_record);
     auto old_value = [&](const char* f) { return stored.number(f, false).value_or(0); };
     auto new_value = [&](const char* f) { return now.number(f).value_or(0); };
 

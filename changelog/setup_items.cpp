@@ -85,13 +85,13 @@ SetupSides::SetupSides(LoadedType& loaded, const char* type_name) {
         auto kept = std::make_unique<TypeSetup>(loaded.setup);
         char names[SYSTEM_COUNT][NAME_SIZE];
         std::memcpy(names, loaded.type_name, sizeof names);
-        decode_setup_record(record, 0, 0, context);
-        MemoryRecord out = encode_in_memory(loaded, [](RecordOut& r) { encode_setup_record(r); });
+        decode_setup_record(loaded, record, 0, 0, context);
+        MemoryRecord out = encode_in_memory(loaded, encode_setup_record);
         loaded.setup = *kept;
         std::memcpy(loaded.type_name, names, sizeof names);
         return out;
     };
-    new_ = as_read(encode_in_memory(loaded, [](RecordOut& r) { encode_setup_record(r); }));
+    new_ = as_read(encode_in_memory(loaded, encode_setup_record));
     old_ = as_read(stored);
 }
 

@@ -222,7 +222,7 @@ bool write_table_record(LoadedType& loaded, const StatResult& r, int s, int k, s
     if (t && !dbase::failed(t->append_start())) {
         t->blank();
         TableRecord out(t);
-        write_record(out, stat_table_fields(), RecordPlace{s, k, &r});
+        write_record(out, stat_table_fields(), RecordPlace{.s = s, .k = k, .station = &r});
         ok = !dbase::failed(t->append()) && !dbase::failed(t->flush());
         if (!ok) why = t->context().error_reason();
         if (ok) {

@@ -36,8 +36,8 @@ struct SetupEditorLinks {
     void (*clear_ai_include_flags)() = missing_link;
     void (*take_over_ai_averages)(LoadedType& loaded) = missing_link;
     // Writers of the type of system 0: 0, or 1 on a failure.
-    std::int16_t (*write_ai_run_flags)(const char* type_name) = missing_link;
-    std::int16_t (*write_ai_setup_record)(const char* type_name) = missing_link;
+    std::int16_t (*write_ai_run_flags)(LoadedType& loaded, const char* type_name) = missing_link;
+    std::int16_t (*write_ai_setup_record)(LoadedType& loaded, const char* type_name) = missing_link;
     std::int16_t (*write_ai_curves)(const LoadedType& loaded, const char* type_name) = missing_link;
     std::int16_t (*delete_ai_type)(const char* type_name) = missing_link;
 

@@ -315,10 +315,10 @@ void save_as_reference(LoadedType& loaded) {
     if (write_ph_curves(name(loaded)) != 0)
         show_error("-spar 22, ERROR in write PH_LIMIT.DBF file");
     links().take_over_ai_averages(loaded);
-    if (!written(links().write_ai_run_flags(name(loaded)),
+    if (!written(links().write_ai_run_flags(loaded, name(loaded)),
                  "-sparERROR in write AI_SETUP.DBF file !!!"))
         return;
-    if (links().write_ai_setup_record(name(loaded)) != 0)
+    if (links().write_ai_setup_record(loaded, name(loaded)) != 0)
         show_error("ERROR in write AI_SETUP.DBF file");
     if (links().write_ai_curves(loaded, name(loaded)) != 0)
         show_error("ERROR in write AI_LIMIT.DBF file");

@@ -374,7 +374,7 @@ std::vector<std::string> import_type_text_file(LoadedType& loaded, const std::st
         if (progress.close) progress.close();
 
         if (import_ai_text(loaded, companion, 1)) {
-            if (write_ai_setup_record(name.c_str()) == 1)
+            if (write_ai_setup_record(loaded, name.c_str()) == 1)
                 show_error("ERROR in write AI_SETUP.DBF file");
             if (write_ai_curves(loaded, name.c_str()) == 1)
                 show_error("ERROR in write AI_LIMIT.DBF file");

@@ -99,7 +99,7 @@ std::int16_t set_setup_defaults() {
     for (int sys = 0; sys < SYSTEM_COUNT; ++sys) std::fill_n(t.tol[k][sys], 30, std::int16_t{-1});
 
     // Phase-family tests, beside their other defaults in typedb/ph_setup_table.cpp.
-    set_ph_setup_defaults();
+    set_ph_setup_defaults(g_typedb.loaded);
 
     t.AI_ON[s] = 0;
 

@@ -33,12 +33,12 @@ std::span<const FieldDef> fave_fields() {
     return fields;
 }
 
-void decode_fave_record(const RecordIn& r, int s, int k) {
-    read_record(r, fave_fields(), {s, k});
+void decode_fave_record(LoadedType& loaded, const RecordIn& r, int s, int k) {
+    read_record(r, fave_fields(), {&loaded, s, k});
 }
 
-void encode_fave_record(RecordOut& w) {
-    write_record(w, fave_fields(), {});
+void encode_fave_record(LoadedType& loaded, RecordOut& w) {
+    write_record(w, fave_fields(), {&loaded});
 }
 
 namespace {
@@ -60,11 +60,14 @@ const RefTableInfo& fave_table_info() {
 }
 
 std::int16_t write_fave_record(const char* type_name) {
-    return write_type_record(g_typedb.tables.f_ave.table, type_name, encode_fave_record);
+    return write_type_record(g_typedb.tables.f_ave.table, type_name,
+                             [](RecordOut& w) { encode_fave_record(g_typedb.loaded, w); });
 }
 
 std::int16_t read_fave_record(const char* type_name, std::int16_t s, int k) {
-    return read_type_record(g_typedb.tables.f_ave.table, type_name, s, k, decode_fave_record);
+    return read_type_record(
+        g_typedb.tables.f_ave.table, type_name, s, k,
+        [](const RecordIn& r, int s, int k) { decode_fave_record(g_typedb.loaded, r, s, k); });
 }
 
 std::int16_t delete_fave_record(const char* type_name) {

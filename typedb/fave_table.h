@@ -8,13 +8,15 @@
 
 #include "typedb/record.h"
 
+struct LoadedType;
+
 inline constexpr int FAVE_FIELD_COUNT = 31;
 std::span<const FieldDef> fave_fields();
 
 // Reads TOL_1..TOL_30 into step k of system s, as stored.
-void decode_fave_record(const RecordIn& record, int s, int k);
-// Writes TYPE from g_typedb.loaded.type_name of system 0 and the bounds of step 0, system 0.
-void encode_fave_record(RecordOut& record);
+void decode_fave_record(LoadedType& loaded, const RecordIn& record, int s, int k);
+// Writes TYPE from the type name of system 0 and the bounds of step 0, system 0.
+void encode_fave_record(LoadedType& loaded, RecordOut& record);
 
 struct RefTableInfo;
 const RefTableInfo& fave_table_info();

@@ -57,11 +57,11 @@ long r23_channel(long v, const RecordPlace&) {
 }
 
 // The last point a test may use: 249 up to 250 points, else 499.
-long point_limit(int s) {
-    return g_typedb.loaded.setup.POINT[s] <= 250 ? 249 : 499;
+long point_limit(const LoadedType& loaded, int s) {
+    return loaded.setup.POINT[s] <= 250 ? 249 : 499;
 }
 long within_points(long v, const RecordPlace& p) {
-    return std::clamp(v, 0L, point_limit(p.s));
+    return std::clamp(v, 0L, point_limit(loaded_of(p), p.s));
 }
 
 // The place's station is the hardware phase delay base (an int).
@@ -72,7 +72,7 @@ long phase_delay_read(long v, const RecordPlace& p) {
     return std::clamp(v, 0L, 1920L) + base_of(p);
 }
 long phase_delay_written(const RecordPlace& p) {
-    return std::clamp<long>(g_typedb.loaded.setup.PH_P_DELAY[p.k][p.s] - base_of(p), 0, 1920);
+    return std::clamp<long>(loaded_of(p).setup.PH_P_DELAY[p.k][p.s] - base_of(p), 0, 1920);
 }
 
 template <auto M>
@@ -256,22 +256,22 @@ constexpr bool every_default_names_a_field() {
 }
 static_assert(every_default_names_a_field());
 
-long resolve(Default d, int s) {
+long resolve(const LoadedType& loaded, Default d, int s) {
     switch (d.kind) {
         case Default::last_point:
-            return g_typedb.loaded.setup.POINT[s] - 1;
+            return loaded.setup.POINT[s] - 1;
         case Default::point_limit:
-            return point_limit(s);
+            return point_limit(loaded, s);
         default:
             return d.v;
     }
 }
 
-void apply_defaults(Default PhaseDefault::*column, int s, int k) {
+void apply_defaults(LoadedType& loaded, Default PhaseDefault::*column, int s, int k) {
     for (const PhaseDefault& d : kPhaseDefaults) {
         const Default value = d.*column;
         if (value.kind == Default::none) continue;
-        find_field(kFields, d.field)->member({s, k}).set_number(resolve(value, s));
+        find_field(kFields, d.field)->member({&loaded, s, k}).set_number(resolve(loaded, value, s));
     }
 }
 
@@ -295,23 +295,24 @@ std::span<const FieldDef> ph_setup_fields() {
     return kFields;
 }
 
-void preset_ph_setup(int s, int k) {
-    apply_defaults(&PhaseDefault::no_record, s, k);
+void preset_ph_setup(LoadedType& loaded, int s, int k) {
+    apply_defaults(loaded, &PhaseDefault::no_record, s, k);
 }
 
-void set_ph_setup_defaults() {
-    apply_defaults(&PhaseDefault::new_type, 0, 0);
+void set_ph_setup_defaults(LoadedType& loaded) {
+    apply_defaults(loaded, &PhaseDefault::new_type, 0, 0);
 }
 
-void decode_ph_setup_record(const RecordIn& r, int s, int k, int phase_delay_base) {
-    read_record(r, kFields, {s, k, &phase_delay_base});
-    TypeSetup& t = g_typedb.loaded.setup;
+void decode_ph_setup_record(LoadedType& loaded, const RecordIn& r, int s, int k,
+                            int phase_delay_base) {
+    read_record(r, kFields, {&loaded, s, k, &phase_delay_base});
+    TypeSetup& t = loaded.setup;
     t.spl_scale[s][6] = t.T_DET[k][s] == 1 ? 1 : 0;
     t.spl_gain[s][6] = t.spl_gain[s][t.T_IN[k][s]];
 }
 
-void encode_ph_setup_record(RecordOut& w, int phase_delay_base) {
-    write_record(w, kFields, {0, 0, &phase_delay_base});
+void encode_ph_setup_record(LoadedType& loaded, RecordOut& w, int phase_delay_base) {
+    write_record(w, kFields, {&loaded, 0, 0, &phase_delay_base});
 }
 
 namespace {
@@ -324,7 +325,7 @@ bool ph_layout_current(dbase::Table* t) {
 }
 
 void encode_with_base(RecordOut& record) {
-    encode_ph_setup_record(record, phase_delay_base());
+    encode_ph_setup_record(g_typedb.loaded, record, phase_delay_base());
 }
 
 }  // namespace
@@ -352,9 +353,10 @@ std::int16_t prepare_ph_setup_table() {
 
 std::int16_t read_ph_setup_record(const char* type_name, int s, int k) {
     if (s < 0 || s >= SYSTEM_COUNT || k < 0 || k >= CHAIN_STEPS) return 7;
-    preset_ph_setup(s, k);
+    preset_ph_setup(g_typedb.loaded, s, k);
     if (!seek_type_for(g_typedb.tables.ph_setup.table, type_name, s, k)) return 7;
-    decode_ph_setup_record(TableRecord(g_typedb.tables.ph_setup.table), s, k, phase_delay_base());
+    decode_ph_setup_record(g_typedb.loaded, TableRecord(g_typedb.tables.ph_setup.table), s, k,
+                           phase_delay_base());
     return 0;
 }
 

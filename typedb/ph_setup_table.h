@@ -8,21 +8,24 @@
 
 #include "typedb/record.h"
 
+struct LoadedType;
+
 inline constexpr int PH_SETUP_FIELD_COUNT = 68;
 std::span<const FieldDef> ph_setup_fields();
 
 // The defaults of a type without a PH_SETUP record, for step k of system s
 // (POINT of system s must be loaded).
-void preset_ph_setup(int s, int k);
+void preset_ph_setup(LoadedType& loaded, int s, int k);
 // The phase-family values of a new type, step 0 of system 0 (POINT of
 // system 0 set first).
-void set_ph_setup_defaults();
+void set_ph_setup_defaults(LoadedType& loaded);
 // Reads the record over the preset values, by the rules of every field;
 // phase_delay_base is added to the stored phase delay.
-void decode_ph_setup_record(const RecordIn& record, int s, int k, int phase_delay_base);
+void decode_ph_setup_record(LoadedType& loaded, const RecordIn& record, int s, int k,
+                            int phase_delay_base);
 // Writes step 0 of system 0: the phase delay less the base (kept in
 // 0..1920), QR_HIGH and QR_LOW in tenths truncated toward zero.
-void encode_ph_setup_record(RecordOut& record, int phase_delay_base);
+void encode_ph_setup_record(LoadedType& loaded, RecordOut& record, int phase_delay_base);
 
 struct RefTableInfo;
 const RefTableInfo& ph_setup_table_info();

@@ -30,10 +30,13 @@
 #include <string>
 #include <string_view>
 
-// Where a record's values go: the test system and chain step it is read into
-// or written from, and what the table's rules need of the station (each table
-// says what it points to).
+struct LoadedType;
+
+// Where a record's values go: the type, the test system and chain step it is
+// read into or written from, and what the table's rules need of the station
+// (each table says what it points to). Tables of no type leave `loaded` null.
 struct RecordPlace {
+    LoadedType* loaded = nullptr;
     int s = 0;
     int k = 0;
     const void* station = nullptr;

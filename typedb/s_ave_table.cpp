@@ -72,12 +72,12 @@ std::span<const FieldDef> s_ave_fields() {
     return kFields;
 }
 
-void decode_s_ave_record(const RecordIn& r, int s, int k) {
-    read_record(r, kFields, {s, k});
+void decode_s_ave_record(LoadedType& loaded, const RecordIn& r, int s, int k) {
+    read_record(r, kFields, {&loaded, s, k});
 }
 
-void encode_s_ave_record(RecordOut& w) {
-    write_record(w, kFields, {});
+void encode_s_ave_record(LoadedType& loaded, RecordOut& w) {
+    write_record(w, kFields, {&loaded});
 }
 
 namespace {
@@ -100,11 +100,14 @@ const RefTableInfo& s_ave_table_info() {
 }
 
 std::int16_t write_s_ave_record(const char* type_name) {
-    return write_type_record(g_typedb.tables.s_ave.table, type_name, encode_s_ave_record);
+    return write_type_record(g_typedb.tables.s_ave.table, type_name,
+                             [](RecordOut& w) { encode_s_ave_record(g_typedb.loaded, w); });
 }
 
 std::int16_t read_s_ave_record(const char* type_name, std::int16_t s, int k) {
-    return read_type_record(g_typedb.tables.s_ave.table, type_name, s, k, decode_s_ave_record);
+    return read_type_record(
+        g_typedb.tables.s_ave.table, type_name, s, k,
+        [](const RecordIn& r, int s, int k) { decode_s_ave_record(g_typedb.loaded, r, s, k); });
 }
 
 std::int16_t delete_s_ave_record(const char* type_name) {

@@ -7,15 +7,17 @@
 
 #include "typedb/record.h"
 
+struct LoadedType;
+
 inline constexpr int S_AVE_FIELD_COUNT = 48;
 std::span<const FieldDef> s_ave_fields();
 
 // Reads the record into step k of system s: the x 100 fields times 0.01, the
 // slope limits times 0.001, everything else as stored.
-void decode_s_ave_record(const RecordIn& record, int s, int k);
-// Writes TYPE from g_typedb.loaded.type_name of system 0 and step 0 of system 0, the
+void decode_s_ave_record(LoadedType& loaded, const RecordIn& record, int s, int k);
+// Writes TYPE from the type name of system 0 and step 0 of system 0, the
 // scaled values rounded to the nearest integer.
-void encode_s_ave_record(RecordOut& record);
+void encode_s_ave_record(LoadedType& loaded, RecordOut& record);
 
 struct RefTableInfo;
 const RefTableInfo& s_ave_table_info();

@@ -95,7 +95,7 @@ long folded_filter_type(long v, const RecordPlace&) {
 template <int F>
 long folded_harmonic(long v, const RecordPlace& p) {
     v = harmonic_0_12(v, p);
-    return g_typedb.loaded.setup.filter_type[p.s][F] == 2 && v == 1 ? 2 : v;
+    return loaded_of(p).setup.filter_type[p.s][F] == 2 && v == 1 ? 2 : v;
 }
 long f_limit(long v, const RecordPlace& p) {
     return station_of(p).max_frequency == 50000 ? v : reduce_f_limit(static_cast<int>(v));
@@ -124,35 +124,35 @@ std::string stored_folder(std::string_view stored) {
 // Stored 2 is the logarithmic scale shown in dB SPL.
 template <int C>
 void scale_read(long v, const RecordPlace& p) {
-    g_typedb.loaded.setup.lin_log[p.s][C] = static_cast<std::int16_t>(v == 2 ? 0 : v);
-    g_typedb.loaded.setup.spl_scale[p.s][C] = v == 2 ? 1 : 0;
+    loaded_of(p).setup.lin_log[p.s][C] = static_cast<std::int16_t>(v == 2 ? 0 : v);
+    loaded_of(p).setup.spl_scale[p.s][C] = v == 2 ? 1 : 0;
 }
 template <int C>
 long scale_written(const RecordPlace& p) {
-    const TypeSetup& t = g_typedb.loaded.setup;
+    const TypeSetup& t = loaded_of(p).setup;
     return t.lin_log[p.s][C] == 0 && t.spl_scale[p.s][C] == 1 ? 2 : t.lin_log[p.s][C];
 }
 
 // PULS_POS 2 and above is the tone burst.
 void pulse_position_read(long v, const RecordPlace& p) {
-    g_typedb.loaded.setup.PULS_POS[p.k][p.s] = static_cast<std::int16_t>(v < 2 ? v : 0);
-    g_typedb.loaded.setup.tone_burst[p.s] = v < 2 ? 0 : 1;
+    loaded_of(p).setup.PULS_POS[p.k][p.s] = static_cast<std::int16_t>(v < 2 ? v : 0);
+    loaded_of(p).setup.tone_burst[p.s] = v < 2 ? 0 : 1;
 }
 long pulse_position_written(const RecordPlace& p) {
-    return g_typedb.loaded.setup.PULS_POS[p.k][p.s] + 2L * g_typedb.loaded.setup.tone_burst[p.s];
+    return loaded_of(p).setup.PULS_POS[p.k][p.s] + 2L * loaded_of(p).setup.tone_burst[p.s];
 }
 
 // SWEEPSLOW: 1 slow sweep, 2 process output.
 void sweep_slow_read(long v, const RecordPlace& p) {
-    g_typedb.loaded.setup.sweep_slow[p.s] = (v == 1 || v == 3) ? 1 : 0;
-    g_typedb.loaded.setup.process_output[p.s] = v == 3 ? 1 : 0;
+    loaded_of(p).setup.sweep_slow[p.s] = (v == 1 || v == 3) ? 1 : 0;
+    loaded_of(p).setup.process_output[p.s] = v == 3 ? 1 : 0;
 }
 long sweep_slow_written(const RecordPlace& p) {
-    return g_typedb.loaded.setup.sweep_slow[p.s] + 2L * g_typedb.loaded.setup.process_output[p.s];
+    return loaded_of(p).setup.sweep_slow[p.s] + 2L * loaded_of(p).setup.process_output[p.s];
 }
 
 long out_level_written(const RecordPlace& p) {
-    return g_typedb.loaded.setup.OUT_LEVEL2[p.s] / 10;
+    return loaded_of(p).setup.OUT_LEVEL2[p.s] / 10;
 }
 long out_level2_of_older(const RecordIn& source) {
     return source.number("OUT_LEVEL", false).value_or(0) * 10;
@@ -161,13 +161,13 @@ long out_level2_of_older(const RecordIn& source) {
 // Read only where the hardware selects the system outputs per type.
 void system_outputs_read(long v, const RecordPlace& p) {
     if (station_of(p).select_per_type)
-        g_typedb.loaded.setup.IO_8_15[p.s] = static_cast<std::int16_t>(v);
+        loaded_of(p).setup.IO_8_15[p.s] = static_cast<std::int16_t>(v);
 }
 
 // OUT_MUTE: 0x01 the stimulus on the computer's audio output (held only with
 // the sound monitor on), 0x08 left and 0x10 right output on.
 void out_mute_read(long v, const RecordPlace& p) {
-    TypeSetup& t = g_typedb.loaded.setup;
+    TypeSetup& t = loaded_of(p).setup;
     if (station_of(p).pc_sound_monitor) {
         t.OUT_MUTE[p.s] = static_cast<std::int32_t>(v);
         t.was_sound[p.s] = static_cast<std::int32_t>(v & 1);
@@ -316,20 +316,21 @@ std::span<const FieldDef> setup_fields() {
     return kFields;
 }
 
-bool decode_setup_record(const RecordIn& r, int s, int k, const SetupReadContext& cx) {
-    read_record(r, kFields, {s, k, &cx});
-    TypeSetup& t = g_typedb.loaded.setup;
-    g_typedb.loaded.c2_available[s] =
+bool decode_setup_record(LoadedType& loaded, const RecordIn& r, int s, int k,
+                         const SetupReadContext& cx) {
+    read_record(r, kFields, {&loaded, s, k, &cx});
+    TypeSetup& t = loaded.setup;
+    loaded.c2_available[s] =
         (t.filter_type[s][2] != 0 && t.lin_log[s][2] == 0 && t.group_enabled[s][2] != 0) ? 1 : 0;
     t.uses_measured_re[k][s] =
         (t.Q_TYPE[k][s] == 5 || t.Q_TYPE[k][s] == 6 || t.EBP_TYPE[k][s] == 2) ? 1 : 0;
     return cx.select_per_type;
 }
 
-bool encode_setup_record(RecordOut& w) {
-    TypeSetup& t = g_typedb.loaded.setup;
+bool encode_setup_record(LoadedType& loaded, RecordOut& w) {
+    TypeSetup& t = loaded.setup;
     if (t.SAVE[0] > 7 || t.SAVE[0] < 0) t.SAVE[0] = 0;
     t.OUT_MUTE[0] = (t.OUT_MUTE[0] & 7) + 8 * t.left_out_on[0] + 16 * t.right_out_on[0];
-    write_record(w, kFields, {});
+    write_record(w, kFields, {&loaded});
     return w.has("IO_8_15");
 }

@@ -8,6 +8,8 @@
 
 #include "typedb/record.h"
 
+struct LoadedType;
+
 inline constexpr int SETUP_FIELD_COUNT = 127;
 std::span<const FieldDef> setup_fields();
 
@@ -21,13 +23,14 @@ struct SetupReadContext {
 // Reads the record into system s, chain step k, by the read rules of every
 // field. Returns true when the system-select outputs must be set from
 // IO_8_15 of system 0 (the caller does that).
-bool decode_setup_record(const RecordIn& record, int s, int k, const SetupReadContext& context);
+bool decode_setup_record(LoadedType& loaded, const RecordIn& record, int s, int k,
+                         const SetupReadContext& context);
 
 // Writes system 0 and chain step 0 into the record under `type_name`
 // (every field but CUR_GAIN). SAVE out of range is set to 0 first, and
 // OUT_MUTE takes its output bits from left_out_on and right_out_on; both stay
 // so in memory. Returns false when the table lacks IO_8_15 (the caller warns).
-bool encode_setup_record(RecordOut& record);
+bool encode_setup_record(LoadedType& loaded, RecordOut& record);
 
 // Multiplexer input: held = stored + 10, and 7 more from stored 4 on
 // (0..3 -> 10..13, 4 -> 21); writing reverses it.

@@ -49,14 +49,15 @@ void read_setup_record(std::int16_t s, int k) {
         return;
     TableRecord record(g_typedb.tables.setup.table);
     SetupReadContext cx{max_frequency(), system_select_per_type(), pc_sound_monitor_on()};
-    if (decode_setup_record(record, s, k, cx) && g_typedb_links.set_system_select_outputs) {
+    if (decode_setup_record(g_typedb.loaded, record, s, k, cx) &&
+        g_typedb_links.set_system_select_outputs) {
         g_typedb_links.set_system_select_outputs(g_typedb.loaded);
     }
 }
 
 std::int16_t write_setup_record(const char* type_name) {
     return write_type_record(g_typedb.tables.setup.table, type_name, [](RecordOut& record) {
-        if (!encode_setup_record(record)) {
+        if (!encode_setup_record(g_typedb.loaded, record)) {
             show_error(
                 "WARNING - Your IO setting can NOT be stored.\nYou must make a new database to do "
                 "so, V7SETUP.DBF.");

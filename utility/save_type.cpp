@@ -156,7 +156,7 @@ bool write_tables(LoadedType& loaded, const char* name, const SaveTypeChoices& c
     if (changes > 0) {
         bool cleared[AI_KINDS];
         for (int k = 0; k < AI_KINDS; ++k) cleared[k] = c.reset[k] || c.select[k];
-        if (write_ai_setup_record(name) != 0)
+        if (write_ai_setup_record(loaded, name) != 0)
             return failed("ERROR in write AI_SETUP.DBF file", false);
         // A reset kind keeps no run flag and no old averages in the tables.
         if (store_ai_reset_kinds(name, cleared) != 0 || write_ai_curves(loaded, name) != 0)

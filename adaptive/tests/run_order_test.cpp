@@ -35,8 +35,8 @@ class RunOrder : public AdaptiveTest {
         g_typedb.loaded.setup.ai_count_r[0][0] = 0;
         std::fill(ref_avg(0, 0), ref_avg(0, 0) + 500, kReference);
         std::fill(run_avg(0, 0), run_avg(0, 0) + 500, kReference);
-        ASSERT_EQ(write_ai_run_flags(name), 0);
-        ASSERT_EQ(write_ai_setup_record(name), 0);
+        ASSERT_EQ(write_ai_run_flags(g_typedb.loaded, name), 0);
+        ASSERT_EQ(write_ai_setup_record(g_typedb.loaded, name), 0);
         ASSERT_EQ(write_ai_curves(g_typedb.loaded, name), 0);
     }
     // The run's load of a type into system 0 at step t: the stored limits

@@ -48,8 +48,8 @@ class Tables : public AdaptiveTest {
 
 TEST_F(Tables, TypeRoundTripsThroughBothTables) {
     fill_system0();
-    ASSERT_EQ(write_ai_run_flags("ALPHA"), 0);
-    ASSERT_EQ(write_ai_setup_record("ALPHA"), 0);
+    ASSERT_EQ(write_ai_run_flags(g_typedb.loaded, "ALPHA"), 0);
+    ASSERT_EQ(write_ai_setup_record(g_typedb.loaded, "ALPHA"), 0);
     ASSERT_EQ(write_ai_curves(g_typedb.loaded, "ALPHA"), 0);
     // A value of 7 stands as "7   "; 73 points fill DATA1 and 23 of DATA2.
     EXPECT_EQ(curve_field("a0", "DATA1").substr(0, 4), "7   ");
@@ -78,8 +78,8 @@ TEST_F(Tables, TypeRoundTripsThroughBothTables) {
 
 TEST_F(Tables, ReadingClearsAndCleansAndStopsAtAMissingCurve) {
     fill_system0();
-    ASSERT_EQ(write_ai_run_flags("ALPHA"), 0);
-    ASSERT_EQ(write_ai_setup_record("ALPHA"), 0);
+    ASSERT_EQ(write_ai_run_flags(g_typedb.loaded, "ALPHA"), 0);
+    ASSERT_EQ(write_ai_setup_record(g_typedb.loaded, "ALPHA"), 0);
     ASSERT_EQ(write_ai_curves(g_typedb.loaded, "ALPHA"), 0);
     // A stored AI_ON of 5 reads as 0, an AI_NR3 of -2 as 0.
     ASSERT_TRUE(seek_type(g_adaptive.ai_setup_table, "ALPHA"));
@@ -104,11 +104,11 @@ TEST_F(Tables, ReadingClearsAndCleansAndStopsAtAMissingCurve) {
 TEST_F(Tables, TheWritersStoreTheirOwnFieldsOnly) {
     fill_system0();
     // The setup record leaves AI_CnR blank; the run flags write them.
-    ASSERT_EQ(write_ai_setup_record("ALPHA"), 0);
+    ASSERT_EQ(write_ai_setup_record(g_typedb.loaded, "ALPHA"), 0);
     ASSERT_TRUE(seek_type(g_adaptive.ai_setup_table, "ALPHA"));
     EXPECT_EQ(TableRecord(g_adaptive.ai_setup_table).text("AI_C1R"), " ");
     EXPECT_EQ(TableRecord(g_adaptive.ai_setup_table).text("AI_NR1"), "     201");
-    ASSERT_EQ(write_ai_run_flags("ALPHA"), 0);
+    ASSERT_EQ(write_ai_run_flags(g_typedb.loaded, "ALPHA"), 0);
     ASSERT_TRUE(seek_type(g_adaptive.ai_setup_table, "ALPHA"));
     EXPECT_EQ(TableRecord(g_adaptive.ai_setup_table).text("AI_C1R"), "1");
     // The run writes the counts and running curves of its own system only.
@@ -116,7 +116,7 @@ TEST_F(Tables, TheWritersStoreTheirOwnFieldsOnly) {
     g_typedb.loaded.setup.ai_count_r[2][0] = 9;
     g_typedb.loaded.setup.ai_limits_on[2][0] = 1;
     std::fill(run_avg(2, 0), run_avg(2, 0) + 500, std::int16_t{321});
-    ASSERT_EQ(write_ai_run_counts("BETA", 2), 0);
+    ASSERT_EQ(write_ai_run_counts(g_typedb.loaded, "BETA", 2), 0);
     ASSERT_EQ(write_ai_run_curves(g_typedb.loaded, "BETA", 2), 0);
     ASSERT_EQ(read_ai_setup_record(g_typedb.loaded, "BETA", 1), 0);
     EXPECT_EQ(g_typedb.loaded.setup.ai_count_r[1][0], 9);
@@ -132,9 +132,9 @@ TEST_F(Tables, DeletingATypeNeedsItsSetupRecord) {
     ASSERT_EQ(write_ai_curves(g_typedb.loaded, "ALPHA"), 0);
     EXPECT_EQ(delete_ai_type("ALPHA"), 1);
     EXPECT_EQ(read_ai_curve(g_typedb.loaded, "ALPHA", 0, 0), 0) << "nothing deleted";
-    ASSERT_EQ(write_ai_setup_record("ALPHA"), 0);
+    ASSERT_EQ(write_ai_setup_record(g_typedb.loaded, "ALPHA"), 0);
     set_type(0, "BETA", 73);
-    ASSERT_EQ(write_ai_setup_record("BETA"), 0);
+    ASSERT_EQ(write_ai_setup_record(g_typedb.loaded, "BETA"), 0);
     ASSERT_EQ(write_ai_curves(g_typedb.loaded, "BETA"), 0);
     EXPECT_EQ(delete_ai_type("ALPHA"), 0);
     for (int code : {0, 7, 8, 10, 18})
@@ -146,8 +146,8 @@ TEST_F(Tables, DeletingATypeNeedsItsSetupRecord) {
 
 TEST_F(Tables, AResetKindLosesItsRunFlagAndItsCurves) {
     fill_system0();
-    ASSERT_EQ(write_ai_run_flags("ALPHA"), 0);
-    ASSERT_EQ(write_ai_setup_record("ALPHA"), 0);
+    ASSERT_EQ(write_ai_run_flags(g_typedb.loaded, "ALPHA"), 0);
+    ASSERT_EQ(write_ai_setup_record(g_typedb.loaded, "ALPHA"), 0);
     ASSERT_EQ(write_ai_curves(g_typedb.loaded, "ALPHA"), 0);
     bool reset[AI_KINDS] = {};
     reset[3] = true;
@@ -163,7 +163,7 @@ TEST_F(Tables, AResetKindLosesItsRunFlagAndItsCurves) {
 TEST_F(Tables, ChangeLogLinesCompareTheStoredSwitches) {
     g_typedb.loaded.setup.AI_ON[0] = 1;
     g_typedb.loaded.setup.ai_limits_on[0][2] = 0;
-    ASSERT_EQ(write_ai_run_flags("ALPHA"), 0);
+    ASSERT_EQ(write_ai_run_flags(g_typedb.loaded, "ALPHA"), 0);
     g_typedb.loaded.setup.AI_ON[0] = 0;
     g_typedb.loaded.setup.ai_limits_on[0][2] = 1;
     struct Case {
@@ -206,8 +206,8 @@ TEST_F(Tables, ChangeLogLinesCompareTheStoredSwitches) {
 
 TEST_F(Tables, BackupCopiesRecordsAndLeavesTheAveragesInMemory) {
     fill_system0();
-    ASSERT_EQ(write_ai_run_flags("ALPHA"), 0);
-    ASSERT_EQ(write_ai_setup_record("ALPHA"), 0);
+    ASSERT_EQ(write_ai_run_flags(g_typedb.loaded, "ALPHA"), 0);
+    ASSERT_EQ(write_ai_setup_record(g_typedb.loaded, "ALPHA"), 0);
     ASSERT_EQ(write_ai_curves(g_typedb.loaded, "ALPHA"), 0);
     // The live type in system 0 has more points than the stored one.
     g_typedb.loaded.setup.POINT[0] = 300;
@@ -253,8 +253,8 @@ TEST_F(Tables, ACrashAtAnyWriteOfAUnitLeavesOneUnitOrTheOther) {
     g_typedb.loaded.setup.ai_limits_on[0][0] = g_typedb.loaded.setup.ai_kind_available[0][0] = 1;
     g_typedb.loaded.setup.ai_count_r[0][0] = 4;
     std::fill(run_avg(0, 0), run_avg(0, 0) + 500, std::int16_t{1000});
-    ASSERT_EQ(write_ai_run_flags("ALPHA"), 0);
-    ASSERT_EQ(write_ai_setup_record("ALPHA"), 0);
+    ASSERT_EQ(write_ai_run_flags(g_typedb.loaded, "ALPHA"), 0);
+    ASSERT_EQ(write_ai_setup_record(g_typedb.loaded, "ALPHA"), 0);
     ASSERT_EQ(write_ai_curves(g_typedb.loaded, "ALPHA"), 0);
     ASSERT_EQ(close_setup_tables(), 0);
     const std::string ref_dir = "C:\\V7\\REF\\";

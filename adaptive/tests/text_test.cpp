@@ -110,7 +110,7 @@ TEST_F(Text, EachTypeOfAnExportCarriesItsOwnData) {
               g_typedb.loaded.curves.ai_ave_U_data[0] + 4500, std::int16_t{1111});
     std::fill(g_typedb.loaded.curves.ai_ave_R_data[0],
               g_typedb.loaded.curves.ai_ave_R_data[0] + 4500, std::int16_t{2222});
-    ASSERT_EQ(write_ai_setup_record("ALPHA"), 0);
+    ASSERT_EQ(write_ai_setup_record(g_typedb.loaded, "ALPHA"), 0);
     ASSERT_EQ(write_ai_curves(g_typedb.loaded, "ALPHA"), 0);
     set_type(0, "BETA", 20);
     for (const char* name : {"ALPHA", "BETA"}) {

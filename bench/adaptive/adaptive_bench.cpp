@@ -56,8 +56,8 @@ void run_units(benchmark::State& state) {
         state.SkipWithError("tables did not open");
         return;
     }
-    write_ai_run_flags(g_typedb.loaded.type_name[0]);
-    write_ai_setup_record(g_typedb.loaded.type_name[0]);
+    write_ai_run_flags(g_typedb.loaded, g_typedb.loaded.type_name[0]);
+    write_ai_setup_record(g_typedb.loaded, g_typedb.loaded.type_name[0]);
     write_ai_curves(g_typedb.loaded, g_typedb.loaded.type_name[0]);
     std::fill(g_typedb.loaded.curves.input_data, g_typedb.loaded.curves.input_data + 11 * 501,
               std::int16_t{2048});

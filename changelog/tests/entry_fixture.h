@@ -91,7 +91,7 @@ class EntryTest : public TablesTest {
     void make_stored_type() {
         set_setup_defaults();
         g_typedb.loaded.setup.POINT[0] = 200;
-        preset_ph_setup(0, 0);  // its end points follow POINT
+        preset_ph_setup(g_typedb.loaded, 0, 0);  // its end points follow POINT
         g_typedb.loaded.setup.group_enabled[0][GROUP_A] =
             g_typedb.loaded.setup.group_enabled[0][GROUP_B] = 1;
         g_typedb.loaded.setup.group_enabled[0][GROUP_C] =

@@ -67,7 +67,7 @@ class StoreCrashTest : public GrantedEntryTest {
         set_setup_defaults();
         std::strcpy(g_typedb.loaded.type_name[0], name_of(seed));
         g_typedb.loaded.setup.POINT[0] = 120;
-        preset_ph_setup(0, 0);
+        preset_ph_setup(g_typedb.loaded, 0, 0);
         for (int g = 0; g < 4; ++g) g_typedb.loaded.setup.group_enabled[0][g] = 1;
         g_typedb.loaded.setup.P_ON[0][0] = g_typedb.loaded.setup.T_ON[0][0] = 1;
         for (int i = 0; i < LIMIT_BUFFER_POINTS; ++i) {
@@ -104,7 +104,7 @@ class StoreCrashTest : public GrantedEntryTest {
         write_type_tables(name);
         data_base_curve(name, 0, 0, 1);   // dc
         data_base_curve(name, 0, 21, 1);  // ma
-        ASSERT_EQ(write_ai_setup_record(name), 0);
+        ASSERT_EQ(write_ai_setup_record(g_typedb.loaded, name), 0);
         ASSERT_EQ(write_ai_curves(g_typedb.loaded, name), 0);
     }
 };

@@ -41,11 +41,11 @@ class StoreTest : public GrantedEntryTest {
         l = SetupEditorLinks{};
         l.clear_ai_include_flags = [] { g_ai_calls.push_back("clear_include"); };
         l.take_over_ai_averages = [](LoadedType&) { g_ai_calls.push_back("take_over"); };
-        l.write_ai_run_flags = [](const char*) -> std::int16_t {
+        l.write_ai_run_flags = [](LoadedType&, const char*) -> std::int16_t {
             g_ai_calls.push_back("run_flags");
             return 0;
         };
-        l.write_ai_setup_record = [](const char*) -> std::int16_t {
+        l.write_ai_setup_record = [](LoadedType&, const char*) -> std::int16_t {
             g_ai_calls.push_back("setup");
             return 0;
         };
@@ -94,7 +94,7 @@ class StoreTest : public GrantedEntryTest {
         set_setup_defaults();
         std::strcpy(g_typedb.loaded.type_name[0], kType);
         g_typedb.loaded.setup.POINT[0] = 200;
-        preset_ph_setup(0, 0);
+        preset_ph_setup(g_typedb.loaded, 0, 0);
         for (int g = 0; g < 4; ++g) g_typedb.loaded.setup.group_enabled[0][g] = 1;
         for (auto* on : {&g_typedb.loaded.setup.P_ON, &g_typedb.loaded.setup.T_ON,
                          &g_typedb.loaded.setup.N_ON, &g_typedb.loaded.setup.B_ON,

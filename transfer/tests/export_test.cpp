@@ -36,7 +36,7 @@ class Export : public TransferTest {
         g_typedb.loaded.setup.AI_ON[0] = seed % 2;
         const std::string padded = padded_type_name(name);
         write_type_tables(padded.c_str());
-        ASSERT_EQ(write_ai_setup_record(padded.c_str()), 0);
+        ASSERT_EQ(write_ai_setup_record(g_typedb.loaded, padded.c_str()), 0);
     }
     const std::string path = "C:\\HOME\\V7export.txt";
     const std::string companion = "C:\\HOME\\V7export.tai";

@@ -63,7 +63,7 @@ class RefUtilityTest : public TransferTest {
         }
         const std::string padded = padded_type_name(name);
         write_type_tables(padded.c_str());
-        ASSERT_EQ(write_ai_setup_record(padded.c_str()), 0);
+        ASSERT_EQ(write_ai_setup_record(g_typedb.loaded, padded.c_str()), 0);
         add_record(g_typedb.tables.curve.table, "dc" + padded, seed);
         add_record(g_adaptive.ai_curve_table, "a0" + padded, seed);
         add_record(g_adaptive.ai_curve_table, "r0" + padded, seed + 1);

@@ -14,7 +14,7 @@ TEST_F(AverageRecordsTest, ToleranceBoundsAsStored) {
     RecordMap r(fave_fields());
     for (int i = 1; i <= 30; ++i) r.set_number("TOL_" + std::to_string(i), 2000 + i);
     r.set_number("TOL_15", -1);
-    decode_fave_record(r, 2, 3);
+    decode_fave_record(g_typedb.loaded, r, 2, 3);
     EXPECT_EQ(g_typedb.loaded.setup.tol[3][2][0], 2001);
     EXPECT_EQ(g_typedb.loaded.setup.tol[3][2][14], -1);
     EXPECT_EQ(g_typedb.loaded.setup.tol[0][2][0], 0);
@@ -23,7 +23,7 @@ TEST_F(AverageRecordsTest, ToleranceBoundsAsStored) {
     g_typedb.loaded.setup.tol[0][0][29] = -1;
     g_typedb.loaded.setup.tol[0][0][0] = 2559;
     RecordMap w(fave_fields());
-    encode_fave_record(w);
+    encode_fave_record(g_typedb.loaded, w);
     EXPECT_EQ(w.number("TOL_30"), -1);
     EXPECT_EQ(w.number("TOL_1"), 2559);
     EXPECT_EQ(w.text("TYPE"), "TOL         ");
@@ -41,7 +41,7 @@ TEST_F(AverageRecordsTest, SensitivityValuesInHundredthsAndThousandths) {
     t.sen_ok[0][0][6] = 1;
     t.SLP_END[0][0] = 20000;
     RecordMap w(s_ave_fields());
-    encode_s_ave_record(w);
+    encode_s_ave_record(g_typedb.loaded, w);
     EXPECT_EQ(w.number("FREQ_1"), 9999);
     EXPECT_EQ(w.number("LOWER_5"), -346);
     EXPECT_EQ(w.number("UP_AVE_2"), 29);
@@ -51,7 +51,7 @@ TEST_F(AverageRecordsTest, SensitivityValuesInHundredthsAndThousandths) {
     EXPECT_EQ(w.number("AVE_OK_2"), 1);
     EXPECT_EQ(w.number("SLP_END"), 20000);
 
-    decode_s_ave_record(w, 1, 2);
+    decode_s_ave_record(g_typedb.loaded, w, 1, 2);
     EXPECT_DOUBLE_EQ(t.sen_freq[2][1][0], 99.99);
     EXPECT_DOUBLE_EQ(t.sen_lower[2][1][4], -3.46);
     EXPECT_DOUBLE_EQ(t.SLP_UPPER[2][1], 0.012);
@@ -68,7 +68,7 @@ TEST_F(AverageRecordsTest, SensitivityValuesInHundredthsAndThousandths) {
         t.SLP_LOWER[k][0] = t.SLP_LOWER[2][1];
     }
     RecordMap again(s_ave_fields());
-    encode_s_ave_record(again);
+    encode_s_ave_record(g_typedb.loaded, again);
     for (const auto& [name, value] : w.values) EXPECT_EQ(again.values[name], value) << name;
 }
 
@@ -89,7 +89,7 @@ TEST_F(AverageRecordsTest, HalvesRoundAwayFromZero) {
         for (int i = 0; i < 7; ++i) t.sen_upper[0][0][i] = t.sen_lower[0][0][i] = c.held;
         t.SLP_UPPER[0][0] = t.SLP_LOWER[0][0] = c.held;
         RecordMap w(s_ave_fields());
-        encode_s_ave_record(w);
+        encode_s_ave_record(g_typedb.loaded, w);
         for (const char* name : {"FREQ_1", "FREQ_5", "UPPER_1", "UPPER_5", "LOWER_1", "LOWER_5",
                                  "UP_AVE_1", "UP_AVE_2", "LOW_AVE_1", "LOW_AVE_2"}) {
             EXPECT_EQ(w.number(name), c.hundredths) << name;

@@ -38,7 +38,7 @@ TEST_F(DefaultsTest, NewTypeIsStoredWithTheDesignedValues) {
     const Record records[] = {
         {"V7SETUP",
          setup_fields(),
-         [](RecordOut& w) { encode_setup_record(w); },
+         [](RecordOut& w) { encode_setup_record(g_typedb.loaded, w); },
          {{"POINT", 500},    {"START_FREQ", 20},  {"END_FREQ", 20000}, {"SWEEP_TIME", 30},
           {"OUT_LEVEL", 95}, {"OUT_LEVEL2", 950}, {"A_MUX", 1},        {"B_MUX", 2},
           {"C_MUX", 0},      {"D_MUX", 3},        {"A_GAIN", 4},       {"B_GAIN", 4},
@@ -48,7 +48,7 @@ TEST_F(DefaultsTest, NewTypeIsStoredWithTheDesignedValues) {
           {"SAVE", 0}}},
         {"PH_SETUP",
          ph_setup_fields(),
-         [](RecordOut& w) { encode_ph_setup_record(w, 0); },
+         [](RecordOut& w) { encode_ph_setup_record(g_typedb.loaded, w, 0); },
          {{"P_CH", 0},
           {"P_DELAY", 60},
           {"P_FILTER", 1},
@@ -69,7 +69,7 @@ TEST_F(DefaultsTest, NewTypeIsStoredWithTheDesignedValues) {
           {"R23_END", 499}}},
         {"V7S_AVE",
          s_ave_fields(),
-         encode_s_ave_record,
+         [](RecordOut& w) { encode_s_ave_record(g_typedb.loaded, w); },
          {{"SLP_START", 100},
           {"SLP_END", 1000},
           {"SLP_HZPTS", 1},
@@ -78,7 +78,10 @@ TEST_F(DefaultsTest, NewTypeIsStoredWithTheDesignedValues) {
           {"FREQ_1", 0},
           {"UP_AVE_2", 0},
           {"SEN_OK_5", 0}}},
-        {"V7F_AVE", fave_fields(), encode_fave_record, {{"TOL_1", -1}, {"TOL_30", -1}}},
+        {"V7F_AVE",
+         fave_fields(),
+         [](RecordOut& w) { encode_fave_record(g_typedb.loaded, w); },
+         {{"TOL_1", -1}, {"TOL_30", -1}}},
     };
     for (const Record& r : records) {
         SCOPED_TRACE(r.table);
@@ -87,7 +90,7 @@ TEST_F(DefaultsTest, NewTypeIsStoredWithTheDesignedValues) {
         for (const auto& [name, value] : r.expected) EXPECT_EQ(w.number(name), value) << name;
     }
     RecordMap w(setup_fields());
-    encode_setup_record(w);
+    encode_setup_record(g_typedb.loaded, w);
     EXPECT_EQ(w.text("DAT_PATH")->substr(0, 3), "c: ");
     EXPECT_EQ(w.text("STAT_PATH")->substr(0, 3), "c: ");
 }

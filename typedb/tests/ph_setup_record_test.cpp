@@ -19,14 +19,14 @@ class PhSetupRecordTest : public TypeDbState {
         g_typedb.loaded.setup.POINT[s] = static_cast<std::int16_t>(point);
         RecordMap r(ph_setup_fields());
         for (auto [name, v] : stored) r.set_number(name, v);
-        preset_ph_setup(s, k);
-        decode_ph_setup_record(r, s, k, base);
+        preset_ph_setup(g_typedb.loaded, s, k);
+        decode_ph_setup_record(g_typedb.loaded, r, s, k, base);
     }
 };
 
 TEST_F(PhSetupRecordTest, PresetsOfATypeWithoutRecord) {
     g_typedb.loaded.setup.POINT[1] = 200;
-    preset_ph_setup(1, 2);
+    preset_ph_setup(g_typedb.loaded, 1, 2);
     const auto& t = g_typedb.loaded.setup;
     EXPECT_EQ(t.PH_P_DELAY[2][1], 60);  // no base
     EXPECT_EQ(t.P_ENDPT[2][1], 199);
@@ -105,8 +105,8 @@ TEST_F(PhSetupRecordTest, FieldsAnOlderLayoutLacks) {
     r.erase("P_DELAY");
     g_typedb.loaded.setup.POINT[0] = 300;
     g_typedb.loaded.setup.WAKEUP[0] = 55;
-    preset_ph_setup(0, 0);
-    decode_ph_setup_record(r, 0, 0, 4);
+    preset_ph_setup(g_typedb.loaded, 0, 0);
+    decode_ph_setup_record(g_typedb.loaded, r, 0, 0, 4);
     EXPECT_EQ(g_typedb.loaded.setup.N_CH[0][0], 1);
     EXPECT_EQ(g_typedb.loaded.setup.H_LIMIT[0][0], 12);
     EXPECT_EQ(g_typedb.loaded.setup.R_START[0][0], -1);
@@ -131,23 +131,23 @@ TEST_F(PhSetupRecordTest, WriteStoresWithoutTheBaseAndInTenths) {
     t.display_range[0][GROUP_R23] = 3;
     t.smooth_r[0][0][GROUP_PHASE] = 6;
     RecordMap w(ph_setup_fields());
-    encode_ph_setup_record(w, 10);
+    encode_ph_setup_record(g_typedb.loaded, w, 10);
     EXPECT_EQ(w.number("P_DELAY"), 0);
     EXPECT_EQ(w.number("QR_HIGH"), 12);
     EXPECT_EQ(w.number("QR_LOW"), 12);
     EXPECT_EQ(w.number("R23_DISP_R"), 3);
     EXPECT_EQ(w.number("P_SMOOTH_R"), 6);
     t.PH_P_DELAY[0][0] = 3000;
-    encode_ph_setup_record(w, 10);
+    encode_ph_setup_record(g_typedb.loaded, w, 10);
     EXPECT_EQ(w.number("P_DELAY"), 1920);
     // Tenths are truncated toward zero, on both sides of it.
     t.QR_HIGH[0][0] = -1.25;
     t.QR_LOW[0][0] = 0.96;
-    encode_ph_setup_record(w, 10);
+    encode_ph_setup_record(g_typedb.loaded, w, 10);
     EXPECT_EQ(w.number("QR_HIGH"), -12);
     EXPECT_EQ(w.number("QR_LOW"), 9);
     t.QR_LOW[0][0] = -0.96;
-    encode_ph_setup_record(w, 10);
+    encode_ph_setup_record(g_typedb.loaded, w, 10);
     EXPECT_EQ(w.number("QR_LOW"), -9);
 }
 
@@ -169,10 +169,10 @@ TEST_F(PhSetupRecordTest, ReadThenWriteKeepsInRangeValues) {
     stored.set_text("TYPE", "PHASE");
     copy_text(g_typedb.loaded.type_name[0], NAME_SIZE, "PHASE       ");
     g_typedb.loaded.setup.POINT[0] = 500;
-    preset_ph_setup(0, 0);
-    decode_ph_setup_record(stored, 0, 0, 25);
+    preset_ph_setup(g_typedb.loaded, 0, 0);
+    decode_ph_setup_record(g_typedb.loaded, stored, 0, 0, 25);
     RecordMap written(ph_setup_fields());
-    encode_ph_setup_record(written, 25);
+    encode_ph_setup_record(g_typedb.loaded, written, 25);
     for (const auto& [name, value] : stored.values) EXPECT_EQ(written.values[name], value) << name;
 }
 

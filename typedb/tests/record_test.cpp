@@ -76,7 +76,7 @@ TEST_F(RecordTest, ReadAppliesRulesScalesAndMissingValues) {
     r.set_number("SLOPE", 3);
     r.set_number("BITS", 7);
     g_sample.base = 2;
-    read_record(r, kLayout, {1});
+    read_record(r, kLayout, {.s = 1});
     EXPECT_STREQ(g_sample.label[1], "Probe");
     EXPECT_EQ(g_sample.count[1], 5);
     EXPECT_EQ(g_sample.code[1], 42);
@@ -90,7 +90,7 @@ TEST_F(RecordTest, ReadAppliesRulesScalesAndMissingValues) {
     for (const char* name : {"COUNT", "CODE", "KEPT", "LABEL"}) older.erase(name);
     g_sample.code[0] = 7;
     g_sample.kept[0] = 9;
-    read_record(older, kLayout, {0});
+    read_record(older, kLayout, {.s = 0});
     EXPECT_EQ(g_sample.count[0], 5);  // 2, then the rule
     EXPECT_EQ(g_sample.code[0], 9);   // held 7 through the rule
     EXPECT_EQ(g_sample.kept[0], 9);
@@ -105,7 +105,7 @@ TEST_F(RecordTest, WriteRoundsOrTruncatesAndSkipsWhatTheTableLacks) {
     g_sample.bits[0] = 2;
     RecordMap w(kLayout);
     w.erase("BITS");
-    write_record(w, kLayout, {0});
+    write_record(w, kLayout, {.s = 0});
     EXPECT_EQ(w.text("LABEL"), "Mid     ");
     EXPECT_EQ(w.number("COUNT"), 12);
     EXPECT_EQ(w.number("LEVEL"), 1);
@@ -114,7 +114,7 @@ TEST_F(RecordTest, WriteRoundsOrTruncatesAndSkipsWhatTheTableLacks) {
 
     RecordMap with_bits(kLayout);
     g_sample.level[0] = -2.125;
-    write_record(with_bits, kLayout, {0});
+    write_record(with_bits, kLayout, {.s = 0});
     EXPECT_EQ(with_bits.number("BITS"), 6);
     EXPECT_EQ(with_bits.number("LEVEL"), -213);  // halves away from zero
 }

@@ -76,8 +76,8 @@ class SaveType : public GrantedEntryTest {
                 g_typedb.loaded.curves.ai_ave_R_data[0][1000 + i] = 2222;
         }
         write_setup_record(kType);
-        ASSERT_EQ(write_ai_setup_record(kType), 0);
-        ASSERT_EQ(write_ai_run_flags(kType), 0);
+        ASSERT_EQ(write_ai_setup_record(g_typedb.loaded, kType), 0);
+        ASSERT_EQ(write_ai_run_flags(g_typedb.loaded, kType), 0);
         ASSERT_EQ(write_ai_curves(g_typedb.loaded, kType), 0);
         stored_ = std::make_unique<TypeSetup>(g_typedb.loaded.setup);
     }
