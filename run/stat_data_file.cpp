@@ -38,7 +38,13 @@ class Bytes {
         std::memcpy(&u, &v, sizeof u);
         for (int i = 0; i < 8; ++i) out_.push_back(static_cast<unsigned char>(u >> (8 * i)));
     }
-    void text(const char* p, std::size_t n) { out_.insert(out_.end(), p, p + n); }
+    // resize and copy: GCC 12 at -O3 takes a range insert from a local array
+    // for a read past its end.
+    void text(const char* p, std::size_t n) {
+        const std::size_t at = out_.size();
+        out_.resize(at + n);
+        std::memcpy(out_.data() + at, p, n);
+    }
     void byte(int v) { out_.push_back(static_cast<unsigned char>(v)); }
     void curve(const std::int16_t* p, int n) {
         for (int i = 0; i < n; ++i) u16(p[i]);
