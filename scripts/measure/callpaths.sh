@@ -57,7 +57,7 @@ python3 "$here/callpaths.py" "$work/run.cg" 'RunFrame1::run_command(char)' 'run_
 station "$work/setup"
 profile "$work/setup" setup_save.txt "$work/setup.cg"
 echo "== Setup Save to the dBase write"
-python3 "$here/callpaths.py" "$work/setup.cg" 'EditParZ9::on_ok()' 'save_as_reference()' $verbose
+python3 "$here/callpaths.py" "$work/setup.cg" 'EditParZ9::on_ok()' 'save_as_reference(' $verbose
 
 # The run's record under two type names, so that the list offers a choice.
 python3 - "$work/run/drives/c/V7/DATA/V7M_STAT.DAT" <<'PY'
