@@ -61,6 +61,12 @@ inline std::int16_t pulse_on(const LoadedType& loaded, int k, int s) {
 // back what was held before.
 class PulseHold {
   public:
+    PulseHold() = default;
+    // A view that ends by another way than its own close gives the pulse back too.
+    ~PulseHold() { release(); }
+    PulseHold(const PulseHold&) = delete;
+    PulseHold& operator=(const PulseHold&) = delete;
+
     void hold() {
         if (held_) return;
         saved_ = g_curves.pulse_held_off;
