@@ -78,7 +78,7 @@ void set_demo_setup(LoadedType& loaded, const Settings& s) {
     set_setup_defaults();
     set_speaker_type(kPoints);
     auto& t = loaded.setup;
-    copy_text(t.MEMO[0], MEMO_SIZE, "Demo type, limits from 20 units");
+    copy_text(t.MEMO[0], MEMO_SIZE, "Demo, limits from 20 units");
     t.group_enabled[0][GROUP_B] = 1;
     t.group_enabled[0][GROUP_D] = 0;
     t.channel_options.MUX[0][GROUP_B] = 12;

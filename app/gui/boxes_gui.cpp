@@ -57,7 +57,8 @@ YesNo::YesNo(std::string text, std::string caption, ui::Window* owner)
 bool YesNo::on_init() {
     answer_ = 1;
     set_item_text(ids::yes_no::kText, text_);
-    fit_text(ids::yes_no::kText);
+    // A short question does not sit at the top of an empty box.
+    fit_text(ids::yes_no::kText, true);
     set_icon(kProgramIcon);
     set_text(caption_);
     return true;

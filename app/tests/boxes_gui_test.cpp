@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QTimer>
 #include <atomic>
@@ -114,6 +115,38 @@ TEST_F(GuiBoxes, BoxesGrowToShowTheirWholeText) {
         show_error(upgrade);
         show_warning(nullptr, warning);
         ask_yes_no(std::string(300, 'Q'), "Question");
+    }
+}
+
+// What the program shows most: a file's error with its path, whole on one
+// line, and a short question right above its buttons, at every font size.
+TEST_F(GuiBoxes, APathStaysOnOneLineAndAShortQuestionSitsOnItsButtons) {
+    const std::string path = "C:\\V7\\DATA\\V7STAT.DBF";
+    for (int v : {0, 1, 2}) {
+        SCOPED_TRACE(v);
+        g_app.dialog_variant = v;
+        const ui::Dialog plain_question(dialog_resource(ids::yes_no::kDialog));
+        const int gap = plain_question.control(ids::yes_no::kYes)->y() -
+                        plain_question.control(ids::yes_no::kText)->geometry().bottom();
+        t::Driver drv;
+        drv.next([&](t::Modal& m) {
+               auto* label = static_cast<QLabel*>(m.dialog()->control(ids::error_box::kText));
+               EXPECT_TRUE(ui::static_text_lines(label->font(), label->text(), label->width())
+                               .contains(QString::fromStdString(path)));
+               m.click(ids::error_box::kOk);
+           })
+            .next([&](t::Modal& m) {
+                ui::Dialog& d = *m.dialog();
+                QWidget* text = d.control(ids::yes_no::kText);
+                EXPECT_EQ(text->height(), QFontMetrics(text->font()).height());
+                EXPECT_EQ(d.control(ids::yes_no::kYes)->y() - text->geometry().bottom(), gap);
+                EXPECT_LT(d.widget()->height(), plain_question.widget()->height());
+                m.click(ids::yes_no::kNo);
+            });
+        show_error("The result of this unit could not be written to " + path +
+                   "\nNo space left on device");
+        ask_yes_no("Discard the changes?", "Exit");
+        EXPECT_EQ(drv.pending(), 0u);
     }
 }
 

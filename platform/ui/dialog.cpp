@@ -476,6 +476,25 @@ ControlKind Dialog::control_kind(int id) const {
     return c ? c->kind : ControlKind::Static;
 }
 
+namespace {
+
+// Centred on its owner's window, else on the screen, at every showing: Qt's
+// own placement adds a guess of the frames of whatever windows are visible,
+// so the same dialog would open somewhere else each time.
+void place_centred(QWidget* d, const QWidget* owner) {
+    const QScreen* s = owner && owner->isVisible() ? owner->screen() : d->screen();
+    if (!s) s = QGuiApplication::primaryScreen();
+    const QRect screen = s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
+    const QRect area = owner && owner->isVisible() ? owner->geometry() : screen;
+    QRect r(QPoint(0, 0), d->size());
+    r.moveCenter(area.center());
+    r.moveLeft(std::max(screen.left(), std::min(r.left(), screen.right() + 1 - r.width())));
+    r.moveTop(std::max(screen.top(), std::min(r.top(), screen.bottom() + 1 - r.height())));
+    d->setGeometry(r);
+}
+
+}  // namespace
+
 int Dialog::run_modal() {
     if (!templ_) return -1;
     auto* d = static_cast<QDialog*>(widget());
@@ -491,6 +510,7 @@ int Dialog::run_modal() {
     on_init();
     if (!ending_) {
         before_show();
+        place_centred(d, parent);
         ModalInfo info;
         info.kind = ModalKind::Dialog;
         info.widget = d;
@@ -875,7 +895,7 @@ void Dialog::before_show() {
         show_default_look(find(default_id_));
 }
 
-void Dialog::fit_text(int id) {
+void Dialog::fit_text(int id, bool shrink) {
     Control* c = find(id);
     if (!c || c->kind != ControlKind::Static) return;
     // From the template's layout each time: a short text after a long one
@@ -887,8 +907,9 @@ void Dialog::fit_text(int id) {
                                             : Qt::AlignLeft;
     const QString text = static_cast<QLabel*>(c->widget)->text();
     auto need = [&](int width) { return static_text_size(widget()->font(), text, width, align); };
+    const int word = widest_word(widget()->font(), text);
     QSize n = need(t.width());
-    if (n.width() <= t.width() && n.height() <= t.height()) {
+    if (word <= t.width() && n.height() <= t.height() && (!shrink || n.height() == t.height())) {
         widget()->setFixedSize(home_width_, home_height_);
         return;
     }
@@ -902,12 +923,14 @@ void Dialog::fit_text(int id) {
     // Wider only for a word longer than the line or a text taller than the screen.
     int width = t.width();
     const int step = std::max(4, QFontMetrics(widget()->font()).averageCharWidth() * 4);
-    while (width < widest && (n.width() > width || n.height() > highest)) {
+    while (width < widest && (word > width || n.height() > highest)) {
         width = std::min(widest, width + step);
         n = need(width);
     }
     const int dw = width - t.width();
-    const int height = std::clamp(n.height(), t.height(), highest);
+    const int least =
+        shrink ? std::min(t.height(), QFontMetrics(widget()->font()).height()) : t.height();
+    const int height = std::clamp(n.height(), least, std::max(least, highest));
     const int dh = height - t.height();
     for (Control* o : order_) {
         if (o == c) continue;

@@ -102,9 +102,11 @@ class Dialog : public Window {
     int focus_item() const;  // 0 when no control of the dialog has the focus
     void limit_text(int id, int chars);
     // Grows static text `id` and the dialog, within the screen, until the
-    // whole text shows; controls below it move down (and stay centred under a
-    // centred text). A text that fits leaves the template's layout.
-    void fit_text(int id);
+    // whole text shows, wider where a word is wider than the line; controls
+    // below it move down (and stay centred under a centred text). A text that
+    // fits leaves the template's layout, or with `shrink` takes only the
+    // lines it needs, the controls below and the dialog's bottom moving up.
+    void fit_text(int id, bool shrink = false);
     // Widens edit `id`, its left edge kept, until `sample` shows whole in it;
     // an edit wide enough stays as the template has it.
     void fit_edit(int id, std::string_view sample);

@@ -2,7 +2,6 @@
 
 #include <QFontMetrics>
 #include <QPainter>
-#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -29,43 +28,95 @@ QString shown_static_text(std::string_view raw) {
 
 namespace {
 
-// Lines of a static text as both the drawing and the measuring take them:
-// broken at '\n', wrapped at word boundaries, and inside a word longer than
-// the line. Calls draw(layout, top) for each paragraph.
-template <typename Draw>
-QSize lay_out(const QFont& font, const QString& text, int width, int align, Draw&& draw) {
-    if (text.isEmpty()) return {0, 0};
-    QFontMetrics fm(font);
-    QTextOption option(Qt::Alignment(align) & Qt::AlignHorizontal_Mask);
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    int y = 0;
-    qreal widest = 0;
-    for (const QString& paragraph : text.split('\n')) {
-        QTextLayout layout(paragraph, font);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        const int top = y;
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(std::max(1, width));
-            line.setPosition(QPointF(0, y - top));
-            widest = std::max(widest, line.naturalTextWidth());
-            y += fm.height();
+// The lines of one paragraph at `width`, broken as a static text breaks
+// them: at blanks (the blanks at a break are dropped), and inside a word
+// only where the word alone is wider than the line. A path or a name with
+// ':' or a backslash in it so stays whole where it fits.
+QStringList paragraph_lines(const QFontMetrics& fm, const QString& paragraph, int width) {
+    QStringList lines;
+    QString line;
+    bool fresh = true;  // nothing of the paragraph placed yet: its leading blanks stay
+    const qsizetype n = paragraph.size();
+    for (qsizetype i = 0; i < n;) {
+        qsizetype j = i;
+        while (j < n && paragraph[j] == ' ') ++j;
+        qsizetype k = j;
+        while (k < n && paragraph[k] != ' ') ++k;
+        const QString blanks = paragraph.mid(i, j - i);
+        QString word = paragraph.mid(j, k - j);
+        i = k;
+        const QString joined = line + blanks + word;
+        if (fresh || !line.isEmpty()) {
+            if (fm.horizontalAdvance(joined) <= width) {
+                line = joined;
+                fresh = false;
+                continue;
+            }
+            if (word.isEmpty()) continue;  // trailing blanks past the edge
+            if (!line.isEmpty()) lines.append(line);
+            line.clear();
         }
-        layout.endLayout();
-        draw(layout, top);
+        fresh = false;
+        while (fm.horizontalAdvance(word) > width && word.size() > 1) {
+            qsizetype fits = 1;
+            while (fits + 1 < word.size() && fm.horizontalAdvance(word.left(fits + 1)) <= width)
+                ++fits;
+            lines.append(word.left(fits));
+            word = word.mid(fits);
+        }
+        line = word;
     }
-    return {static_cast<int>(std::ceil(widest)), y};
+    if (!line.isEmpty() || lines.isEmpty()) lines.append(line);
+    return lines;
 }
 
 }  // namespace
 
-QSize static_text_size(const QFont& font, const QString& text, int width, int align) {
-    return lay_out(font, text, width, align, [](QTextLayout&, int) {});
+QStringList static_text_lines(const QFont& font, const QString& text, int width) {
+    QStringList lines;
+    if (text.isEmpty()) return lines;
+    QFontMetrics fm(font);
+    for (const QString& paragraph : text.split('\n'))
+        lines += paragraph_lines(fm, paragraph, std::max(1, width));
+    return lines;
+}
+
+namespace {
+
+// Both the drawing and the measuring take the lines so. Calls draw(line,
+// top) for each line.
+template <typename Draw>
+QSize lay_out(const QFont& font, const QString& text, int width, Draw&& draw) {
+    QFontMetrics fm(font);
+    int y = 0, widest = 0;
+    for (const QString& line : static_text_lines(font, text, width)) {
+        widest = std::max(widest, fm.horizontalAdvance(line));
+        draw(line, y);
+        y += fm.height();
+    }
+    return {widest, y};
+}
+
+}  // namespace
+
+QSize static_text_size(const QFont& font, const QString& text, int width, int) {
+    return lay_out(font, text, width, [](const QString&, int) {});
+}
+
+int widest_word(const QFont& font, const QString& text) {
+    QFontMetrics fm(font);
+    int widest = 0;
+    for (const QString& paragraph : text.split('\n'))
+        for (const QString& word : paragraph.split(' ', Qt::SkipEmptyParts))
+            widest = std::max(widest, fm.horizontalAdvance(word));
+    return widest;
 }
 
 void draw_static_text(QPainter& p, const QRect& r, const QString& text, int align) {
-    lay_out(p.font(), text, r.width(), align, [&](QTextLayout& layout, int top) {
-        layout.draw(&p, QPointF(r.left(), r.top() + top));
+    const int line_height = QFontMetrics(p.font()).height();
+    lay_out(p.font(), text, r.width(), [&](const QString& line, int top) {
+        p.drawText(QRect(r.left(), r.top() + top, r.width(), line_height),
+                   (align & Qt::AlignHorizontal_Mask) | Qt::AlignTop | Qt::TextSingleLine, line);
     });
 }
 

@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 class QPainter;
 
@@ -17,11 +18,15 @@ namespace ui {
 QString shown_static_text(std::string_view raw);
 QString shown_static_text(const QString& raw);
 
-// The size a static text takes when it wraps at `width`: lines break at
-// '\n', between words, and inside a word longer than a line. `align` as
-// Qt's alignment flags.
+// The lines of a static text that wraps at `width`: broken at '\n', at
+// blanks (dropped there), and inside a word only where it is longer than a
+// line, so that a path stays whole where it fits.
+QStringList static_text_lines(const QFont& font, const QString& text, int width);
+// The size it takes so. `align` as Qt's alignment flags.
 QSize static_text_size(const QFont& font, const QString& text, int width,
                        int align = Qt::AlignLeft);
+// The width of its widest word, which a box grows to where it can.
+int widest_word(const QFont& font, const QString& text);
 // Draws it so, in the painter's font and pen.
 void draw_static_text(QPainter& p, const QRect& r, const QString& text, int align = Qt::AlignLeft);
 

@@ -145,7 +145,9 @@ bool EditParZ9::description_fits() {
 bool EditParZ9::on_init() {
     filling_ = true;
     init_setup_dialog(g_typedb.loaded, *this, *this);
-    limit_text(kDescription, kDescriptionChars);
+    // The limit bounds typing only: a stored description written longer
+    // (the field holds 27) is shown and kept whole.
+    limit_text(kDescription, std::max<int>(kDescriptionChars, item_text(kDescription).size()));
     if (auto* e = qobject_cast<QLineEdit*>(control(kDescription)))
         e->setToolTip(
             QString("At most %1 characters, as many as the box shows").arg(kDescriptionChars));

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QListWidget>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -210,6 +212,77 @@ TEST_F(SetupDialog, ListsShowWholeRows) {
         t::key(*m.dialog(), ui::VK_ESCAPE);
     });
     run_setup_editor(nullptr);
+}
+
+// Every row of every list shows whole at every font size: the gains in dB
+// and in volts, and channel C's resistance with the external amplifier's
+// widest value.
+TEST_F(SetupDialog, ListRowsShowWholeAtEveryFontSize) {
+    struct Case {
+        const char* what;
+        int lin_log;
+        bool external;
+    } cases[] = {{"dB rows", 0, false}, {"volt rows, external amplifier", 1, true}};
+    for (const Case& c : cases)
+        for (int v = 0; v < 3; ++v) {
+            SCOPED_TRACE(std::string(c.what) + " at variant " + std::to_string(v));
+            SetUp();
+            g_app.dialog_variant = v;
+            for (int ch : {0, 1, 3})
+                g_typedb.loaded.setup.lin_log[0][ch] = static_cast<std::int16_t>(c.lin_log);
+            g_settings.ext_amplifier = c.external ? 1 : 0;
+            g_settings.ext_amp_rs = 10.0;
+            g_typedb.loaded.setup.OUT_CH[0] = 1;
+            t::Driver drv;
+            drv.next([&](t::Modal& m) {
+                int rows = 0;
+                for (QListWidget* l : m.dialog()->widget()->findChildren<QListWidget*>())
+                    for (int r = 0; r < l->count(); ++r, ++rows)
+                        EXPECT_LE(l->sizeHintForIndex(l->model()->index(r, 0)).width(),
+                                  l->viewport()->width())
+                            << l->property("z950_id").toInt() << " \""
+                            << l->item(r)->text().toStdString() << "\"";
+                EXPECT_GT(rows, 100);
+                t::key(*m.dialog(), ui::VK_ESCAPE);
+            });
+            run_setup_editor(nullptr);
+        }
+}
+
+// A stored description shows whole and is saved back whole, also one
+// longer than typing may make it; typing at the end of a short one is taken
+// up to the limit.
+TEST_F(SetupDialog, TheDescriptionShowsWhatIsStoredAndTakesTypingToItsLimit) {
+    struct Case {
+        const char* stored;
+        const char* typed;  // at the end
+        const char* saved;
+    } cases[] = {
+        {"Demo type, limits from 20 u", "", "Demo type, limits from 20 u"},  // the field's 27
+        {"Woofer 8 ohm", ", sealed box 4 more", "Woofer 8 ohm, sealed box 4"},
+    };
+    for (const Case& c : cases)
+        for (int v = 0; v < 3; ++v) {
+            SCOPED_TRACE(std::string(c.stored) + " at variant " + std::to_string(v));
+            SetUp();
+            g_app.dialog_variant = v;
+            std::strcpy(g_typedb.loaded.setup.MEMO[0], c.stored);
+            t::Driver drv;
+            drv.next([&](t::Modal& m) {
+                ui::Dialog& d = *m.dialog();
+                EXPECT_EQ(d.item_text(kDescription), c.stored);
+                EXPECT_TRUE(d.edit_shows(kDescription, c.stored));
+                t::focus(d, kDescription);
+                static_cast<QLineEdit*>(d.control(kDescription))->end(false);
+                t::type(d, kDescription, c.typed, false);
+                EXPECT_EQ(d.item_text(kDescription), c.saved);
+                EXPECT_TRUE(d.edit_shows(kDescription, c.saved));
+                t::click(d, kSaveExit);
+            });
+            quits(drv, "Save File", ids::save_file::kQuitSave);
+            run_setup_editor(nullptr);
+            EXPECT_STREQ(g_typedb.loaded.setup.MEMO[0], c.saved);
+        }
 }
 
 }  // namespace

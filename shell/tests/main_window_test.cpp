@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QRect>
 #include <QTimer>
 #include <QWidget>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "platform/ui/keys.h"
 #include "platform/ui/testing/driver.h"
 #include "resources/type_list_ids.h"
+#include "resources/utility_ids.h"
 #include "settings/access_codes.h"
 #include "settings/gui/code_dialogs.h"
 #include "settings/gui/graph_style_dialog.h"
@@ -148,6 +150,50 @@ TEST_F(MainWindow, EveryDialogOfTheMenuOpensAndCloses) {
     });
     EXPECT_EQ(app.run(), 0);
     EXPECT_EQ(drv.pending(), 0u);
+}
+
+// Utility Select opens at one place on the main window, whatever ran from
+// it in between (a Convert stopped at its file, an export stopped at its
+// type list).
+TEST_F(MainWindow, UtilitySelectOpensAtOnePlace) {
+    CTavroApp app;
+    t::Driver drv;
+    std::vector<QRect> seen, main;
+    auto select = [&](int button) {
+        drv.next([&, button](t::Modal& m) {
+            EXPECT_EQ(m.caption(), "Utility Select");
+            seen.push_back(m.widget()->geometry());
+            QWidget* w = app.frame()->widget();
+            main.push_back(w->isVisible() ? w->geometry() : QRect());
+            m.click(button);
+        });
+    };
+    QTimer::singleShot(0, [&] {
+        CMainFrame& f = *app.frame();
+        any_code(drv);
+        close_with(drv, "CREATE V7STAT DATABASE FILE", ui::IDYES);
+        close_with(drv, "CREATE DATABASE FILE", ui::IDYES);
+        select(ids::utility_select::kConvertStat);
+        drv.next([](t::Modal& m) {
+            EXPECT_EQ(m.caption(), "Open Statistical Data File");
+            m.cancel();
+        });
+        select(ids::utility_select::kExportReference);
+        drv.next([](t::Modal& m) {
+            EXPECT_EQ(m.caption(), "Type list - Export");
+            t::key(*m.dialog(), ui::VK_ESCAPE);
+        });
+        select(ids::utility_select::kExit);
+        f.command(ID_UTILITY);
+        any_code(drv);
+        f.command(ID_EXIT);
+    });
+    EXPECT_EQ(app.run(), 0);
+    EXPECT_EQ(drv.pending(), 0u);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].center(), main[0].center());
+    EXPECT_EQ(seen[1], seen[0]);
+    EXPECT_EQ(seen[2], seen[0]);
 }
 
 TEST_F(MainWindow, HardwareCalibAsksItsCodeBeforeTheDialogTouchesAnything) {

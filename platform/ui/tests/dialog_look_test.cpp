@@ -143,6 +143,77 @@ TEST_F(DialogLook, LongTextGrowsTheBoxWithinTheScreenAndAShortOneKeepsItsSize) {
     }
 }
 
+// A static text breaks at blanks: a path keeps its ':' and backslashes on
+// one line where it fits, and only a word longer than the line is cut.
+TEST_F(DialogLook, StaticTextBreaksAtBlanksAndKeepsAPathWhole) {
+    const QFont font = font_by_points("MS Sans Serif", 8);
+    const QFontMetrics fm(font);
+    const QString lead = "could not be written to";
+    const QString path = "C:\\V7\\DATA\\V7STAT.DBF";
+    // Room for the words and "C:", or the path, not for both.
+    const int width = std::max(fm.horizontalAdvance(lead + " C:"), fm.horizontalAdvance(path)) + 1;
+    ASSERT_GT(fm.horizontalAdvance(lead + " " + path), width);
+    const QString long_word(60, 'W');
+    struct Case {
+        const char* name;
+        QString text;
+        QStringList lines;  // empty: checked below
+    } cases[] = {
+        {"path after words", lead + " " + path, {lead, path}},
+        {"blanks at a break dropped, leading ones kept",
+         "  " + lead + "   " + path + "  ",
+         {"  " + lead, path}},
+        {"paragraphs and an empty one", "one\n\ntwo", {"one", "", "two"}},
+        {"a word longer than the line", long_word, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList lines = static_text_lines(font, c.text, width);
+        if (!c.lines.isEmpty()) {
+            EXPECT_EQ(lines, c.lines);
+            continue;
+        }
+        ASSERT_GT(lines.size(), 1);
+        EXPECT_EQ(lines.join(""), c.text);
+        for (const QString& l : lines) EXPECT_LE(fm.horizontalAdvance(l), width) << l.toStdString();
+    }
+    EXPECT_EQ(
+        static_text_size(font, lead + " " + path, width),
+        QSize(std::max(fm.horizontalAdvance(lead), fm.horizontalAdvance(path)), 2 * fm.height()));
+}
+
+// A box grows wider for a path longer than its line, so that the path shows
+// on one line; with `shrink` a short text takes one line and the button
+// moves up under it.
+TEST_F(DialogLook, APathWidensTheBoxAndAShortTextCanShrinkIt) {
+    for (int id : {kBox, kBox + 1, kBox + 2}) {
+        SCOPED_TRACE(id);
+        const Dialog plain(id);
+        const QSize home = plain.widget()->size();
+        const QRect ok_home = plain.control(919)->geometry();
+        const QRect text_home = plain.control(1001)->geometry();
+
+        Dialog d(id);
+        auto* label = static_cast<QLabel*>(d.control(1001));
+        const std::string path = "C:\\V7\\DATA\\" + std::string(40, 'D') + "\\V7M_STAT.DAT";
+        d.set_item_text(1001, "Cannot write " + path);
+        d.fit_text(1001);
+        EXPECT_GT(d.widget()->width(), home.width());
+        EXPECT_TRUE(static_text_lines(label->font(), label->text(), label->width())
+                        .contains(QString::fromStdString(path)));
+
+        d.set_item_text(1001, "Sure?");
+        d.fit_text(1001, true);
+        const int line = QFontMetrics(label->font()).height();
+        EXPECT_EQ(label->height(), line);
+        EXPECT_EQ(d.widget()->height(), home.height() - (text_home.height() - line));
+        EXPECT_EQ(d.control(919)->y() - label->geometry().bottom(),
+                  ok_home.y() - text_home.bottom());
+        d.fit_text(1001);
+        EXPECT_EQ(d.widget()->size(), home) << "without shrink the template's size";
+    }
+}
+
 TEST_F(DialogLook, GroupBoxTitleSitsOnTheFrameLineAndContentClearsBoth) {
     for (int id : {kGroup, kGroup + 1, kGroup + 2}) {
         SCOPED_TRACE(id);

@@ -2,13 +2,16 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <thread>
 
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QImage>
 #include <QMenu>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 
@@ -54,6 +57,9 @@ TOOLBAR 9101 9102 9103
 END
 STRINGTABLE
   100 "Make a Measurement\nRun"
+END
+DIALOG 9110 9111 9112 100 50 "Placed"
+  DEFPUSHBUTTON 1 "OK" 25 30 50 14
 END
 )",
                              "frame_test");
@@ -107,6 +113,43 @@ TEST_F(FrameTest, MenuFromTheResourceByPositionAndId) {
     EXPECT_TRUE(f.is_separator(2));
     EXPECT_EQ(f.sub_menu(3).item_id(0), 102);
     EXPECT_EQ(m.sub_menu(1).handle(), nullptr);
+}
+
+// A dialog opens centred on its owner at every showing, whatever other
+// windows came and went and wherever it was moved to before; without a
+// visible owner, centred on the screen.
+TEST_F(FrameTest, ADialogOpensAtOnePlaceOnItsOwner) {
+    frame->widget()->setGeometry(150, 100, 640, 480);
+    t::process_events();
+    Dialog d(9110, frame.get());
+    std::vector<QRect> seen;
+    auto opening = [&](std::function<void(QWidget&)> before_close) {
+        t::Driver drv;
+        drv.next([&](t::Modal& m) {
+            seen.push_back(m.widget()->geometry());
+            before_close(*m.widget());
+            m.click(IDOK);
+        });
+        EXPECT_EQ(d.run_modal(), IDOK);
+    };
+    opening([](QWidget& w) { w.move(w.pos() + QPoint(37, 21)); });
+    QWidget other;  // another window, with a frame of its own
+    other.setGeometry(20, 30, 200, 100);
+    other.show();
+    opening([](QWidget&) {});
+    other.hide();
+    frame->show(kShowHide);  // as a mode window hides its opener and brings it back
+    frame->show(kShowNormal);
+    t::process_events();
+    opening([](QWidget&) {});
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].center(), frame->widget()->geometry().center());
+    EXPECT_EQ(seen[1], seen[0]);
+    EXPECT_EQ(seen[2], seen[0]);
+
+    frame->show(kShowHide);
+    opening([](QWidget&) {});
+    EXPECT_EQ(seen.back().center(), QGuiApplication::primaryScreen()->availableGeometry().center());
 }
 
 TEST_F(FrameTest, CommandsRunOnlyWhenEnabled) {
