@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -47,6 +48,51 @@ void get_text(char* out, const unsigned char* in) {
 
 std::string read_error(std::string_view path) {
     return "-tsd 1, ERROR in read " + std::string(path) + " file !!!";
+}
+
+std::string not_ts_file(std::string_view path) {
+    return "-tsd 2, ERROR " + std::string(path) + " is not a Thiele Small data file !!!";
+}
+
+std::string number_text(double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.6g", v);
+    return buf;
+}
+
+// The values the program only takes from its input dialogs, with the range
+// they allow there (0: not given). A result may be anything the methods
+// compute, an infinity among them.
+struct InputRange {
+    TsField member;
+    const char* label;
+    double high;  // 0: no upper limit (a measured Re may lie above the typed one's)
+};
+constexpr InputRange kInputRanges[] = {
+    {&ThieleSmallParams::Re, "Re (Ohm)", 0},
+    {&ThieleSmallParams::diameter, "Diameter (mm)", 1000},
+    {&ThieleSmallParams::delta_mass, "Mass (g)", 1000},
+    {&ThieleSmallParams::box_volume, "Box Volume (L)", 1000},
+};
+
+// What the program cannot have written, named for the box; empty when none.
+std::string value_out_of_range(const TsdRecord& r, const unsigned char* in) {
+    for (const InputRange& f : kInputRanges) {
+        const double v = r.params.*f.member;
+        const bool ok = v >= 0 && std::isfinite(v) && (f.high == 0 || v <= f.high);
+        if (!ok)
+            return std::string("Its ") + f.label + " is " + number_text(v) +
+                   ", where the program takes " +
+                   (f.high == 0 ? std::string("0 or more") : "0 to " + number_text(f.high)) + ".";
+    }
+    constexpr const char* kFlags[3] = {"free-air", "mass", "box-volume"};
+    for (int i = 0; i < 3; ++i) {
+        const std::uint32_t flag = get_u32(&in[kFlagOffset + 4 * i]);
+        if (flag > 1)
+            return std::string("Its ") + kFlags[i] + " method flag is " + std::to_string(flag) +
+                   ", where the program writes 0 or 1.";
+    }
+    return {};
 }
 
 }  // namespace
@@ -113,7 +159,10 @@ std::string load_ts_record(std::string_view path) {
     std::fclose(f);
     if (failed) return read_error(path);
     const std::optional<TsdRecord> r = decode_tsd(std::string_view(buf, n));
-    if (!r) return "-tsd 2, ERROR " + std::string(path) + " is not a Thiele Small data file !!!";
+    if (!r) return not_ts_file(path);
+    if (const std::string why = value_out_of_range(*r, reinterpret_cast<unsigned char*>(buf));
+        !why.empty())
+        return not_ts_file(path) + "\n" + why;
     modes_state.ts_params = r->params;
     std::memcpy(modes_state.ts_model, r->model, kTsTextSize);
     std::memcpy(modes_state.ts_description, r->description, kTsTextSize);

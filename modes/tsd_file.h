@@ -30,7 +30,9 @@ std::array<unsigned char, kTsdFileSize> encode_tsd(const TsdRecord& r);
 std::optional<TsdRecord> decode_tsd(std::string_view bytes);
 
 // The program's record (modes_state) and a file. Each returns an empty text
-// on success, else the error message; a failed read changes nothing.
+// on success, else the error message; a failed read changes nothing. A file
+// whose typed-in values (Re, diameter, mass, box volume) or flags lie outside
+// what the program writes is refused with the value named.
 std::string save_ts_record(std::string_view path);
 std::string load_ts_record(std::string_view path);
 

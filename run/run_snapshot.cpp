@@ -1,10 +1,12 @@
 #include "run/run_snapshot.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "app/boxes.h"
 #include "platform/sys/files.h"
@@ -17,32 +19,33 @@ namespace {
 
 const char kFileName[] = "V7S_RUN.BIN";
 
-// The one description of a system block in file order, for both directions.
+// The one description of a system block in file order, for both directions
+// and for the check of what was read; each item comes with its label.
 template <class Visit>
 void visit_system_block(RunStatistics& st, int k, int s, Visit&& visit) {
     for (int e = 0; e < 2; ++e) {
-        visit(st.unit_index_sum[k][s][e]);
-        visit(st.unit_count[k][s][e]);
+        visit(st.unit_index_sum[k][s][e], "unit number sum", k, s);
+        visit(st.unit_count[k][s][e], "unit count", k, s);
     }
     for (int r = 0; r < kStatRows; ++r) {
-        visit(st.row_count[k][s][r]);
-        visit(st.row_index_sum[k][s][r]);
-        visit(st.sum_x[k][s][r]);
-        visit(st.sum_xn[k][s][r]);
-        visit(st.sum_nn[k][s][r]);
-        visit(st.sum_xx[k][s][r]);
+        visit(st.row_count[k][s][r], "row count", k, s);
+        visit(st.row_index_sum[k][s][r], "row number sum", k, s);
+        visit(st.sum_x[k][s][r], "sum of x", k, s);
+        visit(st.sum_xn[k][s][r], "sum of x times n", k, s);
+        visit(st.sum_nn[k][s][r], "sum of n squared", k, s);
+        visit(st.sum_xx[k][s][r], "sum of x squared", k, s);
     }
     for (int e = 0; e < 2; ++e) {
-        visit(st.approved_count[k][s][e]);
-        visit(st.rejected_count[k][s][e]);
+        visit(st.approved_count[k][s][e], "approved count", k, s);
+        visit(st.rejected_count[k][s][e], "rejected count", k, s);
     }
-    for (int t = 0; t < kRejectCounters; ++t) visit(st.reject_count[k][s][t]);
+    for (int t = 0; t < kRejectCounters; ++t) visit(st.reject_count[k][s][t], "reject count", k, s);
 }
 
 template <class Visit>
 void visit_snapshot(RunStatistics& st, bool third_system, Visit&& visit) {
     for (int k = 0; k < CHAIN_STEPS; ++k) {
-        for (int r = 0; r < kStatRows; ++r) visit(st.last_value[k][r]);
+        for (int r = 0; r < kStatRows; ++r) visit(st.last_value[k][r], "last value", k, -1);
         for (int s = 0; s < 2; ++s) visit_system_block(st, k, s, visit);
     }
     visit.names(0, 2);
@@ -63,8 +66,8 @@ using TypeNames = char[SYSTEM_COUNT][NAME_SIZE];
 struct Writer {
     const TypeNames& type_names;
     std::string out;
-    void operator()(std::int32_t v) { put(out, v); }
-    void operator()(double v) { put(out, v); }
+    void operator()(std::int32_t v, const char*, int, int) { put(out, v); }
+    void operator()(double v, const char*, int, int) { put(out, v); }
     void names(int from, int to) {
         for (int s = from; s < to; ++s) {
             const std::size_t n = strnlen(type_names[s], NAME_SIZE - 1);
@@ -79,7 +82,7 @@ struct Reader {
     std::size_t at = 0;
     TypeNames stored{};
     template <class T>
-    void operator()(T& v) {
+    void operator()(T& v, const char*, int, int) {
         std::uint64_t bits = 0;
         for (std::size_t i = 0; i < sizeof v; ++i)
             bits |= std::uint64_t{static_cast<unsigned char>(in[at + i])} << (8 * i);
@@ -104,6 +107,24 @@ struct Reader {
             return v;
         };
         return trimmed(name) == trimmed(std::string_view(stored[s], NAME_SIZE));
+    }
+};
+
+// The first value that the running statistics never hold: a count or a sum
+// of unit numbers below 0, a sum that is no finite number.
+struct Checker {
+    std::string problem;
+    void operator()(std::int32_t v, const char* label, int k, int s) {
+        if (v < 0) note(label, k, s, std::to_string(v));
+    }
+    void operator()(double v, const char* label, int k, int s) {
+        if (!std::isfinite(v)) note(label, k, s, std::to_string(v));
+    }
+    void names(int, int) {}
+    void note(const char* label, int k, int s, const std::string& value) {
+        if (!problem.empty()) return;
+        problem = std::string("the ") + label + " of chain step " + std::to_string(k + 1) +
+                  (s >= 0 ? ", system " + std::to_string(s + 1) : std::string()) + " is " + value;
     }
 };
 
@@ -142,7 +163,16 @@ int load_run_snapshot(const LoadedType& loaded, std::string_view home) {
     }
     Reader r{*bytes};
     const bool third = bytes->size() == kSnapshotThreeSystems;
-    visit_snapshot(run_state.run_stats, third, r);
+    auto read = std::make_unique<RunStatistics>(run_state.run_stats);
+    visit_snapshot(*read, third, r);
+    Checker check;
+    visit_snapshot(*read, third, check);
+    if (!check.problem.empty()) {
+        show_error("V7S_RUN.BIN holds a value the On-Screen statistics never take:\n" +
+                   check.problem + ".\nThe statistics were reset.");
+        return 0;
+    }
+    run_state.run_stats = *read;
     for (int s = 0; s < (third ? 3 : 2); ++s)
         if (!r.same_name(s, loaded.type_name[s])) return 1;
     return 0;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/boxes.h"
 #include "platform/sys/files.h"
 #include "settings/config_text.h"
 #include "settings/settings_state.h"
@@ -19,6 +20,12 @@ int load_instrument_serial(std::string_view home) {
         if (word.empty() || word[0] < '0' || word[0] > '9') continue;
         if (word.size() <= 9 && word.find_first_not_of("0123456789") == std::string::npos)
             g_app.instrument_serial = leading_int(word);
+        else
+            // Never a part of it: a serial number cut or wrapped names another
+            // instrument's calibration.
+            show_error(std::string("ERROR: ") + kStationSerialFile + ": the serial number " + word +
+                       " is not a number of at most nine digits.\nThe program goes on without "
+                       "a serial number.");
         break;
     }
     std::fclose(f);

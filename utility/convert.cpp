@@ -122,7 +122,7 @@ struct WalkRecord {
     StatFrame frame;
     std::uint16_t header[4] = {};
     std::int64_t curves_at = 0;
-    bool usable = false;  // frame and point count can be read
+    bool usable = false;  // frame, point count and start frequency can be read
 };
 
 // Reads the next whole record at or after `at` with the block readers in
@@ -151,7 +151,7 @@ bool walk_record(StatInput& in, std::int64_t at, WalkRecord& r) {
         std::memcpy(r.header, f.header, sizeof r.header);
         r.curves_at = f.start + kUntaggedHeadLength;
     }
-    r.usable = r.header[2] <= MAX_POINTS;
+    r.usable = r.header[2] <= MAX_POINTS && r.header[0] <= kHighestStartFreq;
     return true;
 }
 

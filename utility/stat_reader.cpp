@@ -606,7 +606,8 @@ bool read_tagged_blocks(StatInput& in, const StatFrame& f, int& selected, int mo
 // A sweep no rate can play: the type's frequencies would take it as a
 // reference set-up and the curves' frequency grid could not be planned.
 bool freq_header_is_playable(const std::uint16_t h[4]) {
-    return h[0] >= 5 && h[1] <= 50000 && h[0] < h[1] && h[2] >= 1 && h[2] <= MAX_POINTS;
+    return h[0] >= 5 && h[0] <= kHighestStartFreq && h[1] <= 50000 && h[0] < h[1] && h[2] >= 1 &&
+           h[2] <= MAX_POINTS;
 }
 
 bool read_freq_header(StatInput& in, std::int64_t at) {

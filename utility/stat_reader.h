@@ -31,6 +31,9 @@ inline constexpr int kReferenceBlockLength = 31;
 inline constexpr int kTaggedHeadLength = 28;    // kind, length, text
 inline constexpr int kUntaggedHeadLength = 30;  // text, frequency header
 inline constexpr int kTaggedMinLength = kTaggedHeadLength + 4 + 8;
+// The highest start frequency a type can hold (half the highest stop), so
+// that a record's start never wraps in the type's 16-bit member.
+inline constexpr int kHighestStartFreq = 25000;
 
 // 21, 30, 31 and the kind the production run writes.
 bool is_tagged_kind(int kind);

@@ -157,19 +157,69 @@ TEST_F(TsdFile, WhatTheMethodsWriteReadsBack) {
     }
 }
 
-TEST_F(TsdFile, UnterminatedTextsAndAnyFlagValueReadSafely) {
+TEST_F(TsdFile, UnterminatedTextsReadSafely) {
     std::string bytes(550, '\0');
     std::memset(&bytes[416], 'M', 61);
     std::memset(&bytes[477], 'D', 61);
-    bytes[538] = 7;
-    bytes[545] = static_cast<char>(0x80);  // mass flag, high byte
+    bytes[538] = 1;
     ASSERT_TRUE(sys::write_all("C:\\TS\\odd.tsd", bytes));
     ASSERT_EQ(load_ts_record("C:\\TS\\odd.tsd"), "");
     EXPECT_EQ(std::string(modes_state.ts_model), std::string(60, 'M'));
     EXPECT_EQ(std::string(modes_state.ts_description), std::string(60, 'D'));
     EXPECT_EQ(modes_state.ts_free_air_done, 1);
-    EXPECT_EQ(modes_state.ts_mass_done, 1);
+    EXPECT_EQ(modes_state.ts_mass_done, 0);
     EXPECT_EQ(modes_state.ts_box_done, 0);
+}
+
+// The values typed into the dialogs and the flags come back only within
+// what the program writes; anything else refuses the file whole.
+TEST_F(TsdFile, ValuesTheProgramCannotHaveWrittenRefuseTheFile) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    auto with = [](int offset, auto v) {
+        std::string bytes(550, '\0');
+        std::memcpy(&bytes[offset], &v, sizeof v);
+        return bytes;
+    };
+    const struct {
+        std::string bytes;
+        const char* why;
+    } cases[] = {
+        {with(240, -1.0), "Its Re (Ohm) is -1, where the program takes 0 or more."},
+        {with(240, nan), "Its Re (Ohm) is nan, where the program takes 0 or more."},
+        {with(240, inf), "Its Re (Ohm) is inf, where the program takes 0 or more."},
+        {with(368, 1000.5), "Its Diameter (mm) is 1000.5, where the program takes 0 to 1000."},
+        {with(368, -inf), "Its Diameter (mm) is -inf, where the program takes 0 to 1000."},
+        {with(360, 4e9), "Its Mass (g) is 4e+09, where the program takes 0 to 1000."},
+        {with(376, nan), "Its Box Volume (L) is nan, where the program takes 0 to 1000."},
+        {with(538, std::uint32_t{2}),
+         "Its free-air method flag is 2, where the program writes 0 or 1."},
+        {with(542, std::uint32_t{0x80000000}),
+         "Its mass method flag is 2147483648, where the program writes 0 or 1."},
+        {with(546, std::int32_t{-1}),
+         "Its box-volume method flag is 4294967295, where the program writes 0 or 1."},
+    };
+    fill_record();
+    const ThieleSmallParams before = modes_state.ts_params;
+    for (const auto& c : cases) {
+        ASSERT_TRUE(sys::write_all("C:\\TS\\bad.tsd", c.bytes)) << c.why;
+        EXPECT_EQ(load_ts_record("C:\\TS\\bad.tsd"),
+                  std::string("-tsd 2, ERROR C:\\TS\\bad.tsd is not a Thiele Small data file "
+                              "!!!\n") +
+                      c.why);
+        EXPECT_EQ(modes_state.ts_params, before) << c.why;
+        EXPECT_EQ(modes_state.ts_free_air_done, 1) << c.why;
+        EXPECT_EQ(modes_state.ts_mass_done, 0) << c.why;
+        EXPECT_STREQ(modes_state.ts_model, "WOOFER 8\" ÄÖ") << c.why;
+    }
+    // The limits themselves are what the dialogs take.
+    std::string edge = with(368, 1000.0);
+    const double re = 250;  // a measured Re above the typed limit of 100
+    std::memcpy(&edge[240], &re, sizeof re);
+    ASSERT_TRUE(sys::write_all("C:\\TS\\edge.tsd", edge));
+    ASSERT_EQ(load_ts_record("C:\\TS\\edge.tsd"), "");
+    EXPECT_EQ(modes_state.ts_params.diameter, 1000.0);
+    EXPECT_EQ(modes_state.ts_params.Re, 250.0);
 }
 
 TEST_F(TsdFile, SaveThatCannotBeWrittenSaysSo) {

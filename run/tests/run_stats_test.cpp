@@ -1,7 +1,9 @@
 #include "run/run_stats.h"
 #include "run/run_screen_source.h"
 
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <type_traits>
 #include <vector>
@@ -307,6 +309,53 @@ TEST_F(RunSnapshot, MissingOrWrongLengthFileClearsTheStatistics) {
     EXPECT_EQ(load_run_snapshot(g_typedb.loaded, home), 0);
     EXPECT_TRUE(quiet.done());
     EXPECT_EQ(run_state.run_stats.reject_count[0][1][0], 0);
+}
+
+// A value the statistics never hold refuses the file whole: a negative count
+// would be shown and counted on, a sum that is no number spoils every mean.
+TEST_F(RunSnapshot, ValuesTheStatisticsNeverHoldResetThem) {
+    ASSERT_TRUE(sys::make_dirs(home));
+    const std::string good = run_snapshot_bytes(g_typedb.loaded);
+    run_state.run_stats = saved;
+    clear_run_statistics();
+    const RunStatistics cleared = run_state.run_stats;
+    auto with = [&](std::size_t offset, auto v) {
+        std::string bytes = good;
+        std::memcpy(&bytes[offset], &v, sizeof v);
+        return bytes;
+    };
+    const struct {
+        std::string bytes;
+        const char* problem;
+    } cases[] = {
+        {with(76, std::int32_t{-1}), "the unit count of chain step 1, system 1 is -1"},
+        {with(596 + 4, std::int32_t{INT32_MIN}),
+         "the unit count of chain step 1, system 2 is -2147483648"},
+        {with(1120 + 72 + 16 + 40 + 4, std::int32_t{-7}),
+         "the row number sum of chain step 2, system 1 is -7"},
+        {with(1120 + 64, std::numeric_limits<double>::quiet_NaN()),
+         "the last value of chain step 2 is nan"},
+        {with(96, std::numeric_limits<double>::infinity()),
+         "the sum of x of chain step 1, system 1 is inf"},
+        {with(464 + 4 * 32, std::int32_t{-1}), "the reject count of chain step 1, system 1 is -1"},
+        {with(4506 + 16 + 360, std::int32_t{-5}),
+         "the approved count of chain step 1, system 3 is -5"},
+        {with(72, std::int32_t{-3}).substr(0, kSnapshotTwoSystems),
+         "the unit number sum of chain step 1, system 1 is -3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.problem);
+        run_state.run_stats = saved;
+        ASSERT_TRUE(sys::write_all(file(), c.bytes));
+        BoxScript boxes;
+        boxes.answer(BoxAnswer::Ok);
+        EXPECT_EQ(load_run_snapshot(g_typedb.loaded, home), 0);
+        ASSERT_TRUE(boxes.done());
+        EXPECT_EQ(boxes.shown()[0].text,
+                  std::string("V7S_RUN.BIN holds a value the On-Screen statistics never take:\n") +
+                      c.problem + ".\nThe statistics were reset.");
+        EXPECT_EQ(std::memcmp(&run_state.run_stats, &cleared, sizeof cleared), 0);
+    }
 }
 
 }  // namespace

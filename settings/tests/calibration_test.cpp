@@ -1,4 +1,5 @@
 #include "settings/calibration.h"
+#include "settings/station_serial.h"
 #include "settings_fixture.h"
 
 namespace {
@@ -22,6 +23,41 @@ TEST_F(CalibrationTest, FileNameFromTheSerialDigitsAfterTheSecond) {
     } cases[] = {{213456, "Z9_3456.cfg"}, {210000, "Z9_0000.cfg"}, {219999, "Z9_9999.cfg"},
                  {12, "Z9_.cfg"},         {0, "Z9_.cfg"},          {1234567, "Z9_34567.cfg"}};
     for (const Case& c : cases) EXPECT_EQ(calibration_file_name(c.serial), c.name) << c.serial;
+}
+
+// The serial number names the calibration file: one that no int holds, or
+// that goes on after its digits, is never cut or wrapped into another
+// instrument's number; it is named and the station goes on without one.
+TEST_F(CalibrationTest, StationSerialNumberIsTakenWholeOrNamed) {
+    struct Case {
+        const char* file;
+        int serial;
+        const char* named;  // the word in the box, or nullptr for none
+    } cases[] = {
+        {"sn = 213456\r\n", 213456, nullptr},
+        {"sn = 999999999\r\n", 999999999, nullptr},
+        {"sn = 4294967297\r\n", 0, "4294967297"},
+        {"sn = 2134560000\r\n", 0, "2134560000"},
+        {"sn = 21345x\r\n", 0, "21345x"},
+        {"sn = 213456.0\r\n", 0, "213456.0"},
+        {"sn = none\r\n", 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        put("Z950-SN.CFG", c.file);
+        g_app.instrument_serial = 213456;
+        BoxScript script;
+        if (c.named) script.answer(BoxAnswer::Ok);
+        EXPECT_EQ(load_instrument_serial(home), c.serial);
+        EXPECT_EQ(g_app.instrument_serial, c.serial);
+        ASSERT_TRUE(script.done());
+        if (c.named) {
+            EXPECT_EQ(script.shown()[0].text,
+                      std::string("ERROR: Z950-SN.CFG: the serial number ") + c.named +
+                          " is not a number of at most nine digits.\nThe program goes on "
+                          "without a serial number.");
+        }
+    }
 }
 
 TEST_F(CalibrationTest, WriterPutsSevenLinesWithThreeDecimals) {

@@ -142,6 +142,16 @@ TEST_F(HwConfigTest, ValuesAreClampedOrZeroedByTheirKey) {
         {"p05x = 2", [] { return g_settings.hw_config[5] == 2; }},
         {"p48 = 2", [] { return g_settings.hw_config[17] == 3; }},
         {"p50 = 2", [] { return g_settings.hw_config[17] == 3; }},
+        // Past 32 bits a number takes its key's rule for a large value; it
+        // never wraps into the range (4294967297 would be 1).
+        {"p05 = 4294967297", [] { return g_settings.hw_config[5] == 0; }},
+        {"p21 = 4294967396", [] { return g_settings.hw_config[21] == 0; }},
+        {"p26 = 4294967196", [] { return g_settings.latency_correction == 1000; }},
+        {"p26 = -4294967396", [] { return g_settings.latency_correction == -1000; }},
+        {"p36 = 99999999999999999999", [] { return g_settings.phase_delay_base == 999; }},
+        {"p42 = 4294967424", [] { return g_settings.asio_buffer_size == 8192; }},
+        {"p46 = -4294967295", [] { return g_settings.hw_config[30] == 0; }},
+        {"p47 = 2147483648", [] { return g_settings.hw_config[31] == 1; }},
     };
     for (const Case& c : cases) {
         reset_all_state();

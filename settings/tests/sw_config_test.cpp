@@ -217,6 +217,16 @@ TEST_F(SwConfigTest, DerivedValuesAndTheirRanges) {
         {"p87 = 4", [] { return g_settings.noise_repeat_count == 3; }},
         {"p87 = 1", [] { return g_settings.noise_repeat_count == 0; }},
         {"p87 = x", [] { return g_settings.noise_repeat_count == 0; }},
+        // Past 32 bits a number takes its key's rule for a large value; it
+        // never wraps into the range (4294967298 would be 2).
+        {"p76 = 4294967298", [] { return g_settings.curve_style == 1; }},
+        {"p77 = 4294967298", [] { return g_settings.font_size_setting == 0; }},
+        {"p77 = -4294967294", [] { return g_settings.font_size_setting == 0; }},
+        {"p78 = 4294967297", [] { return g_settings.print_scheme == 0; }},
+        {"p45 = 4294967301", [] { return g_settings.gain_adjust[1] == 0; }},
+        {"p54 = 100000000000000000000000040",
+         [] { return g_settings.mic_sensitivity[3] == 38.08; }},
+        {"p63 = -99999999999999999999", [] { return g_settings.ext_amp_vout == 14; }},
     };
     for (const Case& c : cases) {
         reset_all_state();

@@ -43,7 +43,14 @@ TEST(CurveText, PointReading) {
     struct Case {
         const char* text;
         int value;
-    } cases[] = {{"7   ", 7}, {"    ", 0}, {"  12", 12}, {"4095", 4095}, {"12x4", 12}, {"-1  ", 0}};
+    } cases[] = {{"7   ", 7},
+                 {"    ", 0},
+                 {"  12", 12},
+                 {"4095", 4095},
+                 {"12x4", 12},
+                 {"-1  ", 0},
+                 // Past the scale a point is stored as read; four digits fit 16 bits.
+                 {"9999", 9999}};
     for (const Case& c : cases) EXPECT_EQ(decode_point_text(c.text), c.value) << c.text;
     // A field shorter than the point's place reads as blanks.
     EXPECT_EQ(point_from_field("1   2   ", 1), 2);

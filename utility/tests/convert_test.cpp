@@ -119,6 +119,22 @@ TEST_F(ConvertTest, NothingToConvert) {
     EXPECT_EQ(read(kOut), "");
 }
 
+// A record whose start frequency no type can hold is left out, as one whose
+// point count cannot be true: its start would wrap in the type's member.
+TEST_F(ConvertTest, ARecordWhoseStartNoTypeHoldsIsLeftOut) {
+    FileBuilder f;
+    Record odd = production_record("TYPE1", "031524101530", 4, 10);
+    odd.start = 40000;
+    odd.end = 45000;
+    f.add(odd);
+    f.add(production_record("TYPE1", "031524101600", 4, 20));
+    StatInput& in = open(f.str());
+    ASSERT_TRUE(convert_to_lines(g_typedb.loaded, in, kOut, 0, 0, "TYPE1       "));
+    const std::string text = read(kOut);
+    EXPECT_EQ(text.find("40000"), std::string::npos);
+    EXPECT_NE(text.find("\"Start frequency:\",20\r\n"), std::string::npos) << text;
+}
+
 // Converting onto the statistics file itself, however the target is named,
 // is refused before the target is created: the file keeps every byte.
 TEST_F(ConvertTest, TheStatisticsFileIsNeverTheTarget) {

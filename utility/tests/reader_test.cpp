@@ -298,7 +298,9 @@ TEST_F(ReaderTest, AFirstRecordWithAnUnplayableSweepIsSkipped) {
     const Case cases[] = {{"start 0 Hz", 0, 20000, 6},
                           {"stop above the highest rate's", 20, 60000, 6},
                           {"start above stop", 8000, 2000, 6},
-                          {"no points", 20, 20000, 0}};
+                          {"no points", 20, 20000, 0},
+                          {"start past 16 bits", 40000, 45000, 6},
+                          {"start above the highest a type takes", 25001, 50000, 6}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         g_utility.reset();
