@@ -332,23 +332,33 @@ TEST(Program, StreamStalledInAUnitEndsWithTheBoxAndExitCodeOne) {
     expect_result_files_whole(st);
 }
 
-// A stored type whose sweep cannot be planned (its end frequency below its
-// start) stops the choice of Run with the fatal box while the instrument
-// streams; its OK ends the program with exit code 1. The stream stops and
-// closes before the exit frees what the driver reads: otherwise the sanitizer
-// build reports a use after free on stderr.
+// A stored type whose limit curves are gone stops the choice of Run with the
+// fatal box while the instrument streams; its OK ends the program with exit
+// code 1. The stream stops and closes before the exit frees what the driver
+// reads: otherwise the sanitizer build reports a use after free on stderr.
 TEST(Program, FatalBoxWhileTheInstrumentStreamsEndsWithExitCodeOne) {
     ProgramRun prog;
     {
         dbase::Context c;
-        dbase::Table* setup = c.open("C:\\V7\\REF\\V7SETUP");
-        ASSERT_TRUE(setup);
-        ASSERT_EQ(setup->go(1), dbase::Code::ok);
-        ASSERT_LT(10, setup->field("START_FREQ")->to_long());
-        ASSERT_EQ(setup->field("END_FREQ")->assign_long(10), dbase::Code::ok);
+        dbase::Table* curves = c.open("C:\\V7\\REF\\V7CURVE");
+        ASSERT_TRUE(curves);
+        int moved = 0;
+        for (long n = 1; n <= curves->record_count(); ++n) {
+            ASSERT_EQ(curves->go(n), dbase::Code::ok);
+            std::string key = curves->field("TYPE")->text();
+            const size_t at = key.find("SPEAKER-DEMO");
+            if (at == std::string::npos) continue;
+            key.replace(at, 12, "SPEAKER-GONE");
+            ASSERT_EQ(curves->field("TYPE")->assign(key), dbase::Code::ok);
+            ++moved;
+        }
+        ASSERT_GT(moved, 0);
         ASSERT_EQ(c.close_all(), dbase::Code::ok);
     }
-    ProgramResult r = prog.run(first_run_type_choice() + "key Enter\nwait \"Error\"\nkey Enter\n");
+    ProgramResult r =
+        prog.run(first_run_type_choice() +
+                 "key Enter\nwait-text \"-run 2, ERROR in read V7CURVE.xxx file !!!\"\n"
+                 "key Enter\n");
     ASSERT_TRUE(r.finished) << r.errors;
     EXPECT_EQ(r.exit_code, 1) << r.errors;
     EXPECT_EQ(r.errors.find("Sanitizer"), std::string::npos) << r.errors;
