@@ -364,6 +364,53 @@ TEST(Program, FatalBoxWhileTheInstrumentStreamsEndsWithExitCodeOne) {
     EXPECT_EQ(r.errors.find("Sanitizer"), std::string::npos) << r.errors;
 }
 
+// A stored type whose stop frequency lies below its start is refused by Run
+// with a box, and the choice comes back; the program goes on. Setup opens the
+// type, and once its stop is mended and saved, Run takes it.
+TEST(Program, RunRefusesATypeWhoseSweepCannotBePlannedAndSetupMendsIt) {
+    ProgramRun prog;
+    {
+        dbase::Context c;
+        dbase::Table* setup = c.open("C:\\V7\\REF\\V7SETUP");
+        ASSERT_TRUE(setup);
+        ASSERT_EQ(setup->go(1), dbase::Code::ok);
+        ASSERT_EQ(setup->field("START_FREQ")->to_long(), 20);
+        ASSERT_EQ(setup->field("END_FREQ")->assign_long(10), dbase::Code::ok);
+        ASSERT_EQ(c.close_all(), dbase::Code::ok);
+    }
+    // The dialog opens on "Start "; the stop frequency is next.
+    const std::string script = first_run_type_choice() + R"(key Enter
+wait-text "The stop frequency is below the start frequency."
+key Enter
+wait "Available Setup's"
+key Escape
+)" + main_window() + "key Alt+M\nkey S\n" +
+                               steps::code_prompt() + R"(wait "Available Setup's"
+key Enter
+wait "Setup Of Parameters"
+key Tab
+type "20000"
+key Tab
+click ui::IDOK
+wait "Save File"
+click ids::save_file::kSaveReference
+)" + main_window() + R"(key Alt+M
+key R
+wait "Available Setup's"
+key Enter
+wait "Run Mode"
+)" + leave_run_and_exit();
+    ProgramResult r = prog.run(script);
+    ASSERT_TRUE(r.finished) << r.errors;
+    EXPECT_EQ(r.exit_code, 0) << r.errors;
+    dbase::Context c;
+    dbase::Table* setup = c.open("C:\\V7\\REF\\V7SETUP");
+    ASSERT_TRUE(setup);
+    ASSERT_EQ(setup->go(1), dbase::Code::ok);
+    EXPECT_EQ(setup->field("END_FREQ")->to_long(), 20000);
+    c.close_all();
+}
+
 std::vector<std::map<std::string, std::string>> dbf_records(const std::string& bytes);
 
 // A unit whose data record cannot be written: its box, naming the file and
