@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "app/boxes.h"
 #include "engine/engine_state.h"
@@ -39,6 +40,16 @@ Pass duration_pass(int slot, double T, int R, int m) {
         engine_state.point_end_sample[slot][j] = static_cast<int>(t);
     }
     return r;
+}
+
+// An end above the rate's highest frequency is limited to it. A type made
+// for a higher rate may lie wholly above this one: it plays at the top of
+// the range rather than being refused.
+void limit_to_rate(std::int16_t& start, std::int32_t& end) {
+    if (end > engine_state.max_frequency) {
+        end = engine_state.max_frequency;
+        if (start > end) start = static_cast<std::int16_t>(end);
+    }
 }
 
 }  // namespace
@@ -116,16 +127,41 @@ void plan_point_durations(const LoadedType& loaded) {
     }
 }
 
+bool sweep_plans(std::int16_t start, std::int32_t end, std::int16_t points) {
+    limit_to_rate(start, end);
+    return start >= 5 && end >= start && points >= 1 && points <= engine::kMaxPoints;
+}
+
+std::string unplanned_sweep_text(std::string_view type_name, std::int16_t start, std::int32_t end,
+                                 std::int16_t points) {
+    if (sweep_plans(start, end, points)) return {};
+    type_name = type_name.substr(0, type_name.find_last_not_of(' ') + 1);
+    std::string text = "The sweep of type \"" + std::string(type_name) +
+                       "\" cannot be planned:\nstart " + std::to_string(start) + " Hz, stop " +
+                       std::to_string(end) + " Hz, " + std::to_string(points) + " points.";
+    limit_to_rate(start, end);
+    if (start < 5)
+        text += "\nThe start frequency is below 5 Hz.";
+    else if (end < start)
+        text += "\nThe stop frequency is below the start frequency.";
+    if (points < 1 || points > engine::kMaxPoints) text += "\nThe points must be 1 to 500.";
+    return text;
+}
+
+bool refuse_unplanned_sweep(const LoadedType& loaded, int system) {
+    const int s = std::clamp(system, 0, SYSTEM_COUNT - 1);
+    const std::string why = unplanned_sweep_text(loaded.type_name[s], loaded.setup.START_FREQ[s],
+                                                 loaded.setup.END_FREQ[s], loaded.setup.POINT[s]);
+    if (why.empty()) return false;
+    show_error(why);
+    return true;
+}
+
 int init_osc_PC_setup(const LoadedType& loaded, std::int16_t start, std::int32_t end,
                       std::int16_t points, std::int16_t system) {
     const int s = std::clamp<int>(system, 0, SYSTEM_COUNT - 1);
-    if (end > engine_state.max_frequency) {
-        end = engine_state.max_frequency;
-        // A type made for a higher rate may lie wholly above this one: it
-        // plays at the top of the range rather than ending the program.
-        if (start > end) start = static_cast<std::int16_t>(end);
-    }
-    if (start < 5 || end < start || points > engine::kMaxPoints || points < 1) return 1;
+    if (!sweep_plans(start, end, points)) return 1;
+    limit_to_rate(start, end);
 
     engine_state.generator_system = s;
     std::fill(std::begin(engine_state.point_frequencies[s]),

@@ -4,16 +4,32 @@
 // made from a system's sweep fields.
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 struct LoadedType;
 
+// True when a plan can be made of the values: a start of 5 Hz or more, an
+// end not below it and 1..500 points. An end frequency above the rate's
+// highest usable frequency is limited to it first.
+bool sweep_plans(std::int16_t start, std::int32_t end, std::int16_t points);
+// The text that refuses a type whose sweep cannot be planned: its name,
+// start, stop and points and what is wrong with them; empty when the plan
+// takes them.
+std::string unplanned_sweep_text(std::string_view type_name, std::int16_t start, std::int32_t end,
+                                 std::int16_t points);
+// A mode about to plan the type's sweep of the system: true, after an error
+// box with that text, when it cannot be planned.
+bool refuse_unplanned_sweep(const LoadedType& loaded, int system);
+
 // 0 when the plan was made, 1 when the arguments were rejected (nothing
-// changes then). An end frequency above the rate's highest usable frequency
-// is limited to it.
+// changes then).
 int init_osc_PC_setup(const LoadedType& loaded, std::int16_t start, std::int32_t end,
                       std::int16_t points, std::int16_t system);
 // The entry every caller uses: values below 1 leave the previous plan; a
-// rejection is the fatal "-osc 1" box.
+// rejection is the fatal "-osc 1" box. A type's values reach it only once
+// they plan: the modes refuse a type whose sweep cannot be planned first, so
+// a rejection here is the program's own fault.
 void init_osc_setup_or_exit(const LoadedType& loaded, std::int16_t start, std::int32_t end,
                             std::int16_t points, std::int16_t system);
 

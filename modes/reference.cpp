@@ -71,13 +71,15 @@ int family_offset(int choice) {
 
 }  // namespace
 
-void prepare_reference_mode(const LoadedType& loaded) {
+bool prepare_reference_mode(const LoadedType& loaded) {
+    if (refuse_unplanned_sweep(loaded, 0)) return false;
     modes_state.show_passed_pulse = 1;
     modes_state.ref_data_compensated = 1;
     init_osc_setup_or_exit(loaded, loaded.setup.START_FREQ[0], loaded.setup.END_FREQ[0],
                            loaded.setup.POINT[0], 0);
     set_output_level_all(-1);
     clear_marks();
+    return true;
 }
 
 void open_reference_state() {

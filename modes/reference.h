@@ -10,9 +10,10 @@ class Window;
 }
 
 // Before the window opens: the pulse shown also when passed, the data
-// counted as compensated, the sweep planned (a plan it cannot make ends the
-// program), every output muted and the graph marks cleared.
-void prepare_reference_mode(const LoadedType& loaded);
+// counted as compensated, the sweep planned, every output muted and the
+// graph marks cleared. False, after a box and with nothing changed, when
+// the type's sweep cannot be planned: the window does not open.
+bool prepare_reference_mode(const LoadedType& loaded);
 // The frame's own state when it opens: nothing measured, the limit
 // commands disabled.
 void open_reference_state();

@@ -12,6 +12,12 @@
 #include "typedb/typedb_state.h"
 
 void prepare_system_generator(const LoadedType& loaded, int s) {
+    // A system whose type this Run entry did not read holds what an earlier
+    // mode left there (a type opened in Setup to be mended, one the entry
+    // refused): its units are not tested, and it is planned only if it plans.
+    if (run_state.run_system_loaded[s] != 1 &&
+        !sweep_plans(loaded.setup.START_FREQ[s], loaded.setup.END_FREQ[s], loaded.setup.POINT[s]))
+        return;
     init_osc_setup_or_exit(loaded, loaded.setup.START_FREQ[s], loaded.setup.END_FREQ[s],
                            loaded.setup.POINT[s], static_cast<short>(s));
 }

@@ -65,16 +65,60 @@ void load_adaptive_limits(LoadedType& loaded, const char* name, int s, int k) {
     g_run_links.load_adaptive_limits(loaded, name, s, k);
 }
 
-enum class Loaded { yes, not_found, fatal };
+enum class Loaded { yes, not_found, refused, fatal };
 
-// A mistyped name: said, and not kept as the system's type, so that the next
-// choice starts from the default again instead of from the mistake.
-void report_unknown_type(LoadedType& loaded, const char* name, int s) {
+std::string shown_name(const char* name) {
     std::string shown(name);
     shown.erase(shown.find_last_not_of(' ') + 1);
-    show_error("The type \"" + shown +
-               "\" is not stored in V7SETUP.DBF.\nChoose one of the listed types.");
+    return shown;
+}
+
+// A type the entry does not take is not kept as the system's type, so that
+// the next choice starts from the default again instead of from it.
+void forget_chosen_type(LoadedType& loaded, int s) {
     std::memcpy(loaded.type_name[s], g_typedb.default_type_name[s], NAME_SIZE);
+}
+
+void report_unknown_type(LoadedType& loaded, const char* name, int s) {
+    show_error("The type \"" + shown_name(name) +
+               "\" is not stored in V7SETUP.DBF.\nChoose one of the listed types.");
+    forget_chosen_type(loaded, s);
+}
+
+// The chosen type, read into the system, and with the chain function on the
+// types of its chain as the units will load them: the first whose sweep
+// cannot be planned is refused with a box before any unit needs it. The
+// chosen type's setup is in the system again afterwards.
+bool chain_sweeps_plan(LoadedType& loaded, const char* name, int s) {
+    char tested[CHAIN_STEPS][NAME_SIZE] = {};
+    int k = 0;
+    for (;;) {
+        std::memcpy(tested[k], loaded.type_name[s], NAME_SIZE);
+        const std::string why =
+            unplanned_sweep_text(loaded.type_name[s], loaded.setup.START_FREQ[s],
+                                 loaded.setup.END_FREQ[s], loaded.setup.POINT[s]);
+        if (!why.empty()) {
+            std::string chain;
+            if (k > 0)
+                chain = "\nIt is step " + std::to_string(k + 1) + " of the chain of type \"" +
+                        shown_name(name) + "\".";
+            show_error(why + chain + "\nChoose another type, or mend this one in Setup.");
+            return false;
+        }
+        if (g_settings.chain_on != 1 || k == CHAIN_STEPS - 1) break;
+        char next[NAME_SIZE];
+        std::memcpy(next, loaded.setup.CHAIN[s], NAME_SIZE);
+        next[NAME_SIZE - 1] = '\0';
+        // Where the units' chain ends: back at a tested type, or at a name
+        // that is not stored.
+        bool again = false;
+        for (int j = 0; j <= k; ++j)
+            again = again || std::strncmp(tested[j], next, NAME_SIZE - 1) == 0;
+        if (again || read_setup_of_type(next, static_cast<std::int16_t>(s), 0) != 0) break;
+        ++k;
+    }
+    if (k > 0) read_setup_of_type(name, static_cast<std::int16_t>(s), 0);
+    return true;
 }
 
 // One system at the run entry, with the name loaded.type_name[s].
@@ -88,6 +132,10 @@ Loaded load_entry_system(LoadedType& loaded, const RunEntrySteps& steps, int s) 
     if (setup == kNotFound) {
         report_unknown_type(loaded, name, s);
         return Loaded::not_found;
+    }
+    if (!chain_sweeps_plan(loaded, name, s)) {
+        forget_chosen_type(loaded, s);
+        return Loaded::refused;
     }
     run_state.serial_auto[s] = 0;
     restore_unit_serials(loaded, g_app.home_path, s);
@@ -111,26 +159,31 @@ Loaded load_entry_system(LoadedType& loaded, const RunEntrySteps& steps, int s) 
 
 enum class Choice { loaded, skipped, not_found, fatal };
 
-// The choice, the ID code (once accepted, not asked again) and the load.
+// The choice, the ID code (once accepted, not asked again) and the load; a
+// refused type brings the choice back.
 Choice choose_and_load(LoadedType& loaded, const RunEntrySteps& steps, int s, int caption,
                        bool& id_accepted) {
-    g_curves.system_number = static_cast<std::int16_t>(caption);
-    if (steps.choose_type(caption) != 'C') return Choice::skipped;
-    const bool id_asked =
-        std::tolower(static_cast<unsigned char>(g_settings.global_settings[15][1])) != 'f';
-    if (id_asked && !id_accepted) {
-        if (steps.ask_id_code() != 1) return Choice::skipped;
-        id_accepted = true;
+    for (;;) {
+        g_curves.system_number = static_cast<std::int16_t>(caption);
+        if (steps.choose_type(caption) != 'C') return Choice::skipped;
+        const bool id_asked =
+            std::tolower(static_cast<unsigned char>(g_settings.global_settings[15][1])) != 'f';
+        if (id_asked && !id_accepted) {
+            if (steps.ask_id_code() != 1) return Choice::skipped;
+            id_accepted = true;
+        }
+        switch (load_entry_system(loaded, steps, s)) {
+            case Loaded::yes:
+                return Choice::loaded;
+            case Loaded::not_found:
+                return Choice::not_found;
+            case Loaded::refused:
+                continue;
+            case Loaded::fatal:
+                return Choice::fatal;
+        }
+        return Choice::fatal;
     }
-    switch (load_entry_system(loaded, steps, s)) {
-        case Loaded::yes:
-            return Choice::loaded;
-        case Loaded::not_found:
-            return Choice::not_found;
-        case Loaded::fatal:
-            return Choice::fatal;
-    }
-    return Choice::fatal;
 }
 
 }  // namespace

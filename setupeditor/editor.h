@@ -36,10 +36,11 @@ void init_setup_dialog(LoadedType& loaded, DialogControls& c, SetupDialogHost& h
 // One notification of a control; ids without a rule are ignored.
 void handle_setup_event(LoadedType& loaded, DialogControls& c, SetupDialogHost& host, int id,
                         EditEvent e);
-// "Save && exit" (reference false) and "Reference" (true): false when the
-// engineer kept the dialog open at the points question, nothing written.
+// "Save && exit" (reference false) and "Reference" (true): false, nothing
+// written and the dialog open, when a name or the sweep is refused or the
+// engineer answered the points question with No.
 bool write_back_working_copy(LoadedType& loaded, bool reference, ui::Window* owner);
-// "Exit": the sweep plan from the unchanged setup.
+// "Exit": the sweep plan from the unchanged setup, when it plans.
 void cancel_setup_dialog(LoadedType& loaded);
 // "Delete && exit".
 void delete_and_exit();

@@ -71,7 +71,7 @@ double zero_db_volts() {
 
 void plan_sweep(const LoadedType& loaded) {
     const EditParZ9Members& d = w();
-    g_setup_editor_links.plan_sweep(loaded, d.START_FREQ, d.END_FREQ, d.POINT, 0);
+    plan_sweep_once_it_plans(loaded, d.START_FREQ, d.END_FREQ, d.POINT);
 }
 
 void keep_sensitivity_in_sweep(DialogControls& c) {
@@ -487,6 +487,12 @@ void text_changed(DialogControls& c, int id) {
 }
 
 }  // namespace
+
+void plan_sweep_once_it_plans(const LoadedType& loaded, std::int16_t start, std::int32_t end,
+                              std::int16_t points) {
+    if (g_setup_editor_links.unplanned_sweep(w().TYPE, start, end, points).empty())
+        g_setup_editor_links.plan_sweep(loaded, start, end, points, 0);
+}
 
 bool valid_type_name(std::string_view name) {
     return name.find_first_not_of(' ') != std::string_view::npos &&

@@ -28,6 +28,11 @@ void read_external_amplifier();
 // The "Output" selection, the 0 dB label and channel C's two one-row lists.
 void show_output_selection(const LoadedType& loaded, DialogControls& c);
 
+// The sweep plan of system 0 from the values, once they make one: a type
+// opened to be mended may hold a sweep that cannot be planned.
+void plan_sweep_once_it_plans(const LoadedType& loaded, std::int16_t start, std::int32_t end,
+                              std::int16_t points);
+
 // Channel rules the initial display uses.
 void show_gain_note(DialogControls& c);
 bool channel_on_own_pair(int ch);

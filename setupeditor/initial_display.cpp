@@ -252,8 +252,8 @@ void init_setup_dialog(LoadedType& loaded, DialogControls& c, SetupDialogHost&) 
     c.set_checked(kDataRej, e.check_data_rej == 1);
     c.set_checked(kResults, e.check_results == 1);
 
-    g_setup_editor_links.plan_sweep(loaded, loaded.setup.START_FREQ[0], loaded.setup.END_FREQ[0],
-                                    loaded.setup.POINT[0], 0);
+    plan_sweep_once_it_plans(loaded, loaded.setup.START_FREQ[0], loaded.setup.END_FREQ[0],
+                             loaded.setup.POINT[0]);
 
     c.set_text(kName, loaded.type_name[0]);
     c.set_text(kDescription, d.MEMO);

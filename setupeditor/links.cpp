@@ -13,6 +13,7 @@ std::vector<std::string> missing_setup_editor_links() {
     const SetupEditorLinks& links = g_setup_editor_links;
     std::vector<std::string> missing;
     Z950_CHECK(plan_sweep);
+    Z950_CHECK(unplanned_sweep);
     Z950_CHECK(max_frequency);
     Z950_CHECK(send_i2c_enable_begin);
     Z950_CHECK(read_instrument_inputs);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/link_table.h"
@@ -19,6 +20,10 @@ struct SetupEditorLinks {
     // --- instrument link and measurement engine ----------------------------
     void (*plan_sweep)(const LoadedType& loaded, std::int16_t start, std::int32_t end,
                        std::int16_t points, std::int16_t system) = missing_link;
+    // Why no sweep can be planned of the values, naming the type; empty when
+    // one can.
+    std::string (*unplanned_sweep)(std::string_view type_name, std::int16_t start, std::int32_t end,
+                                   std::int16_t points) = missing_link;
     int (*max_frequency)() = missing_link;
     void (*send_i2c_enable_begin)() = missing_link;
     // -1 when no status word came back.

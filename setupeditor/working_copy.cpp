@@ -278,6 +278,14 @@ bool write_back_working_copy(LoadedType& loaded, bool reference, ui::Window* own
                                                 d.TYPE, d.CHAIN));
         return false;
     }
+    // A type opened to be mended is neither saved nor measured until its
+    // sweep can be planned.
+    const std::string unplanned =
+        g_setup_editor_links.unplanned_sweep(d.TYPE, d.START_FREQ, d.END_FREQ, d.POINT);
+    if (!unplanned.empty()) {
+        show_warning(owner, unplanned);
+        return false;
+    }
     if (d.POINT != loaded.setup.POINT[s]) {
         const std::string question = edit_fields::format(
             "Warning\nNo of points is changed from %d to %d.\nYour reference curves maybee not "
@@ -437,8 +445,8 @@ bool write_back_working_copy(LoadedType& loaded, bool reference, ui::Window* own
 }
 
 void cancel_setup_dialog(LoadedType& loaded) {
-    g_setup_editor_links.plan_sweep(loaded, loaded.setup.START_FREQ[0], loaded.setup.END_FREQ[0],
-                                    loaded.setup.POINT[0], 0);
+    plan_sweep_once_it_plans(loaded, loaded.setup.START_FREQ[0], loaded.setup.END_FREQ[0],
+                             loaded.setup.POINT[0]);
     g_setup_editor.dialog.result_code = 0;
 }
 

@@ -25,6 +25,7 @@
 SetupEditorLinks setup_editor_links() {
     SetupEditorLinks l;
     l.plan_sweep = init_osc_setup_or_exit;
+    l.unplanned_sweep = unplanned_sweep_text;
     l.max_frequency = engine_max_frequency;
     l.send_i2c_enable_begin = send_i2c_enable_begin;
     l.read_instrument_inputs = read_instrument_inputs;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <string>
 
 #include "app/testing/box_script.h"
 #include "engine/engine_state.h"
@@ -46,6 +48,7 @@ TEST_F(SweepPlan, ArgumentsTakenAndRejected) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.start * 1000 + c.points);
         engine_state.slot_end_freq[0] = 0;
+        EXPECT_EQ(sweep_plans(c.start, c.end, c.points), c.result == 0);
         EXPECT_EQ(init_osc_PC_setup(g_typedb.loaded, c.start, c.end, c.points, 0), c.result);
         if (c.result == 0) {
             EXPECT_EQ(engine_state.slot_start_freq[0], c.start_used);
@@ -79,6 +82,43 @@ TEST_F(SweepPlan, EntryIgnoresEmptyValuesAndEndsOnARejection) {
     EXPECT_EQ(boxes.shown()[0].kind, BoxKind::FatalError);
     EXPECT_EQ(boxes.shown()[0].text, "-osc 1, ERROR: in init_osc_PC_setup");
     EXPECT_EQ(BoxScript::fatal_exit_code(), 1);
+}
+
+// The box that refuses a type names it, its start, stop and points, and
+// what keeps them from a plan; nothing is planned.
+TEST_F(SweepPlan, ATypeWhoseSweepCannotBePlannedIsRefusedByName) {
+    struct Case {
+        int start, end, points;
+        const char* why;  // nullptr: the plan takes them
+    } cases[] = {
+        {20, 10, 500, "\nThe stop frequency is below the start frequency."},
+        {4, 1000, 10, "\nThe start frequency is below 5 Hz."},
+        {0, 0, 0, "\nThe start frequency is below 5 Hz.\nThe points must be 1 to 500."},
+        {20, 20000, 501, "\nThe points must be 1 to 500."},
+        {20, 40000, 500, nullptr},
+        {30000, 40000, 10, nullptr},
+    };
+    ASSERT_EQ(init_osc_PC_setup(g_typedb.loaded, 100, 10000, 50, 0), 0);
+    std::strcpy(g_typedb.loaded.type_name[0], "AB1         ");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start * 1000 + c.points);
+        g_typedb.loaded.setup.START_FREQ[0] = static_cast<std::int16_t>(c.start);
+        g_typedb.loaded.setup.END_FREQ[0] = c.end;
+        g_typedb.loaded.setup.POINT[0] = static_cast<std::int16_t>(c.points);
+        BoxScript boxes;
+        EXPECT_EQ(refuse_unplanned_sweep(g_typedb.loaded, 0), c.why != nullptr);
+        if (!c.why) {
+            EXPECT_TRUE(boxes.shown().empty());
+            continue;
+        }
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].kind, BoxKind::Error);
+        EXPECT_EQ(boxes.shown()[0].text, "The sweep of type \"AB1\" cannot be planned:\nstart " +
+                                             std::to_string(c.start) + " Hz, stop " +
+                                             std::to_string(c.end) + " Hz, " +
+                                             std::to_string(c.points) + " points." + c.why);
+        EXPECT_EQ(engine_state.slot_points[0], 50);
+    }
 }
 
 TEST_F(SweepPlan, DurationsFollowThePeriod) {

@@ -296,10 +296,7 @@ void enter_reference_mode(ui::Window* opener) {
     // The Reference mode and the modes it opens change the graphs' display
     // for their own windows only.
     const GraphDisplay before = take_graph_display();
-    prepare_reference_mode(g_typedb.loaded);
-    if (opener) {
-        start_tst1_window(*opener);
-    }
+    if (prepare_reference_mode(g_typedb.loaded) && opener) start_tst1_window(*opener);
     modes_state.show_passed_pulse = 0;
     put_back_graph_display(before);
 }

@@ -311,6 +311,7 @@ void TstFrameFFT::on_close() {
 }
 
 void start_spectrum_window(ui::Window& opener, const std::function<void()>& tone_off) {
+    if (refuse_unplanned_sweep(g_typedb.loaded, 0)) return;
     {
         TstFrameFFT frame;
         open_mode_window(opener, frame);

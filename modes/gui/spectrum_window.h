@@ -93,5 +93,5 @@ class TstFrameFFT : public ui::Frame {
 
 // The Edit mode's "Power Spectrum": the spectrum window over `opener`; when
 // it has closed, `tone_off` stops the tone and the sweep plan is system 0's
-// again.
+// again. A type whose sweep cannot be planned gets a box and no window.
 void start_spectrum_window(ui::Window& opener, const std::function<void()>& tone_off);

@@ -8,8 +8,10 @@
 #include <cstring>
 #include <functional>
 #include <initializer_list>
+#include <string>
 
 #include "app/app_state.h"
+#include "app/testing/box_script.h"
 #include "graphcmd/links.h"
 #include "modes/gui/mode_windows.h"
 #include "modes/gui/reference_window.h"
@@ -109,6 +111,20 @@ TEST_F(ReferenceWindowTest, MeasureThenIncludeChannelAThroughTheChooser) {
         t::key(f, 'X');
         EXPECT_TRUE(f.is_destroyed());
     });
+}
+
+// A type whose sweep cannot be planned gets a box and no window; the caller
+// goes on where it was.
+TEST_F(ReferenceWindowTest, TypeWhoseSweepCannotBePlannedOpensNoWindow) {
+    g_typedb.loaded.setup.END_FREQ[0] = 10;
+    t::Driver drv;  // no step: a window that opened would fail the test
+    BoxScript boxes;
+    enter_reference_mode(&caller);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].kind, BoxKind::Error);
+    EXPECT_NE(boxes.shown()[0].text.find("stop 10 Hz"), std::string::npos);
+    EXPECT_TRUE(caller.is_visible());
+    EXPECT_EQ(modes_state.show_passed_pulse, 0);
 }
 
 TEST_F(ReferenceWindowTest, ResetChooserCancelledKeepsTheLimits) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/app_state.h"
+#include "app/testing/box_script.h"
 #include "curves/curves_state.h"
 #include "curves/display.h"
 #include "engine/engine_state.h"
@@ -112,6 +113,25 @@ TEST_F(SpectrumWindowTest, OpenedWithToneOffWaitsForPowerOnAndPutsTheDisplayBack
     EXPECT_EQ(gv.selected_curve, curve);
     EXPECT_EQ(gv.view_kind, mode);
     EXPECT_EQ(gv.single_panel, panel);
+}
+
+// A type whose sweep cannot be planned gets a box and no spectrum window;
+// the Edit window stays.
+TEST_F(SpectrumWindowTest, TypeWhoseSweepCannotBePlannedOpensNoWindow) {
+    t::Driver drv;
+    BoxScript boxes;
+    drv.next([&](t::Modal& edit) {
+        auto& f = *static_cast<TstFrame2*>(edit.frame());
+        g_typedb.loaded.setup.END_FREQ[0] = 10;
+        ASSERT_TRUE(f.command(ID_EDIT_POWER_SPECTRUM));
+        EXPECT_TRUE(f.is_visible());
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].kind, BoxKind::Error);
+        EXPECT_NE(boxes.shown()[0].text.find("stop 10 Hz"), std::string::npos);
+        edit.close();
+    });
+    start_tst2_window(caller);
+    EXPECT_EQ(drv.seen().size(), 1u);
 }
 
 TEST_F(SpectrumWindowTest, PowerOnPlaysAtTheCursorAndTheTimerFollowsTheTone) {

@@ -64,14 +64,23 @@ TEST_F(Generators, RunSetUpPlansEverySystemInUseAndSilencesTheOutputs) {
     EXPECT_EQ(r.range_code[z950::kChannelD], 14);
 }
 
-TEST_F(Generators, RefusedSweepEndsTheProgram) {
+// The run entry refuses a type whose sweep cannot be planned, so in a system
+// it read such a sweep is the program's own fault and ends it. Any other
+// system may hold such a type from another mode (one Setup opened to mend,
+// one the entry refused): it is left unplanned.
+TEST_F(Generators, RefusedSweepEndsTheProgramOnlyInASystemTheEntryRead) {
     g_typedb.loaded.setup.START_FREQ[0] = 3;
-    BoxScript boxes;
-    boxes.answer(BoxAnswer::Ok);
-    prepare_system_generator(g_typedb.loaded, 0);
-    ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_EQ(boxes.shown()[0].text, "-osc 1, ERROR: in init_osc_PC_setup");
-    EXPECT_EQ(BoxScript::fatal_exit_code(), 1);
+    for (int read : {0, 1}) {
+        SCOPED_TRACE(read);
+        run_state.run_system_loaded[0] = read;
+        BoxScript boxes;
+        boxes.answer(BoxAnswer::Ok);
+        prepare_system_generator(g_typedb.loaded, 0);
+        ASSERT_EQ(boxes.shown().size(), static_cast<size_t>(read));
+        if (read == 0) continue;
+        EXPECT_EQ(boxes.shown()[0].text, "-osc 1, ERROR: in init_osc_PC_setup");
+        EXPECT_EQ(BoxScript::fatal_exit_code(), 1);
+    }
 }
 
 TEST_F(Generators, NoiseSourceTakesItsChannelForOneMeasurement) {

@@ -33,6 +33,8 @@ class RunEntry : public TablesTest {
         open_new_setup_group();
         make_type("ALPHA", 100, "");
         make_type("BETA", 50, "ALPHA");
+        make_type("BAD", 100, "", 10);
+        make_type("CHAINED", 80, "BAD");
         ASSERT_EQ(close_setup_tables(), 0);
         std::memset(g_typedb.loaded.type_name, 0, sizeof g_typedb.loaded.type_name);
         BoxScript boxes;
@@ -46,9 +48,10 @@ class RunEntry : public TablesTest {
         g_settings.multi_system = g_settings.third_system = g_settings.chain_on = 0;
         TablesTest::TearDown();
     }
-    static void make_type(const char* name, int points, const char* chain) {
+    static void make_type(const char* name, int points, const char* chain, int end = 20000) {
         set_setup_defaults();
         g_typedb.loaded.setup.POINT[0] = static_cast<std::int16_t>(points);
+        g_typedb.loaded.setup.END_FREQ[0] = end;
         copy_text(g_typedb.loaded.setup.CHAIN[0], NAME_SIZE, chain);
         copy_text(g_typedb.loaded.type_name[0], NAME_SIZE, padded_type_name(name));
         write_type_tables(g_typedb.loaded.type_name[0]);
@@ -136,6 +139,71 @@ TEST_F(RunEntry, UnknownTypeIsSaidAndNotKeptAsTheDefault) {
     EXPECT_EQ(boxes.shown()[0].text,
               "The type \"ALPAH\" is not stored in V7SETUP.DBF.\nChoose one of the listed types.");
     EXPECT_STREQ(g_typedb.loaded.type_name[0], "ALPHA       ");
+}
+
+// A type whose sweep cannot be planned, chosen or reached in the chain the
+// units would follow, is refused with a box and the choice comes back; the
+// program goes on.
+TEST_F(RunEntry, TypeWhoseSweepCannotBePlannedIsRefusedAndChosenAgain) {
+    const std::string bad =
+        "The sweep of type \"BAD\" cannot be planned:\nstart 20 Hz, stop 10 Hz, 100 points.\n"
+        "The stop frequency is below the start frequency.\n";
+    const std::string again = "Choose another type, or mend this one in Setup.";
+    copy_text(g_typedb.default_type_name[0], NAME_SIZE, "ALPHA       ");
+    struct Case {
+        const char* what;
+        short chain, multi;
+        Operator op;
+        std::vector<int> captions;
+        std::vector<std::string> boxes;
+        std::vector<int> loaded;
+        const char* type0;  // system 0's type afterwards, and its points when loaded
+        int points;
+    } cases[] = {
+        {"chosen again", 0, 0, {{"BAD", "BETA"}, {}}, {0, 0}, {bad + again}, {1, 0, 0}, "BETA", 50},
+        {"then cancelled", 0, 0, {{"BAD", ""}, {}}, {0, 0}, {bad + again}, {0, 0, 0}, "ALPHA", 0},
+        // BETA's chain is read to be checked; BETA itself is in the system again.
+        {"in the chain",
+         1,
+         0,
+         {{"CHAINED", "BETA"}, {}},
+         {0, 0},
+         {bad + "It is step 2 of the chain of type \"CHAINED\".\n" + again},
+         {1, 0, 0},
+         "BETA",
+         50},
+        {"chain off", 0, 0, {{"CHAINED"}, {}}, {0}, {}, {1, 0, 0}, "CHAINED", 80},
+        {"second system",
+         0,
+         1,
+         {{"ALPHA", "BAD", ""}, {}},
+         {1, 2, 2},
+         {bad + again},
+         {1, 0, 0},
+         "ALPHA",
+         100},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_settings.chain_on = c.chain;
+        g_settings.multi_system = c.multi;
+        BoxScript boxes;
+        EXPECT_EQ(start_run_mode(g_typedb.loaded, steps(c.op)), c.loaded[0] == 1);
+        EXPECT_EQ(c.op.captions, c.captions);
+        std::vector<std::string> shown;
+        for (const auto& b : boxes.shown()) {
+            EXPECT_EQ(b.kind, BoxKind::Error);
+            shown.push_back(b.text);
+        }
+        EXPECT_EQ(shown, c.boxes);
+        for (int s = 0; s < SYSTEM_COUNT; ++s)
+            EXPECT_EQ(run_state.run_system_loaded[s], c.loaded[s]) << s;
+        EXPECT_EQ(g_typedb.loaded.type_name[0], padded_type_name(c.type0));
+        if (c.loaded[0] == 1) {
+            EXPECT_EQ(g_typedb.loaded.setup.POINT[0], c.points);
+        }
+        EXPECT_STREQ(g_typedb.loaded.type_name[1], "") << "a refused type is not the default";
+    }
 }
 
 TEST_F(RunEntry, SeveralSystems) {

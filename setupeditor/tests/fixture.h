@@ -11,6 +11,7 @@
 #include "app/state_resets.h"
 #include "app/testing/box_script.h"
 #include "curves/curves_state.h"
+#include "engine/sweep_plan.h"
 #include "graphcmd/commands.h"
 #include "resources/setup_editor_ids.h"
 #include "settings/settings_state.h"
@@ -66,6 +67,7 @@ class EditorTest : public ::testing::Test {
             g_calls.plans.push_back({s, e, p});
             g_calls.calls.push_back("plan_sweep");
         };
+        l.unplanned_sweep = unplanned_sweep_text;
         l.max_frequency = [] { return g_calls.max_frequency; };
         l.send_i2c_enable_begin = [] { g_calls.calls.push_back("i2c_begin"); };
         l.read_instrument_inputs = [] {

@@ -279,6 +279,41 @@ TEST_F(WorkingCopy, ExitLeavesTheLiveSetupAsItWas) {
     EXPECT_EQ(g_calls.plans[0].end, 20000) << "the sweep plan of the unchanged setup";
 }
 
+// A stored type whose stop lies below its start opens with its fields to
+// mend; nothing plans its sweep, and neither "Save && exit" nor "Reference"
+// takes it, until the fields make a plan.
+TEST_F(WorkingCopy, ASweepThatCannotBePlannedOpensAndIsRefusedUntilMended) {
+    g_typedb.loaded.setup.END_FREQ[0] = 10;
+    open();
+    EXPECT_EQ(controls.text(kStart), "20");
+    EXPECT_EQ(controls.text(kStop), "10");
+    enter(kPoints, "300");
+    cancel_setup_dialog(g_typedb.loaded);
+    EXPECT_TRUE(g_calls.plans.empty());
+    for (bool reference : {false, true}) {
+        SCOPED_TRACE(reference);
+        BoxScript boxes;
+        EXPECT_FALSE(write_back_working_copy(g_typedb.loaded, reference, nullptr));
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].kind, BoxKind::Warning);
+        EXPECT_EQ(boxes.shown()[0].text,
+                  "The sweep of type \"SPEAKER1\" cannot be planned:\nstart 20 Hz, stop 10 Hz, "
+                  "300 points.\nThe stop frequency is below the start frequency.");
+        EXPECT_EQ(g_typedb.loaded.setup.POINT[0], 200) << "nothing written back";
+        EXPECT_EQ(work().result_code, 0);
+    }
+    EXPECT_TRUE(g_calls.plans.empty());
+
+    enter(kStop, "20000");
+    ASSERT_EQ(g_calls.plans.size(), 1u);
+    EXPECT_EQ(g_calls.plans[0].end, 20000);
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::Yes);  // the points changed from 200 to 300
+    EXPECT_TRUE(save());
+    EXPECT_EQ(g_typedb.loaded.setup.END_FREQ[0], 20000);
+    EXPECT_EQ(g_typedb.loaded.setup.POINT[0], 300);
+}
+
 TEST_F(WorkingCopy, ChannelCFilterOnALinearDetectorStoresNoC2) {
     g_typedb.loaded.setup.filter_type[0][2] = 2;
     open();

@@ -332,26 +332,83 @@ TEST(Program, StreamStalledInAUnitEndsWithTheBoxAndExitCodeOne) {
     expect_result_files_whole(st);
 }
 
-// A stored type whose sweep cannot be planned (its end frequency below its
-// start) stops the choice of Run with the fatal box while the instrument
-// streams; its OK ends the program with exit code 1. The stream stops and
-// closes before the exit frees what the driver reads: otherwise the sanitizer
-// build reports a use after free on stderr.
+// A stored type whose limit curves are gone stops the choice of Run with the
+// fatal box while the instrument streams; its OK ends the program with exit
+// code 1. The stream stops and closes before the exit frees what the driver
+// reads: otherwise the sanitizer build reports a use after free on stderr.
 TEST(Program, FatalBoxWhileTheInstrumentStreamsEndsWithExitCodeOne) {
+    ProgramRun prog;
+    {
+        dbase::Context c;
+        dbase::Table* curves = c.open("C:\\V7\\REF\\V7CURVE");
+        ASSERT_TRUE(curves);
+        int moved = 0;
+        for (long n = 1; n <= curves->record_count(); ++n) {
+            ASSERT_EQ(curves->go(n), dbase::Code::ok);
+            std::string key = curves->field("TYPE")->text();
+            const size_t at = key.find("SPEAKER-DEMO");
+            if (at == std::string::npos) continue;
+            key.replace(at, 12, "SPEAKER-GONE");
+            ASSERT_EQ(curves->field("TYPE")->assign(key), dbase::Code::ok);
+            ++moved;
+        }
+        ASSERT_GT(moved, 0);
+        ASSERT_EQ(c.close_all(), dbase::Code::ok);
+    }
+    ProgramResult r =
+        prog.run(first_run_type_choice() +
+                 "key Enter\nwait-text \"-run 2, ERROR in read V7CURVE.xxx file !!!\"\n"
+                 "key Enter\n");
+    ASSERT_TRUE(r.finished) << r.errors;
+    EXPECT_EQ(r.exit_code, 1) << r.errors;
+    EXPECT_EQ(r.errors.find("Sanitizer"), std::string::npos) << r.errors;
+}
+
+// A stored type whose stop frequency lies below its start is refused by Run
+// with a box, and the choice comes back; the program goes on. Setup opens the
+// type, and once its stop is mended and saved, Run takes it.
+TEST(Program, RunRefusesATypeWhoseSweepCannotBePlannedAndSetupMendsIt) {
     ProgramRun prog;
     {
         dbase::Context c;
         dbase::Table* setup = c.open("C:\\V7\\REF\\V7SETUP");
         ASSERT_TRUE(setup);
         ASSERT_EQ(setup->go(1), dbase::Code::ok);
-        ASSERT_LT(10, setup->field("START_FREQ")->to_long());
+        ASSERT_EQ(setup->field("START_FREQ")->to_long(), 20);
         ASSERT_EQ(setup->field("END_FREQ")->assign_long(10), dbase::Code::ok);
         ASSERT_EQ(c.close_all(), dbase::Code::ok);
     }
-    ProgramResult r = prog.run(first_run_type_choice() + "key Enter\nwait \"Error\"\nkey Enter\n");
+    // The dialog opens on "Start "; the stop frequency is next.
+    const std::string script = first_run_type_choice() + R"(key Enter
+wait-text "The stop frequency is below the start frequency."
+key Enter
+wait "Available Setup's"
+key Escape
+)" + main_window() + "key Alt+M\nkey S\n" +
+                               steps::code_prompt() + R"(wait "Available Setup's"
+key Enter
+wait "Setup Of Parameters"
+key Tab
+type "20000"
+key Tab
+click ui::IDOK
+wait "Save File"
+click ids::save_file::kSaveReference
+)" + main_window() + R"(key Alt+M
+key R
+wait "Available Setup's"
+key Enter
+wait "Run Mode"
+)" + leave_run_and_exit();
+    ProgramResult r = prog.run(script);
     ASSERT_TRUE(r.finished) << r.errors;
-    EXPECT_EQ(r.exit_code, 1) << r.errors;
-    EXPECT_EQ(r.errors.find("Sanitizer"), std::string::npos) << r.errors;
+    EXPECT_EQ(r.exit_code, 0) << r.errors;
+    dbase::Context c;
+    dbase::Table* setup = c.open("C:\\V7\\REF\\V7SETUP");
+    ASSERT_TRUE(setup);
+    ASSERT_EQ(setup->go(1), dbase::Code::ok);
+    EXPECT_EQ(setup->field("END_FREQ")->to_long(), 20000);
+    c.close_all();
 }
 
 std::vector<std::map<std::string, std::string>> dbf_records(const std::string& bytes);
