@@ -351,6 +351,16 @@ std::vector<std::string> import_type_text_file(LoadedType& loaded, const std::st
             continue;
         }
 
+        // The adaptive section is read before anything is written: a count
+        // the program does not keep refuses the type.
+        const AiTextRead ai = import_ai_text(loaded, companion, 1);
+        if (!ai.refusal.empty()) {
+            stored.put_back(loaded);
+            show_error("Type " + name + " was not imported from " + companion + ".\n" + ai.refusal +
+                       ".");
+            continue;
+        }
+
         if (progress.show) progress.show("\nPlease wait\nProcessing: " + name);
         // The entry compares the stored records with the stored state.
         HeldState read_in;
@@ -362,7 +372,8 @@ std::vector<std::string> import_type_text_file(LoadedType& loaded, const std::st
         if (change.begun()) {
             changelog::open_log_copies();
             clear_ai_include_flags();
-            logged = changelog::write_change_log(loaded, name.c_str(), kReasonImport, "", 1, 0);
+            logged = changelog::write_change_log(loaded, name.c_str(), kReasonImport, "", 1, 0,
+                                                 ai.notes);
             changelog::close_log_copies();
         }
         read_in.put_back(loaded);
@@ -373,7 +384,7 @@ std::vector<std::string> import_type_text_file(LoadedType& loaded, const std::st
         write_type(loaded, name.c_str());
         if (progress.close) progress.close();
 
-        if (import_ai_text(loaded, companion, 1)) {
+        if (ai.found) {
             if (write_ai_setup_record(loaded, name.c_str()) == 1)
                 show_error("ERROR in write AI_SETUP.DBF file");
             if (write_ai_curves(loaded, name.c_str()) == 1)
