@@ -380,10 +380,10 @@ void filter_kept(C& c) {
     c.filter_har_off[K] = false;
 }
 // The value of the line just found for a parser of numbers: whole, and
-// refused when it is no number any field holds.
+// refused (the parser then sees none) when it is no number any field holds.
 std::string numeric_value(C& c) {
     number(c);
-    return raw_value(c, std::string::npos);
+    return c.refusal.empty() ? raw_value(c, std::string::npos) : std::string();
 }
 
 template <int K>
