@@ -133,13 +133,10 @@ long bounded_tenths(C& c, double v, long low, long high) {
     return r;
 }
 
-// A value for a 16-bit field: refused, never wrapped, when it does not fit.
+// A value for a 16-bit field is bounded to it, not wrapped; the program's
+// own range of the field then refuses it with its line.
 std::int16_t short_value(C& c, double v) {
-    if (v < INT16_MIN || v > INT16_MAX) {
-        refuse(c, kNoFit);
-        return 0;
-    }
-    return static_cast<std::int16_t>(v);
+    return static_cast<std::int16_t>(bounded(c, v, INT16_MIN, INT16_MAX));
 }
 
 void copy_text(char* to, std::size_t size, const std::string& v) {
@@ -262,17 +259,13 @@ void rule_c(C& c) {
     const int pf = std::clamp<int>(t.PULS_FREQ[0][0], 0, 5);
     if (0 <= s && s < e) {
         const double k = t.POINT[0] > 250 ? 500 : 250;
-        const double first = std::round(k * s / kPeriod[pf]),
-                     last = std::round(k * e / kPeriod[pf]);
         // Marks past the pulse's grid are refused with the type's other
-        // values; one its field cannot hold, here.
-        if (last > INT16_MAX) {
-            refuse(c, kNoFit);
-            c.refusal_at = first > INT16_MAX ? c.pulse_start_at : c.pulse_end_at;
-            return;
-        }
-        t.PULS_START[0][0] = static_cast<std::int16_t>(first);
-        t.PULS_END[0][0] = static_cast<std::int16_t>(last);
+        // values, at their lines.
+        const double most = INT16_MAX;
+        t.PULS_START[0][0] =
+            static_cast<std::int16_t>(std::min(std::round(k * s / kPeriod[pf]), most));
+        t.PULS_END[0][0] =
+            static_cast<std::int16_t>(std::min(std::round(k * e / kPeriod[pf]), most));
     } else {
         t.PULS_START[0][0] = t.PULS_END[0][0] = -1;
     }
@@ -607,18 +600,12 @@ const Lookup kGeneral[] = {
      nullptr, [](const C& c) { return c.loaded.setup.PULS_ON[0][0] > 0; }},
     {20, L("Puls window Start:"), 8, 0,
      [](C& c) { c.pulse_start = 0; },
-     [](C& c, F) {
-         c.pulse_start = number(c);
-         c.pulse_start_at = c.line_start;
-     },
+     [](C& c, F) { c.pulse_start = number(c); },
      nullptr, [](const C& c) { return c.loaded.setup.PULS_ON[0][0] > 0; }},
     // Rule C waits for the point count of look-up 31.
     {21, L("Puls window End  :"), 8, 0,
      [](C& c) { c.pulse_end = 0; },
-     [](C& c, F) {
-         c.pulse_end = number(c);
-         c.pulse_end_at = c.line_start;
-     },
+     [](C& c, F) { c.pulse_end = number(c); },
      nullptr, [](const C& c) { return c.loaded.setup.PULS_ON[0][0] > 0; }},
     {22, L("Sync Delay:"), 6, 0, nullptr,
      [](C& c, F) {

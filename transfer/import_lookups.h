@@ -32,7 +32,6 @@ struct ImportContext {
     // The pulse window and the average range as read, applied once the
     // point count is known.
     double pulse_start = 0, pulse_end = 0;
-    std::int64_t pulse_start_at = 0, pulse_end_at = 0;  // their lines
     double average_start = 0, average_end = 0;
     // Each filter's harmonic and bandwidth before its lines, and whether its
     // harmonic line said OFF: a filter written with OFF lines only carries

@@ -330,17 +330,20 @@ TEST_F(ImportFile, AValueItsFieldOrTheProgramDoesNotTakeRefusesTheType) {
         const char* label;  // the line named
         const char* where;  // what the box says of it
     } cases[] = {
-        // 16 bits: 40000 would be -25536, 65556 would be 20.
+        // 16 bits, bounded there: 40000 would be -25536, 65556 would be 20.
         {"int16", with_lines(block, {{"Start frequency:", "\"Start frequency:\",40000,\"Hz\""}}),
-         ai, "Start frequency:", "\"Start frequency:\" 40000: the value does not fit its field"},
+         ai, "Start frequency:",
+         "\"Start frequency:\" 40000: the start frequency lies above the end frequency 20000 Hz"},
         {"int16 wrapping to a good one",
          with_lines(block, {{"Start frequency:", "\"Start frequency:\",65556,\"Hz\""}}), ai,
-         "Start frequency:", "\"Start frequency:\" 65556: the value does not fit its field"},
+         "Start frequency:",
+         "\"Start frequency:\" 65556: the start frequency lies above the end frequency 20000 Hz"},
         {"int16 in tenths", with_lines(block, {{"Sweep time:", "\"Sweep time:\",3276.8,\"Sec\""}}),
-         ai, "Sweep time:", "\"Sweep time:\" 3276.8: the value does not fit its field"},
+         ai, "Sweep time:", "\"Sweep time:\" 3276.8: the value lies outside 0.1..32.0 Sec"},
         {"int16 tolerance",
          with_lines(block, {{"Average Tol.  1:", "\"Average Tol.  1:\",700.00,\"dB\""}}), ai,
-         "Average Tol.  1:", "\"Average Tol.  1:\" 700.00: the value does not fit its field"},
+         "Average Tol.  1:",
+         "\"Average Tol.  1:\" 700.00: the value lies outside -40.00..40.00 dB"},
         // 32 bits, and digits beyond the characters a look-up keeps.
         {"int32", with_lines(block, {{"End frequency:", "\"End frequency:\",2147483648,\"Hz\""}}),
          ai, "End frequency:", "\"End frequency:\" 2147483648: the value does not fit its field"},
