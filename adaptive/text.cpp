@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "adaptive/engine.h"
 #include "adaptive/state.h"
 #include "adaptive/tables.h"
 #include "platform/sys/files.h"
@@ -129,39 +130,75 @@ class SectionReader {
     std::size_t at_, end_;
 };
 
-bool read_flag(SectionReader& r, std::initializer_list<std::string_view> words,
+void read_flag(SectionReader& r, std::initializer_list<std::string_view> words,
                std::int32_t& flag) {
+    if (auto line = r.find(words)) flag = contains(lower(second_field(*line, 5)), "off") ? 0 : 1;
+}
+
+int line_number(std::string_view text, std::size_t at) {
+    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + at, '\n'));
+}
+
+// `"ChA Run test:" 3000000000`: the label and value of a line as written.
+std::string as_written(const Line& line) {
+    std::string label(line.fields[0]);
+    label.erase(std::remove(label.begin(), label.end(), '"'), label.end());
+    std::string value = second_field(line, std::string::npos);
+    value = value.substr(0, value.find('"'));
+    const std::size_t b = value.find_first_not_of(' ');
+    return "\"" + label + "\"" + (b == std::string::npos ? "" : " " + value.substr(b));
+}
+
+// A count from all the digits of its field, so that a longer number is not
+// read as its first ten characters; one the program does not keep refuses
+// the section.
+void read_count(SectionReader& r, std::string_view text,
+                std::initializer_list<std::string_view> words, std::int32_t& count,
+                std::string& refusal) {
     auto line = r.find(words);
-    if (!line) return false;
-    flag = contains(lower(second_field(*line, 5)), "off") ? 0 : 1;
-    return true;
+    if (!line || !refusal.empty()) return;
+    const std::string v = second_field(*line, std::string::npos);
+    const long long n = std::strtoll(v.c_str(), nullptr, 10);
+    if (n < 0 || n > AI_COUNT_MAX) {
+        refusal = "Line " + std::to_string(line_number(text, line->begin)) + ", " +
+                  as_written(*line) + ": the count lies outside 0.." + std::to_string(AI_COUNT_MAX);
+        return;
+    }
+    count = static_cast<std::int32_t>(n);
 }
 
-void read_count(SectionReader& r, std::initializer_list<std::string_view> words,
-                std::int32_t& count) {
-    if (auto line = r.find(words))
-        count = static_cast<std::int32_t>(read_number(second_field(*line, 10)));
-}
-
-// The values of a curve row into ai_row_values: their count.
-int row_values(const Line& line) {
+// The values of a curve row into ai_row_values: their count. `beyond`
+// counts those the rule took to the nearer end of 0..4096.
+int row_values(const Line& line, int& beyond) {
     int n = 0;
-    for (std::size_t f = 2; f < line.fields.size() && n < AI_ROW_VALUES; ++f)
-        g_adaptive.ai_row_values[n++] =
-            static_cast<std::int32_t>(std::clamp<long>(read_number(line.fields[f]), 0, 4096));
+    for (std::size_t f = 2; f < line.fields.size() && n < AI_ROW_VALUES; ++f) {
+        const long v = read_number(line.fields[f]);
+        if (v < 0 || v > 4096) ++beyond;
+        g_adaptive.ai_row_values[n++] = static_cast<std::int32_t>(std::clamp<long>(v, 0, 4096));
+    }
     return n;
 }
 
-void read_curve(LoadedType& loaded, SectionReader& r, const char* word, const char* which,
-                int code) {
+void read_row(LoadedType& loaded, std::string_view text, const Line& line, int first, int code,
+              std::vector<std::string>& notes, int& n) {
+    int beyond = 0;
+    n = row_values(line, beyond);
+    store_ai_curve_values(loaded, g_adaptive.ai_row_values, n, first, code);
+    if (beyond > 0)
+        notes.push_back("Line " + std::to_string(line_number(text, line.begin)) + " " +
+                        as_written(line) + ": " + std::to_string(beyond) +
+                        (beyond == 1 ? " value" : " values") +
+                        " beyond 0..4096 stored at the nearer end\n");
+}
+
+void read_curve(LoadedType& loaded, SectionReader& r, std::string_view text, const char* word,
+                const char* which, int code, std::vector<std::string>& notes) {
     int n = 0;
-    if (auto line = r.find({word, which, "ave"})) {
-        n = row_values(*line);
-        store_ai_curve_values(loaded, g_adaptive.ai_row_values, n, 0, code);
-    }
+    if (auto line = r.find({word, which, "ave"})) read_row(loaded, text, *line, 0, code, notes, n);
     if (n >= loaded.setup.POINT[0]) return;
+    int more = 0;
     if (auto line = r.find({word, which, "ave"}, "126"))
-        store_ai_curve_values(loaded, g_adaptive.ai_row_values, row_values(*line), kBreakAt, code);
+        read_row(loaded, text, *line, kBreakAt, code, notes, more);
 }
 
 }  // namespace
@@ -233,10 +270,11 @@ void store_ai_curve_values(LoadedType& loaded, const std::int32_t* values, int c
         block[first + i] = static_cast<std::int16_t>(values[i]);
 }
 
-bool import_ai_text(LoadedType& loaded, const std::string& path, int imported) {
-    if (imported != 1) return false;
+AiTextRead import_ai_text(LoadedType& loaded, const std::string& path, int imported) {
+    AiTextRead read;
+    if (imported != 1) return read;
     const std::optional<std::string> bytes = sys::read_all(path);
-    if (!bytes) return false;
+    if (!bytes) return read;
     const std::string_view text = *bytes;
 
     // The section of this type: from its "Type:" line to the next one. A file
@@ -253,21 +291,40 @@ bool import_ai_text(LoadedType& loaded, const std::string& path, int imported) {
         }
         if (section_type(*line) == name) begin = line->end;
     }
-    if (!begin) return false;
+    if (!begin) return read;
+    read.found = true;
 
+    // The flags and counts are taken only once every count is one the
+    // program keeps.
+    TypeSetup& t = loaded.setup;
+    struct {
+        std::int32_t on;
+        std::int32_t available[AI_KINDS], limits_on[AI_KINDS], count_x[AI_KINDS], count_r[AI_KINDS];
+    } h;
+    h.on = t.AI_ON[0];
+    std::copy_n(t.ai_kind_available[0], AI_KINDS, h.available);
+    std::copy_n(t.ai_limits_on[0], AI_KINDS, h.limits_on);
+    std::copy_n(t.ai_count_x[0], AI_KINDS, h.count_x);
+    std::copy_n(t.ai_count_r[0], AI_KINDS, h.count_r);
     SectionReader r(text, *begin, end);
     if (auto line = r.find({"ai", "mode"}))
-        loaded.setup.AI_ON[0] = contains(lower(second_field(*line, 5)), "off") ? 0 : 1;
+        h.on = contains(lower(second_field(*line, 5)), "off") ? 0 : 1;
     for (int k = 0; k < AI_KINDS; ++k) {
         const char* w = kWords[k];
-        read_flag(r, {w, "util", "active"}, loaded.setup.ai_kind_available[0][k]);
-        read_flag(r, {w, "run", "active"}, loaded.setup.ai_limits_on[0][k]);
-        read_count(r, {w, "util", "test"}, loaded.setup.ai_count_x[0][k]);
-        read_count(r, {w, "run", "test"}, loaded.setup.ai_count_r[0][k]);
+        read_flag(r, {w, "util", "active"}, h.available[k]);
+        read_flag(r, {w, "run", "active"}, h.limits_on[k]);
+        read_count(r, text, {w, "util", "test"}, h.count_x[k], read.refusal);
+        read_count(r, text, {w, "run", "test"}, h.count_r[k], read.refusal);
     }
+    if (!read.refusal.empty()) return read;
+    t.AI_ON[0] = h.on;
+    std::copy_n(h.available, AI_KINDS, t.ai_kind_available[0]);
+    std::copy_n(h.limits_on, AI_KINDS, t.ai_limits_on[0]);
+    std::copy_n(h.count_x, AI_KINDS, t.ai_count_x[0]);
+    std::copy_n(h.count_r, AI_KINDS, t.ai_count_r[0]);
     for (int k = 0; k < AI_KINDS; ++k) {
-        read_curve(loaded, r, kWords[k], "util", k);
-        read_curve(loaded, r, kWords[k], "run", 10 + k);
+        read_curve(loaded, r, text, kWords[k], "util", k, read.notes);
+        read_curve(loaded, r, text, kWords[k], "run", 10 + k, read.notes);
     }
-    return true;
+    return read;
 }

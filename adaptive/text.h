@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct LoadedType;
 
@@ -24,11 +25,25 @@ bool export_ai_text(const LoadedType& loaded, int first, const std::string& path
 // averages of kinds without stored curves are 0, not another type's.
 void load_ai_for_export(LoadedType& loaded, const char* type_name);
 
+// What reading the section of a type found.
+struct AiTextRead {
+    // The file holds a section of the type; the caller writes the adaptive
+    // records only then.
+    bool found = false;
+    // The line that refuses the section, its value as written and why;
+    // empty when none does.
+    std::string refusal;
+    // Change-log lines: each row whose values the format's rule stored
+    // otherwise than written.
+    std::vector<std::string> notes;
+};
+
 // Reads the section of the type of system 0 (loaded.type_name) from the file into
 // system 0: values it does not find stay as they were. Does nothing unless
-// `imported` is 1. True when the file holds a section of the type; the
-// caller writes the adaptive records only then.
-bool import_ai_text(LoadedType& loaded, const std::string& path, int imported);
+// `imported` is 1. A count the program does not keep (outside
+// 0..AI_COUNT_MAX) refuses the section, and system 0 is left as it was;
+// curve values outside 0..4096 are stored at the nearer end, with a note.
+AiTextRead import_ai_text(LoadedType& loaded, const std::string& path, int imported);
 
 // Copies `count` values of a curve row into system 0 from point `first`:
 // code 0..8 the reference average of that kind, 10..18 the running one.

@@ -178,6 +178,11 @@ std::uint16_t changed_ai_limit_kinds(LoadedType& loaded, const char* type_name) 
 
 bool write_change_log(LoadedType& loaded, const char* type_name, int reason, const char* new_name,
                       int log_tables_open, int curve_kind) {
+    return write_change_log(loaded, type_name, reason, new_name, log_tables_open, curve_kind, {});
+}
+
+bool write_change_log(LoadedType& loaded, const char* type_name, int reason, const char* new_name,
+                      int log_tables_open, int curve_kind, std::span<const std::string> notes) {
     std::memset(g_ai_limits_changed, 0, sizeof g_ai_limits_changed);
     const bool is_new = !seek_type(g_typedb.tables.setup.table, type_name);
     const std::string stamp = make_entry_stamp();
@@ -203,6 +208,7 @@ bool write_change_log(LoadedType& loaded, const char* type_name, int reason, con
         e.write(line);
         e.count_curve();
     }
+    for (const std::string& note : notes) e.write(note);
 
     const bool compare = !is_new && (reason < REASON_DELETE || reason > REASON_RESTORE_NEW);
     std::optional<SetupSides> sides;

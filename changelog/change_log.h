@@ -6,6 +6,7 @@
 // with the global-settings entries are in app/change_log_file.h.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +57,10 @@ enum ChangeReason : int {
 // guards (a save, a delete, an overwrite).
 bool write_change_log(LoadedType& loaded, const char* type_name, int reason, const char* new_name,
                       int log_tables_open, int curve_kind);
+// The same with lines of the caller's own after the reason lines: an import
+// names there what it did not take as written.
+bool write_change_log(LoadedType& loaded, const char* type_name, int reason, const char* new_name,
+                      int log_tables_open, int curve_kind, std::span<const std::string> notes);
 
 // The adaptive kinds (bit k for kind k) whose limit curves in system 0
 // differ from the stored type's, found as an entry finds them but with

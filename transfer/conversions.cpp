@@ -13,9 +13,14 @@
 
 namespace {
 
+// Steps beyond the scale that still count as its edge: the text writes some
+// values to a tenth of a dB, 8 steps.
+constexpr double kEdgeSteps = 16;
+
 // Nearest, not truncated: a value written with two decimals comes back to
 // the point it was written from.
 int to_point(double p) {
+    if (!(p > -kEdgeSteps && p < 4095 + kEdgeSteps)) ++g_transfer.points_beyond_scale;
     if (!(p > 0)) return 0;
     if (p >= 4095) return 4095;
     return static_cast<int>(std::lround(p));
@@ -194,9 +199,11 @@ void store_curve_points(LoadedType& loaded, int row, const double* values, int c
     if (target == 3 && start == 0) {
         // The compressor level came in tenths of a dB; the record holds MAX.
         const double level = loaded.out_comp_max[0] / 10.0;
-        loaded.out_comp_max[0] = static_cast<std::int16_t>(loaded.out_comp_lin_log[0] != 0
-                                                               ? std::pow(10.0, -level / 20) * 4096
-                                                               : level * 4096 / 80);
+        const double max = loaded.out_comp_lin_log[0] != 0 ? std::pow(10.0, -level / 20) * 4096
+                                                           : level * 4096 / 80;
+        // Off the code scale it is refused with the type's other values.
+        loaded.out_comp_max[0] =
+            static_cast<std::int16_t>(std::clamp(std::trunc(max), -32768.0, 32767.0));
     }
     int non_zero = 0;
     for (int i = 0; i < count; ++i) {

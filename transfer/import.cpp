@@ -64,18 +64,6 @@ std::vector<std::size_t> block_starts(std::string_view text) {
     return starts;
 }
 
-// The lines without which no sweep, and so no type, can be made.
-constexpr std::string_view kSweepLabels[] = {"Start frequency:", "End frequency:", "Test Points:"};
-
-std::string quoted_list(const std::vector<std::string>& labels, const char* last_joint) {
-    std::string r;
-    for (std::size_t i = 0; i < labels.size(); ++i) {
-        if (i > 0) r += i + 1 == labels.size() ? last_joint : ", ";
-        r += "\"" + labels[i] + "\"";
-    }
-    return r;
-}
-
 // The question that lets a type be imported with lines missing, naming them
 // (the first few, then how many more).
 std::string missing_lines_question(const std::string& name,
@@ -88,6 +76,18 @@ std::string missing_lines_question(const std::string& name,
     if (missing.size() > kNamed)
         text += "and " + std::to_string(missing.size() - kNamed) + " more\n";
     return text + "Import it, with the values it starts from in their place?";
+}
+
+// The change log names the lines the block lacks and where their values
+// came from.
+std::vector<std::string> missing_lines_notes(const std::vector<std::string>& missing,
+                                             bool defaults) {
+    std::vector<std::string> notes;
+    if (missing.empty()) return notes;
+    notes.emplace_back(defaults ? "Lines not in the file, from the default setup:\n"
+                                : "Lines not in the file, kept from the present type:\n");
+    for (const std::string& label : missing) notes.push_back("    \"" + label + "\"\n");
+    return notes;
 }
 
 bool valid_name(const std::string& name) {
@@ -255,11 +255,16 @@ bool setup_code_granted(FileAnswers& a) {
     return *a.code_granted;
 }
 
-void refused(const std::string& name, int line, const std::string& why) {
-    char text[600];
-    std::snprintf(text, sizeof text, "Type %s was not imported.\nLine %d: %s.", name.c_str(), line,
-                  why.c_str());
-    show_error(text);
+// `where` names the line and what is wrong there.
+void refused(const std::string& name, const std::string& file, const std::string& where) {
+    show_error("Type " + name + " was not imported from " + file + ".\n" + where + ".");
+}
+
+// The line of a refused block and its value as written, then why.
+std::string refusal_place(const ImportContext& c) {
+    if (c.refusal_at < 0) return "Line " + std::to_string(c.first_line) + ": " + c.refusal;
+    return "Line " + std::to_string(file_line(c, c.refusal_at)) + ", " +
+           line_as_written(c, c.refusal_at) + ": " + c.refusal;
 }
 
 }  // namespace
@@ -300,7 +305,8 @@ std::vector<std::string> import_type_text_file(LoadedType& loaded, const std::st
         if (!name.empty() && name.back() == '"' && name.size() < 12) name.pop_back();
         name.resize(TYPE_NAME_LEN, ' ');
         if (!valid_name(name)) {
-            refused(name, first_line, "the type name is not valid");
+            refused(name, path,
+                    "Line " + std::to_string(first_line) + ": the type name is not valid");
             continue;
         }
 
@@ -321,35 +327,35 @@ std::vector<std::string> import_type_text_file(LoadedType& loaded, const std::st
 
         HeldState stored;
         stored.take(loaded);
-        if (!exists || answers.use_defaults) new_type_defaults(loaded);
+        const bool from_defaults = !exists || answers.use_defaults;
+        if (from_defaults) new_type_defaults(loaded);
         std::snprintf(loaded.type_name[0], NAME_SIZE, "%s", name.c_str());
-        const bool ok = import_type_block(c);
-        if (!ok) {
+        c.first_line = first_line;
+        if (!import_type_block(c)) {
             stored.put_back(loaded);
-            refused(name,
-                    first_line + line_number(c.block, static_cast<std::size_t>(c.refusal_at)) - 1,
-                    c.refusal);
+            refused(name, path, refusal_place(c));
             continue;
         }
-        // A block that lacks lines (a file cut at a line end, a bare type
-        // line) is not stored half made without a yes; without its sweep it
-        // is not stored at all.
-        std::vector<std::string> no_sweep;
-        for (std::string_view label : kSweepLabels)
-            if (std::find(c.missing.begin(), c.missing.end(), label) != c.missing.end())
-                no_sweep.emplace_back(label);
-        if (!no_sweep.empty()) {
-            stored.put_back(loaded);
-            refused(name, first_line,
-                    "its block has no " + quoted_list(no_sweep, " or ") +
-                        (no_sweep.size() == 1 ? " line" : " lines"));
-            continue;
-        }
-        if (!c.missing.empty() &&
+        // A new type that lacks lines (a file cut at a line end, a bare type
+        // line) is not stored half made without a yes; an overwrite follows
+        // the answer to the defaults question.
+        if (!exists && !c.missing.empty() &&
             ask_yes_no(missing_lines_question(name, c.missing), "Import Type") != 0) {
             stored.put_back(loaded);
             continue;
         }
+        // The adaptive section is read before anything is written: a count
+        // the program does not keep refuses the type.
+        const AiTextRead ai = import_ai_text(loaded, companion, 1);
+        if (!ai.refusal.empty()) {
+            stored.put_back(loaded);
+            refused(name, companion, ai.refusal);
+            continue;
+        }
+        std::vector<std::string> notes = c.notes;
+        notes.insert(notes.end(), ai.notes.begin(), ai.notes.end());
+        for (std::string& line : missing_lines_notes(c.missing, from_defaults))
+            notes.push_back(std::move(line));
 
         if (progress.show) progress.show("\nPlease wait\nProcessing: " + name);
         // The entry compares the stored records with the stored state.
@@ -362,7 +368,8 @@ std::vector<std::string> import_type_text_file(LoadedType& loaded, const std::st
         if (change.begun()) {
             changelog::open_log_copies();
             clear_ai_include_flags();
-            logged = changelog::write_change_log(loaded, name.c_str(), kReasonImport, "", 1, 0);
+            logged =
+                changelog::write_change_log(loaded, name.c_str(), kReasonImport, "", 1, 0, notes);
             changelog::close_log_copies();
         }
         read_in.put_back(loaded);
@@ -373,7 +380,7 @@ std::vector<std::string> import_type_text_file(LoadedType& loaded, const std::st
         write_type(loaded, name.c_str());
         if (progress.close) progress.close();
 
-        if (import_ai_text(loaded, companion, 1)) {
+        if (ai.found) {
             if (write_ai_setup_record(loaded, name.c_str()) == 1)
                 show_error("ERROR in write AI_SETUP.DBF file");
             if (write_ai_curves(loaded, name.c_str()) == 1)

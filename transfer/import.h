@@ -16,12 +16,18 @@ struct ImportProgress {
 
 // Imports the file at `path`. Each line is taken by its whole label. An
 // existing type is overwritten only after its question, the defaults
-// question (once per file) and the Setup code (once per file); a new type
-// starts from the defaults. A type whose values cannot be stored (no sweep,
-// a negative output level, a number out of range, a path outside the drive
-// folders, a bad name) is refused with a message naming its line, and so are
-// a block without its sweep lines and a file cut inside a line; a block that
-// lacks other lines is written only after a question naming them. Nothing of
-// a refused type is written. Returns the names of the types written.
+// question (once per file) and the Setup code (once per file); the lines its
+// block lacks then keep the present type's values (Yes) or take the defaults
+// (No). A new type starts from the defaults and, when its block lacks lines,
+// is written only after a question naming them. The change log names the
+// lines not in the file and where their values came from, and every value a
+// rule of the format stored otherwise than written.
+//
+// A type is refused with a message naming the file, the line and its value
+// when a value does not fit its field or lies outside what the program lets
+// a user enter, when its lines contradict each other (no sweep can be
+// planned, a curve row does not fit the point count), for a path outside
+// the drive folders or a bad name; so is a file cut inside a line. Nothing
+// of a refused type is written. Returns the names of the types written.
 std::vector<std::string> import_type_text_file(LoadedType& loaded, const std::string& path,
                                                const ImportProgress& progress = {});

@@ -6,9 +6,12 @@
 #include "run/run_state.h"
 #include "transfer/conversions.h"
 #include "transfer/import_lookups.h"
+#include "transfer/state.h"
 #include "typedb/typedb_state.h"
 
 namespace {
+
+constexpr int kBreak = 126;
 
 enum class Store { curve, c2, phase };
 enum class Extra { no, first, other };
@@ -78,13 +81,45 @@ void store(LoadedType& loaded, const CurveBlock& b, int count, int start, bool h
     }
 }
 
+// Where the row just read starts: the line before the search position.
+std::int64_t row_start(const ImportContext& c) {
+    const std::size_t end = static_cast<std::size_t>(c.place.pos);
+    const std::size_t nl = end >= 2 ? c.block.rfind('\n', end - 2) : std::string_view::npos;
+    return nl == std::string_view::npos ? 0 : static_cast<std::int64_t>(nl + 1);
+}
+
+// The change log names a row whose values lay beyond its scale: they are
+// stored at its edge.
+void note_beyond_scale(ImportContext& c, std::int64_t at) {
+    const int n = g_transfer.points_beyond_scale;
+    if (n == 0) return;
+    c.notes.push_back("Line " + std::to_string(file_line(c, at)) + " " + line_as_written(c, at) +
+                      ": " + std::to_string(n) + (n == 1 ? " value" : " values") +
+                      " beyond the scale stored at its edge\n");
+}
+
 }  // namespace
 
 void read_curve_blocks(ImportContext& c) {
     std::int16_t& extra = c.loaded.extra_limits_on[0][0];
+    const int points = c.loaded.setup.POINT[0];
+    // A row holds every point, or its first 126 with the rest on its
+    // continuation line; any other count contradicts the point count.
+    auto fits = [&](int written, int first) {
+        const int expected =
+            first == 0 && written == kBreak && points > kBreak ? kBreak : points - first;
+        if (written == expected) return true;
+        c.refusal = "the row holds " + std::to_string(written) + " values for " +
+                    std::to_string(points) + " test points" +
+                    (first > 0 ? " (" + std::to_string(first) + " on the line before)" : "");
+        c.refusal_at = row_start(c);
+        return false;
+    };
     for (const CurveBlock& b : kBlocks) {
         if (b.extra == Extra::other && extra != 1) continue;
-        int count = read_curve_row(c.block, c.place, c.line, b.second_length, b.words, "");
+        int written = 0;
+        int count =
+            read_curve_row(c.block, c.place, c.line, b.second_length, b.words, "", &written);
         // A continuation line is no row's beginning: its first row is missing.
         if (count > 0 && find_text_nocase(c.line.value, "126")) count = 0;
         const bool head_on = count > 0 && find_text_nocase(c.line.value, "on").has_value();
@@ -94,6 +129,8 @@ void read_curve_blocks(ImportContext& c) {
             if (b.extra == Extra::other) extra = 0;
             continue;
         }
+        if (!fits(written, 0)) return;
+        const std::int64_t first_line = row_start(c);
         // A row headed OFF carries zeros, not a curve: the curve stays.
         if (b.extra == Extra::no && c.line.value.rfind("off", 0) == 0) continue;
         // The volts or dB of the output compression follow its head.
@@ -101,15 +138,21 @@ void read_curve_blocks(ImportContext& c) {
             if (find_text_nocase(c.line.value, "volt")) c.loaded.out_comp_lin_log[0] = 1;
             if (find_text_nocase(c.line.value, "db")) c.loaded.out_comp_lin_log[0] = 0;
         }
+        g_transfer.points_beyond_scale = 0;
         store(c.loaded, b, count, 0, head_on);
-        if (count >= c.loaded.setup.POINT[0]) continue;
+        note_beyond_scale(c, first_line);
+        if (count >= points) continue;
         // The second upper limit is stored whatever its head: all of it.
         if (b.extra == Extra::other && extra != 1) continue;
-        const int more =
-            read_curve_row(c.block, c.place, c.line, b.continuation_length, b.continuation, "126");
-        if (more > 0)
-            store(c.loaded, b, more, 126, head_on);
-        else
+        const int more = read_curve_row(c.block, c.place, c.line, b.continuation_length,
+                                        b.continuation, "126", &written);
+        if (more == 0) {
             c.missing.push_back(missing_label(b.continuation) + " # 126");
+            continue;
+        }
+        if (!fits(written, kBreak)) return;
+        g_transfer.points_beyond_scale = 0;
+        store(c.loaded, b, more, kBreak, head_on);
+        note_beyond_scale(c, row_start(c));
     }
 }

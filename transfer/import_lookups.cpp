@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,8 @@
 #include "settings/settings_state.h"
 #include "transfer/conversions.h"
 #include "transfer/state.h"
+#include "transfer/type_text.h"
+#include "transfer/type_values.h"
 #include "typedb/setup_record.h"
 #include "typedb/tables.h"
 #include "typedb/typedb_state.h"
@@ -36,23 +39,81 @@ void refuse(C& c, const std::string& why) {
     c.refusal_at = c.line_start;
 }
 
+// The fields of the line at `at`, with their case: the paths are kept as
+// written.
+std::vector<std::string> fields_at(const C& c, std::int64_t at) {
+    const std::size_t from =
+        std::min(static_cast<std::size_t>(std::max<std::int64_t>(at, 0)), c.block.size());
+    std::string_view line = c.block.substr(from);
+    line = line.substr(0, line.find('\n'));
+    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    std::vector<std::string> r;
+    for (std::string_view f : line_fields(line)) {
+        if (!f.empty() && f.front() == '"') f.remove_prefix(1);
+        if (!f.empty() && f.back() == '"') f.remove_suffix(1);
+        r.emplace_back(f);
+    }
+    return r;
+}
+
+std::vector<std::string> raw_fields(const C& c) {
+    return fields_at(c, c.line_start);
+}
+
+std::string raw_value(const C& c, std::size_t length) {
+    const auto f = raw_fields(c);
+    return f.size() > 1 ? f[1].substr(0, length) : std::string();
+}
+
+std::string shown(double v) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%g", v);
+    return buf;
+}
+
+// The change log says where a rule of the type text stored a value other
+// than the one written.
+void note(C& c, const std::string& stored) {
+    c.notes.push_back("Line " + std::to_string(file_line(c, c.line_start)) + " " +
+                      line_as_written(c, c.line_start) + ": stored as " + stored + "\n");
+}
+
+// A rule's bounds: the value raised to `low`, lowered to `high`.
+double bounded(C& c, double v, double low, double high) {
+    const double r = std::clamp(v, low, high);
+    if (r != v) note(c, shown(r));
+    return r;
+}
+
+// A rule that keeps a value only inside `low`..`high`.
+double kept_or(C& c, double v, double low, double high, double otherwise) {
+    if (v >= low && v <= high) return v;
+    if (otherwise != v) note(c, shown(otherwise));
+    return otherwise;
+}
+
 // Numbers beyond what any field holds come from a damaged file.
 constexpr double kLargest = 2147483647.0;
+constexpr const char* kNoFit = "the value does not fit its field";
 
-double number(C& c, const std::string& v) {
-    const double x = std::atof(v.c_str());
+// The value of the line just found, read from all its digits: the
+// characters a look-up keeps would cut a longer number to its first digits.
+double number(C& c) {
+    const std::string v = raw_value(c, std::string::npos);
+    const double x = std::strtod(v.c_str(), nullptr);
     if (!std::isfinite(x) || std::fabs(x) > kLargest) {
-        refuse(c, "the number \"" + v + "\" is out of range");
+        refuse(c, kNoFit);
         return 0;
     }
     return x;
 }
 
-long whole(C& c, const std::string& v) {
+long whole(C& c) {
+    const std::string v = raw_value(c, std::string::npos);
     errno = 0;
     const long x = std::strtol(v.c_str(), nullptr, 10);
     if (errno == ERANGE || x > INT_MAX || x < INT_MIN) {
-        refuse(c, "the number \"" + v + "\" is out of range");
+        refuse(c, kNoFit);
         return 0;
     }
     return x;
@@ -64,32 +125,22 @@ long whole_part(double x) {
     return static_cast<long>(std::trunc(x + (x < 0 ? -1e-7 : 1e-7)));
 }
 
-std::int16_t s16(double v) {
-    return static_cast<std::int16_t>(std::clamp(v, -32768.0, 32767.0));
+// A rule's bounds on the whole part of ten times the value (a field of
+// tenths).
+long bounded_tenths(C& c, double v, long low, long high) {
+    const long x = whole_part(10 * v), r = std::clamp(x, low, high);
+    if (r != x) note(c, shown(r / 10.0));
+    return r;
+}
+
+// A value for a 16-bit field is bounded to it, not wrapped; the program's
+// own range of the field then refuses it with its line.
+std::int16_t short_value(C& c, double v) {
+    return static_cast<std::int16_t>(bounded(c, v, INT16_MIN, INT16_MAX));
 }
 
 void copy_text(char* to, std::size_t size, const std::string& v) {
     std::snprintf(to, size, "%s", v.c_str());
-}
-
-// The fields of the line just found, with their case: the paths are kept
-// as written.
-std::vector<std::string> raw_fields(const C& c) {
-    const std::size_t at = static_cast<std::size_t>(c.line_start);
-    std::string_view line = c.block.substr(at, static_cast<std::size_t>(c.place.pos) - at);
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-    std::vector<std::string> r;
-    for (std::string_view f : line_fields(line)) {
-        if (!f.empty() && f.front() == '"') f.remove_prefix(1);
-        if (!f.empty() && f.back() == '"') f.remove_suffix(1);
-        r.emplace_back(f);
-    }
-    return r;
-}
-
-std::string raw_value(const C& c, std::size_t length) {
-    const auto f = raw_fields(c);
-    return f.size() > 1 ? f[1].substr(0, length) : std::string();
 }
 
 // A folder or file name from the file stays inside the drive folders.
@@ -98,7 +149,7 @@ bool take_path(C& c, char* member, std::size_t length) {
     const bool control = std::any_of(v.begin(), v.end(),
                                      [](char ch) { return static_cast<unsigned char>(ch) < 32; });
     if (control || !is_contained_path(v)) {
-        refuse(c, "the path \"" + v + "\" leads outside the drive folders");
+        refuse(c, "the path leads outside the drive folders");
         return false;
     }
     copy_text(member, PATH_SIZE, v);
@@ -115,10 +166,11 @@ double frequency(int i) {
 // The frequency rule of the block parsers: the point of the highest
 // frequency at or below the value (as written, to a twentieth of a hertz),
 // the value first limited to the sweep; `none` when no point qualifies.
-int point_at_or_below(C& c, const std::string& v, int none) {
-    double x = number(c, v);
-    x = std::min(x, static_cast<double>(c.loaded.setup.END_FREQ[0]));
-    x = std::max(x, static_cast<double>(c.loaded.setup.START_FREQ[0]));
+int point_at_or_below(C& c, int none) {
+    const double start = c.loaded.setup.START_FREQ[0], end = c.loaded.setup.END_FREQ[0];
+    double x = number(c);
+    // Written to a tenth of a hertz, the sweep's ends are taken as they are.
+    if (x > end + 0.05 || x < start - 0.05) x = bounded(c, x, start, end);
     int best = none;
     double best_f = -1;
     for (int i = 0; i < points(c.loaded); ++i) {
@@ -131,7 +183,7 @@ int point_at_or_below(C& c, const std::string& v, int none) {
 // ---- the look-ups of the header and the general setup ------------------
 
 void rule_a(C& c, F l) {
-    double v = number(c, l.value);
+    double v = number(c);
     if (v < 0) {
         refuse(c, "the output level is negative");
         return;
@@ -144,7 +196,9 @@ void rule_a(C& c, F l) {
         const double db = std::atof(f[3].c_str());
         if (std::isfinite(db) && std::fabs(-db * 100 - level) <= 2) level = std::round(-db * 100);
     }
+    c.out_level_at = c.line_start;
     const int l_ = static_cast<int>(std::clamp(level, 0.0, 9000.0));
+    if (l_ != level) note(c, shown(-l_ / 100.0) + " dB");
     c.loaded.setup.OUT_LEVEL2[0] = static_cast<std::int16_t>(l_);
     c.loaded.setup.channel_gain[0][2] = static_cast<std::int16_t>(l_ <= 1999   ? 0
                                                                   : l_ <= 2999 ? 1
@@ -161,12 +215,16 @@ void refuse_sweep(C& c) {
     char why[160];
     std::int64_t at = c.line_start;
     if (start < 5) {
-        std::snprintf(why, sizeof why, "the start frequency %d Hz is below 5 Hz", start);
+        std::snprintf(why, sizeof why, "the start frequency is below 5 Hz");
         if (c.start_line_at >= 0) at = c.start_line_at;
     } else if (end < start) {
-        const bool end_wrong = end < 10 || c.start_line_at < 0;
-        std::snprintf(why, sizeof why,
-                      "the start frequency %d Hz lies above the end frequency %ld Hz", start, end);
+        const bool end_wrong = (end < 10 || c.start_line_at < 0) && c.end_line_at >= 0;
+        if (end_wrong)
+            std::snprintf(why, sizeof why, "the end frequency lies below the start frequency %d Hz",
+                          start);
+        else
+            std::snprintf(why, sizeof why,
+                          "the start frequency lies above the end frequency %ld Hz", end);
         const std::int64_t line = end_wrong ? c.end_line_at : c.start_line_at;
         if (line >= 0) at = line;
     } else {
@@ -186,6 +244,12 @@ void rule_b(C& c) {
     }
     const double l_ = std::floor(-2000 * std::log10(c.out_level_value / g_settings.ext_amp_vout));
     t.OUT_LEVEL2[0] = static_cast<std::int16_t>(std::clamp(l_, 0.0, 9000.0));
+    if (t.OUT_LEVEL2[0] != l_) {
+        const std::int64_t here = c.line_start;
+        c.line_start = c.out_level_at;
+        note(c, shown(-t.OUT_LEVEL2[0] / 100.0) + " dB");
+        c.line_start = here;
+    }
 }
 
 void rule_c(C& c) {
@@ -195,8 +259,13 @@ void rule_c(C& c) {
     const int pf = std::clamp<int>(t.PULS_FREQ[0][0], 0, 5);
     if (0 <= s && s < e) {
         const double k = t.POINT[0] > 250 ? 500 : 250;
-        t.PULS_START[0][0] = s16(std::round(k * s / kPeriod[pf]));
-        t.PULS_END[0][0] = s16(std::round(k * e / kPeriod[pf]));
+        // Marks past the pulse's grid are refused with the type's other
+        // values, at their lines.
+        const double most = INT16_MAX;
+        t.PULS_START[0][0] =
+            static_cast<std::int16_t>(std::min(std::round(k * s / kPeriod[pf]), most));
+        t.PULS_END[0][0] =
+            static_cast<std::int16_t>(std::min(std::round(k * e / kPeriod[pf]), most));
     } else {
         t.PULS_START[0][0] = t.PULS_END[0][0] = -1;
     }
@@ -209,27 +278,27 @@ void rule_d(C& c, F l, std::int16_t& target) {
         target = -1;
         return;
     }
-    const double x = number(c, l.value);
+    const double x = number(c);
     const long n = whole_part(x);
     if (n > c.loaded.setup.END_FREQ[0] || n < c.loaded.setup.START_FREQ[0]) {
+        note(c, "OFF");
         target = -1;
         return;
     }
     target = static_cast<std::int16_t>(nearest_point(c.loaded, x));
 }
 
-void tenths_or_off(C& c, F l, std::int16_t& member, double scale, double top) {
+template <typename Member>
+void tenths_or_off(C& c, F l, Member& member, double scale, double top) {
     if (has(l.value, "off")) {
         member = 0;
         return;
     }
-    const double v = number(c, l.value) * scale;
-    member = v > top || v < 0 ? 0 : s16(whole_part(v));
+    member = static_cast<Member>(whole_part(kept_or(c, number(c), 0, top / scale, 0) * scale));
 }
 
-void limited(C& c, F l, double& member, double low, double high, double otherwise = 0) {
-    const double v = number(c, l.value);
-    member = v >= low && v <= high ? v : otherwise;
+void limited(C& c, double& member, double low, double high, double otherwise = 0) {
+    member = kept_or(c, number(c), low, high, otherwise);
 }
 
 double sen_top() {
@@ -250,7 +319,7 @@ void group_limit(C& c, F l) {
         return;
     }
     t.sen_ok[0][0][G] = 1;
-    limited(c, l, High ? t.sen_upper[0][0][G] : t.sen_lower[0][0][G], -140, 210);
+    limited(c, High ? t.sen_upper[0][0][G] : t.sen_lower[0][0][G], -140, 210);
 }
 template <int N>
 void sen_freq(C& c, F l) {
@@ -258,7 +327,7 @@ void sen_freq(C& c, F l) {
         c.loaded.setup.sen_freq[0][0][N] = 0;
         return;
     }
-    limited(c, l, c.loaded.setup.sen_freq[0][0][N], 20, sen_top());
+    limited(c, c.loaded.setup.sen_freq[0][0][N], 20, sen_top());
 }
 template <int N>
 void rule_e(C& c) {
@@ -303,10 +372,18 @@ void filter_kept(C& c) {
     c.filter_fbw_before[K] = c.loaded.setup.filter_fbw[0][K];
     c.filter_har_off[K] = false;
 }
+// The value of the line just found for a parser of numbers: whole, and
+// refused (the parser then sees none) when it is no number any field holds.
+std::string numeric_value(C& c) {
+    number(c);
+    return c.refusal.empty() ? raw_value(c, std::string::npos) : std::string();
+}
+
 template <int K>
 void filter_har(C& c, F l) {
     c.filter_har_off[K] = has(l.value, "off");
-    parse_filter_harmonic(c.loaded, K, l.value);
+    if (parse_filter_harmonic(c.loaded, K, numeric_value(c)))
+        note(c, shown(c.loaded.setup.filter_har[0][K]));
 }
 template <int K>
 bool harmonic_set(const C& c) {
@@ -321,8 +398,9 @@ void fbw_one(C& c) {
     c.loaded.setup.filter_fbw[0][K] = 1;
 }
 template <int K>
-void filter_bw(C& c, F l) {
-    parse_filter_bandwidth(c.loaded, K, l.value);
+void filter_bw(C& c, F) {
+    if (parse_filter_bandwidth(c.loaded, K, numeric_value(c)))
+        note(c, shown(c.loaded.setup.filter_fbw[0][K]));
 }
 template <int K>
 void filter_freq(C& c, F l) {
@@ -331,7 +409,8 @@ void filter_freq(C& c, F l) {
         c.loaded.setup.filter_fbw[0][K] = c.filter_fbw_before[K];
         return;
     }
-    parse_filter_frequency(c.loaded, K, l.value);
+    if (parse_filter_frequency(c.loaded, K, numeric_value(c)))
+        note(c, shown(c.loaded.setup.filter_fbw[0][K]));
 }
 std::int16_t& filter_gain(LoadedType& loaded, int k) {
     TypeSetup& t = loaded.setup;
@@ -342,8 +421,9 @@ std::int16_t& filter_disp(LoadedType& loaded, int k) {
     return k == 1 ? t.F2_DISP[0] : k == 2 ? t.F3_DISP[0] : t.F4_DISP[0];
 }
 template <int K>
-void filter_gain_line(C& c, F l) {
-    filter_gain(c.loaded, K) = static_cast<std::int16_t>(std::clamp(whole(c, l.value), 0L, 1L));
+void filter_gain_line(C& c, F) {
+    // Written in dB: 20 is the gain on.
+    filter_gain(c.loaded, K) = static_cast<std::int16_t>(std::clamp(whole(c), 0L, 1L));
 }
 template <int K>
 void filter_disp_line(C& c, F l) {
@@ -358,11 +438,13 @@ bool high_rate() {
 
 template <int X>
 void channel_line(C& c, F l) {
-    parse_channel_unit(c.loaded, X, l.value, l.unit);
+    parse_channel_unit(c.loaded, X, numeric_value(c), l.unit);
 }
 template <int X>
-void mux_line(C& c, F l) {
-    parse_input_mux(c.loaded, X, l.value);
+void mux_line(C& c, F) {
+    const std::string v = numeric_value(c);
+    if (parse_input_mux(c.loaded, X, v))
+        note(c, shown(std::clamp(std::strtol(v.c_str(), nullptr, 10), 1L, 6L)));
 }
 template <int G>
 void data_smooth(C& c, F l) {
@@ -373,16 +455,26 @@ void ref_smooth(C& c, F l) {
     parse_ref_smoothing(c.loaded, G, l.value);
 }
 template <int X>
-void rel_scale(C& c, F l) {
-    parse_relative_scale(c.loaded, X, l.value);
+void rel_scale(C& c, F) {
+    if (parse_relative_scale(c.loaded, X, numeric_value(c))) {
+        const int g = c.loaded.setup.spl_gain[0][X];
+        note(c, g == 0 ? std::string("OFF") : shown(relative_scale_level(g)));
+    }
 }
 template <int X>
-void rel_gain(C& c, F l) {
-    parse_relative_gain(c.loaded, X, l.value);
+void rel_gain(C& c, F) {
+    if (!parse_relative_gain(c.loaded, X, numeric_value(c))) return;
+    // As the export writes it back.
+    const TypeSetup& t = c.loaded.setup;
+    note(c, shown(relative_scale_level(t.spl_gain[0][X]) -
+                  type_text::channel_scale(t.channel_gain[0][X], t.lin_log[0][X] == 1) +
+                  t.channel_options.SPL_OLD[0][X] * 80.0 / 4096));
 }
 template <int X>
 void move_line(C& c, F l) {
-    parse_move_curve(c.loaded, X, l.value, l.unit);
+    if (parse_move_curve(c.loaded, X, numeric_value(c), l.unit))
+        note(c,
+             shown(c.loaded.setup.channel_options.MOVE_CUR[0][X] * (X == 2 ? 50.0 : 80.0) / 4096));
 }
 template <int G>
 void display_zero(C& c) {
@@ -392,15 +484,16 @@ template <int G>
 void offset_zero(C& c) {
     c.loaded.setup.display_offset[0][G] = 0;
 }
+// Kept when inside, else the field keeps the value it had before.
 template <int G, int Low, int High>
-void display_range(C& c, F l) {
-    const long v = whole(c, l.value);
-    if (v >= Low && v <= High) c.loaded.setup.display_range[0][G] = static_cast<std::int16_t>(v);
+void display_range(C& c, F) {
+    std::int16_t& r = c.loaded.setup.display_range[0][G];
+    r = static_cast<std::int16_t>(kept_or(c, static_cast<double>(whole(c)), Low, High, r));
 }
 template <int G, int Low, int High>
-void display_offset(C& c, F l) {
-    const long v = whole(c, l.value);
-    if (v >= Low && v <= High) c.loaded.setup.display_offset[0][G] = static_cast<std::int16_t>(v);
+void display_offset(C& c, F) {
+    std::int16_t& r = c.loaded.setup.display_offset[0][G];
+    r = static_cast<std::int16_t>(kept_or(c, static_cast<double>(whole(c)), Low, High, r));
 }
 
 // The channel C range from its sense resistor and the output level. On the
@@ -408,7 +501,7 @@ void display_offset(C& c, F l) {
 // measured on the range the station chooses for the output level, the one
 // the setup editor stores and the run sets before each unit.
 void r_sense(C& c, F l) {
-    const long r = whole_part(number(c, l.value) * 10);
+    const long r = whole_part(number(c) * 10);
     if (r != 10 && r != 100) {
         choose_channel_c_range(c.loaded, 0);
         return;
@@ -438,23 +531,23 @@ const Lookup kGeneral[] = {
     {6, L("Help file name:"), 254, 0, nullptr,
      [](C& c, F) { take_path(c, c.loaded.setup.HELP_FILE[0], 254); }},
     {7, L("Start frequency:"), 5, 0, nullptr,
-     [](C& c, F l) {
+     [](C& c, F) {
          c.start_line_at = c.line_start;
-         c.loaded.setup.START_FREQ[0] = s16(whole(c, l.value));
+         c.loaded.setup.START_FREQ[0] = short_value(c, whole(c));
      }},
     {8, L("End frequency:"), 5, 0, nullptr,
-     [](C& c, F l) {
+     [](C& c, F) {
          c.end_line_at = c.line_start;
-         c.loaded.setup.END_FREQ[0] = static_cast<std::int32_t>(whole(c, l.value));
+         c.loaded.setup.END_FREQ[0] = static_cast<std::int32_t>(whole(c));
      }},
     {9, L("Sweep time:"), 4, 0, nullptr,
-     [](C& c, F l) { c.loaded.setup.SWEEP_TIME[0] = s16(whole_part(10 * number(c, l.value))); }},
+     [](C& c, F) { c.loaded.setup.SWEEP_TIME[0] = short_value(c, whole_part(10 * number(c))); }},
     {10, L("Sweep format:"), 8, 0, nullptr,
      [](C& c, F l) { c.loaded.setup.SWEEP_REV[0] = has(l.value, "reverse") ? 1 : 0; }},
     {11, L("Sweep format:"), 8, 0, nullptr,
      [](C& c, F l) { c.loaded.setup.sweep_slow[0] = has(l.value, "slow") ? 1 : 0; }},
     {12, L("Delay time:"), 5, 0, nullptr,
-     [](C& c, F l) { c.loaded.setup.DELAY_TIME[0] = s16(whole(c, l.value)); }},
+     [](C& c, F) { c.loaded.setup.DELAY_TIME[0] = short_value(c, whole(c)); }},
     {13, L("Output level:"), 6, 0, nullptr, rule_a},
     {14, L("Compressor level:"), 4, 0, nullptr,
      [](C& c, F l) {
@@ -463,7 +556,7 @@ const Lookup kGeneral[] = {
              c.loaded.out_comp_max[0] = 0;
          } else {
              c.loaded.has_out_comp_curve[0][0] = 1;
-             c.loaded.out_comp_max[0] = s16(whole_part(10 * number(c, l.value)));
+             c.loaded.out_comp_max[0] = short_value(c, whole_part(10 * number(c)));
          }
      }},
     // Written "Ch. B" (1) and "Ch. D" (2).
@@ -484,10 +577,8 @@ const Lookup kGeneral[] = {
              return;
          }
          t.FREQ_MOVE[0][0] = 1;
-         long f = whole(c, l.value);
-         if (f < t.START_FREQ[0]) f = t.START_FREQ[0];
-         if (f > t.END_FREQ[0]) f = t.END_FREQ[0];
-         t.SEN_FREQ[0][0] = static_cast<std::int32_t>(f);
+         t.SEN_FREQ[0][0] = static_cast<std::int32_t>(
+             bounded(c, static_cast<double>(whole(c)), t.START_FREQ[0], t.END_FREQ[0]));
      }},
     {18, L("Polarity test:"), 3, 0, nullptr,
      [](C& c, F l) {
@@ -497,7 +588,7 @@ const Lookup kGeneral[] = {
              return;
          }
          t.PULS_ON[0][0] = 1;
-         const long n = whole(c, l.value);
+         const long n = whole(c);
          t.PULS_FREQ[0][0] = n < 2 ? 5 : n < 4 ? 4 : n < 8 ? 3 : n < 16 ? 2 : n < 35 ? 1 : 0;
      }},
     {19, L("Puls Polarity:"), 8, 0, nullptr,
@@ -509,24 +600,22 @@ const Lookup kGeneral[] = {
      nullptr, [](const C& c) { return c.loaded.setup.PULS_ON[0][0] > 0; }},
     {20, L("Puls window Start:"), 8, 0,
      [](C& c) { c.pulse_start = 0; },
-     [](C& c, F l) { c.pulse_start = number(c, l.value); },
+     [](C& c, F) { c.pulse_start = number(c); },
      nullptr, [](const C& c) { return c.loaded.setup.PULS_ON[0][0] > 0; }},
     // Rule C waits for the point count of look-up 31.
     {21, L("Puls window End  :"), 8, 0,
      [](C& c) { c.pulse_end = 0; },
-     [](C& c, F l) { c.pulse_end = number(c, l.value); },
+     [](C& c, F) { c.pulse_end = number(c); },
      nullptr, [](const C& c) { return c.loaded.setup.PULS_ON[0][0] > 0; }},
     {22, L("Sync Delay:"), 6, 0, nullptr,
-     [](C& c, F l) {
-         TypeSetup& t = c.loaded.setup;
-         const double v = number(c, l.value);
-         t.S_DELAY[0] = v >= 0 && v <= 15 ? static_cast<std::int32_t>(whole_part(10 * v)) : 0;
+     [](C& c, F) {
+         c.loaded.setup.S_DELAY[0] =
+             static_cast<std::int32_t>(whole_part(10 * kept_or(c, number(c), 0, 15, 0)));
      }},
     {23, L("Process Delay:"), 6, 0, nullptr,
-     [](C& c, F l) {
-         TypeSetup& t = c.loaded.setup;
-         const double v = number(c, l.value);
-         t.P_DELAY[0] = v >= 0 && v <= 500 ? static_cast<std::int32_t>(whole_part(10 * v)) : 0;
+     [](C& c, F) {
+         c.loaded.setup.P_DELAY[0] =
+             static_cast<std::int32_t>(whole_part(10 * kept_or(c, number(c), 0, 500, 0)));
      }},
     {24, L("Process Output:"), 6, 0, nullptr,
      [](C& c, F l) { c.loaded.setup.process_output[0] = has(l.value, "on") ? 1 : 0; }},
@@ -556,15 +645,14 @@ const Lookup kGeneral[] = {
          c.loaded.setup.right_out_on[0] = plays ? 1 : 0;
      }},
     {30, L("Wakeup Time:"), 6, 0, nullptr,
-     [](C& c, F l) {
-         TypeSetup& t = c.loaded.setup;
-         const double v = number(c, l.value);
-         t.WAKEUP[0] = v >= 0 && v <= 1000 ? static_cast<std::int32_t>(whole_part(10 * v)) : 0;
+     [](C& c, F) {
+         c.loaded.setup.WAKEUP[0] =
+             static_cast<std::int32_t>(whole_part(10 * kept_or(c, number(c), 0, 1000, 0)));
      }},
     {31, L("Test Points:"), 3, 0, nullptr,
-     [](C& c, F l) {
+     [](C& c, F) {
          c.loaded.setup.POINT[0] =
-             static_cast<std::int16_t>(std::clamp(whole(c, l.value), 10L, 500L));
+             static_cast<std::int16_t>(bounded(c, static_cast<double>(whole(c)), 10, 500));
      },
      nullptr, nullptr,
      [](C& c) {
@@ -588,12 +676,15 @@ const Lookup kGeneral[] = {
              t.F_VALUE[0][0] = 0;
              return;
          }
-         t.F_VALUE[0][0] = s16(std::clamp(whole_part(10 * number(c, l.value)), 0L, 9999L));
+         t.F_VALUE[0][0] = static_cast<std::int16_t>(bounded_tenths(c, number(c), 0, 9999));
      }},
     {35, L("F test value:"), 6, 0, nullptr,
      [](C& c, F l) {
          TypeSetup& t = c.loaded.setup;
-         t.F_TOL[0][0] = has(l.value, "off") ? 0 : s16(std::clamp(whole(c, l.value), 0L, 100L));
+         t.F_TOL[0][0] = has(l.value, "off")
+                             ? 0
+                             : static_cast<std::int16_t>(
+                                   bounded(c, static_cast<double>(whole(c)), 0, 100));
      }},
     {36, L("F test high:"), 21, 0, nullptr,
      [](C& c, F l) { tenths_or_off(c, l, c.loaded.setup.F_HIGH[0][0], 10, 32000); }},
@@ -609,10 +700,7 @@ const Lookup kGeneral[] = {
              if (has(l.value, kTexts[i])) t.Q_TYPE[0][0] = static_cast<std::int16_t>(i);
      }},
     {39, L("Q test Re:"), 21, 0, nullptr,
-     [](C& c, F l) {
-         const double v = number(c, l.value);
-         c.loaded.setup.Q_RE[0][0] = v > 32000 || v < 0 ? 1 : v;
-     }},
+     [](C& c, F) { c.loaded.setup.Q_RE[0][0] = kept_or(c, number(c), 0, 32000, 1); }},
     {40, L("Q test high:"), 21, 0, nullptr,
      [](C& c, F l) { tenths_or_off(c, l, c.loaded.setup.Q_HIGH[0][0], 100, 32000); }},
     {41, L("Q test low:"), 21, 0, nullptr,
@@ -627,23 +715,11 @@ const Lookup kGeneral[] = {
      }},
     {43, L("EBP test high:"), 21, 0, nullptr,
      [](C& c, F l) {
-         TypeSetup& t = c.loaded.setup;
-         if (has(l.value, "off")) {
-             t.EBP_HIGH[0][0] = 0;
-             return;
-         }
-         const double v = 100 * number(c, l.value);
-         t.EBP_HIGH[0][0] = v > 99999 || v < 0 ? 0 : static_cast<std::int32_t>(whole_part(v));
+         tenths_or_off(c, l, c.loaded.setup.EBP_HIGH[0][0], 100, 99999);
      }},
     {44, L("EBP test low:"), 21, 0, nullptr,
      [](C& c, F l) {
-         TypeSetup& t = c.loaded.setup;
-         if (has(l.value, "off")) {
-             t.EBP_LOW[0][0] = 0;
-             return;
-         }
-         const double v = 100 * number(c, l.value);
-         t.EBP_LOW[0][0] = v > 99999 || v < 0 ? 0 : static_cast<std::int32_t>(whole_part(v));
+         tenths_or_off(c, l, c.loaded.setup.EBP_LOW[0][0], 100, 99999);
      }},
     {45, L("Ave test high:"), 21, 0, nullptr,
      [](C& c, F l) {
@@ -652,7 +728,7 @@ const Lookup kGeneral[] = {
              t.AVE_HIGH[0][0] = t.AVE_LOW[0][0] = 0;
              return;
          }
-         limited(c, l, t.AVE_HIGH[0][0], -140, 210);
+         limited(c, t.AVE_HIGH[0][0], -140, 210);
      }},
     {46, L("Ave test low:"), 21, 0, nullptr,
      [](C& c, F l) {
@@ -661,7 +737,7 @@ const Lookup kGeneral[] = {
              t.AVE_HIGH[0][0] = t.AVE_LOW[0][0] = 0;
              return;
          }
-         limited(c, l, t.AVE_LOW[0][0], -140, 210);
+         limited(c, t.AVE_LOW[0][0], -140, 210);
      }},
     {47, L("Ave-1 no-1:"), 21, 0, nullptr, ave_flag<0, 0>},
     {48, L("Ave-1 no-2:"), 21, 0, nullptr, ave_flag<0, 1>},
@@ -701,21 +777,19 @@ const Lookup kGeneral[] = {
          rule_f(c);
      }},
     {76, L("Slope test start freq.:"), 21, 0, nullptr,
-     [](C& c, F l) {
-         TypeSetup& t = c.loaded.setup;
-         const double v = number(c, l.value);
-         t.SLP_START[0][0] = v >= 5 && v <= sen_top() ? static_cast<std::int32_t>(whole_part(v)) : 100;
+     [](C& c, F) {
+         c.loaded.setup.SLP_START[0][0] =
+             static_cast<std::int32_t>(whole_part(kept_or(c, number(c), 5, sen_top(), 100)));
      }},
     {77, L("Slope test end freq.:"), 21, 0, nullptr,
-     [](C& c, F l) {
-         TypeSetup& t = c.loaded.setup;
-         const double v = number(c, l.value);
-         t.SLP_END[0][0] = v >= 5 && v <= sen_top() ? static_cast<std::int32_t>(whole_part(v)) : 1000;
+     [](C& c, F) {
+         c.loaded.setup.SLP_END[0][0] =
+             static_cast<std::int32_t>(whole_part(kept_or(c, number(c), 5, sen_top(), 1000)));
      }},
     {78, L("Slope test upper limit:"), 21, 0, nullptr,
-     [](C& c, F l) { limited(c, l, c.loaded.setup.SLP_UPPER[0][0], -100, 100); }},
+     [](C& c, F) { limited(c, c.loaded.setup.SLP_UPPER[0][0], -100, 100); }},
     {79, L("Slope test lower limit:"), 21, 0, nullptr,
-     [](C& c, F l) { limited(c, l, c.loaded.setup.SLP_LOWER[0][0], -100, 100); }},
+     [](C& c, F) { limited(c, c.loaded.setup.SLP_LOWER[0][0], -100, 100); }},
     {80, L("Slope test units:"), 21, 0, nullptr,
      [](C& c, F l) {
          int v = 0;
@@ -746,16 +820,22 @@ const Lookup kGeneral[] = {
     {83, L("Loud. ref. value:"), 7, 0, nullptr,
      [](C& c, F l) {
          c.loaded.setup.LOUD_REF[0][0] =
-             has(l.value, "off") ? 0
-                                 : s16(std::clamp(whole_part(10 * number(c, l.value)), -9999L, 9999L));
+             has(l.value, "off")
+                 ? 0
+                 : static_cast<std::int16_t>(bounded_tenths(c, number(c), -9999, 9999));
      }},
     {84, L("Loud. test value:"), 4, 0, nullptr,
      [](C& c, F l) {
          c.loaded.setup.LOUD_TEST[0][0] =
-             has(l.value, "off") ? 0 : s16(std::clamp(whole_part(10 * number(c, l.value)), 0L, 100L));
+             has(l.value, "off")
+                 ? 0
+                 : static_cast<std::int16_t>(bounded_tenths(c, number(c), 0, 100));
      }},
     {85, L("IO switch setting:"), 4, 0, nullptr,
-     [](C& c, F l) { c.loaded.setup.IO_8_15[0] = s16(std::clamp(whole(c, l.value), 0L, 255L)); }},
+     [](C& c, F) {
+         c.loaded.setup.IO_8_15[0] =
+             static_cast<std::int16_t>(bounded(c, static_cast<double>(whole(c)), 0, 255));
+     }},
     {86, L("Autosave dat Approve:"), 4, 0, nullptr, save_bit<1>},
     {87, L("Autosave dat Reject:"), 4, 0, nullptr, save_bit<2>},
     {88, L("Autosave stat Result:"), 4, 0, nullptr, save_bit<4>},
@@ -795,7 +875,7 @@ const Lookup kGeneral[] = {
     {112, L("Filter D - display:"), 9, 0, nullptr, filter_disp_line<3>},
     {113, L("Filter B limit:"), 2, 0, nullptr,
      [](C& c, F l) {
-         const long v = whole(c, l.value);
+         const long v = whole(c);
          int r = 1;
          if (v == 45) r = 0;
          if (high_rate() && v == 52) r = 8;
@@ -805,7 +885,7 @@ const Lookup kGeneral[] = {
     {114, L("Filter C limit:"), 2, 0, nullptr,
      [](C& c, F l) {
          TypeSetup& t = c.loaded.setup;
-         const long v = whole(c, l.value);
+         const long v = whole(c);
          if (v == 22) t.F_LIMIT[0] += 4;
          if (high_rate() && v == 52) t.F_LIMIT[0] += 128;
          if (high_rate() && v == 34) t.F_LIMIT[0] += 256;
@@ -813,7 +893,7 @@ const Lookup kGeneral[] = {
     {115, L("Filter D limit:"), 2, 0, nullptr,
      [](C& c, F l) {
          TypeSetup& t = c.loaded.setup;
-         const long v = whole(c, l.value);
+         const long v = whole(c);
          if (v == 22) t.F_LIMIT[0] += 2;
          if (high_rate() && v == 52) t.F_LIMIT[0] += 32;
          if (high_rate() && v == 34) t.F_LIMIT[0] += 64;
@@ -851,9 +931,12 @@ const Lookup kGeneral[] = {
     {138, L("R Sense:"), 6, 0, nullptr, r_sense},
     // The external sense resistor (p61) the export writes beside it.
     {0, L("Ext Sense:"), 6, 0, nullptr,
-     [](C& c, F l) {
-         const double v = number(c, l.value);
-         if (v >= 0) g_settings.ext_amp_rs = v;
+     [](C& c, F) {
+         const double v = number(c);
+         if (v >= 0)
+             g_settings.ext_amp_rs = v;
+         else
+             note(c, shown(g_settings.ext_amp_rs));
      }},
     {139, L("Data smooth C:"), 4, 0, nullptr, data_smooth<2>},
     {140, L("Ref. smooth C:"), 4, 0, nullptr, ref_smooth<2>},
@@ -873,7 +956,7 @@ const Lookup kGeneral[] = {
     // Channel C2.
     {153, L("Channel C2:"), 8, 0,
      [](C&) { std::fill_n(level_correction(), 5, 0.0); },
-     [](C& c, F l) { level_correction()[4] = number(c, l.value); }},
+     [](C& c, F l) { level_correction()[4] = number(c); }},
     {154, L("Data smooth C2:"), 4, 0, nullptr, data_smooth<GROUP_C2>},
     {155, L("Ref. smooth C2:"), 4, 0, nullptr, ref_smooth<GROUP_C2>},
     {156, L("Display C2 range:"), 2, 0, display_zero<GROUP_C2>,
@@ -943,36 +1026,36 @@ const Lookup kPhase[] = {
      [](C& c, F l) { on_rule(c.loaded.setup.P_INV[0][0], l); }},
     {0, L("Phase delay:"), 5, 0,
      [](C& c) { c.loaded.setup.PH_P_DELAY[0][0] = 60 + g_settings.phase_delay_base; },
-     [](C& c, F l) {
-         const double ms = std::clamp(number(c, l.value), 0.01, 20.0);
+     [](C& c, F) {
+         const double ms = bounded(c, number(c), 0.01, 20.0);
          c.loaded.setup.PH_P_DELAY[0][0] =
              static_cast<std::int32_t>(std::lround(ms * 96)) + g_settings.phase_delay_base;
      }},
     {0, L("Phase start:"), 7, 0, [](C& c) { c.loaded.setup.P_STARTPT[0][0] = 0; },
-     [](C& c, F l) { c.loaded.setup.P_STARTPT[0][0] = point_at_or_below(c, l.value, 0); }},
+     [](C& c, F l) { c.loaded.setup.P_STARTPT[0][0] = point_at_or_below(c, 0); }},
     {0, L("Phase end:"), 7, 0, [](C& c) { c.loaded.setup.P_ENDPT[0][0] = last_point(c.loaded); },
      [](C& c, F l) {
          TypeSetup& t = c.loaded.setup;
-         t.P_ENDPT[0][0] = std::max(point_at_or_below(c, l.value, t.P_STARTPT[0][0]),
-                                    static_cast<int>(t.P_STARTPT[0][0]));
+         t.P_ENDPT[0][0] =
+             std::max(point_at_or_below(c, t.P_STARTPT[0][0]), static_cast<int>(t.P_STARTPT[0][0]));
      }},
     {0, L("Phase offset:"), 5, 0, [](C& c) { c.loaded.setup.P_OFFSET[0][0] = 0; },
-     [](C& c, F l) {
+     [](C& c, F) {
          c.loaded.setup.P_OFFSET[0][0] =
-             static_cast<std::int32_t>(std::clamp(whole(c, l.value), -180L, 180L));
+             static_cast<std::int32_t>(bounded(c, static_cast<double>(whole(c)), -180, 180));
      }},
     {0, L("Phase x2 scale:"), 4, 0, [](C& c) { c.loaded.setup.P_SCALE[0][0] &= ~1; },
      [](C& c, F l) {
          if (has(l.value, "on")) c.loaded.setup.P_SCALE[0][0] |= 1;
      }},
     {0, L("Phase x2 begin:"), 7, 0, [](C& c) { c.loaded.setup.P_ST2XPT[0][0] = 0; },
-     [](C& c, F l) { c.loaded.setup.P_ST2XPT[0][0] = point_at_or_below(c, l.value, 0); }},
+     [](C& c, F l) { c.loaded.setup.P_ST2XPT[0][0] = point_at_or_below(c, 0); }},
     {0, L("Phase x4 scale:"), 4, 0, [](C& c) { c.loaded.setup.P_SCALE[0][0] &= ~2; },
      [](C& c, F l) {
          if (has(l.value, "on")) c.loaded.setup.P_SCALE[0][0] |= 2;
      }},
     {0, L("Phase x4 begin:"), 7, 0, [](C& c) { c.loaded.setup.P_ST4XPT[0][0] = 0; },
-     [](C& c, F l) { c.loaded.setup.P_ST4XPT[0][0] = point_at_or_below(c, l.value, 0); }},
+     [](C& c, F l) { c.loaded.setup.P_ST4XPT[0][0] = point_at_or_below(c, 0); }},
     {0, L("Phase data smooth:"), 6, 0, nullptr, smooth_d_line<GROUP_PHASE>},
     {0, L("Phase ref. smooth:"), 6, 0, nullptr, smooth_r_line<GROUP_PHASE>},
     {0, L("Phase display range:"), 2, 0, zero_range<GROUP_PHASE>, block_range<GROUP_PHASE, 0, 7>},
@@ -1018,9 +1101,9 @@ const Lookup kThd[] = {
          c.loaded.setup.T_DET[0][0] = spl ? 1 : 0;
      }},
     {0, L("Thd gain:"), 4, 0, [](C& c) { c.loaded.setup.T_GAIN[0][0] = 0; },
-     [](C& c, F l) { c.loaded.setup.T_GAIN[0][0] = number(c, l.value) == 20 ? 1 : 0; }},
+     [](C& c, F l) { c.loaded.setup.T_GAIN[0][0] = number(c) == 20 ? 1 : 0; }},
     {0, L("Thd limit:"), 5, 0, [](C& c) { c.loaded.setup.T_LIMIT[0][0] = 0; },
-     [](C& c, F l) { c.loaded.setup.T_LIMIT[0][0] = number(c, l.value) == 22 ? 1 : 0; }},
+     [](C& c, F l) { c.loaded.setup.T_LIMIT[0][0] = number(c) == 22 ? 1 : 0; }},
     {0, L("Thd display:"), 9, 0, [](C& c) { c.loaded.setup.T_DISP[0][0] = 0; },
      [](C& c, F l) {
          if (has(l.value, "relative%")) c.loaded.setup.T_DISP[0][0] = 2;
@@ -1037,17 +1120,18 @@ const Lookup kNoise[] = {
     {0, L("Noise display:"), 7, 0, [](C& c) { c.loaded.setup.N_CH[0][0] = 1; },
      [](C& c, F l) { channel_rule(c.loaded.setup.N_CH[0][0], l.value, "abd", false); }},
     {0, L("Noise input:"), 5, 0, [](C& c) { c.loaded.setup.N_IN[0][0] = 12; },
-     [](C& c, F l) {
-         const long v = whole(c, l.value);
-         c.loaded.setup.N_IN[0][0] =
-             v == 11 || v == 12 || v == 13 || v == 21 || v == 22 || v == 23 ? v : 12;
+     [](C& c, F) {
+         const long v = whole(c);
+         const bool input = v == 11 || v == 12 || v == 13 || v == 21 || v == 22 || v == 23;
+         if (!input && v != 12) note(c, "12");
+         c.loaded.setup.N_IN[0][0] = input ? v : 12;
      }},
     // Read with the check off too: the file holds the gain either way.
     {0, L("Noise gain:"), 7, 7, nullptr,
      [](C& c, F l) {
          static const double kTops[18] = {-40, -34, -30, -26, -20, -14, -10, -6, 0,
                                           6,   10,  14,  20,  26,  30,  34,  40, 50};
-         const double v = number(c, l.value);
+         const double v = number(c);
          c.loaded.setup.N_GAIN[0][0] = 0;
          for (int i = 0; i < 18; ++i)
              if (v >= kTops[i]) c.loaded.setup.N_GAIN[0][0] = i;
@@ -1062,16 +1146,16 @@ const Lookup kBl[] = {
     {0, L("Bl display:"), 5, 0, [](C& c) { c.loaded.setup.B_CH[0][0] = 0; },
      [](C& c, F l) { channel_rule(c.loaded.setup.B_CH[0][0], l.value, "abcd", true); }},
     {0, L("Bl start:"), 7, 0, [](C& c) { c.loaded.setup.B_STARTPT[0][0] = 0; },
-     [](C& c, F l) { c.loaded.setup.B_STARTPT[0][0] = point_at_or_below(c, l.value, 0); }},
+     [](C& c, F l) { c.loaded.setup.B_STARTPT[0][0] = point_at_or_below(c, 0); }},
     {0, L("Bl end:"), 7, 0, [](C& c) { c.loaded.setup.B_ENDPT[0][0] = last_point(c.loaded); },
      [](C& c, F l) {
          TypeSetup& t = c.loaded.setup;
-         t.B_ENDPT[0][0] = std::max(point_at_or_below(c, l.value, t.B_STARTPT[0][0]),
-                                    static_cast<int>(t.B_STARTPT[0][0]));
+         t.B_ENDPT[0][0] =
+             std::max(point_at_or_below(c, t.B_STARTPT[0][0]), static_cast<int>(t.B_STARTPT[0][0]));
      }},
     {0, L("Bl gain:"), 8, 0, [](C& c) { c.loaded.setup.B_GAIN[0][0] = 0; },
      [](C& c, F l) {
-         const double v = number(c, l.value);
+         const double v = number(c);
          c.loaded.setup.B_GAIN[0][0] = v == 0.2   ? -2
                                        : v == 0.5 ? -1
                                        : v == 2   ? 1
@@ -1096,48 +1180,70 @@ const Lookup kHi2[] = {
     {0, L("Hi2 data smooth:"), 6, 0, nullptr, smooth_d_line<GROUP_HI2>},
     {0, L("Hi2 ref. smooth:"), 6, 0, nullptr, smooth_r_line<GROUP_HI2>},
     {0, L("Hi2 limit range:"), 5, 0, [](C& c) { c.loaded.setup.H_LIMIT[0][0] = 0; },
-     [](C& c, F l) {
-         const long v = whole(c, l.value);
-         if (v >= 0 && v <= 18) c.loaded.setup.H_LIMIT[0][0] = static_cast<std::int32_t>(v);
+     [](C& c, F) {
+         std::int32_t& limit = c.loaded.setup.H_LIMIT[0][0];
+         limit = static_cast<std::int32_t>(kept_or(c, static_cast<double>(whole(c)), 0, 18, limit));
      }},
 };
 
 // R2 points are found on the sweep as written, either direction.
-int r2_point(C& c, const std::string& v, double low) {
-    const double x = number(c, v);
+int r2_point(C& c, double low) {
+    const double x = number(c);
     double lo = frequency(0), hi = frequency(0);
     for (int i = 0; i < points(c.loaded); ++i)
         lo = std::min(lo, frequency(i)), hi = std::max(hi, frequency(i));
-    if (x > hi + 0.051 || x < std::max(lo, low) - 0.051) return -1;
+    if (x > hi + 0.051 || x < std::max(lo, low) - 0.051) {
+        note(c, "OFF");
+        return -1;
+    }
     return nearest_point(c.loaded, x);
+}
+
+// A whole value for a 32-bit field, as `short_value`.
+std::int32_t long_value(C& c, double v) {
+    if (v < INT32_MIN || v > INT32_MAX) {
+        refuse(c, kNoFit);
+        return 0;
+    }
+    return static_cast<std::int32_t>(v);
+}
+
+// The R2 tolerances in 0.1 Hz; 0 (none) where the rule takes none.
+std::int32_t r2_tolerance(C& c, bool none) {
+    const double v = number(c);
+    if (none) {
+        if (v != 0) note(c, "0");
+        return 0;
+    }
+    return long_value(c, whole_part(v * 10));
 }
 
 const Lookup kR2[] = {
     {0, L("R2 test start:"), 9, 0, nullptr,
      [](C& c, F l) {
          c.loaded.setup.R_START[0][0] =
-             has(l.value, "off") ? -1 : static_cast<std::int16_t>(r2_point(c, l.value, 0));
+             has(l.value, "off") ? -1 : static_cast<std::int16_t>(r2_point(c, 0));
      }},
     {0, L("R2 test end:"), 9, 0, nullptr,
      [](C& c, F l) {
          const int s = c.loaded.setup.R_START[0][0];
          const double low = s >= 0 && s < points(c.loaded) ? frequency(s) : 0;
          c.loaded.setup.R_END[0][0] =
-             has(l.value, "off") ? -1 : static_cast<std::int16_t>(r2_point(c, l.value, low));
+             has(l.value, "off") ? -1 : static_cast<std::int16_t>(r2_point(c, low));
      }},
     {0, L("R2 tol high:"), 9, 0, nullptr,
      [](C& c, F l) {
-         const double v = has(l.value, "off") ? 0 : number(c, l.value);
-         c.loaded.setup.R_HIGH[0][0] =
-             v <= 0 || v < frequency(0) - 0.051 ? 0 : static_cast<std::int32_t>(whole_part(v * 10));
+         const bool off = has(l.value, "off");
+         const double v = off ? 0 : number(c);
+         c.loaded.setup.R_HIGH[0][0] = r2_tolerance(c, off || v <= 0 || v < frequency(0) - 0.051);
      }},
     {0, L("R2 tol low:"), 9, 0, nullptr,
      [](C& c, F l) {
-         const double v = has(l.value, "off") ? 0 : number(c, l.value);
-         c.loaded.setup.R_LOW[0][0] = v <= 0 || v > frequency(points(c.loaded) - 1) + 0.051 ||
-                                              c.loaded.setup.R_HIGH[0][0] == 0
-                                          ? 0
-                                          : static_cast<std::int32_t>(whole_part(v * 10));
+         const bool off = has(l.value, "off");
+         const double v = off ? 0 : number(c);
+         c.loaded.setup.R_LOW[0][0] =
+             r2_tolerance(c, off || v <= 0 || v > frequency(points(c.loaded) - 1) + 0.051 ||
+                                 c.loaded.setup.R_HIGH[0][0] == 0);
      }},
     {0, L("R2 mode:"), 9, 0, nullptr,
      [](C& c, F l) { c.loaded.setup.R_MODE[0][0] = has(l.value, "max") ? 0 : 1; }},
@@ -1153,19 +1259,21 @@ const Lookup kR23[] = {
      [](C& c, F l) {
          const std::string& v = l.value;
          if (!v.empty() && (std::isdigit(static_cast<unsigned char>(v[0])) || v[0] == ' ')) {
-             const long n = whole(c, v);
-             c.loaded.setup.R23_IN[0][0] = n == 0 || n == 1 || n == 3 ? n : 0;
+             const long n = whole(c);
+             const bool input = n == 0 || n == 1 || n == 3;
+             if (!input) note(c, "0");
+             c.loaded.setup.R23_IN[0][0] = input ? n : 0;
              return;
          }
          channel_rule(c.loaded.setup.R23_IN[0][0], v, "abcd", true);
      }},
     {0, L("R23 start:"), 7, 0, [](C& c) { c.loaded.setup.R23_START[0][0] = 0; },
-     [](C& c, F l) { c.loaded.setup.R23_START[0][0] = point_at_or_below(c, l.value, 0); }},
+     [](C& c, F l) { c.loaded.setup.R23_START[0][0] = point_at_or_below(c, 0); }},
     {0, L("R23 end:"), 7, 0, [](C& c) { c.loaded.setup.R23_END[0][0] = last_point(c.loaded); },
      [](C& c, F l) {
          TypeSetup& t = c.loaded.setup;
-         t.R23_END[0][0] = std::max(point_at_or_below(c, l.value, t.R23_START[0][0]),
-                                    static_cast<int>(t.R23_START[0][0]));
+         t.R23_END[0][0] =
+             std::max(point_at_or_below(c, t.R23_START[0][0]), static_cast<int>(t.R23_START[0][0]));
      }},
     {0, L("R23 data smooth:"), 6, 0, nullptr, smooth_d_line<GROUP_R23>},
     {0, L("R23 ref. smooth:"), 6, 0, nullptr, smooth_r_line<GROUP_R23>},
@@ -1173,16 +1281,21 @@ const Lookup kR23[] = {
     {0, L("R23 display window:"), 2, 0, zero_window<GROUP_R23>, block_window<GROUP_R23, -8, 8>},
 };
 
+// Written with a sign (the sensitivities negative), held without.
+double magnitude(C& c) {
+    return std::fabs(number(c));
+}
+
 const Lookup kQr[] = {
     {0, L("QR tol high:"), 9, 0, nullptr,
-     [](C& c, F l) { c.loaded.setup.QR_HIGH[0][0] = std::fabs(number(c, l.value)); }},
+     [](C& c, F) { c.loaded.setup.QR_HIGH[0][0] = magnitude(c); }},
     {0, L("QR tol low:"), 9, 0, nullptr,
-     [](C& c, F l) { c.loaded.setup.QR_LOW[0][0] = std::fabs(number(c, l.value)); }},
+     [](C& c, F) { c.loaded.setup.QR_LOW[0][0] = magnitude(c); }},
 };
 
 template <int I>
-void sensitivity(C& c, F l) {
-    g_transfer.spl_sensitivity_import[I] = std::fabs(number(c, l.value));
+void sensitivity(C& c, F) {
+    g_transfer.spl_sensitivity_import[I] = magnitude(c);
 }
 template <int I>
 void sensitivity_zero(C&) {
@@ -1227,8 +1340,8 @@ void average_range(C& c) {
 }
 
 template <int I>
-void tolerance(C& c, F l) {
-    c.loaded.setup.tol[0][0][I] = s16(std::lround(number(c, l.value) * 4096 / 80 + 2047));
+void tolerance(C& c, F) {
+    c.loaded.setup.tol[0][0][I] = short_value(c, std::round(number(c) * 4096 / 80 + 2047));
 }
 
 #define TOL(i, number) \
@@ -1236,18 +1349,20 @@ void tolerance(C& c, F l) {
 
 const Lookup kAverages[] = {
     {158, L("Average Start  :"), 8, 0, [](C& c) { c.average_start = 0; },
-     [](C& c, F l) { c.average_start = number(c, l.value); }},
+     [](C& c, F) { c.average_start = number(c); }},
     {159, L("Average End    :"), 8, 0, [](C& c) { c.average_end = 0; },
-     [](C& c, F l) { c.average_end = number(c, l.value); }, nullptr, nullptr, average_range},
+     [](C& c, F) { c.average_end = number(c); }, nullptr, nullptr, average_range},
     {160, L("Average Ref.   :"), 8, 0, nullptr,
      [](C& c, F l) {
          TypeSetup& t = c.loaded.setup;
-         const double v = number(c, l.value);
+         const double v = number(c);
          // Without an average range the export writes 0 here, not a reference.
          const bool range = t.FAVE_START[0][0] >= 0 && t.FAVE_END[0][0] > t.FAVE_START[0][0];
+         g_transfer.points_beyond_scale = 0;
          t.FAVE_REF[0][0] = v <= -999 || !range
                                 ? -1
                                 : static_cast<std::int16_t>(value_to_point(c.loaded, 0, v, 0, 1));
+         if (g_transfer.points_beyond_scale > 0) note(c, "the edge of the scale");
      }},
     TOL(0, " 1"),
     TOL(1, " 2"),
@@ -1284,6 +1399,22 @@ const Lookup kAverages[] = {
 #undef TOL
 
 }  // namespace
+
+int file_line(const ImportContext& c, std::int64_t at) {
+    const std::size_t n =
+        std::min(static_cast<std::size_t>(std::max<std::int64_t>(at, 0)), c.block.size());
+    return c.first_line + static_cast<int>(std::count(c.block.begin(), c.block.begin() + n, '\n'));
+}
+
+std::string line_as_written(const ImportContext& c, std::int64_t at) {
+    const auto f = fields_at(c, at);
+    std::string r = "\"" + f[0] + "\"";
+    if (f.size() > 1) {
+        const std::size_t b = f[1].find_first_not_of(' '), e = f[1].find_last_not_of(' ');
+        if (b != std::string::npos) r += " " + f[1].substr(b, e - b + 1);
+    }
+    return r;
+}
 
 std::string missing_label(const LineWords& words) {
     return std::string(words.label.substr(0, words.label.find('|')));
@@ -1345,5 +1476,21 @@ bool import_type_block(ImportContext& c) {
     for (const char* name : {"phase", "thd", "noise", "bl", "hi2", "r2", "r23", "qr", "spl"})
         if (!run_lookups(c, block_parser(name))) return false;
     read_curve_blocks(c);
-    return run_lookups(c, kAverages) && c.refusal.empty();
+    if (!c.refusal.empty() || !run_lookups(c, kAverages)) return false;
+    // A value the program does not let a user enter, named at its line.
+    const std::optional<ValueFault> fault = type_value_fault(c.loaded);
+    if (!fault) return true;
+    for (std::int64_t at = 0; at < static_cast<std::int64_t>(c.block.size());) {
+        if (bare_label(fields_at(c, at)[0]) == bare_label(fault->label)) {
+            c.line_start = at;
+            refuse(c, "the value " + fault->why);
+            return false;
+        }
+        const std::size_t nl = c.block.find('\n', static_cast<std::size_t>(at));
+        at = nl == std::string_view::npos ? static_cast<std::int64_t>(c.block.size())
+                                          : static_cast<std::int64_t>(nl + 1);
+    }
+    refuse(c, "its \"" + fault->label + "\" " + fault->value + ", not in the file, " + fault->why);
+    c.refusal_at = -1;
+    return false;
 }

@@ -21,12 +21,14 @@ struct ImportContext {
     // The type the block is read into (system 0, chain step 0).
     LoadedType& loaded;
     std::string_view block;  // the text of the type block
+    int first_line = 1;      // the block's first line in the file
     SearchPlace place;
     FoundLine line;
     // Where the last found line starts in `block`.
     std::int64_t line_start = 0;
     // The output-level value of look-up 13 (-1 until read).
     double out_level_value = -1;
+    std::int64_t out_level_at = 0;  // its line
     // The pulse window and the average range as read, applied once the
     // point count is known.
     double pulse_start = 0, pulse_end = 0;
@@ -46,7 +48,15 @@ struct ImportContext {
     std::int64_t refusal_at = 0;
     // The labels of the lines the look-ups missed, in their order.
     std::vector<std::string> missing;
+    // Change-log lines: each value a rule of the type text stored otherwise
+    // than written.
+    std::vector<std::string> notes;
 };
+
+// The line of the file at offset `at` of the block, and its label and value
+// as written there (`"Sync Delay:" 15.1`).
+int file_line(const ImportContext& c, std::int64_t at);
+std::string line_as_written(const ImportContext& c, std::int64_t at);
 
 struct Lookup {
     int number;  // the look-up's place in the block, 1..161; 0 for a block parser's row

@@ -154,10 +154,11 @@ bool find_setup_line(std::string_view file, SearchPlace& place, FoundLine& line,
 }
 
 int read_curve_row(std::string_view file, SearchPlace& place, FoundLine& line, int second_length,
-                   const LineWords& words, std::string_view second_word) {
+                   const LineWords& words, std::string_view second_word, int* written) {
     const std::size_t sl = static_cast<std::size_t>(std::clamp(second_length, 0, 38));
     line = {};
     int count = 0;
+    if (written) *written = 0;
     walk(file, place, 4199, kMaxRowLines, [&](std::string_view text) {
         const auto f = line_fields(text);
         line.label = lower(f[0].substr(0, kLabelLength));
@@ -174,6 +175,7 @@ int read_curve_row(std::string_view file, SearchPlace& place, FoundLine& line, i
             g_transfer.import_row_buffer[count++] =
                 std::clamp(std::atof(v.c_str()), -720.0, 10000.0);
         }
+        if (written) *written = f.size() > 2 ? static_cast<int>(f.size() - 2) : 0;
         return true;
     });
     return count;
@@ -186,8 +188,9 @@ namespace {
 double number(const std::string& v) {
     return std::atof(v.c_str());
 }
+// Saturates where the text's digits run beyond a long.
 long whole(const std::string& v) {
-    return std::atol(v.c_str());
+    return std::strtol(v.c_str(), nullptr, 10);
 }
 
 constexpr double kRangeDb[18] = {-40, -34, -30, -26, -20, -14, -10, -6, 0,
@@ -255,13 +258,15 @@ void parse_channel_unit(LoadedType& loaded, int channel, std::string value, std:
     }
 }
 
-void parse_input_mux(LoadedType& loaded, int channel, const std::string& value) {
+bool parse_input_mux(LoadedType& loaded, int channel, const std::string& value) {
     TypeSetup& t = loaded.setup;
-    if (channel < 0 || channel > 3) return;
+    if (channel < 0 || channel > 3) return false;
     static const std::int16_t kCodes[6] = {11, 12, 13, 21, 22, 23};
-    const long n = std::clamp(whole(value), 1L, 6L);
+    const long written = whole(value);
+    const long n = std::clamp(written, 1L, 6L);
     const int i = static_cast<int>(n - 1);
     t.channel_options.MUX[0][channel] = kCodes[g_settings.swap_inputs == 1 ? (i + 3) % 6 : i];
+    return n != written;
 }
 
 void parse_data_smoothing(LoadedType& loaded, int group, const std::string& value) {
@@ -276,53 +281,56 @@ void parse_ref_smoothing(LoadedType& loaded, int group, const std::string& value
     t.smooth_r[0][0][group] = static_cast<std::int16_t>(smoothing_of(value));
 }
 
-void parse_relative_scale(LoadedType& loaded, int channel, const std::string& value) {
+bool parse_relative_scale(LoadedType& loaded, int channel, const std::string& value) {
     TypeSetup& t = loaded.setup;
-    if (channel < 0 || channel > 3) return;
+    if (channel < 0 || channel > 3) return false;
     if (contains(value, "off")) {
         t.spl_gain[0][channel] = 0;
-        return;
+        return false;
     }
     const double v = std::trunc(number(value));
     for (int index :
          {19, 20, 21, 22, 23, 24, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18})
         if (relative_scale_level(index) >= v)
             t.spl_gain[0][channel] = static_cast<std::int16_t>(index);
+    return v > relative_scale_level(19);
 }
 
-void parse_relative_gain(LoadedType& loaded, int channel, const std::string& value) {
+bool parse_relative_gain(LoadedType& loaded, int channel, const std::string& value) {
     TypeSetup& t = loaded.setup;
-    if (channel < 0 || channel > 3) return;
+    if (channel < 0 || channel > 3) return false;
     std::int16_t& old = t.channel_options.SPL_OLD[0][channel];
     if (contains(value, "off")) {
         old = 0;
-        return;
+        return false;
     }
     const double steps =
         (number(value) - relative_scale_level(t.spl_gain[0][channel]) +
          type_text::channel_scale(t.channel_gain[0][channel], t.lin_log[0][channel] == 1)) *
         4096.0 / 80.0;
     old = static_cast<std::int16_t>(std::clamp(std::round(steps), -511.0, 511.0));
+    return old != std::round(steps);
 }
 
-void parse_move_curve(LoadedType& loaded, int channel, std::string value, std::string unit) {
+bool parse_move_curve(LoadedType& loaded, int channel, std::string value, std::string unit) {
     TypeSetup& t = loaded.setup;
-    if (channel < 0 || channel > 3) return;
+    if (channel < 0 || channel > 3) return false;
     value = lower(value);
     unit = lower(unit);
     std::int16_t& move = t.channel_options.MOVE_CUR[0][channel];
     if (contains(value, "off")) {
         move = 0;
-        return;
+        return false;
     }
-    if (!contains(unit, "db")) return;
+    if (!contains(unit, "db")) return false;
     if (t.group_enabled[0][channel] != 1 || t.lin_log[0][channel] != 0) {
         move = 0;
-        return;
+        return false;
     }
     const double span = channel == 2 ? 50.0 : 80.0;
-    move = static_cast<std::int16_t>(
-        std::clamp(std::trunc(number(value) * 4096 / span), -4095.0, 4095.0));
+    const double steps = std::trunc(number(value) * 4096 / span);
+    move = static_cast<std::int16_t>(std::clamp(steps, -4095.0, 4095.0));
+    return move != steps;
 }
 
 void parse_filter_type(LoadedType& loaded, int filter, const std::string& value) {
@@ -344,32 +352,41 @@ void parse_filter_type(LoadedType& loaded, int filter, const std::string& value)
     t.filter_type[0][filter] = static_cast<std::int16_t>(r);
 }
 
-void parse_filter_harmonic(LoadedType& loaded, int filter, const std::string& value) {
+bool parse_filter_harmonic(LoadedType& loaded, int filter, const std::string& value) {
     TypeSetup& t = loaded.setup;
-    if (filter < 0 || filter > 3) return;
+    if (filter < 0 || filter > 3) return false;
     if (contains(value, "off")) {
         t.filter_har[0][filter] = 0;
-        return;
+        return false;
     }
     const long n = whole(value);
     t.filter_har[0][filter] = static_cast<std::int16_t>(n <= 0 ? 1 : std::min(n, 12L));
+    return t.filter_har[0][filter] != n;
 }
 
-void parse_filter_bandwidth(LoadedType& loaded, int filter, const std::string& value) {
+bool parse_filter_bandwidth(LoadedType& loaded, int filter, const std::string& value) {
     TypeSetup& t = loaded.setup;
-    if (filter < 0 || filter > 3) return;
-    t.filter_fbw[0][filter] = contains(value, "off") ? 1.0 : std::clamp(number(value), 0.25, 35.0);
+    if (filter < 0 || filter > 3) return false;
+    if (contains(value, "off")) {
+        t.filter_fbw[0][filter] = 1.0;
+        return false;
+    }
+    const double v = number(value);
+    t.filter_fbw[0][filter] = std::clamp(v, 0.25, 35.0);
+    return t.filter_fbw[0][filter] != v;
 }
 
-void parse_filter_frequency(LoadedType& loaded, int filter, const std::string& value) {
+bool parse_filter_frequency(LoadedType& loaded, int filter, const std::string& value) {
     TypeSetup& t = loaded.setup;
-    if (filter < 0 || filter > 3) return;
+    if (filter < 0 || filter > 3) return false;
     if (contains(value, "off")) {
         t.filter_fbw[0][filter] = 2000;
-        return;
+        return false;
     }
-    double v = number(value);
+    const double written = number(value);
+    double v = written;
     if (v > t.END_FREQ[0]) v = t.END_FREQ[0];
     if (v < t.START_FREQ[0]) v = t.START_FREQ[0];
     t.filter_fbw[0][filter] = v;
+    return v != written;
 }

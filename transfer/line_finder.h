@@ -59,25 +59,28 @@ bool find_setup_line(std::string_view file, SearchPlace& place, FoundLine& line,
 
 // A curve row: label words, a word its second field must hold, one excluded
 // label word. The number of values stored in g_transfer.import_row_buffer
-// (0: none found).
+// (0: none found); `written`, when given, receives the number of values the
+// line holds, the ones past the buffer too.
 int read_curve_row(std::string_view file, SearchPlace& place, FoundLine& line, int second_length,
-                   const LineWords& words, std::string_view second_word);
+                   const LineWords& words, std::string_view second_word, int* written = nullptr);
 
 // The first case-insensitive occurrence of `pattern` in `text`.
 std::optional<std::size_t> find_text_nocase(std::string_view text, std::string_view pattern);
 
-// The value parsers of single settings.
+// The value parsers of single settings. Those of numbers say whether their
+// rule stored another value than the one written (bounded it, or kept the
+// field).
 void parse_channel_unit(LoadedType& loaded, int channel, std::string value, std::string unit);
-void parse_input_mux(LoadedType& loaded, int channel, const std::string& value);
+bool parse_input_mux(LoadedType& loaded, int channel, const std::string& value);
 void parse_data_smoothing(LoadedType& loaded, int group, const std::string& value);
 void parse_ref_smoothing(LoadedType& loaded, int group, const std::string& value);
-void parse_relative_scale(LoadedType& loaded, int channel, const std::string& value);
-void parse_relative_gain(LoadedType& loaded, int channel, const std::string& value);
-void parse_move_curve(LoadedType& loaded, int channel, std::string value, std::string unit);
+bool parse_relative_scale(LoadedType& loaded, int channel, const std::string& value);
+bool parse_relative_gain(LoadedType& loaded, int channel, const std::string& value);
+bool parse_move_curve(LoadedType& loaded, int channel, std::string value, std::string unit);
 void parse_filter_type(LoadedType& loaded, int filter, const std::string& value);
-void parse_filter_harmonic(LoadedType& loaded, int filter, const std::string& value);
-void parse_filter_bandwidth(LoadedType& loaded, int filter, const std::string& value);
-void parse_filter_frequency(LoadedType& loaded, int filter, const std::string& value);
+bool parse_filter_harmonic(LoadedType& loaded, int filter, const std::string& value);
+bool parse_filter_bandwidth(LoadedType& loaded, int filter, const std::string& value);
+bool parse_filter_frequency(LoadedType& loaded, int filter, const std::string& value);
 
 // The relative scale level of a 1-based SPL_GAIN index 1..24 (0 for others).
 double relative_scale_level(int index);

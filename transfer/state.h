@@ -25,6 +25,9 @@ struct TypeTransferState {
 
     // The values of the last curve row found, bounded to -720..10000.
     double import_row_buffer[kImportRowSize] = {};
+    // How many values the conversions to points took at the edge of the
+    // scale, lying well beyond it.
+    int points_beyond_scale = 0;
     // The microphone sensitivities of the inputs 11, 12, 13, 21, 22, 23 as the
     // last import read them (dB re 1 V/Pa, positive).
     double spl_sensitivity_import[6] = {};

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
+#include "adaptive/engine.h"
 #include "adaptive/text.h"
 #include "adaptive_fixture.h"
 #include "platform/sys/files.h"
@@ -142,7 +144,9 @@ TEST_F(Text, ImportReadsTheSectionOfItsTypeWhereverItStands) {
         ASSERT_TRUE(sys::write_all(path, golden(c.file)));
         set_type(0, c.type, c.points);
         clear_system0();
-        EXPECT_TRUE(import_ai_text(g_typedb.loaded, path, 1));
+        const AiTextRead read = import_ai_text(g_typedb.loaded, path, 1);
+        EXPECT_TRUE(read.found);
+        EXPECT_TRUE(read.refusal.empty() && read.notes.empty()) << read.refusal;
         expect_loaded(c.seed, c.points);
     }
 }
@@ -151,35 +155,38 @@ TEST_F(Text, AnImportWithoutItsSectionReadsNothing) {
     ASSERT_TRUE(sys::write_all(path, golden("two_types_limited.tai")));
     set_type(0, "GAMMA", 127);
     clear_system0();
-    EXPECT_FALSE(import_ai_text(g_typedb.loaded, path, 1));
-    EXPECT_FALSE(import_ai_text(g_typedb.loaded, "C:\\HOME\\missing.tai", 1));
+    EXPECT_FALSE(import_ai_text(g_typedb.loaded, path, 1).found);
+    EXPECT_FALSE(import_ai_text(g_typedb.loaded, "C:\\HOME\\missing.tai", 1).found);
     set_type(0, "ALPHA", 127);
-    EXPECT_FALSE(import_ai_text(g_typedb.loaded, path, 0)) << "no type imported";
+    EXPECT_FALSE(import_ai_text(g_typedb.loaded, path, 0).found) << "no type imported";
     EXPECT_EQ(g_typedb.loaded.setup.AI_ON[0], 7);
     EXPECT_EQ(ref_avg(0, 0)[0], 7);
 }
 
 TEST_F(Text, ImportTakesWhatItFindsAndLeavesTheRest) {
-    // An older section: no R-23 rows, a flag text without "off", values out
-    // of range and a row shorter than POINT.
+    // An older section: no R-23 rows, a flag text without "off", curve values
+    // out of range and a row shorter than POINT.
     const std::string text =
         "\"Ai-Export Utility ver. 1.0\"\r\n\r\n"
         "\"Type:\";\"ALPHA       \"\r\n"
         "\"Ai mode:\";\"\"\r\n"
         "\"ChA Util active:\";\"OFF\"\r\n"
         "\"ChA Run active:\";\"ON \"\r\n"
-        "\"ChA Util test:\";\"  -12\"\r\n"
+        "\"ChA Util test:\";\"  12\"\r\n"
         "\"ChA Run test:\";\"345\"\r\n"
         "\r\n\"ChA Util Ave \";\"     \";5000;-3;x;17\r\n"
         "\"ChA Run Ave \";\"     \";1;2;3;4;5\r\n\r\n\r\n";
     ASSERT_TRUE(sys::write_all(path, text));
     set_type(0, "ALPHA", 5);
     clear_system0();
-    EXPECT_TRUE(import_ai_text(g_typedb.loaded, path, 1));
+    const AiTextRead read = import_ai_text(g_typedb.loaded, path, 1);
+    EXPECT_TRUE(read.found);
+    EXPECT_EQ(read.notes, std::vector<std::string>{"Line 10 \"ChA Util Ave \": 2 values beyond "
+                                                   "0..4096 stored at the nearer end\n"});
     EXPECT_EQ(g_typedb.loaded.setup.AI_ON[0], 1);
     EXPECT_EQ(g_typedb.loaded.setup.ai_kind_available[0][0], 0);
     EXPECT_EQ(g_typedb.loaded.setup.ai_limits_on[0][0], 1);
-    EXPECT_EQ(g_typedb.loaded.setup.ai_count_x[0][0], -12);
+    EXPECT_EQ(g_typedb.loaded.setup.ai_count_x[0][0], 12);
     EXPECT_EQ(g_typedb.loaded.setup.ai_count_r[0][0], 345);
     EXPECT_EQ(ref_avg(0, 0)[0], 4096);
     EXPECT_EQ(ref_avg(0, 0)[1], 0);
@@ -189,6 +196,53 @@ TEST_F(Text, ImportTakesWhatItFindsAndLeavesTheRest) {
     EXPECT_EQ(run_avg(0, 0)[4], 5);
     EXPECT_EQ(g_typedb.loaded.setup.ai_count_r[0][8], 7) << "R-23 not in the file";
     EXPECT_EQ(run_avg(0, 8)[0], 7);
+}
+
+// A count is the number of units the program counted: every count up to
+// its maximum comes back exactly, one it never keeps refuses the section
+// and leaves system 0 as it was.
+TEST_F(Text, CountsComeBackExactlyOrRefuseTheSection) {
+    set_type(0, "ALPHA", 10);
+    for (int k = 0; k < AI_KINDS; ++k) {
+        g_typedb.loaded.setup.ai_count_x[0][k] = k == 0 ? AI_COUNT_MAX : k * 12345678;
+        g_typedb.loaded.setup.ai_count_r[0][k] = k == 0 ? 0 : AI_COUNT_MAX - k;
+    }
+    ASSERT_TRUE(export_ai_text(g_typedb.loaded, 1, path, 0, 0));
+    const std::string good = sys::read_all(path).value_or("");
+    clear_system0();
+    ASSERT_TRUE(import_ai_text(g_typedb.loaded, path, 1).refusal.empty());
+    for (int k = 0; k < AI_KINDS; ++k) {
+        EXPECT_EQ(g_typedb.loaded.setup.ai_count_x[0][k], k == 0 ? AI_COUNT_MAX : k * 12345678);
+        EXPECT_EQ(g_typedb.loaded.setup.ai_count_r[0][k], k == 0 ? 0 : AI_COUNT_MAX - k);
+    }
+
+    const std::string line = "\"ChB Run test:\",\"" + std::to_string(AI_COUNT_MAX - 1) + "\"";
+    ASSERT_NE(good.find(line), std::string::npos);
+    const struct {
+        const char* written;
+        const char* why;
+    } cases[] = {
+        {"3000000000", "held by no 32-bit count"},
+        {"-1294967296", "as a 32-bit count would wrap it"},
+        {"12345678901", "longer than the ten characters of the format"},
+        {"100000000", "the program's maximum plus one"},
+        {"-1", "negative"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = good.substr(0, good.find(line)) + "\"ChB Run test:\",\"" +
+                                 c.written + "\"" + good.substr(good.find(line) + line.size());
+        ASSERT_TRUE(sys::write_all(path, text));
+        clear_system0();
+        const AiTextRead read = import_ai_text(g_typedb.loaded, path, 1);
+        const std::size_t n =
+            1 + std::count(text.begin(), text.begin() + text.find("\"ChB Run test"), '\n');
+        EXPECT_EQ(read.refusal, "Line " + std::to_string(n) + ", \"ChB Run test:\" " + c.written +
+                                    ": the count lies outside 0..99999999")
+            << c.why;
+        EXPECT_EQ(g_typedb.loaded.setup.AI_ON[0], 7) << c.why;
+        EXPECT_EQ(g_typedb.loaded.setup.ai_count_x[0][0], 7) << c.why;
+        EXPECT_EQ(ref_avg(0, 0)[0], 7) << c.why;
+    }
 }
 
 }  // namespace

@@ -54,6 +54,10 @@ TEST_F(Import, ExportImportExportReproducesTheType) {
             export_one_type_text(g_typedb.loaded, name.c_str(), path, k.delimiter, k.line_length));
         EXPECT_EQ(replaced(sys::read_all(path).value_or(""), name, orig), first);
     }
+    // Each value came back as written: the change log names none.
+    const std::string log = sys::read_all("C:\\HOME\\LOG\\V7_LOG.TXT").value_or("");
+    for (const char* note : {"stored as", "beyond", "Lines not in the file"})
+        EXPECT_EQ(log.find(note), std::string::npos) << note << "\n" << log;
 }
 
 }  // namespace
@@ -249,69 +253,13 @@ class ImportFile : public Import {
         return g_typedb.tables.setup.table ? g_typedb.tables.setup.table->record_count() : -1;
     }
     static bool logged() { return sys::file_exists("C:\\HOME\\LOG\\V7_LOG.TXT"); }
-};
-
-// A damaged file gives a message naming what is wrong, at the line that is
-// wrong, and changes no table.
-TEST_F(ImportFile, DamagedFilesChangeNothing) {
-    const std::string good = exported("GOOD");
-    const std::string block = replaced(good, "GOOD        ", "NEWTYPE     ");
-    auto with_line = [&](const std::string& label, const std::string& line) {
-        const std::size_t at = block.find("\"" + label);
-        const std::size_t end = block.find('\n', at) + 1;
-        return block.substr(0, at) + line + "\r\n" + block.substr(end);
-    };
-    std::string garbled;
-    for (int i = 0; i < 3000; ++i) garbled += static_cast<char>((i * 7919) % 251 + 1);
-    const struct {
-        const char* what;
-        std::string text;
-        const char* message;
-        const char* at_label;  // the line the message names, or none
-    } cases[] = {
-        {"cut", block.substr(0, block.size() - 40), "ends inside line", nullptr},
-        {"garbled", garbled + "\n", "No type found", nullptr},
-        {"tabs", replaced(block, "\",", "\"\t"), "No type found", nullptr},
-        {"huge", with_line("Ave test high:", "\"Ave test high:\",99999999999999999999"),
-         "is out of range", "Ave test high:"},
-        {"huge real", with_line("Sweep time:", "\"Sweep time:\",1e999,\"Sec\""), "is out of range",
-         "Sweep time:"},
-        {"huge start", with_line("Start frequency:", "\"Start frequency:\",99999999999,\"Hz\""),
-         "the start frequency 32767 Hz lies above the end frequency 20000 Hz", "Start frequency:"},
-        {"start above end",
-         replaced(with_line("Start frequency:", "\"Start frequency:\",3000,\"Hz\""),
-                  "\"End frequency:\",20000", "\"End frequency:\",2000"),
-         "the start frequency 3000 Hz lies above the end frequency 2000 Hz", "Start frequency:"},
-        {"end below any sweep", with_line("End frequency:", "\"End frequency:\",5,\"Hz\""),
-         "the start frequency 20 Hz lies above the end frequency 5 Hz", "End frequency:"},
-        {"start below 5 Hz", with_line("Start frequency:", "\"Start frequency:\",3,\"Hz\""),
-         "the start frequency 3 Hz is below 5 Hz", "Start frequency:"},
-        {"negative level", with_line("Output level:", "\"Output level:\",-1.0,\"V =>\",0,\"dB\""),
-         "output level is negative", "Output level:"},
-        {"path", with_line("Auto Data Path:", "\"Auto Data Path:\",\"C:\\..\\..\\etc\\\""),
-         "leads outside the drive folders", "Auto Data Path:"},
-        {"name", replaced(block, "NEWTYPE     ", "..\\X        "), "type name is not valid",
-         nullptr},
-    };
-    const long before = setup_records();
-    for (const auto& k : cases) {
-        ASSERT_TRUE(sys::write_all(copy, k.text));
-        BoxScript boxes;
-        EXPECT_TRUE(import_type_text_file(g_typedb.loaded, copy).empty()) << k.what;
-        ASSERT_EQ(boxes.shown().size(), 1u) << k.what;
-        const std::string& shown = boxes.shown()[0].text;
-        EXPECT_NE(shown.find(k.message), std::string::npos) << k.what << ": " << shown;
-        if (k.at_label) {
-            const std::size_t line =
-                1 + std::count(k.text.begin(), k.text.begin() + k.text.find(k.at_label), '\n');
-            EXPECT_NE(shown.find("\nLine " + std::to_string(line) + ": "), std::string::npos)
-                << k.what << ": " << shown;
-        }
-        EXPECT_EQ(setup_records(), before) << k.what;
-        EXPECT_TRUE(records_of("NEWTYPE     ").empty()) << k.what;
+    // The change log, its lines ended by LF alone.
+    static std::string log_text() {
+        std::string log = sys::read_all("C:\\HOME\\LOG\\V7_LOG.TXT").value_or("");
+        std::erase(log, '\r');
+        return log;
     }
-    EXPECT_FALSE(logged());
-}
+};
 
 // Every line of `text` whose label is one of `labels`, taken out.
 std::string without_lines(std::string text, std::initializer_list<const char*> labels) {
@@ -322,8 +270,256 @@ std::string without_lines(std::string text, std::initializer_list<const char*> l
     return text;
 }
 
-// A block that lacks lines is stored only after a question that names them;
-// one without its sweep, or a bare type line, is refused naming the lines.
+// `text` with the line of each label replaced.
+std::string with_lines(std::string text,
+                       std::initializer_list<std::pair<const char*, std::string>> lines) {
+    for (const auto& [label, line] : lines) {
+        const std::size_t at = text.find(std::string("\"") + label);
+        text = text.substr(0, at) + line + "\r\n" + text.substr(text.find('\n', at) + 1);
+    }
+    return text;
+}
+
+int line_of(const std::string& text, const std::string& label) {
+    return 1 +
+           static_cast<int>(std::count(text.begin(), text.begin() + text.find("\"" + label), '\n'));
+}
+
+// A damaged file gives a message naming what is wrong and changes no table.
+TEST_F(ImportFile, DamagedFilesChangeNothing) {
+    const std::string block = replaced(exported("GOOD"), "GOOD        ", "NEWTYPE     ");
+    std::string garbled;
+    for (int i = 0; i < 3000; ++i) garbled += static_cast<char>((i * 7919) % 251 + 1);
+    const struct {
+        const char* what;
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {"cut", block.substr(0, block.size() - 40), "ends inside line"},
+        {"garbled", garbled + "\n", "No type found"},
+        {"tabs", replaced(block, "\",", "\"\t"), "No type found"},
+    };
+    const long before = setup_records();
+    for (const auto& k : cases) {
+        ASSERT_TRUE(sys::write_all(copy, k.text));
+        BoxScript boxes;
+        EXPECT_TRUE(import_type_text_file(g_typedb.loaded, copy).empty()) << k.what;
+        ASSERT_EQ(boxes.shown().size(), 1u) << k.what;
+        EXPECT_NE(boxes.shown()[0].text.find(k.message), std::string::npos) << k.what;
+        EXPECT_EQ(setup_records(), before) << k.what;
+    }
+    EXPECT_TRUE(records_of("NEWTYPE     ").empty());
+    EXPECT_FALSE(logged());
+}
+
+// A value its field cannot hold, one the program does not let a user enter,
+// lines that contradict each other: the type is refused with a box naming
+// the file, the line and the value as written, and nothing of it is stored.
+TEST_F(ImportFile, AValueItsFieldOrTheProgramDoesNotTakeRefusesTheType) {
+    const std::string block = replaced(exported("GOOD"), "GOOD        ", "NEWTYPE     ");
+    const std::string ai =
+        replaced(sys::read_all(export_companion_path(path)).value_or(""), "GOOD", "NEWTYPE");
+    // The row of upper limit A without its second value.
+    const std::string row = "\"Reference Upper A\",\"dB\",";
+    const std::size_t second = block.find(',', block.find(row) + row.size());
+    const std::string short_row =
+        block.substr(0, second) + block.substr(block.find(',', second + 1));
+    const struct {
+        const char* what;
+        std::string text, tai;
+        const char* label;  // the line named
+        const char* where;  // what the box says of it
+    } cases[] = {
+        // 16 bits, bounded there: 40000 would be -25536, 65556 would be 20.
+        {"int16", with_lines(block, {{"Start frequency:", "\"Start frequency:\",40000,\"Hz\""}}),
+         ai, "Start frequency:",
+         "\"Start frequency:\" 40000: the start frequency lies above the end frequency 20000 Hz"},
+        {"int16 wrapping to a good one",
+         with_lines(block, {{"Start frequency:", "\"Start frequency:\",65556,\"Hz\""}}), ai,
+         "Start frequency:",
+         "\"Start frequency:\" 65556: the start frequency lies above the end frequency 20000 Hz"},
+        {"int16 in tenths", with_lines(block, {{"Sweep time:", "\"Sweep time:\",3276.8,\"Sec\""}}),
+         ai, "Sweep time:", "\"Sweep time:\" 3276.8: the value lies outside 0.1..32.0 Sec"},
+        {"int16 tolerance",
+         with_lines(block, {{"Average Tol.  1:", "\"Average Tol.  1:\",700.00,\"dB\""}}), ai,
+         "Average Tol.  1:",
+         "\"Average Tol.  1:\" 700.00: the value lies outside -40.00..40.00 dB"},
+        // 32 bits, and digits beyond the characters a look-up keeps.
+        {"int32", with_lines(block, {{"End frequency:", "\"End frequency:\",2147483648,\"Hz\""}}),
+         ai, "End frequency:", "\"End frequency:\" 2147483648: the value does not fit its field"},
+        {"huge", with_lines(block, {{"Ave test high:", "\"Ave test high:\",99999999999999999999"}}),
+         ai, "Ave test high:",
+         "\"Ave test high:\" 99999999999999999999: the value does not fit its field"},
+        {"infinite", with_lines(block, {{"Sweep time:", "\"Sweep time:\",1e999,\"Sec\""}}), ai,
+         "Sweep time:", "\"Sweep time:\" 1e999: the value does not fit its field"},
+        // The program's own ranges.
+        {"start",
+         with_lines(block, {{"Start frequency:", "\"Start frequency:\",26000,\"Hz\""},
+                            {"End frequency:", "\"End frequency:\",50000,\"Hz\""}}),
+         ai, "Start frequency:", "\"Start frequency:\" 26000: the value lies outside 5..25000 Hz"},
+        {"end", with_lines(block, {{"End frequency:", "\"End frequency:\",60000,\"Hz\""}}), ai,
+         "End frequency:", "\"End frequency:\" 60000: the value lies outside 10..50000 Hz"},
+        {"sweep time", with_lines(block, {{"Sweep time:", "\"Sweep time:\",40.0,\"Sec\""}}), ai,
+         "Sweep time:", "\"Sweep time:\" 40.0: the value lies outside 0.1..32.0 Sec"},
+        {"delay", with_lines(block, {{"Delay time:", "\"Delay time:\",10000,\"mSec\""}}), ai,
+         "Delay time:", "\"Delay time:\" 10000: the value lies outside 0..9999 mSec"},
+        {"tolerance",
+         with_lines(block, {{"Average Tol.  1:", "\"Average Tol.  1:\",50.00,\"dB\""}}), ai,
+         "Average Tol.  1:", "\"Average Tol.  1:\" 50.00: the value lies outside -40.00..40.00 dB"},
+        {"pulse window",
+         with_lines(block, {{"Polarity test:", "\"Polarity test:\",10,\"mSec\""},
+                            {"Puls window End  :", "\"Puls window End  :\",25.00,\"mSec\""}}),
+         ai, "Puls window End  :",
+         "\"Puls window End  :\" 25.00: the value lies beyond the 20 mSec of the pulse"},
+        {"start below 5 Hz",
+         with_lines(block, {{"Start frequency:", "\"Start frequency:\",3,\"Hz\""}}), ai,
+         "Start frequency:", "\"Start frequency:\" 3: the start frequency is below 5 Hz"},
+        {"negative level",
+         with_lines(block, {{"Output level:", "\"Output level:\",-1.0,\"V =>\",0,\"dB\""}}), ai,
+         "Output level:", "\"Output level:\" -1.0: the output level is negative"},
+        {"path",
+         with_lines(block, {{"Auto Data Path:", "\"Auto Data Path:\",\"C:\\..\\..\\etc\\\""}}), ai,
+         "Auto Data Path:",
+         "\"Auto Data Path:\" C:\\..\\..\\etc\\: the path leads outside the drive folders"},
+        // Lines that contradict each other.
+        {"start above end",
+         with_lines(block, {{"Start frequency:", "\"Start frequency:\",3000,\"Hz\""},
+                            {"End frequency:", "\"End frequency:\",2000,\"Hz\""}}),
+         ai, "Start frequency:",
+         "\"Start frequency:\" 3000: the start frequency lies above the end frequency 2000 Hz"},
+        {"end below any sweep",
+         with_lines(block, {{"End frequency:", "\"End frequency:\",5,\"Hz\""}}), ai,
+         "End frequency:",
+         "\"End frequency:\" 5: the end frequency lies below the start frequency 20 Hz"},
+        {"row short of the points", short_row, ai, "Reference Upper A",
+         "\"Reference Upper A\" dB: the row holds 9 values for 10 test points"},
+        // The adaptive section names its own file.
+        {"count", block,
+         replaced(ai, "\"ChA Run test:\",\"0\"", "\"ChA Run test:\",\"3000000000\""),
+         "ChA Run test:", "\"ChA Run test:\" 3000000000: the count lies outside 0..99999999"},
+    };
+    const long before = setup_records();
+    for (const auto& k : cases) {
+        ASSERT_TRUE(sys::write_all(copy, k.text));
+        ASSERT_TRUE(sys::write_all(export_companion_path(copy), k.tai));
+        const bool in_tai = k.tai != ai;
+        const std::string file = in_tai ? export_companion_path(copy) : copy;
+        BoxScript boxes;
+        EXPECT_TRUE(import_type_text_file(g_typedb.loaded, copy).empty()) << k.what;
+        ASSERT_EQ(boxes.shown().size(), 1u) << k.what;
+        EXPECT_EQ(boxes.shown()[0].text,
+                  "Type NEWTYPE      was not imported from " + file + ".\nLine " +
+                      std::to_string(line_of(in_tai ? k.tai : k.text, k.label)) + ", " + k.where +
+                      ".")
+            << k.what;
+        EXPECT_EQ(setup_records(), before) << k.what;
+        EXPECT_TRUE(records_of("NEWTYPE     ").empty()) << k.what;
+    }
+    EXPECT_FALSE(logged());
+
+    ASSERT_TRUE(sys::write_all(copy, replaced(block, "NEWTYPE     ", "..\\X        ")));
+    BoxScript boxes;
+    EXPECT_TRUE(import_type_text_file(g_typedb.loaded, copy).empty());
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, "Type ..\\X         was not imported from " + copy +
+                                         ".\nLine 3: the type name is not valid.");
+}
+
+// A value that a rule of the format stores otherwise than written is named
+// in the change log with its line; the type is stored.
+TEST_F(ImportFile, AValueARuleChangesIsNamedInTheChangeLog) {
+    const std::string block = exported("GOOD");
+    const std::string row = "\"Reference Upper A\",\"dB\",";
+    const std::size_t value = block.find(row) + row.size();
+    const std::string beyond =
+        block.substr(0, value) + "200.00" + block.substr(block.find(',', value));
+    const struct {
+        std::string text;
+        const char* label;
+        const char* note;
+    } cases[] = {
+        {with_lines(block, {{"Test Points:", "\"Test Points:\",5"}}),
+         "Test Points:", " \"Test Points:\" 5: stored as 10\n"},
+        {with_lines(block, {{"Sync Delay:", "\"Sync Delay:\",15.1,\"mSec\""}}),
+         "Sync Delay:", " \"Sync Delay:\" 15.1: stored as 0\n"},
+        {with_lines(block, {{"Multiplex A:", "\"Multiplex A:\", 9,\"Selected\""}}),
+         "Multiplex A:", " \"Multiplex A:\" 9: stored as 6\n"},
+        {with_lines(block, {{"Display A range:", "\"Display A range:\",9"}}),
+         "Display A range:", " \"Display A range:\" 9: stored as 0\n"},
+        {with_lines(block, {{"Phase offset:", "\"Phase offset:\", 200,\"deg\""}}),
+         "Phase offset:", " \"Phase offset:\" 200: stored as 180\n"},
+        {beyond, "Reference Upper A",
+         " \"Reference Upper A\" dB: 1 value beyond the scale stored at its edge\n"},
+    };
+    int n = 0;
+    for (const auto& k : cases) {
+        const std::string name = "NOTE" + std::to_string(n++) + "       ";
+        const std::string text = replaced(k.text, "GOOD        ", name);
+        ASSERT_TRUE(sys::write_all(copy, text));
+        BoxScript boxes;
+        EXPECT_EQ(import_type_text_file(g_typedb.loaded, copy), std::vector<std::string>{name})
+            << k.label;
+        EXPECT_TRUE(boxes.done()) << k.label;
+        const std::string log = log_text();
+        const std::string entry = log.substr(std::min(log.size(), log.rfind("Type: " + name)));
+        EXPECT_NE(entry.find("\nLine " + std::to_string(line_of(text, k.label)) + k.note),
+                  std::string::npos)
+            << k.label << "\n"
+            << entry;
+    }
+}
+
+// A block that lacks lines: an overwrite takes them from the present type
+// (Yes) or the defaults (No), as the defaults question was answered, and the
+// change log names them with where they came from.
+TEST_F(ImportFile, LinesNotInTheFileFollowTheAnswerToTheDefaultsQuestion) {
+    const std::string full = exported("AB1");
+    const std::string block = without_lines(full.substr(0, full.find("\"Reference Upper A\"")) +
+                                                full.substr(full.find("\"Average Start")),
+                                            {"Start frequency:", "End frequency:", "Test Points:"});
+    ASSERT_TRUE(sys::write_all(copy, block));
+    set_code_entry([](const CodePromptRequest&) { return std::optional<std::string>("1"); });
+    const struct {
+        BoxAnswer defaults_question;
+        int start, end, points;
+        std::int16_t upper_a;
+        const char* from;
+    } cases[] = {
+        {BoxAnswer::Yes, 100, 10000, 200, 3333, "kept from the present type"},
+        {BoxAnswer::No, 20, 20000, 500, CURVE_MAX, "from the default setup"},
+    };
+    for (const auto& k : cases) {
+        // The present type.
+        small_type("AB1", 200);
+        g_typedb.loaded.setup.START_FREQ[0] = 100;
+        g_typedb.loaded.setup.END_FREQ[0] = 10000;
+        std::fill_n(g_typedb.loaded.curves.upper_limit_x, 200, std::int16_t{3333});
+        store_normalized("AB1");
+        small_type("OTHER", 40);
+        BoxScript boxes;
+        boxes.answer(BoxAnswer::Yes).answer(k.defaults_question);
+        EXPECT_EQ(import_type_text_file(g_typedb.loaded, copy),
+                  std::vector<std::string>{"AB1         "})
+            << k.from;
+        EXPECT_TRUE(boxes.done()) << k.from;
+        ASSERT_EQ(read_setup_of_type("AB1         ", 0, 0), 0);
+        ASSERT_EQ(read_curves_of_type("AB1         ", 0, 0, 0), 0);
+        EXPECT_EQ(g_typedb.loaded.setup.START_FREQ[0], k.start) << k.from;
+        EXPECT_EQ(g_typedb.loaded.setup.END_FREQ[0], k.end) << k.from;
+        EXPECT_EQ(g_typedb.loaded.setup.POINT[0], k.points) << k.from;
+        EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[0], k.upper_a) << k.from;
+        const std::string log = log_text();
+        const std::string entry = log.substr(log.rfind("Date: "));
+        EXPECT_NE(entry.find(std::string("Lines not in the file, ") + k.from +
+                             ":\n    \"Start frequency:\"\n    \"End frequency:\"\n    \"Test "
+                             "Points:\"\n    \"Reference Upper A\"\n"),
+                  std::string::npos)
+            << entry;
+    }
+}
+
+// A new type's block that lacks lines is stored only after a question that
+// names them, with the defaults in their place.
 TEST_F(ImportFile, ABlockThatLacksLinesIsStoredOnlyAfterAYes) {
     const std::string block = replaced(exported("GOOD"), "GOOD        ", "NEWTYPE     ");
     // Cut at a line end, before channel B.
@@ -356,33 +552,24 @@ TEST_F(ImportFile, ABlockThatLacksLinesIsStoredOnlyAfterAYes) {
         EXPECT_TRUE(logged());
     }
 
+    // Bare type lines: each one asked for; a yes stores the defaults.
     const std::string header = kTypeTextHeader;
-    const struct {
-        const char* what;
-        std::string text;
-        std::vector<std::string> refusals;
-    } cases[] = {
-        {"bare type lines",
-         header + "\"Type:\",\"BARE1\"\r\n\"Type:\",\"BARE2\"\r\n",
-         {"Type BARE1        was not imported.\nLine 3: its block has no \"Start frequency:\", "
-          "\"End frequency:\" or \"Test Points:\" lines.",
-          "Type BARE2        was not imported.\nLine 4: its block has no \"Start frequency:\", "
-          "\"End frequency:\" or \"Test Points:\" lines."}},
-        {"no start frequency",
-         without_lines(replaced(block, "NEWTYPE", "NOSTART"), {"Start frequency:"}),
-         {"Type NOSTART      was not imported.\nLine 3: its block has no \"Start frequency:\" "
-          "line."}},
-    };
-    for (const auto& k : cases) {
-        ASSERT_TRUE(sys::write_all(copy, k.text));
-        BoxScript boxes;
-        EXPECT_TRUE(import_type_text_file(g_typedb.loaded, copy).empty()) << k.what;
-        std::vector<std::string> shown;
-        for (const auto& b : boxes.shown()) shown.push_back(b.text);
-        EXPECT_EQ(shown, k.refusals) << k.what;
-        for (const char* name : {"BARE1       ", "BARE2       ", "NOSTART     "})
-            EXPECT_TRUE(records_of(name).empty()) << k.what;
-    }
+    ASSERT_TRUE(sys::write_all(copy, header + "\"Type:\",\"BARE1\"\r\n\"Type:\",\"BARE2\"\r\n"));
+    small_type("OTHER", 40);
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::Yes).answer(BoxAnswer::No);
+    EXPECT_EQ(import_type_text_file(g_typedb.loaded, copy),
+              std::vector<std::string>{"BARE1       "});
+    EXPECT_TRUE(boxes.done());
+    EXPECT_TRUE(records_of("BARE2       ").empty());
+    ASSERT_EQ(read_setup_of_type("BARE1       ", 0, 0), 0);
+    EXPECT_EQ(g_typedb.loaded.setup.START_FREQ[0], 20);
+    EXPECT_EQ(g_typedb.loaded.setup.END_FREQ[0], 20000);
+    EXPECT_EQ(g_typedb.loaded.setup.POINT[0], 500);
+    const std::string log = log_text();
+    EXPECT_NE(log.find("Type: BARE1       \n"), std::string::npos);
+    EXPECT_NE(log.find("Lines not in the file, from the default setup:\n    \"Description:\"\n"),
+              std::string::npos);
 }
 
 // A new type starts from the program's start values for what its block does
@@ -488,7 +675,7 @@ TEST_F(ImportFile, AnOverwriteNeedsTheSetupCode) {
                   "Present type");
         ASSERT_EQ(read_setup_of_type("SPEAKER     ", 0, 0), 0);
         EXPECT_EQ(g_typedb.loaded.setup.SWEEP_TIME[0], 10);
-        const std::string log = sys::read_all("C:\\HOME\\LOG\\V7_LOG.TXT").value_or("");
+        const std::string log = log_text();
         EXPECT_NE(log.find("Overwrite OLD Type with NEW setup"), std::string::npos);
         EXPECT_NE(log.find("Current Type imported from the V7EXPORT.TXT file"), std::string::npos);
     }

@@ -1,0 +1,100 @@
+#include "transfer/type_values.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "typedb/typedb_state.h"
+
+namespace {
+
+std::string text(const char* format, double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, format, v);
+    return buf;
+}
+
+struct Ranged {
+    const char* label;
+    long low, high;
+    double scale;  // the held value times `scale` is the value as written
+    const char* format;
+    const char* unit;
+    long (*held)(const TypeSetup&);
+};
+
+// The setup editor's bounds; the start at most half the highest end.
+const Ranged kRanged[] = {
+    {"Start frequency:", 5, 25000, 1, "%.0f", " Hz",
+     [](const TypeSetup& t) -> long { return t.START_FREQ[0]; }},
+    {"End frequency:", 10, 50000, 1, "%.0f", " Hz",
+     [](const TypeSetup& t) -> long { return t.END_FREQ[0]; }},
+    {"Test Points:", 10, 500, 1, "%.0f", "", [](const TypeSetup& t) -> long { return t.POINT[0]; }},
+    {"Sweep time:", 1, 320, 0.1, "%.1f", " Sec",
+     [](const TypeSetup& t) -> long { return t.SWEEP_TIME[0]; }},
+    {"Delay time:", 0, 9999, 1, "%.0f", " mSec",
+     [](const TypeSetup& t) -> long { return t.DELAY_TIME[0]; }},
+    {"Output level:", 0, 9000, -0.01, "%.2f", " dB",
+     [](const TypeSetup& t) -> long { return t.OUT_LEVEL2[0]; }},
+};
+
+std::string range_text(const Ranged& r) {
+    double a = r.low * r.scale, b = r.high * r.scale;
+    if (a > b) std::swap(a, b);
+    return "lies outside " + text(r.format, a) + ".." + text(r.format, b) + r.unit;
+}
+
+// The pulse window marks a point of the pulse's grid, or -1 for none.
+std::optional<ValueFault> pulse_fault(const TypeSetup& t) {
+    static const double kSpanMs[6] = {75, 30, 20, 15, 10, 3};
+    const int grid = t.POINT[0] > 250 ? 500 : 250;
+    const int code = t.PULS_FREQ[0][0];
+    const double span = code >= 0 && code < 6 ? kSpanMs[code] : 75;
+    const struct {
+        const char* label;
+        long mark;
+    } marks[] = {{"Puls window Start:", t.PULS_START[0][0]},
+                 {"Puls window End  :", t.PULS_END[0][0]}};
+    for (const auto& m : marks)
+        if (m.mark < -1 || m.mark >= grid)
+            return ValueFault{m.label, text("%5.2f", span * m.mark / grid),
+                              "lies beyond the " + text("%.0f", span) + " mSec of the pulse"};
+    return std::nullopt;
+}
+
+// The compressor level as the export writes it from the curve's MAX.
+double compressor_db(const LoadedType& loaded) {
+    const double m = loaded.out_comp_max[0];
+    if (loaded.out_comp_lin_log[0] == 0) return m * 80 / 4096;
+    return m > 0 ? -20 * std::log10(m / 4096) : m;
+}
+
+}  // namespace
+
+std::optional<ValueFault> type_value_fault(const LoadedType& loaded) {
+    const TypeSetup& t = loaded.setup;
+    for (const Ranged& r : kRanged) {
+        const long v = r.held(t);
+        if (v < r.low || v > r.high)
+            return ValueFault{r.label, text(r.format, v * r.scale), range_text(r)};
+    }
+    if (t.END_FREQ[0] < t.START_FREQ[0])
+        return ValueFault{
+            "End frequency:", text("%.0f", t.END_FREQ[0]),
+            "lies below the start frequency " + text("%.0f", t.START_FREQ[0]) + " Hz"};
+    if (t.PULS_ON[0][0] != 0)
+        if (auto f = pulse_fault(t)) return f;
+    if (loaded.has_out_comp_curve[0][0] == 1 &&
+        (loaded.out_comp_max[0] < 0 || loaded.out_comp_max[0] > CURVE_MAX))
+        return ValueFault{"Compressor level:", text("%3.1f", compressor_db(loaded)),
+                          "lies beyond the scale of the output compression"};
+    // A tolerance is a step of the 12-bit scale around 2047; -1 is none.
+    for (int i = 0; i < 30; ++i) {
+        const int raw = t.tol[0][0][i];
+        if (raw >= -1 && raw <= 4095) continue;
+        char label[24];
+        std::snprintf(label, sizeof label, "Average Tol. %2d:", i + 1);
+        return ValueFault{label, text("%6.2f", (raw - 2047) * 80.0 / 4096),
+                          "lies outside -40.00..40.00 dB"};
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,20 @@
+#pragma once
+// The ranges the program itself keeps for the type values that come in
+// without a rule to repair them: what the setup editor lets a user enter,
+// and a sweep that can be planned. A type text or a media set whose type
+// holds a value outside is refused, never stored repaired.
+
+#include <optional>
+#include <string>
+
+struct LoadedType;
+
+struct ValueFault {
+    std::string label;  // the value's line in the type text, "Start frequency:"
+    std::string value;  // as the type text writes it
+    std::string why;    // "lies outside 5..25000 Hz"
+};
+
+// The first such value of the type in system 0, chain step 0; none when all
+// are inside.
+std::optional<ValueFault> type_value_fault(const LoadedType& loaded);
