@@ -31,7 +31,10 @@ bool build_log_tree(std::string_view home, LogTree& tree, std::string& caption);
 
 // The text of an entry chosen in the tree by its type (or "#Global#") and
 // date label, and its index record (backup name empty when it names none).
-// False when the index holds no such entry.
+// False when the index holds no such entry: a damaged line (a NUL byte in
+// its date or type, say) keeps it from being found again.
+inline constexpr std::string_view kDamagedEntryText =
+    "This entry of the change log is damaged: it cannot be found again.\n";
 bool read_log_entry(std::string_view home, std::string_view name, std::string_view label,
                     LogEntryRef& entry, std::string& text);
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/boxes.h"
 #include "app/change_log_file.h"
@@ -16,16 +17,86 @@ namespace changelog {
 
 namespace {
 
-// The backup names of the entries written since the change began.
+// The entries written since the change began.
+std::vector<LogEntryRef> entries_since(std::string_view home, std::uint64_t from) {
+    std::vector<LogEntryRef> since;
+    if (const std::optional<std::string> bytes = sys::read_all(log_file_path(home, kLogFileName))) {
+        for (LogEntryRef& e : parse_change_log(*bytes))
+            if (static_cast<std::uint64_t>(e.offset) >= from) since.push_back(std::move(e));
+    }
+    return since;
+}
+
 std::set<std::string, std::less<>> backups_named_since(std::string_view home, std::uint64_t from) {
     std::set<std::string, std::less<>> named;
-    if (const std::optional<std::string> bytes = sys::read_all(log_file_path(home, kLogFileName))) {
-        for (const LogEntryRef& e : parse_change_log(*bytes)) {
-            if (static_cast<std::uint64_t>(e.offset) >= from && !e.backup.empty())
-                named.insert(e.backup);
+    for (const LogEntryRef& e : entries_since(home, from))
+        if (!e.backup.empty()) named.insert(e.backup);
+    return named;
+}
+
+std::string trimmed(std::string_view name) {
+    return std::string(name.substr(0, name.find_last_not_of(' ') + 1));
+}
+
+// The backup of the first entry of the type since the change began: the
+// type as it was before it.
+std::string backup_since(std::string_view home, std::uint64_t from, std::string_view name) {
+    for (const LogEntryRef& e : entries_since(home, from))
+        if (trimmed(e.name) == trimmed(name) && !e.backup.empty()) return e.backup;
+    return {};
+}
+
+// What became of one type of a damaged mark.
+std::string damaged_type_state(std::string_view home, const UnfinishedChange& c, std::size_t n,
+                               const std::optional<std::vector<std::vector<int>>>& changed) {
+    if (!changed) return "it may be only partly changed";
+    const std::vector<int>& tables = (*changed)[n];
+    if (tables.empty()) return "it is as it was before it";
+    std::string s = "it changed in";
+    for (std::size_t i = 0; i < tables.size(); ++i)
+        s += std::string(i ? ", " : " ") + type_table_name(tables[i]);
+    const std::string backup = backup_since(home, c.log_length, c.names[n]);
+    return s + ", perhaps only in part: restore it from " +
+           (backup.empty() ? std::string("a LOG backup") : "the LOG backup " + backup);
+}
+
+constexpr std::string_view kDamagedMark =
+    "The mark of an unfinished change of types, LOG\\V7_TYPE.JNL, is damaged and was put aside "
+    "as LOG\\V7_TYPE.BAD.\n";
+
+// A mark whose before-image is lost undoes nothing: it names its types and
+// what became of each, in a box and in the change log.
+bool report_damaged_mark(std::string_view home, const UnfinishedChange& c) {
+    std::vector<std::string> states;
+    if (c.state == MarkState::types_only) {
+        const auto named = backups_named_since(home, c.log_length);
+        if (!remove_unnamed_backups(
+                c, [&](std::string_view backup) { return named.count(backup) > 0; }))
+            return false;
+        const auto changed = tables_changed_since(c);
+        for (std::size_t n = 0; n < c.names.size(); ++n)
+            states.push_back(damaged_type_state(home, c, n, changed));
+    }
+    if (!put_aside_damaged_mark()) return false;
+    std::string box(kDamagedMark);
+    if (c.state == MarkState::unreadable) {
+        write_log_note(home,
+                       "The mark of an unfinished change of types was damaged: no type could be "
+                       "read from it; it was put aside as LOG\\V7_TYPE.BAD");
+        box += "No type could be read from it: the types it names may be only partly changed.";
+    } else {
+        box += std::string("The types of its ") + change_kind_words(c.kind) + " were not put back:";
+        for (std::size_t n = 0; n < c.names.size(); ++n) {
+            write_log_note(home, "Type: " + c.names[n] + "\nUnfinished " +
+                                     change_kind_words(c.kind) +
+                                     " of this type not undone at start-up, its mark being "
+                                     "damaged (LOG\\V7_TYPE.BAD): " +
+                                     states[n]);
+            box += "\n" + trimmed(c.names[n]) + ": " + states[n];
         }
     }
-    return named;
+    show_error(box);
+    return true;
 }
 
 bool undo_types(std::string_view home, const UnfinishedChange& c) {
@@ -37,34 +108,37 @@ bool undo_types(std::string_view home, const UnfinishedChange& c) {
     return true;
 }
 
+bool end_change(std::string_view home, const UnfinishedChange& c) {
+    switch (c.kind) {
+        case ChangeKind::clean_up: {
+            const long day = c.args.empty() ? -1 : std::atol(c.args[0].c_str());
+            if (day < 0 || !finish_clean_up(home, day)) return false;
+            write_log_note(home, "Log clean-up up to " + c.args[0] +
+                                     " was interrupted and finished at start-up");
+            return true;
+        }
+        case ChangeKind::files:
+        case ChangeKind::install:
+            if (!finish_unfinished_files(c)) return false;
+            if (c.args.size() >= 3)
+                write_log_note(home, std::string("Media set ") + c.args[1] +
+                                         (c.kind == ChangeKind::install
+                                              ? " was interrupted and put in place at start-up"
+                                              : " was interrupted and not written"));
+            return true;
+        default:
+            return undo_types(home, c);
+    }
+}
+
 }  // namespace
 
 bool finish_unfinished_change(std::string_view home) {
     const std::optional<UnfinishedChange> c = read_unfinished_change();
     if (!c) return true;
-    bool done;
-    switch (c->kind) {
-        case ChangeKind::clean_up: {
-            const long day = c->args.empty() ? -1 : std::atol(c->args[0].c_str());
-            done = day >= 0 && finish_clean_up(home, day);
-            if (done)
-                write_log_note(home, "Log clean-up up to " + c->args[0] +
-                                         " was interrupted and finished at start-up");
-            break;
-        }
-        case ChangeKind::files:
-        case ChangeKind::install:
-            done = finish_unfinished_files(*c);
-            if (done && c->args.size() >= 3)
-                write_log_note(home, std::string("Media set ") + c->args[1] +
-                                         (c->kind == ChangeKind::install
-                                              ? " was interrupted and put in place at start-up"
-                                              : " was interrupted and not written"));
-            break;
-        default:
-            done = undo_types(home, *c);
-    }
-    if (done && remove_change_mark()) return true;
+    if (c->state == MarkState::whole ? end_change(home, *c) && remove_change_mark()
+                                     : report_damaged_mark(home, *c))
+        return true;
     show_error(
         "An unfinished change of types (LOG\\V7_TYPE.JNL) could not be brought to an end.\n"
         "It is tried again at the next start of the program.");

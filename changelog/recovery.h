@@ -2,7 +2,9 @@
 // The start-up's end of a change that did not finish (typedb/type_change.h):
 // its types put back as they were and the LOG records it added without an
 // entry naming them taken out, a clean-up or a media set finished, each with
-// a line in the change log saying so.
+// a line in the change log saying so. A damaged mark that lost the types'
+// records undoes nothing: a box and the change log name its types and what
+// became of each.
 
 #include <string_view>
 

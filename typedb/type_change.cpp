@@ -20,7 +20,8 @@ namespace {
 
 constexpr const char* kTableNames[kTypeTables] = {"V7SETUP",  "V7CURVE",  "V7F_AVE",  "V7S_AVE",
                                                   "PH_SETUP", "PH_CURVE", "AI_SETUP", "AI_CURVE"};
-constexpr std::string_view kMagic = "Z950 type change 1\n";
+constexpr std::string_view kMagic = "Z950 type change 2\n";
+constexpr std::string_view kFirstMagic = "Z950 type change 1\n";
 
 bool curve_table(int table) {
     return table == 1 || table == 5 || table == 7;
@@ -103,6 +104,10 @@ class In {
     bool ok_ = true;
 };
 
+std::uint64_t get64(const char* p) {
+    return sys::get32(p) | std::uint64_t(sys::get32(p + 4)) << 32;
+}
+
 std::uint64_t checksum(std::string_view bytes) {
     std::uint64_t h = 14695981039346656037ull;
     for (unsigned char c : bytes) {
@@ -112,48 +117,46 @@ std::uint64_t checksum(std::string_view bytes) {
     return h;
 }
 
-std::string mark_bytes(const UnfinishedChange& c) {
+bool changes_types(ChangeKind kind) {
+    return kind != ChangeKind::clean_up && kind != ChangeKind::files && kind != ChangeKind::install;
+}
+
+bool valid_kind(ChangeKind kind) {
+    return std::string_view("SDRTIMCFP").find(static_cast<char>(kind)) != std::string_view::npos;
+}
+
+// Whether a key of a table is one of a (padded) name's.
+bool key_of(int table, std::string_view key, std::string_view name) {
+    return curve_table(table) ? key.size() == name.size() + 2 && key.substr(2) == name
+                              : key == name;
+}
+
+void put_key(Out& out, const TypeImage::Key& k) {
+    out.text(k.key);
+    out.u32(static_cast<std::uint32_t>(k.records.size()));
+    for (const std::string& r : k.records) out.raw(r);
+}
+
+// A key without records counts as absent: a table that is gone now holds
+// as much of the name as one that never held any of it.
+std::uint64_t name_digest(const TypeImage::Table& t, int table, std::string_view name) {
     Out out;
-    out.raw(kMagic);
-    out.u8(static_cast<unsigned char>(c.kind));
-    out.u32(static_cast<std::uint32_t>(c.names.size()));
-    for (const std::string& n : c.names) out.text(n);
-    out.u32(static_cast<std::uint32_t>(c.args.size()));
-    for (const std::string& a : c.args) out.text(a);
-    out.u64(c.log_length);
-    for (std::int64_t n : c.log_counts) out.u64(static_cast<std::uint64_t>(n));
-    for (const TypeImage::Table& t : c.before.tables) {
+    for (const TypeImage::Key& k : t.keys)
+        if (!k.records.empty() && key_of(table, k.key, name)) put_key(out, k);
+    return checksum(out.bytes());
+}
+
+void put_image(Out& out, const TypeImage& image) {
+    for (const TypeImage::Table& t : image.tables) {
         out.u8(t.present ? 1 : 0);
         out.u32(t.record_len);
         out.u32(static_cast<std::uint32_t>(t.keys.size()));
-        for (const TypeImage::Key& k : t.keys) {
-            out.text(k.key);
-            out.u32(static_cast<std::uint32_t>(k.records.size()));
-            for (const std::string& r : k.records) out.raw(r);
-        }
+        for (const TypeImage::Key& k : t.keys) put_key(out, k);
     }
-    out.u64(checksum(out.bytes()));
-    return std::move(out.bytes());
 }
 
-std::optional<UnfinishedChange> parse_mark(std::string_view bytes) {
-    if (bytes.size() < kMagic.size() + 8 || bytes.substr(0, kMagic.size()) != kMagic)
-        return std::nullopt;
-    const std::string_view body = bytes.substr(0, bytes.size() - 8);
-    if (sys::get32(bytes.data() + body.size()) != static_cast<std::uint32_t>(checksum(body)) ||
-        sys::get32(bytes.data() + body.size() + 4) !=
-            static_cast<std::uint32_t>(checksum(body) >> 32))
-        return std::nullopt;
-    In in(body.substr(kMagic.size()));
-    UnfinishedChange c;
-    c.kind = static_cast<ChangeKind>(in.u8());
-    if (std::string_view("SDRTIMCFP").find(static_cast<char>(c.kind)) == std::string_view::npos)
-        return std::nullopt;
-    for (std::uint32_t i = 0, n = in.count(4); i < n; ++i) c.names.push_back(in.text());
-    for (std::uint32_t i = 0, n = in.count(4); i < n; ++i) c.args.push_back(in.text());
-    c.log_length = in.u64();
-    for (std::int64_t& n : c.log_counts) n = static_cast<std::int64_t>(in.u64());
-    for (TypeImage::Table& t : c.before.tables) {
+bool get_image(In& in, TypeImage& image) {
+    for (TypeImage::Table& t : image.tables) {
         t.present = in.u8() != 0;
         t.record_len = in.u32();
         for (std::uint32_t i = 0, n = in.count(8); i < n && in.ok(); ++i) {
@@ -164,8 +167,139 @@ std::optional<UnfinishedChange> parse_mark(std::string_view bytes) {
             t.keys.push_back(std::move(k));
         }
     }
-    if (!in.ok() || !in.at_end()) return std::nullopt;
+    return in.ok();
+}
+
+void get_texts(In& in, std::vector<std::string>& texts) {
+    for (std::uint32_t i = 0, n = in.count(4); i < n && in.ok(); ++i) texts.push_back(in.text());
+}
+
+void get_log_state(In& in, UnfinishedChange& c) {
+    c.log_length = in.u64();
+    for (std::int64_t& n : c.log_counts) n = static_cast<std::int64_t>(in.u64());
+}
+
+// The short part: what the change is, whom it touches, and their digests.
+std::string head_bytes(const UnfinishedChange& c) {
+    Out out;
+    out.u8(static_cast<unsigned char>(c.kind));
+    out.u32(static_cast<std::uint32_t>(c.names.size()));
+    for (const std::string& n : c.names) out.text(n);
+    out.u32(static_cast<std::uint32_t>(c.keys.size()));
+    for (const auto& [table, key] : c.keys) {
+        out.u8(static_cast<unsigned>(table));
+        out.text(key);
+    }
+    out.u32(static_cast<std::uint32_t>(c.args.size()));
+    for (const std::string& a : c.args) out.text(a);
+    out.u64(c.log_length);
+    for (std::int64_t n : c.log_counts) out.u64(static_cast<std::uint64_t>(n));
+    unsigned seen = 0;
+    for (int i = 0; i < kTypeTables; ++i)
+        if (c.seen[static_cast<std::size_t>(i)]) seen |= 1u << i;
+    out.u8(seen);
+    for (const TypeDigests& d : c.digests)
+        for (std::uint64_t v : d) out.u64(v);
+    return std::move(out.bytes());
+}
+
+std::optional<UnfinishedChange> parse_head(std::string_view bytes) {
+    In in(bytes);
+    UnfinishedChange c;
+    c.kind = static_cast<ChangeKind>(in.u8());
+    get_texts(in, c.names);
+    for (std::uint32_t i = 0, n = in.count(5); i < n && in.ok(); ++i) {
+        const int table = static_cast<int>(in.u8());
+        c.keys.emplace_back(table, in.text());
+        if (table >= kTypeTables) return std::nullopt;
+    }
+    get_texts(in, c.args);
+    get_log_state(in, c);
+    const unsigned seen = in.u8();
+    for (int i = 0; i < kTypeTables; ++i) c.seen[static_cast<std::size_t>(i)] = seen >> i & 1u;
+    c.digests.resize(c.names.size());
+    for (TypeDigests& d : c.digests)
+        for (std::uint64_t& v : d) v = in.u64();
+    if (!in.ok() || !in.at_end() || !valid_kind(c.kind)) return std::nullopt;
     return c;
+}
+
+// magic, the head (length, bytes, checksum), the image (length, bytes,
+// checksum), the head again (bytes, checksum, length: read from the end).
+std::string mark_bytes(const UnfinishedChange& c) {
+    const std::string head = head_bytes(c);
+    Out image;
+    put_image(image, c.before);
+    Out out;
+    out.raw(kMagic);
+    out.u32(static_cast<std::uint32_t>(head.size()));
+    out.raw(head);
+    out.u64(checksum(head));
+    out.u64(image.bytes().size());
+    out.raw(image.bytes());
+    out.u64(checksum(image.bytes()));
+    out.raw(head);
+    out.u64(checksum(head));
+    out.u32(static_cast<std::uint32_t>(head.size()));
+    return std::move(out.bytes());
+}
+
+// The head at `at` when it is whole: nullopt else.
+std::optional<UnfinishedChange> head_at(std::string_view bytes, std::size_t at, std::size_t len) {
+    if (at > bytes.size() || len > bytes.size() - at || 8 > bytes.size() - at - len)
+        return std::nullopt;
+    const std::string_view head = bytes.substr(at, len);
+    if (get64(bytes.data() + at + len) != checksum(head)) return std::nullopt;
+    return parse_head(head);
+}
+
+// The form the program wrote before: one checksum over all of it.
+UnfinishedChange parse_first_form(std::string_view bytes) {
+    UnfinishedChange c;
+    c.state = MarkState::unreadable;
+    if (bytes.size() < kMagic.size() + 8) return c;
+    const std::string_view body = bytes.substr(0, bytes.size() - 8);
+    if (get64(bytes.data() + body.size()) != checksum(body)) return c;
+    In in(body.substr(kMagic.size()));
+    c.kind = static_cast<ChangeKind>(in.u8());
+    get_texts(in, c.names);
+    get_texts(in, c.args);
+    get_log_state(in, c);
+    if (get_image(in, c.before) && in.at_end() && valid_kind(c.kind)) c.state = MarkState::whole;
+    return c;
+}
+
+UnfinishedChange parse_mark(std::string_view bytes) {
+    if (bytes.substr(0, kMagic.size()) == kFirstMagic) return parse_first_form(bytes);
+    // The magic is not needed to read the rest: each part has its checksum.
+    const std::size_t first = kMagic.size() + 4;
+    std::size_t len = bytes.size() >= first ? sys::get32(bytes.data() + kMagic.size()) : 0;
+    std::optional<UnfinishedChange> c = head_at(bytes, first, len);
+    if (!c && bytes.size() >= 4) {
+        len = sys::get32(bytes.data() + bytes.size() - 4);
+        if (std::uint64_t(len) + 12 <= bytes.size())
+            c = head_at(bytes, bytes.size() - 12 - len, len);
+    }
+    if (!c) {
+        UnfinishedChange none;
+        none.state = MarkState::unreadable;
+        return none;
+    }
+    c->state = changes_types(c->kind) ? MarkState::types_only : MarkState::whole;
+    const std::size_t image = first + len + 8;
+    if (image + 8 <= bytes.size()) {
+        const std::uint64_t size = get64(bytes.data() + image);
+        if (size <= bytes.size() - image - 8 && 8 <= bytes.size() - image - 8 - size) {
+            const std::string_view body = bytes.substr(image + 8, size);
+            In in(body);
+            if (get64(body.data() + size) == checksum(body) && get_image(in, c->before) &&
+                in.at_end())
+                c->state = MarkState::whole;
+            else
+                c->before = {};
+        }
+    }
+    return *c;
 }
 
 // --- records of a key ------------------------------------------------------
@@ -276,8 +410,8 @@ bool remove_orphans(dbase::Table* t, bool curves, std::int64_t count_before,
 bool earlier_change_reported() {
     const std::optional<std::string> earlier = sys::read_all(mark_path());
     if (!earlier) return false;
-    const std::optional<UnfinishedChange> c = parse_mark(*earlier);
-    const std::string what = c && !c->names.empty() ? "of type " + c->names[0] : "of types";
+    const UnfinishedChange c = parse_mark(*earlier);
+    const std::string what = !c.names.empty() ? "of type " + c.names[0] : "of types";
     show_error(
         format_text("An earlier change %s did not finish and is not brought to an end yet.\n"
                     "Start the program again to end it. Nothing was changed.",
@@ -402,11 +536,21 @@ TypeChange::TypeChange(ChangeKind kind, TypeScope scope) : kind_(kind), scope_(s
     UnfinishedChange mark;
     mark.kind = kind_;
     mark.names = scope_.names;
+    mark.keys = scope_.keys;
     mark.log_length = log_length_ = log_length();
     for (int i = 0; i < kTypeTables; ++i)
         mark.log_counts[static_cast<std::size_t>(i)] =
             stored_record_count(log_folder() + kTableNames[i]);
     before_ = take_type_image(scope_, open_type_tables());
+    for (int i = 0; i < kTypeTables; ++i)
+        mark.seen[static_cast<std::size_t>(i)] =
+            before_.tables[static_cast<std::size_t>(i)].present;
+    for (const std::string& name : mark.names) {
+        TypeDigests& d = mark.digests.emplace_back();
+        for (int i = 0; i < kTypeTables; ++i)
+            d[static_cast<std::size_t>(i)] =
+                name_digest(before_.tables[static_cast<std::size_t>(i)], i, name);
+    }
     mark.before = before_;
     if (!write_mark(mark)) return;
     begun_ = open_ = true;
@@ -474,15 +618,11 @@ std::optional<UnfinishedChange> read_unfinished_change() {
     dbase::remove_whole_file(mark_path() + ".$$$");
     const std::optional<std::string> bytes = sys::read_all(mark_path());
     if (!bytes) return std::nullopt;
-    std::optional<UnfinishedChange> c = parse_mark(*bytes);
-    if (!c) {
-        const std::string bad = log_folder() + "V7_TYPE.BAD";
-        dbase::rename_whole_file(mark_path(), bad);
-        show_error(
-            "The mark of an unfinished change of types, LOG\\V7_TYPE.JNL, is damaged and was put "
-            "aside as LOG\\V7_TYPE.BAD.\nThe types it names may be only partly changed.");
-    }
-    return c;
+    return parse_mark(*bytes);
+}
+
+bool put_aside_damaged_mark() {
+    return dbase::rename_whole_file(mark_path(), log_folder() + "V7_TYPE.BAD");
 }
 
 bool undo_unfinished_change(const UnfinishedChange& change,
@@ -493,7 +633,13 @@ bool undo_unfinished_change(const UnfinishedChange& change,
         ok = !ref.failed && put_type_image(change.before, ref.tables, undone);
         ok = ref.close() && ok;
     }
+    return remove_unnamed_backups(change, named) && ok;
+}
+
+bool remove_unnamed_backups(const UnfinishedChange& change,
+                            const std::function<bool(std::string_view)>& named) {
     OpenedTables log(log_folder());
+    bool ok = true;
     for (int i = 0; i < kTypeTables; ++i) {
         const std::int64_t before = change.log_counts[static_cast<std::size_t>(i)];
         dbase::Table* t = log.tables[static_cast<std::size_t>(i)];
@@ -501,6 +647,23 @@ bool undo_unfinished_change(const UnfinishedChange& change,
         ok = remove_orphans(t, curve_table(i), before, named) && ok;
     }
     return log.close() && !log.failed && ok;
+}
+
+std::optional<std::vector<std::vector<int>>> tables_changed_since(const UnfinishedChange& change) {
+    if (change.digests.size() != change.names.size()) return std::nullopt;
+    OpenedTables ref(ref_folder());
+    if (ref.failed) return std::nullopt;
+    const TypeImage now = take_type_image({change.names, change.keys}, ref.tables);
+    std::vector<std::vector<int>> changed(change.names.size());
+    for (std::size_t n = 0; n < change.names.size(); ++n) {
+        for (int i = 0; i < kTypeTables; ++i) {
+            const auto t = static_cast<std::size_t>(i);
+            if (change.seen[t] &&
+                name_digest(now.tables[t], i, change.names[n]) != change.digests[n][t])
+                changed[n].push_back(i);
+        }
+    }
+    return changed;
 }
 
 bool finish_unfinished_files(const UnfinishedChange& change) {

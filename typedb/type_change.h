@@ -10,6 +10,12 @@
 // finished: its types are put back as they were, the LOG records it added
 // without a change-log entry naming them are taken out again, and a line in
 // the change log says so (changelog/recovery.h). One change at a time.
+//
+// A kill never damages the mark, storage damage may. So the short part
+// (what the change is, its names and a digest of each name's records per
+// table) stands first and again at the end, each copy with a checksum, and
+// the before-image has a checksum of its own: a mark that lost its image
+// still names its types, and the digests tell which of them changed.
 
 #include <array>
 #include <cstdint>
@@ -110,16 +116,32 @@ class TypeChange {
     bool open_ = false;  // begun and neither finished nor undone
 };
 
+// How much of a mark could be read.
+enum class MarkState {
+    whole,       // everything: the change can be ended
+    types_only,  // the before-image is lost: names and digests only
+    unreadable,  // not even what the change is
+};
+
+// Per table, a digest of the records a name holds there (its keys' records).
+using TypeDigests = std::array<std::uint64_t, kTypeTables>;
+
 // The mark of a change that did not finish, as it was written.
 struct UnfinishedChange {
+    MarkState state = MarkState::whole;
     ChangeKind kind = ChangeKind::save;
     std::vector<std::string> names;
+    std::vector<std::pair<int, std::string>> keys;  // the scope's single keys
     // The clean-up's day (YYYYMMDD); the files of a files or install change,
     // in pairs (made, name), then their work folder.
     std::vector<std::string> args;
     std::uint64_t log_length = 0;                        // of the change log when the change began
     std::array<std::int64_t, kTypeTables> log_counts{};  // -1: no such LOG copy
-    TypeImage before;
+    // The tables open when the change began, and per name the digests of
+    // its records in them then; none in a mark of the earlier form.
+    std::array<bool, kTypeTables> seen{};
+    std::vector<TypeDigests> digests;
+    TypeImage before;  // only when whole
 };
 
 // The mark of a change that is not a change of types (a clean-up, files):
@@ -128,9 +150,12 @@ struct UnfinishedChange {
 bool write_change_mark(ChangeKind kind, const std::vector<std::string>& args, bool replace = false);
 bool change_mark_exists();
 bool remove_change_mark();
-// The mark found at start-up; nullopt when there is none, or when it cannot
-// be read (it is then put aside as V7_TYPE.BAD and reported).
+// The mark found at start-up, with how much of it could be read; nullopt
+// when there is none. A mark of the earlier form (one checksum over all) is
+// read as well.
 std::optional<UnfinishedChange> read_unfinished_change();
+// A damaged mark goes aside as LOG\V7_TYPE.BAD; true when it is.
+bool put_aside_damaged_mark();
 
 // Puts the change's types back in the reference tables (opened here) and
 // takes out of the LOG copies the records added since the mark whose backup
@@ -139,6 +164,12 @@ std::optional<UnfinishedChange> read_unfinished_change();
 bool undo_unfinished_change(const UnfinishedChange& change,
                             const std::function<bool(std::string_view backup)>& named,
                             int* undone = nullptr);
+// Only the LOG copies' part of that.
+bool remove_unnamed_backups(const UnfinishedChange& change,
+                            const std::function<bool(std::string_view backup)>& named);
+// Per name of a mark with digests, the tables (0..7) in which its records
+// now differ from those the mark saw; nullopt when the tables cannot be read.
+std::optional<std::vector<std::vector<int>>> tables_changed_since(const UnfinishedChange& change);
 // The files of a files change removed with their work folder; those of an
 // install change put in place. True when done.
 bool finish_unfinished_files(const UnfinishedChange& change);

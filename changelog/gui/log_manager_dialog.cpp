@@ -200,6 +200,10 @@ void TreeList::show_entry() {
     if (read_log_entry(g_app.home_path, selected_name_, selected_label_, entry, entry_text_)) {
         remembered_name_ = entry.name;
         remembered_backup_ = entry.backup;
+    } else {
+        // The backup of the entry shown before is not this one's.
+        entry_text_ = kDamagedEntryText;
+        remembered_backup_.clear();
     }
     enable_item(ids::log_manager::kRestore, !remembered_backup_.empty());
     total_lines_ = count_lines(entry_text_);

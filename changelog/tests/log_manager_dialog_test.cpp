@@ -88,6 +88,51 @@ TEST_F(LogManagerDialog, TreeShowsEntriesAndRestoreFollowsTheBackupLine) {
     EXPECT_FALSE(sys::file_exists("C:\\HOME\\LOG\\V7_LOG.BIN"));
 }
 
+// An entry whose date or type line holds a NUL byte is listed but cannot
+// be found again: it says so, and Restore takes no backup of another entry.
+TEST_F(LogManagerDialog, AnEntryThatCannotBeFoundIsShownAsDamaged) {
+    const std::string first =
+        "\nDate: 030526090703\nType: SPEAKER     \nChanges made by: ****\nCurrent Type Deleted\n"
+        "Backup setup made in LOG path    as:030526090703\n";
+    const std::string last = "\nDate: 030726100000\nType: SPEAKER     \nChanges made by: ****\ny\n";
+    const struct Case {
+        const char* what;
+        std::string date, type;  // of the damaged entry, and its label in the tree
+    } cases[] = {
+        {"NUL in the date", std::string("0306\0", 5) + "26100000", "SPEAKER     "},
+        {"NUL in the type", "030626100000", std::string("SPEA\0KER", 8)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(dir.path() / "drives/c/HOME/LOG/V7_LOG.TXT", std::ios::binary)
+            << crlf(first + kStars + "\n" + "\nDate: " + c.date + "\nType: " + c.type +
+                    "\nChanges made by: ****\nCurrent Type Deleted\n"
+                    "Backup setup made in LOG path    as:030626100000\n" +
+                    kStars + "\n" + last + kStars + "\n");
+        t::Driver drv;
+        drv.next([&](t::Modal& m) {
+            ui::Dialog& d = *m.dialog();
+            auto show = [&](std::initializer_list<std::string> path) {
+                const int at = item(d, path);
+                ASSERT_NE(at, 0);
+                d.tree_select(ids::log_manager::kTree, at);
+            };
+            show({"Setup Changes", "SPEAKER     ", "26/03/05 09:07:03"});
+            EXPECT_TRUE(d.is_item_enabled(ids::log_manager::kRestore));
+            show({"Setup Changes", c.type, date_label(c.date)});
+            EXPECT_EQ(d.item_text(ids::log_manager::kText), kDamagedEntryText);
+            EXPECT_FALSE(d.is_item_enabled(ids::log_manager::kRestore));
+            show({"Setup Changes", "SPEAKER     ", "26/03/07 10:00:00"});
+            EXPECT_EQ(d.item_text(ids::log_manager::kText), last);
+            show({"Setup Changes", "SPEAKER     ", "26/03/05 09:07:03"});
+            EXPECT_EQ(d.item_text(ids::log_manager::kText), first);
+            EXPECT_TRUE(d.is_item_enabled(ids::log_manager::kRestore));
+            t::click(d, ids::log_manager::kExit);
+        });
+        TreeList(nullptr).run_modal();
+    }
+}
+
 TEST_F(LogManagerDialog, ScrollingMovesTheTextWithinItsLines) {
     std::string body;
     for (int i = 0; i < 60; ++i) body += format("line %02d\n", i);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "changelog/backup.h"
 #include "changelog/clean_up.h"
 #include "changelog/links.h"
@@ -124,36 +126,165 @@ TEST_F(RecoveryTest, AMarkThatNeverGotItsNameChangesNothing) {
     EXPECT_EQ(log_file(), log_before);
 }
 
-TEST_F(RecoveryTest, ADamagedMarkIsPutAsideAndSaid) {
+// The form of mark the program wrote before: one checksum over all of it.
+std::string first_form_mark(ChangeKind kind, const std::vector<std::string>& names,
+                            const TypeImage& image, std::uint64_t log_length,
+                            const std::array<std::int64_t, kTypeTables>& counts) {
+    std::string b = "Z950 type change 1\n";
+    auto u32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) b += static_cast<char>(v >> (8 * i));
+    };
+    auto u64 = [&](std::uint64_t v) {
+        u32(static_cast<std::uint32_t>(v));
+        u32(static_cast<std::uint32_t>(v >> 32));
+    };
+    auto text = [&](const std::string& t) {
+        u32(static_cast<std::uint32_t>(t.size()));
+        b += t;
+    };
+    b += static_cast<char>(kind);
+    u32(static_cast<std::uint32_t>(names.size()));
+    for (const std::string& n : names) text(n);
+    u32(0);  // args
+    u64(log_length);
+    for (std::int64_t n : counts) u64(static_cast<std::uint64_t>(n));
+    for (const TypeImage::Table& t : image.tables) {
+        b += static_cast<char>(t.present ? 1 : 0);
+        u32(t.record_len);
+        u32(static_cast<std::uint32_t>(t.keys.size()));
+        for (const TypeImage::Key& k : t.keys) {
+            text(k.key);
+            u32(static_cast<std::uint32_t>(k.records.size()));
+            for (const std::string& r : k.records) b += r;
+        }
+    }
+    std::uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : b) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    u64(h);
+    return b;
+}
+
+// The lines of the change log after `before`, without dates and closing lines.
+std::vector<std::string> lines_after(const std::string& log, const std::string& before) {
+    std::vector<std::string> lines;
+    std::istringstream in(log.substr(before.size()));
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line.rfind("Date: ", 0) != 0 && line != kStars) lines.push_back(line);
+    }
+    return lines;
+}
+
+// A delete of SPEAKER and OTHER stopped after SPEAKER's entry and its
+// setup record: its mark damaged in every way that matters.
+TEST_F(RecoveryTest, ADamagedMarkNamesItsTypesAndWhatBecameOfEach) {
     type_crash::crash_close();
     open_group();
-    std::string mark;
+    const type_crash::StationTypes before = type_crash::read_types();
+    const std::vector<std::string> names = {kType, "OTHER       "};
+    std::string mark, first_form;
     {
-        TypeChange change(ChangeKind::save, {{kType}, {}});
+        TypeChange change(ChangeKind::del, {names, {}});
         ASSERT_TRUE(change.begun());
         mark = *sys::read_all(kMark);
+        std::array<std::int64_t, kTypeTables> counts{};
+        for (int t = 0; t < kTypeTables; ++t) {
+            const std::string dbf =
+                sys::read_all("C:\\HOME\\LOG\\" + std::string(type_table_name(t)) + ".DBF")
+                    .value_or("");
+            counts[static_cast<std::size_t>(t)] = dbf.size() < 8 ? -1 : sys::get32(dbf.data() + 4);
+        }
+        first_form = first_form_mark(ChangeKind::del, names,
+                                     take_type_image({names, {}}, open_type_tables()),
+                                     log_file().size(), counts);
+        ASSERT_TRUE(write_change_log(g_typedb.loaded, kType, REASON_DELETE, "", 0, 0));
+        ASSERT_TRUE(make_type_backup("OTHER", "030626080001", 0));  // no entry names it
+        ASSERT_EQ(delete_type_setup(kType), 0);
         ASSERT_TRUE(change.finish());
     }
     type_crash::crash_close();
-    for (std::size_t at : {std::size_t{0}, mark.size() / 2, mark.size() - 1}) {
-        SCOPED_TRACE(at);
-        std::string bad = mark;
-        bad[at] ^= 0x20;
-        ASSERT_TRUE(sys::write_all(kMark, bad));
+    const type_crash::StationTypes part = type_crash::read_types();
+    ASSERT_NE(part, before);
+    type_crash::StationFiles station;
+    station.take();
+    const std::string log_before = log_file();
+
+    const std::size_t head = sys::get32(mark.data() + 19) + 19 + 4 + 8;
+    auto cut = [](const std::string& m, std::size_t n) { return m.substr(0, n); };
+    auto flip = [](std::string m, std::size_t at) {
+        m[at] ^= 0x20;
+        return m;
+    };
+    const std::string damaged =
+        "The mark of an unfinished change of types, LOG\\V7_TYPE.JNL, is damaged and was put "
+        "aside as LOG\\V7_TYPE.BAD.\n";
+    const std::string changed =
+        "it changed in V7SETUP, V7CURVE, V7F_AVE, V7S_AVE, perhaps only in part: restore it from "
+        "the LOG backup 030526090703";
+    const std::string as_before = "it is as it was before it";
+    const std::string named_box =
+        damaged + "The types of its delete were not put back:\nSPEAKER: " + changed +
+        "\nOTHER: " + as_before;
+    const std::string not_undone =
+        "Unfinished delete of this type not undone at start-up, its mark being damaged "
+        "(LOG\\V7_TYPE.BAD): ";
+    const std::vector<std::string> named_lines = {"Type: SPEAKER     ", not_undone + changed,
+                                                  "Type: OTHER       ", not_undone + as_before};
+    const std::string undone =
+        "Unfinished delete of this type undone at start-up: the type is as it was before it";
+    const std::vector<std::string> undone_lines = {"Type: SPEAKER     ", undone,
+                                                   "Type: OTHER       ", undone};
+    const std::string unreadable_box =
+        damaged + "No type could be read from it: the types it names may be only partly changed.";
+    const std::vector<std::string> unreadable_lines = {
+        "The mark of an unfinished change of types was damaged: no type could be read from it; "
+        "it was put aside as LOG\\V7_TYPE.BAD"};
+
+    const struct Case {
+        const char* what;
+        std::string mark;
+        std::string box;  // empty: none
+        std::vector<std::string> lines;
+        bool undone;
+    } cases[] = {
+        {"cut in its magic", cut(mark, 10), unreadable_box, unreadable_lines, false},
+        {"cut in its head", cut(mark, head - 9), unreadable_box, unreadable_lines, false},
+        {"cut after its head", cut(mark, head), named_box, named_lines, false},
+        {"cut to half", cut(mark, mark.size() / 2), named_box, named_lines, false},
+        {"a byte flipped in the records", flip(mark, mark.size() / 2), named_box, named_lines,
+         false},
+        {"a byte flipped in the head", flip(mark, 30), "", undone_lines, true},
+        {"a byte flipped in the magic", flip(mark, 3), "", undone_lines, true},
+        {"the copy of the head cut", cut(mark, mark.size() - 3), "", undone_lines, true},
+        {"the earlier form", first_form, "", undone_lines, true},
+        {"the earlier form cut to half", cut(first_form, first_form.size() / 2), unreadable_box,
+         unreadable_lines, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        station.put_back();
+        ASSERT_TRUE(sys::write_all(kMark, c.mark));
         BoxScript boxes;
         boxes.answer(BoxAnswer::Ok);
         EXPECT_TRUE(finish_unfinished_change("C:\\HOME"));
-        ASSERT_EQ(boxes.shown().size(), 1u);
-        EXPECT_NE(boxes.shown()[0].text.find("LOG\\V7_TYPE.BAD"), std::string::npos);
         EXPECT_FALSE(change_mark_exists());
-        EXPECT_EQ(sys::read_all("C:\\HOME\\LOG\\V7_TYPE.BAD"), bad);
+        if (c.box.empty()) {
+            EXPECT_TRUE(boxes.shown().empty());
+        } else {
+            ASSERT_EQ(boxes.shown().size(), 1u);
+            EXPECT_EQ(boxes.shown()[0].text, c.box);
+            EXPECT_EQ(sys::read_all("C:\\HOME\\LOG\\V7_TYPE.BAD"), c.mark);
+        }
+        EXPECT_EQ(lines_after(log_file(), log_before), c.lines);
+        EXPECT_EQ(type_crash::read_types(), c.undone ? before : part);
+        // The backup no entry names goes whenever the mark tells the LOG
+        // copies' counts.
+        EXPECT_EQ(type_crash::log_backups().count("030626080001"),
+                  c.box == unreadable_box ? 1u : 0u);
     }
-    // Cut short, it is damaged too.
-    ASSERT_TRUE(sys::write_all(kMark, mark.substr(0, mark.size() - 9)));
-    BoxScript boxes;
-    boxes.answer(BoxAnswer::Ok);
-    EXPECT_TRUE(finish_unfinished_change("C:\\HOME"));
-    EXPECT_EQ(boxes.shown().size(), 1u);
 }
 
 // While a mark waits for the next start, no other change begins; the start

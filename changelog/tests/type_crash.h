@@ -4,7 +4,8 @@
 // closed as a crash leaves them, and the next start's repair runs. Then every
 // type must be byte for byte as before the change or as after it, in every
 // table, and the LOG copies may hold no backup that no change-log entry
-// names.
+// names. Cut to half, the mark a stop left must still name every type the
+// stop left changed.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -246,9 +248,67 @@ inline void check_indexes() {
     }
 }
 
+inline std::string trimmed(std::string_view name) {
+    return std::string(name.substr(0, name.find_last_not_of(' ') + 1));
+}
+
+// The mark a stop left, cut to half as storage damage may cut it: nothing is
+// put back, and the box names each type of the mark with the tables in
+// which it differs from before the change, or says it is as before. A type
+// the mark does not name is as before or as after (an earlier step's).
+inline void check_cut_mark(const StationTypes& before, const StationTypes& after) {
+    const std::string path = "C:\\HOME\\LOG\\V7_TYPE.JNL";
+    const std::string mark = sys::read_all(path).value_or("");
+    ASSERT_TRUE(sys::write_all(path, mark.substr(0, mark.size() / 2)));
+    const StationTypes stopped = read_types();
+    std::map<std::string, std::string> said;  // type: what became of it
+    {
+        BoxScript boxes;
+        boxes.answer(BoxAnswer::Ok);
+        EXPECT_TRUE(changelog::finish_unfinished_change(g_app.home_path));
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        std::istringstream text(boxes.shown()[0].text);
+        std::string line;
+        std::getline(text, line);
+        std::getline(text, line);
+        EXPECT_EQ(line.substr(0, 17), "The types of its ") << boxes.shown()[0].text;
+        while (std::getline(text, line)) {
+            const std::size_t colon = line.find(": ");
+            if (colon != std::string::npos) said[line.substr(0, colon)] = line.substr(colon + 2);
+        }
+    }
+    EXPECT_FALSE(change_mark_exists());
+    const StationTypes now = read_types();
+    EXPECT_EQ(now, stopped) << "a cut mark puts nothing back";
+    std::set<std::string> names;
+    for (const StationTypes* s : {&before, &now})
+        for (const auto& [name, tables] : *s) names.insert(name);
+    for (const std::string& name : names) {
+        auto get = [&](const StationTypes& s) {
+            auto it = s.find(name);
+            return it == s.end() ? TypeRecords{} : it->second;
+        };
+        std::string differ;
+        for (int t = 0; t < kTypeTables; ++t) {
+            const auto i = static_cast<std::size_t>(t);
+            if (get(now)[i] != get(before)[i])
+                differ += std::string(differ.empty() ? " " : ", ") + type_table_name(t);
+        }
+        const auto it = said.find(trimmed(name));
+        if (it == said.end())
+            EXPECT_TRUE(differ.empty() || get(now) == get(after))
+                << "type \"" << name << "\" is half changed and not named";
+        else if (differ.empty())
+            EXPECT_EQ(it->second, "it is as it was before it") << name;
+        else
+            EXPECT_EQ(it->second.substr(0, 13 + differ.size()), "it changed in" + differ) << name;
+    }
+}
+
 // Runs the change whole once, then stopped after every `step`-th write up
 // to its last; after each stop the next start's repair must leave every
-// type as before or after. The number of stops tried.
+// type as before or after, and when the stop left a mark, that mark cut to
+// half must name every type it leaves changed. The number of stops tried.
 inline int stop_at_every_write(const Change& c, int step = 1) {
     const DriveInMemory in_memory;
     dbase::detail::skip_flushes(true);
@@ -268,6 +328,9 @@ inline int stop_at_every_write(const Change& c, int step = 1) {
                      std::to_string(writes));
         start.put_back();
         run_stopped(c, stop);
+        StationFiles stopped;
+        const bool marked = c.changes_types && change_mark_exists();
+        if (marked) stopped.take();
         {
             BoxScript quiet;
             EXPECT_TRUE(changelog::finish_unfinished_change(g_app.home_path));
@@ -281,6 +344,13 @@ inline int stop_at_every_write(const Change& c, int step = 1) {
             EXPECT_TRUE(backups_before.count(b) || logged_backups().count(b))
                 << "backup " << b << " without an entry";
         if (c.check) c.check(stop);
+        if (marked) {
+            stopped.put_back();
+            check_cut_mark(before, after);
+            for (const std::string& b : log_backups())
+                EXPECT_TRUE(backups_before.count(b) || logged_backups().count(b))
+                    << "backup " << b << " without an entry, the mark cut";
+        }
         ++stops;
         if (::testing::Test::HasFailure()) break;
     }

@@ -23,16 +23,9 @@ wait "Divuva Devaruv"
 key Enter
 )";
 
-TEST(TypeChangeProgram, ADeleteCutShortIsUndoneWhenTheProgramStarts) {
-    ProgramRun prog;
-    StationCopy& st = prog.station;
-    const std::string setup = "drives/c/V7/REF/V7SETUP.DBF";
-    const std::string curves = "drives/c/V7/REF/V7CURVE.DBF";
-    const std::string setup_before = st.get(setup), curves_before = st.get(curves);
-    ASSERT_NE(setup_before.find("SPEAKER-DEMO"), std::string::npos);
-
-    // What a crash in a delete of SPEAKER-DEMO leaves: its mark, and its
-    // setup and limit curves already gone.
+// What a crash in a delete of SPEAKER-DEMO leaves: its mark, and its setup
+// and limit curves already gone. The mark as it was written.
+std::string delete_cut_short(StationCopy& st) {
     const std::string home_was = g_app.home_path, ref_was = g_settings.ref_path;
     std::strcpy(g_app.home_path, st.home.c_str());
     std::strcpy(g_settings.ref_path, "C:\\V7\\REF\\");
@@ -42,25 +35,38 @@ TEST(TypeChangeProgram, ADeleteCutShortIsUndoneWhenTheProgramStarts) {
         dbase::Context setup_ctx, curve_ctx;
         g_typedb.tables.setup.table = setup_ctx.open("C:\\V7\\REF\\V7SETUP");
         g_typedb.tables.curve.table = curve_ctx.open("C:\\V7\\REF\\V7CURVE");
-        ASSERT_TRUE(g_typedb.tables.setup.table && g_typedb.tables.curve.table);
+        EXPECT_TRUE(g_typedb.tables.setup.table && g_typedb.tables.curve.table);
         {
             TypeChange change(ChangeKind::del, {{"SPEAKER-DEMO"}, {}});
-            ASSERT_TRUE(change.begun());
+            EXPECT_TRUE(change.begun());
             mark = st.get("LOG/V7_TYPE.JNL");
             for (dbase::Table* t : {g_typedb.tables.setup.table, g_typedb.tables.curve.table}) {
-                for (long r = 1; r <= t->record_count(); ++r) {
-                    ASSERT_EQ(t->go(r), dbase::Code::ok);
+                for (long r = 1; t && r <= t->record_count(); ++r) {
+                    EXPECT_EQ(t->go(r), dbase::Code::ok);
                     if (t->field("TYPE")->text().find("SPEAKER-DEMO") != std::string::npos)
                         t->delete_record();
                 }
-                ASSERT_EQ(t->pack(), dbase::Code::ok);
+                if (t) {
+                    EXPECT_EQ(t->pack(), dbase::Code::ok);
+                }
             }
-            ASSERT_TRUE(change.finish());
+            EXPECT_TRUE(change.finish());
         }
         g_typedb.tables.setup.table = g_typedb.tables.curve.table = nullptr;
     }
     std::strcpy(g_app.home_path, home_was.c_str());
     std::strcpy(g_settings.ref_path, ref_was.c_str());
+    return mark;
+}
+
+TEST(TypeChangeProgram, ADeleteCutShortIsUndoneWhenTheProgramStarts) {
+    ProgramRun prog;
+    StationCopy& st = prog.station;
+    const std::string setup = "drives/c/V7/REF/V7SETUP.DBF";
+    const std::string curves = "drives/c/V7/REF/V7CURVE.DBF";
+    const std::string setup_before = st.get(setup), curves_before = st.get(curves);
+    ASSERT_NE(setup_before.find("SPEAKER-DEMO"), std::string::npos);
+    const std::string mark = delete_cut_short(st);
     ASSERT_FALSE(mark.empty());
     st.put("LOG/V7_TYPE.JNL", mark);
     ASSERT_EQ(st.get(setup).find("SPEAKER-DEMO"), std::string::npos);
@@ -78,6 +84,34 @@ TEST(TypeChangeProgram, ADeleteCutShortIsUndoneWhenTheProgramStarts) {
     EXPECT_EQ(curves_after.substr(32), curves_before.substr(32));
     EXPECT_NE(st.get("LOG/V7_LOG.TXT")
                   .find("Type: SPEAKER-DEMO\r\nUnfinished delete of this type undone at start-up"),
+              std::string::npos);
+}
+
+// The same mark cut to half by storage damage: the start says which tables
+// of the type changed, in a box and in the change log, and leaves the type
+// as it found it.
+TEST(TypeChangeProgram, ADeleteWhoseMarkIsCutNamesTheTablesItChanged) {
+    ProgramRun prog;
+    StationCopy& st = prog.station;
+    const std::string mark = delete_cut_short(st);
+    ASSERT_FALSE(mark.empty());
+    st.put("LOG/V7_TYPE.JNL", mark.substr(0, mark.size() / 2));
+    const std::string setup = st.get("drives/c/V7/REF/V7SETUP.DBF");
+
+    ProgramResult r = prog.run(R"(timeout 60
+wait "Error"
+wait-text "SPEAKER-DEMO: it changed in V7SETUP, V7CURVE, perhaps only in part: restore it from a LOG backup"
+key Enter
+)" + std::string(kExit));
+    ASSERT_TRUE(r.finished) << r.errors;
+    EXPECT_EQ(r.exit_code, 0) << r.errors;
+    EXPECT_FALSE(st.exists("LOG/V7_TYPE.JNL"));
+    EXPECT_EQ(st.get("LOG/V7_TYPE.BAD"), mark.substr(0, mark.size() / 2));
+    EXPECT_EQ(st.get("drives/c/V7/REF/V7SETUP.DBF").substr(32), setup.substr(32));
+    EXPECT_NE(st.get("LOG/V7_LOG.TXT")
+                  .find("Type: SPEAKER-DEMO\r\nUnfinished delete of this type not undone at "
+                        "start-up, its mark being damaged (LOG\\V7_TYPE.BAD): it changed in "
+                        "V7SETUP, V7CURVE, perhaps only in part"),
               std::string::npos);
 }
 
