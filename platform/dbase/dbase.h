@@ -348,6 +348,10 @@ class Table {
     // while the program has the table open a second time.
     Code pack();
     Code reindex();
+    // Cuts what an append that never returned left past the last counted
+    // record (the first write does it anyway); `cut` tells whether there was
+    // anything to cut.
+    Code cut_unfinished_append(bool* cut = nullptr);
     // Writes a changed record and flushes the table and its indexes to disk.
     Code flush();
     // Flushes and closes the table with its indexes; the pointer dies here.
