@@ -85,7 +85,7 @@ bool EntryWriter::commit() {
 }
 
 bool write_log_note(std::string_view home, std::string_view line) {
-    EntryWriter entry(home, "V7_TMP2.TXT");
+    EntryWriter entry(home, kNoteWorkFile);
     if (!entry.alive()) return false;
     entry.write_date_line(sys::make_date_stamp());
     entry.write(line);

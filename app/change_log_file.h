@@ -14,6 +14,8 @@ inline constexpr std::string_view kLogFolder = "LOG";
 inline constexpr std::string_view kLogFileName = "V7_LOG.TXT";
 // Work file of a global-settings entry (a type entry uses V7_TMP1.TXT).
 inline constexpr std::string_view kGlobalWorkFile = "V7_TMP.TXT";
+// Work file of a note (write_log_note).
+inline constexpr std::string_view kNoteWorkFile = "V7_TMP2.TXT";
 // The closing line of every entry: 77 asterisks.
 inline constexpr std::string_view kEntryEndLine =
     "*****************************************************************************\n";

@@ -17,7 +17,7 @@ bool log_on() {
 }
 
 std::string ave_log_path() {
-    return std::string(g_settings.stat_path) + "V7_AVE.TXT";
+    return std::string(g_settings.stat_path) + kAveLogName;
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 
 struct LoadedType;
 
+inline constexpr char kAveLogName[] = "V7_AVE.TXT";
+
 void open_ave_log();
 // "TYPE","MMDDYYhhmmss", level,group - flushed to the disk at once.
 void write_ave_log_line(const LoadedType& loaded, float level, int group, int system);

@@ -28,8 +28,6 @@
 
 namespace {
 
-constexpr char kTableName[] = "V7STAT.DBF";
-constexpr char kTextName[] = "V7STAT.TXT";
 constexpr char kDeleted[] = "USERDELETED ";
 constexpr char kStars[] = "**********";
 
@@ -160,7 +158,7 @@ bool write_text_line(const LoadedType& loaded, const StatResult& r, int s, int k
                      std::string& why) {
     const std::string folder = stat_result_folder(loaded, s);
     if (folder.empty()) return false;
-    const std::string path = folder + kTextName;
+    const std::string path = folder + kStatTextName;
     std::FILE* f = sys::open_file(path, "ab");
     if (!f) {
         if (std::FILE* c = sys::open_file(path, "w")) std::fclose(c);
@@ -195,7 +193,7 @@ bool write_text_line(const LoadedType& loaded, const StatResult& r, int s, int k
 
 std::string table_path(const LoadedType& loaded, int s) {
     const std::string folder = stat_result_folder(loaded, s);
-    return folder.empty() ? std::string() : folder + kTableName;
+    return folder.empty() ? std::string() : folder + kStatTableName;
 }
 
 // The chosen table of system s: the type's own, opened in its context, or
@@ -370,7 +368,7 @@ bool write_stat_result(LoadedType& loaded, const UnitRecord& rec, int step) {
         const std::string folder = stat_result_folder(loaded, s);
         const std::string path =
             (folder.empty() ? std::string(loaded.setup.STAT_PATH[s]) : folder) +
-            (text_form() ? kTextName : kTableName);
+            (text_form() ? kStatTextName : kStatTableName);
         show_error("The result of this unit could not be written to " + path +
                    (why.empty() ? std::string() : "\n" + why) +
                    (torn ? "\n" + torn_store_message(path) : std::string()));
@@ -380,7 +378,7 @@ bool write_stat_result(LoadedType& loaded, const UnitRecord& rec, int step) {
 
 std::int16_t prepare_stat_table() {
     const std::string folder = g_settings.stat_path;
-    const std::string path = folder + kTableName;
+    const std::string path = folder + kStatTableName;
     start_prepare_context(run_state.stat_context);
     run_state.stat_context.settings.report_field_name = false;
     dbase::Table* t = run_state.stat_context.open(path);
@@ -461,7 +459,7 @@ std::int16_t open_stat_table() {
     if (run_state.stat_table_missing) return 1;
     start_use_context(run_state.stat_context);
     run_state.stat_table =
-        run_state.stat_context.open(std::string(g_settings.stat_path) + kTableName);
+        run_state.stat_context.open(std::string(g_settings.stat_path) + kStatTableName);
     return run_state.stat_table ? 0 : 1;
 }
 
@@ -476,7 +474,7 @@ void open_stat_table_for_type(LoadedType& loaded, int system) {
     start_prepare_context(run_state.type_stat_context);
     run_state.type_stat_context.settings.report_field_name = false;
     ensure_config_path(folder, PATH_SIZE);
-    const std::string path = std::string(folder) + kTableName;
+    const std::string path = std::string(folder) + kStatTableName;
     if (!run_state.type_stat_context.open(path) &&
         (!sys::file_exists(path) || dbase::remove_interrupted_create(path)))
         run_state.type_stat_context.create(path, table_field_list());
@@ -487,7 +485,7 @@ void mark_user_deleted_txt(const LoadedType& loaded, int system, int step) {
     const int s = system, k = std::clamp(step, 0, CHAIN_STEPS - 1);
     const std::string folder = stat_result_folder(loaded, s);
     if (folder.empty()) return;
-    std::FILE* f = sys::open_file(folder + kTextName, "rb+");
+    std::FILE* f = sys::open_file(folder + kStatTextName, "rb+");
     if (!f) return;
     if (line_is_ours(loaded, f, run_state.txt_line_offset[k], s)) {
         std::fwrite(kDeleted, 1, 12, f);

@@ -15,6 +15,9 @@
 
 struct LoadedType;
 
+inline constexpr char kStatTableName[] = "V7STAT.DBF";
+inline constexpr char kStatTextName[] = "V7STAT.TXT";
+
 // The texts of one result, as both forms store them.
 struct StatResult {
     char TYPE[13], CHAIN[13], DATE[7], HOUR[3], MINUTE[3], USER_ID[11];

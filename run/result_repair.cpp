@@ -8,8 +8,11 @@
 
 #include "app/app_state.h"
 #include "app/change_log_file.h"
+#include "platform/dbase/dbase.h"
 #include "platform/sys/date_stamp.h"
 #include "platform/sys/files.h"
+#include "run/ave_log.h"
+#include "run/result_records.h"
 #include "run/stat_data_file.h"
 #include "run/unit_stores.h"
 #include "run/whole_appends.h"
@@ -22,6 +25,13 @@ constexpr std::int64_t kTailChunk = 4096;
 
 void log_repair(const std::string& path) {
     changelog::write_log_note(g_app.home_path, repair_note(path));
+}
+
+// Whether the last name of a program path is `name`.
+bool has_name(std::string_view path, std::string_view name) {
+    return path.ends_with(name) &&
+           (path.size() == name.size() || path[path.size() - name.size() - 1] == '\\' ||
+            path[path.size() - name.size() - 1] == ':');
 }
 
 RepairResult cut_to(const std::string& path, std::uint64_t size) {
@@ -109,19 +119,41 @@ RepairResult repair_stat_data_file(const std::string& path, std::uint64_t from) 
     return torn ? cut_to(path, *torn) : RepairResult::intact;
 }
 
+RepairResult repair_result_table(const std::string& path) {
+    dbase::Context ctx;
+    ctx.set_error_hook([](const std::string&) {});
+    dbase::Table* t = ctx.open(path);
+    if (!t) return RepairResult::failed;
+    bool cut = false;
+    const bool ok = !dbase::failed(t->cut_unfinished_append(&cut));
+    (void)ctx.close_all();
+    if (!ok) return RepairResult::failed;  // the next append cuts it first
+    if (!cut) return RepairResult::intact;
+    log_repair(path);
+    return RepairResult::repaired;
+}
+
 void repair_result_files() {
-    const std::string stat = g_settings.stat_path, data = g_settings.curve_file_path;
-    if (sys::file_exists(stat + "V7STAT.TXT")) repair_text_result_file(stat + "V7STAT.TXT", true);
-    if (sys::file_exists(stat + "V7_AVE.TXT")) repair_text_result_file(stat + "V7_AVE.TXT", false);
-    const std::string dat = data + "V7M_STAT.DAT";
-    if (sys::file_exists(dat)) {
-        // Every append is announced in the unit mark first: without a mark
-        // the file was left whole, and with one only the unit's append can
-        // be torn. Without a program folder nothing is announced.
-        if (g_app.home_path[0] == '\0')
-            repair_stat_data_file(dat);
-        else if (const auto start = unit_store_start(g_app.home_path, dat))
-            repair_stat_data_file(dat, *start);
+    const std::string stat = g_settings.stat_path;
+    if (sys::file_exists(stat + kStatTextName)) repair_text_result_file(stat + kStatTextName, true);
+    if (sys::file_exists(stat + kAveLogName)) repair_text_result_file(stat + kAveLogName, false);
+    if (sys::file_exists(stat + kStatTableName)) repair_result_table(stat + kStatTableName);
+    // Every append of a unit is announced in the unit mark first: without a
+    // mark the files were left whole, and with one only the unit's appends
+    // can be torn. Without a program folder nothing is announced.
+    if (g_app.home_path[0] == '\0') {
+        const std::string dat = std::string(g_settings.curve_file_path) + kStatDataFileName;
+        if (sys::file_exists(dat)) repair_stat_data_file(dat);
+    }
+    for (const UnitStoreFile& f : unit_store_files(g_app.home_path)) {
+        // Only the files a unit appends to, whatever the mark says.
+        if (!sys::file_exists(f.path)) continue;
+        if (!f.result && has_name(f.path, kStatDataFileName))
+            repair_stat_data_file(f.path, f.before);
+        else if (f.result && has_name(f.path, kStatTextName))
+            repair_text_result_file(f.path, true);
+        else if (f.result && has_name(f.path, kStatTableName))
+            repair_result_table(f.path);
     }
     // Torn tails first: a unit cut off there is in no file.
     reconcile_unit_stores(g_app.home_path);

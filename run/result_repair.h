@@ -18,8 +18,11 @@ RepairResult repair_text_result_file(const std::string& path, bool blank_line_af
 // `from` (a record boundary: where the last append began). A file whose
 // records stop making sense before that is left alone (not ours to cut).
 RepairResult repair_stat_data_file(const std::string& path, std::uint64_t from = 0);
-// The files of the Results and Data folders; the statistics data file only
-// where a unit's store was cut short.
+// V7STAT.DBF: bytes past its counted records. A table that does not open is
+// left to whoever opens it next (the table engine reports it then).
+RepairResult repair_result_table(const std::string& path);
+// The result files of the Results folder, and every file the mark of a
+// unit's unfinished store names, in whatever folder (a type's own included).
 void repair_result_files();
 
 // The change-log line of a repair.

@@ -17,8 +17,6 @@
 
 namespace {
 
-const char kFileName[] = "V7S_RUN.BIN";
-
 // The one description of a system block in file order, for both directions
 // and for the check of what was read; each item comes with its label.
 template <class Visit>
@@ -147,12 +145,12 @@ std::string run_snapshot_bytes(const LoadedType& loaded) {
 }
 
 bool save_run_snapshot(const LoadedType& loaded, std::string_view home) {
-    return settings::replace_file_in_home(home, kFileName, run_snapshot_bytes(loaded), "wb") ==
-           settings::ReplaceResult::Done;
+    return settings::replace_file_in_home(home, kRunSnapshotFile, run_snapshot_bytes(loaded),
+                                          "wb") == settings::ReplaceResult::Done;
 }
 
 int load_run_snapshot(const LoadedType& loaded, std::string_view home) {
-    const auto bytes = sys::read_all(settings::home_file(home, kFileName));
+    const auto bytes = sys::read_all(settings::home_file(home, kRunSnapshotFile));
     clear_run_statistics();
     if (!bytes) return 0;
     if (!whole_snapshot(bytes)) {
@@ -181,7 +179,7 @@ int load_run_snapshot(const LoadedType& loaded, std::string_view home) {
 bool count_unit_in_run_snapshot(std::string_view home, const UnitCount& unit) {
     const int s = unit.system, k = unit.step;
     if (s < 0 || s >= SYSTEM_COUNT || k < 0 || k >= CHAIN_STEPS) return false;
-    const std::string path = settings::home_file(home, kFileName);
+    const std::string path = settings::home_file(home, kRunSnapshotFile);
     const auto bytes = sys::read_all(path);
     if (!whole_snapshot(bytes)) return false;
     const bool third = bytes->size() == kSnapshotThreeSystems;
@@ -198,6 +196,6 @@ bool count_unit_in_run_snapshot(std::string_view home, const UnitCount& unit) {
     (unit.rejected ? st->rejected_count : st->approved_count)[k][s][0] += 1;
     std::string out = snapshot_bytes(*st, r.stored);
     if (!third) out.resize(kSnapshotTwoSystems);
-    return settings::replace_file_in_home(home, kFileName, out, "wb") ==
+    return settings::replace_file_in_home(home, kRunSnapshotFile, out, "wb") ==
            settings::ReplaceResult::Done;
 }

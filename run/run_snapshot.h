@@ -11,6 +11,8 @@
 
 struct LoadedType;
 
+inline constexpr char kRunSnapshotFile[] = "V7S_RUN.BIN";
+
 inline constexpr std::size_t kSnapshotSystemBlock = 524;
 inline constexpr std::size_t kSnapshotTwoSystems = 4 * (72 + 2 * kSnapshotSystemBlock) + 26;
 inline constexpr std::size_t kSnapshotThreeSystems =

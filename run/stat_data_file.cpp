@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr char kFileName[] = "V7M_STAT.DAT";
 constexpr int kSerialOffset = 34;
 
 class Bytes {
@@ -137,7 +136,7 @@ bool type_folder_chosen(const LoadedType& loaded, int s) {
 
 std::string file_path(const LoadedType& loaded, int s) {
     const std::string folder = stat_data_folder(loaded, s);
-    return folder.empty() ? std::string() : folder + kFileName;
+    return folder.empty() ? std::string() : folder + kStatDataFileName;
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ struct LoadedType;
 
 // Each record starts with its version and length; the length is at least the
 // fixed part's, curve blocks follow it.
+inline constexpr char kStatDataFileName[] = "V7M_STAT.DAT";
 inline constexpr int kStatDataVersion = 32;
 inline constexpr int kStatDataFixedLength = 278;
 

@@ -14,7 +14,6 @@
 #include "platform/dbase/dbase.h"
 #include "platform/sys/date_stamp.h"
 #include "platform/sys/files.h"
-#include "platform/sys/paths.h"
 #include "platform/sys/sync_batch.h"
 #include "run/result_records.h"
 #include "run/run_mode.h"
@@ -92,7 +91,7 @@ void begin_unit_stores(const LoadedType& loaded, const UnitRecord& rec, bool dat
     if (result_file_due(loaded, s)) {
         const std::string folder = stat_result_folder(loaded, s);
         if (!folder.empty()) {
-            const std::string path = folder + (text_form() ? "V7STAT.TXT" : "V7STAT.DBF");
+            const std::string path = folder + (text_form() ? kStatTextName : kStatTableName);
             // A torn tail is no part of the file: it begins at its boundary.
             const std::uint64_t before =
                 text_form() ? torn_store_boundary(path).value_or(sys::file_size(path).value_or(0))
@@ -103,7 +102,7 @@ void begin_unit_stores(const LoadedType& loaded, const UnitRecord& rec, bool dat
     }
     const std::string data_folder = stat_data_folder(loaded, s);
     if (data_due && !data_folder.empty()) {
-        const std::string path = data_folder + "V7M_STAT.DAT";
+        const std::string path = data_folder + kStatDataFileName;
         const std::uint64_t before =
             torn_store_boundary(path).value_or(sys::file_size(path).value_or(0));
         text += "Data=" + std::to_string(before) + "|" + path + "\n";
@@ -132,15 +131,9 @@ void end_unit_counts(const LoadedType& loaded) {
 
 namespace {
 
-struct MarkedFile {
-    bool result = false;
-    std::uint64_t before = 0;
-    std::string path;
-};
-
 struct UnitMark {
     std::string type, time;
-    std::vector<MarkedFile> files;
+    std::vector<UnitStoreFile> files;
     UnitCount count;
     bool countable = false;  // marks of older versions carry no counts
 };
@@ -177,19 +170,16 @@ std::optional<UnitMark> read_unit_mark(std::string_view home) {
 
 }  // namespace
 
-std::optional<std::uint64_t> unit_store_start(std::string_view home, const std::string& path) {
-    const auto mark = read_unit_mark(home);
-    if (!mark) return std::nullopt;
-    for (const MarkedFile& m : mark->files)
-        if (!m.result && sys::to_native(m.path) == sys::to_native(path)) return m.before;
-    return std::nullopt;
+std::vector<UnitStoreFile> unit_store_files(std::string_view home) {
+    auto mark = read_unit_mark(home);
+    return mark ? std::move(mark->files) : std::vector<UnitStoreFile>{};
 }
 
 std::string reconcile_unit_stores(std::string_view home) {
     const auto mark = read_unit_mark(home);
     if (!mark) return {};
     std::vector<std::string> in, out;
-    for (const MarkedFile& m : mark->files) {
+    for (const UnitStoreFile& m : mark->files) {
         const bool table = m.result && m.path.ends_with(".DBF");
         const std::uint64_t now =
             table ? opened_table_count(m.path).value_or(0) : sys::file_size(m.path).value_or(0);

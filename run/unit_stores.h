@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "run/unit_record.h"
 
@@ -32,9 +33,16 @@ void begin_unit_stores(const LoadedType& loaded, const UnitRecord& rec, bool dat
 // counts are kept, the mark goes.
 void end_unit_counts(const LoadedType& loaded);
 
-// The length `path` had before the unit of an unfinished store was appended
-// to it, when the mark in `home` names it.
-std::optional<std::uint64_t> unit_store_start(std::string_view home, const std::string& path);
+// A file the mark of an unfinished store names: the unit's result line or
+// record (`result`) or its statistics data record, and the file's length
+// (a table: its record count) before the unit.
+struct UnitStoreFile {
+    bool result = false;
+    std::uint64_t before = 0;
+    std::string path;
+};
+// The files the mark in `home` names, in whatever folder; none without a mark.
+std::vector<UnitStoreFile> unit_store_files(std::string_view home);
 
 // At start-up, after the files' torn tails are mended: the unit of an
 // unfinished store, when it is in some of its files and not in the others,

@@ -125,10 +125,14 @@ std::string home_file(std::string_view home, std::string_view name) {
     return sys::join(home, name);
 }
 
+std::string replacement_file(std::string_view home, std::string_view name) {
+    return home_file(home, name) + "~";
+}
+
 ReplaceResult replace_file_in_home(std::string_view home, std::string_view name,
                                    std::string_view bytes, const char* mode, std::string* why) {
     std::string target = home_file(home, name);
-    std::string temp = target + "~";
+    std::string temp = replacement_file(home, name);
     auto failed = [&](ReplaceResult r, int err) {
         if (why) *why = sys::to_native(target).string() + sys::reason_line(err);
         return r;

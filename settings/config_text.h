@@ -79,6 +79,8 @@ enum class ReplaceResult { Done, CannotCreate, WriteFailed };
 ReplaceResult replace_file_in_home(std::string_view home, std::string_view name,
                                    std::string_view bytes, const char* mode,
                                    std::string* why = nullptr);
+// The new file beside home\name that the replacement writes first.
+std::string replacement_file(std::string_view home, std::string_view name);
 // The same for a settings file the program cannot go on without: a failure
 // ends the program with the error of its kind and the reason.
 void replace_file_or_end(std::string_view home, std::string_view name, std::string_view bytes,

@@ -5,21 +5,29 @@
 
 #include "app/app_state.h"
 #include "app/boxes.h"
+#include "app/change_log_file.h"
 #include "changelog/change_log.h"
 #include "changelog/clean_up.h"
 #include "changelog/recovery.h"
 #include "engine/control_words.h"
 #include "engine/engine_state.h"
 #include "graph/graph_state.h"
+#include "platform/dbase/dbase.h"
 #include "platform/sys/files.h"
 #include "platform/sys/folder_lock.h"
+#include "platform/sys/paths.h"
 #include "platform/sys/timing.h"
 #include "run/result_repair.h"
+#include "run/run_snapshot.h"
+#include "run/unit_stores.h"
 #include "settings/calibration.h"
+#include "settings/config_text.h"
 #include "settings/hw_config.h"
 #include "settings/settings_state.h"
 #include "settings/sw_config.h"
+#include "transfer/media_set.h"
 #include "typedb/typedb_state.h"
+#include "utility/stat_job_mark.h"
 
 InstrumentSteps g_instrument_steps;
 
@@ -60,11 +68,70 @@ void driver_error_message(const char* text) {
     message_box(shown, "Error Message", BoxIcon::Error);
 }
 
-std::string in_home(std::string_view home, const char* name) {
-    return std::string(home) + "\\" + name;
+std::string in_home(std::string_view home, std::string_view name) {
+    return std::string(home) + "\\" + std::string(name);
 }
 
 constexpr const char* kFolderLockFile = "Z950.LCK";
+
+// The work files the program removes when it ends.
+constexpr const char* kExitWorkFiles[] = {"V7M_STAT.$$$", "V7M_FIND._$$", "V7M_TMP._$$",
+                                          "V7V_DSPL.$$$", "V7M_STAT._$$", "V7M_BACK.$$$",
+                                          "TEMP.$$$",     "V7V_DSPL.$",   "V7DAT.$$$"};
+
+// Which of the start-up's recoveries came to an end: the work files of an
+// operation go only then, so none that a recovery still reads is lost.
+struct Recovered {
+    bool change_log = false;
+    bool type_change = false;
+    bool unit_stores = false;
+    bool stat_jobs = false;
+};
+
+// The work files a stop of the program leaves behind: each is read only by
+// the operation that wrote it, which the recoveries finished or undid.
+std::vector<std::string> left_over_work_files(std::string_view home, const Recovered& done) {
+    std::vector<std::string> files;
+    if (done.change_log) {
+        for (std::string_view name :
+             {changelog::kGlobalWorkFile, changelog::kTypeWorkFile, changelog::kNoteWorkFile})
+            files.push_back(in_home(home, name));
+    }
+    if (done.type_change) {
+        // The temporary indexes of a copy from a media set, and what a pack
+        // of a reference table or a LOG copy wrote beside it.
+        for (int kind = 0; kind < MEDIA_KINDS; ++kind)
+            files.push_back(
+                in_home(home, std::string("TEMP") + media_index_extension(MediaKind(kind))));
+        for (const std::string& folder :
+             {std::string(g_settings.ref_path), sys::join(home, changelog::kLogFolder)}) {
+            if (folder.empty()) continue;
+            for (const std::string& name : sys::list_dir(folder))
+                if (dbase::is_table_work_file(name)) files.push_back(sys::join(folder, name));
+        }
+    }
+    if (done.unit_stores) {
+        for (const char* name : {kUnitStoresFile, kRunSnapshotFile})
+            files.push_back(settings::replacement_file(home, name));
+    }
+    if (done.stat_jobs) {
+        files.push_back(settings::replacement_file(home, kStatJobMark));
+        // The exit that the stop skipped.
+        for (const char* name : kExitWorkFiles) files.push_back(in_home(home, name));
+    }
+    return files;
+}
+
+// One entry in the change log names every file removed.
+void remove_left_over_work_files(std::string_view home, const Recovered& done) {
+    std::string removed;
+    for (const std::string& path : left_over_work_files(home, done)) {
+        if (!sys::file_exists(path) || sys::remove_file(path) != 0) continue;
+        if (!removed.empty()) removed += "\n";
+        removed += "Left-over work file removed at start-up: " + path;
+    }
+    if (!removed.empty()) changelog::write_log_note(home, removed);
+}
 
 }  // namespace
 
@@ -142,13 +209,17 @@ bool start_up_instrument(std::string_view home) {
             return false;
     }
     changelog::make_log_dir(home);
+    Recovered done;
     // A crash may have cut the last entry or record short: mend that before
     // anything appends to them.
-    changelog::repair_change_log(home);
+    done.change_log = changelog::repair_change_log(home);
     // A change of types that a crash cut short is undone before any mode
     // reads the tables.
-    changelog::finish_unfinished_change(home);
+    done.type_change = changelog::finish_unfinished_change(home);
     repair_result_files();
+    done.unit_stores = !sys::file_exists(settings::home_file(home, kUnitStoresFile));
+    done.stat_jobs = recover_stat_jobs();
+    remove_left_over_work_files(home, done);
     g_instrument_steps.send_data_block();
     make_program_fonts();
     return true;
@@ -163,9 +234,7 @@ void shut_down(std::string_view home) {
 }
 
 void delete_temp_files(std::string_view home) {
-    for (const char* name :
-         {"V7M_STAT.$$$", "V7M_FIND._$$", "V7M_TMP._$$", "V7V_DSPL.$$$", "V7M_STAT._$$",
-          "V7M_BACK.$$$", "TEMP.$$$", "V7V_DSPL.$", "V7DAT.$$$"}) {
+    for (const char* name : kExitWorkFiles) {
         std::string path = in_home(home, name);
         if (sys::file_exists(path)) sys::remove_file(path);
     }

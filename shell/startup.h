@@ -2,8 +2,9 @@
 // Start-up and shut-down of the station program, in the order the program
 // depends on: configuration, main window (the caller's part), hardware
 // configuration and calibration, the instrument link, capture buffers, the
-// LOG folder, the data block and the fonts; on the way down the link, the
-// buffers, both configuration files and the work files.
+// LOG folder, the end of what a stop of the program left unfinished (and of
+// its work files), the data block and the fonts; on the way down the link,
+// the buffers, both configuration files and the work files.
 
 #include <string>
 #include <string_view>

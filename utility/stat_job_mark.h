@@ -2,12 +2,13 @@
 // A statistics job that appends records to an extraction file or puts a new
 // file in the place of the statistics file announces it first in
 // V7M_JOB.TXT in the program folder, as the run announces a unit's stores.
-// When a crash stops the job, the next job (or the start of the Utility)
-// undoes what it began: the append is cut back to the target's length
-// before it and a rest file is removed, so every record is whole in the
-// statistics file. Only a job whose rest file was already in place is left
-// done. The work files of the statistics jobs that a crash left behind are
-// removed then as well. Each of these gets a line in the change log.
+// When a crash stops the job, the next start of the program (or of the
+// Utility, or the next job) undoes what it began: the append is cut back to
+// the target's length before it and a rest file is removed, so every record
+// is whole in the statistics file. Only a job whose rest file was already in
+// place is left done. The work files of the statistics jobs that a crash
+// left behind are removed then as well. Each of these gets a line in the
+// change log.
 //
 // Layout (text, CR LF): "Target=" the target's length before, '|', its
 // length after the append, '|', its path; "Rest=" the rest file's path;

@@ -1,3 +1,4 @@
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -197,6 +198,14 @@ bool left_by_interrupted_create(std::string_view name) {
     const std::uint32_t count =
         byte(4) | byte(5) << 8 | byte(6) << 16 | std::uint32_t(byte(7)) << 24;
     return count == 0 && byte(28) != 0 && !sys::file_exists(detail::replace_extension(dbf, ".MDX"));
+}
+
+bool is_table_work_file(std::string_view name) {
+    const std::string_view suffix = detail::kWorkSuffix;
+    if (name.size() < suffix.size() + 4 || !name.ends_with(suffix)) return false;
+    std::string extension(name.substr(name.size() - suffix.size() - 4, 4));
+    for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return extension == ".DBF" || extension == ".MDX";
 }
 
 bool remove_interrupted_create(std::string_view name) {

@@ -189,7 +189,7 @@ void remove_work_dir(const std::filesystem::path& dir) {
 
 std::filesystem::path work_path(const std::filesystem::path& target) {
     std::filesystem::path p = target;
-    p += ".$$$";
+    p += kWorkSuffix;
     return p;
 }
 

@@ -55,6 +55,8 @@ bool make_work_dir(const std::filesystem::path& dir);
 // Removes a work folder and what it holds.
 void remove_work_dir(const std::filesystem::path& dir);
 
+// What a work file's name adds to its target's.
+inline constexpr char kWorkSuffix[] = ".$$$";
 // A name beside `target` for a work file that is renamed into place later.
 std::filesystem::path work_path(const std::filesystem::path& target);
 

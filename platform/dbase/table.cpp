@@ -407,19 +407,25 @@ Code Table::write_mark(bool on) {
     return file().write_at(kInChangeByte, &mark, 1) ? Code::ok : Code::write_failed;
 }
 
+Code Table::cut_unfinished_append(bool* cut) {
+    detail::TableFile& f = *shared_;
+    if (cut) *cut = false;
+    if (f.tail_checked) return Code::ok;
+    const std::uint64_t end = header_len_ + std::uint64_t(count()) * record_len_;
+    char last = kEndOfFile;
+    const std::uint64_t size = file().size();
+    if (size > end && (size != end + 1 || !file().read_at(end, &last, 1) || last != kEndOfFile)) {
+        char eof = kEndOfFile;
+        if (!file().truncate(end) || !file().write_at(end, &eof, 1)) return Code::write_failed;
+        if (cut) *cut = true;
+    }
+    f.tail_checked = true;
+    return Code::ok;
+}
+
 Code Table::begin_change() {
     detail::TableFile& f = *shared_;
-    if (!f.tail_checked) {
-        const std::uint64_t end = header_len_ + std::uint64_t(count()) * record_len_;
-        char last = kEndOfFile;
-        const std::uint64_t size = file().size();
-        if (size > end &&
-            (size != end + 1 || !file().read_at(end, &last, 1) || last != kEndOfFile)) {
-            char eof = kEndOfFile;
-            if (!file().truncate(end) || !file().write_at(end, &eof, 1)) return Code::write_failed;
-        }
-        f.tail_checked = true;
-    }
+    if (failed(cut_unfinished_append())) return Code::write_failed;
     if (f.in_change || !detail::crash_safety()) return Code::ok;
     // Flushed before the change, so no page of the change reaches the disk
     // without it.

@@ -201,6 +201,84 @@ TEST_F(ResultRepair, StartUpReadsTheDataFileOnlyFromTheMarkedAppend) {
     }
 }
 
+// A unit stopped inside its append, in the Results and Data folders and in a
+// type's own folders (DAT_PATH, STAT_PATH): the next start cuts the torn
+// tail of the file the unit mark names, says so in the change log, and the
+// next unit follows the last whole record.
+TEST_F(ResultRepair, AppendCutShortIsTakenOutInWhateverFolderTheMarkNames) {
+    g_typedb.loaded.setup.POINT[0] = 500;  // a record of 1298 bytes
+    std::strcpy(g_typedb.loaded.setup.DAT_PATH[0], "C:\\TYPE\\DATA\\");
+    std::strcpy(g_typedb.loaded.setup.STAT_PATH[0], "C:\\TYPE\\RES\\");
+    ASSERT_TRUE(sys::make_dirs("C:\\TYPE\\DATA"));
+    ASSERT_TRUE(sys::make_dirs("C:\\TYPE\\RES"));
+    struct Case {
+        const char* form;
+        bool own_folders;
+        std::string path;
+        std::size_t torn;  // bytes of the fourth unit's record in the file
+    } cases[] = {
+        {"TXT", true, "C:\\TYPE\\DATA\\V7M_STAT.DAT", 700},
+        {"TXT", true, "C:\\TYPE\\RES\\V7STAT.TXT", 40},
+        {"DBF", true, "C:\\TYPE\\RES\\V7STAT.DBF", 100},
+        {"TXT", false, "C:\\DATA\\V7M_STAT.DAT", 700},
+        {"TXT", false, "C:\\RES\\V7STAT.TXT", 40},
+        {"DBF", false, "C:\\RES\\V7STAT.DBF", 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::strcpy(g_settings.global_settings[19], c.form);
+        std::strcpy(g_settings.global_settings[7], c.own_folders ? "AUT" : "ON ");
+        std::strcpy(g_settings.global_settings[18], c.own_folders ? "AUT" : "ON ");
+        g_typedb.loaded.setup.SAVE[0] = c.own_folders ? 7 : 0;
+        BoxScript boxes;
+        const bool results_table = c.form[0] == 'D' && !c.own_folders;
+        if (results_table) {
+            boxes.answer(BoxAnswer::Yes);
+            ASSERT_EQ(prepare_stat_table(), 0);
+            ASSERT_EQ(open_stat_table(), 0);
+        }
+        auto unit = [&](int u, bool whole) {
+            stamp(u);
+            begin_unit_stores(g_typedb.loaded, rec, true);
+            if (!whole) return;
+            ASSERT_TRUE(write_stat_result(g_typedb.loaded, rec, 0));
+            ASSERT_TRUE(write_stat_data_record(g_typedb.loaded, rec, 0));
+            end_unit_counts(g_typedb.loaded);
+        };
+        for (int u = 0; u < 3; ++u) unit(u, true);
+        close_stat_table();
+        const std::string three = bytes(c.path);
+        if (results_table) {
+            ASSERT_EQ(open_stat_table(), 0);
+        }
+        unit(3, true);
+        close_stat_table();
+        const std::string four = bytes(c.path);
+        // A table's append writes its record over the end byte, then the count.
+        const std::size_t at = three.size() - (c.path.ends_with(".DBF") ? 1 : 0);
+        ASSERT_GT(four.size(), at + c.torn);
+        ASSERT_TRUE(sys::write_all(c.path, three));
+        unit(3, false);
+        ASSERT_TRUE(sys::write_all(c.path, three.substr(0, at) + four.substr(at, c.torn)));
+        ASSERT_TRUE(sys::write_all("C:\\HOME\\LOG\\V7_LOG.TXT", ""));
+
+        repair_result_files();
+        EXPECT_EQ(bytes(c.path), three);
+        EXPECT_NE(change_log().find(repair_note(c.path)), std::string::npos) << change_log();
+        EXPECT_FALSE(sys::file_exists("C:\\HOME\\" + std::string(kUnitStoresFile)));
+        if (results_table) {
+            ASSERT_EQ(open_stat_table(), 0);
+        }
+        unit(3, true);
+        close_stat_table();
+        EXPECT_EQ(bytes(c.path), four);
+        for (const char* f : {"C:\\TYPE\\DATA\\V7M_STAT.DAT", "C:\\TYPE\\RES\\V7STAT.TXT",
+                              "C:\\TYPE\\RES\\V7STAT.DBF", "C:\\DATA\\V7M_STAT.DAT",
+                              "C:\\RES\\V7STAT.TXT", "C:\\RES\\V7STAT.DBF"})
+            sys::remove_file(f);
+    }
+}
+
 // Units in the result file and in the statistics data file.
 int units_in(const std::string& path) {
     const std::string b = sys::read_all(path).value_or("");

@@ -524,6 +524,57 @@ TEST(Program, LinkCutAtEachMomentOfAUnitEndsWithTheBoxAndExitCodeOne) {
     }
 }
 
+// A type with its own data folder: a unit stopped inside its record there
+// leaves a torn tail and the unit mark naming the file. The next start takes
+// the tail out and says so in the change log; the next unit's record follows
+// the last whole one.
+TEST(Program, ATornRecordInATypesOwnDataFolderIsTakenOutAtTheNextStart) {
+    ProgramRun prog;
+    StationCopy& st = prog.station;
+    {
+        dbase::Context c;
+        dbase::Table* setup = c.open("C:\\V7\\REF\\V7SETUP");
+        ASSERT_TRUE(setup);
+        ASSERT_EQ(setup->go(1), dbase::Code::ok);
+        ASSERT_EQ(setup->field("DAT_PATH")->assign("C:\\TYPE\\"), dbase::Code::ok);
+        ASSERT_EQ(setup->field("SAVE")->assign_long(1), dbase::Code::ok);
+        ASSERT_EQ(c.close_all(), dbase::Code::ok);
+    }
+    st.put("Z950-SW.CFG", replaced(st.get("Z950-SW.CFG"), "p07 = ON ", "p07 = AUT"));
+    st.put("simulator.txt",
+           replaced(st.get("simulator.txt"), "pacing = realtime", "pacing = fast"));
+    auto record_head = [](std::size_t length) {
+        std::string r(length, '\0');
+        r[0] = 32;
+        r[2] = static_cast<char>(length & 0xFF);
+        r[3] = static_cast<char>(length >> 8);
+        return r;
+    };
+    const std::string whole = record_head(278) + record_head(278) + record_head(278);
+    std::filesystem::create_directories(st.dir / "drives/c/TYPE");
+    const std::string dat = "drives/c/TYPE/V7M_STAT.DAT";
+    st.put(dat, whole + record_head(1298).substr(0, 700));
+    st.put("V7S_UNIT.TXT", "Type=SPEAKER-DEMO\r\nTime=121226103000\r\nData=" +
+                               std::to_string(whole.size()) + "|C:\\TYPE\\V7M_STAT.DAT\r\n");
+
+    const std::string script = steps::start(60) + steps::into_run() + "key 1\nwait-file \"" +
+                               prog.signal_path("stored") + "\"\nidle\n" + leave_run_and_exit();
+    ASSERT_TRUE(prog.start(script));
+    const bool stored = prog.wait_until([&] { return stat_records(st.get(dat)) >= 4; }, 60000);
+    prog.signal("stored");
+    ProgramResult r = prog.finish();
+    ASSERT_TRUE(stored) << r.errors;
+    ASSERT_TRUE(r.finished) << r.errors;
+    EXPECT_EQ(r.exit_code, 0) << r.errors;
+    const std::string after = st.get(dat);
+    EXPECT_EQ(after.substr(0, whole.size()), whole);
+    EXPECT_TRUE(whole_stat_data(after));
+    EXPECT_EQ(stat_records(after), 4);
+    EXPECT_NE(st.get("LOG/V7_LOG.TXT")
+                  .find("Unfinished last record removed at start-up: C:\\TYPE\\V7M_STAT.DAT"),
+              std::string::npos);
+}
+
 // V7STAT.DBF read byte by byte from its header: each record's fields by name.
 std::vector<std::map<std::string, std::string>> dbf_records(const std::string& bytes) {
     std::vector<std::map<std::string, std::string>> records;

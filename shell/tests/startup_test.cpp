@@ -5,12 +5,14 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <vector>
 
 #include "app/app_state.h"
 #include "app/testing/box_script.h"
 #include "engine/engine_state.h"
 #include "graph/graph_state.h"
+#include "platform/sys/files.h"
 #include "settings/settings_state.h"
 #include "shell/links.h"
 #include "shell/startup.h"
@@ -104,6 +106,114 @@ TEST_F(StartUp, RunsInOrderAndShutDownLeavesTheFilesAsExpected) {
     for (const char* name : {"V7M_STAT.$$$", "TEMP.$$$", "V7V_DSPL.$", "V7DAT.$$$"})
         EXPECT_FALSE(station.exists(name)) << name;
     EXPECT_TRUE(station.exists("KEEP/TEMP.$$$"));
+}
+
+// Every file of the station but the change log, by its path in the folder.
+std::map<std::string, std::string> station_files(const StationCopy& st) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(st.dir.path())) {
+        const std::string rel = std::filesystem::relative(e.path(), st.dir.path()).string();
+        if (e.is_regular_file() && rel != "LOG/V7_LOG.TXT") files[rel] = st.get(rel);
+    }
+    return files;
+}
+
+// The files made, removed or changed since `before`.
+std::vector<std::string> changed_files(const StationCopy& st,
+                                       const std::map<std::string, std::string>& before) {
+    const auto now = station_files(st);
+    std::vector<std::string> changed;
+    for (const auto& [name, bytes] : now) {
+        const auto was = before.find(name);
+        if (was == before.end() || was->second != bytes) changed.push_back(name);
+    }
+    for (const auto& [name, bytes] : before)
+        if (!now.count(name)) changed.push_back(name);
+    return changed;
+}
+
+// What a stop of the program leaves of an operation's work files goes at the
+// next start, with a line in the change log; nothing else changes, the same
+// names elsewhere and other names alike.
+TEST_F(StartUp, WorkFilesLeftByAStopGoAtTheNextStart) {
+    const std::string ref = "drives/c/V7/REF/";
+    std::filesystem::create_directories(station.dir / "LOG");
+    std::filesystem::create_directories(station.dir / "KEEP");
+    for (const char* other : {"KEEP/V7_TMP1.TXT", "KEEP/TEMP.MDS", "TEMP.MDX", "V7M_JOB.TXT.BAK",
+                              "drives/c/V7/REF/NOTES.TXT.$$$", "drives/c/V7/DATA/V7SETUP.DBF.$$$"})
+        station.put(other, "x");
+    const std::string home = station.home + "\\";
+    struct Case {
+        const char* file;  // in the station folder
+        std::string bytes;
+        std::string named;  // as the change log names it
+    } cases[] = {
+        // A change-log entry being built.
+        {"V7_TMP1.TXT", "\nDate: 121226103000\nType: SPEAKER-DEMO\n", home + "V7_TMP1.TXT"},
+        // The temporary indexes of a copy from a media set.
+        {"TEMP.MDS", station.get(ref + "V7SETUP.MDX"), home + "TEMP.MDS"},
+        {"TEMP.MIC", station.get(ref + "V7CURVE.MDX"), home + "TEMP.MIC"},
+        // A pack's new table and index beside the old, in REF and in LOG.
+        {"drives/c/V7/REF/V7SETUP.DBF.$$$", station.get(ref + "V7SETUP.DBF"),
+         "C:\\V7\\REF\\V7SETUP.DBF.$$$"},
+        {"drives/c/V7/REF/V7CURVE.MDX.$$$", station.get(ref + "V7CURVE.MDX"),
+         "C:\\V7\\REF\\V7CURVE.MDX.$$$"},
+        {"LOG/V7SETUP.DBF.$$$", station.get(ref + "V7SETUP.DBF"), home + "LOG\\V7SETUP.DBF.$$$"},
+        // The marks of a statistics job and of a unit, before their rename.
+        {"V7M_JOB.TXT~", "Target=0|100|C:\\V7\\DATA\\XTR.DAT\r\n", home + "V7M_JOB.TXT~"},
+        {"V7S_UNIT.TXT~", "Type=SPEAKER-DEMO\r\nTime=121226103000\r\n", home + "V7S_UNIT.TXT~"},
+        // The included records of a statistics selection.
+        {"V7M_STAT.$$$", std::string(2000, '\x07'), home + "V7M_STAT.$$$"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto before = station_files(station);
+        station.put(c.file, c.bytes);
+        start_up_settings(station.home);
+        ASSERT_TRUE(start_up_instrument(station.home));
+        EXPECT_FALSE(station.exists(c.file));
+        EXPECT_NE(station.get("LOG/V7_LOG.TXT")
+                      .find("Left-over work file removed at start-up: " + c.named + "\r\n"),
+                  std::string::npos)
+            << station.get("LOG/V7_LOG.TXT");
+        EXPECT_EQ(changed_files(station, before), std::vector<std::string>{});
+    }
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+// A statistics job stopped before its end: the start undoes it first, then
+// its work files go. While it cannot be undone they stay, with its mark, for
+// the next start.
+TEST_F(StartUp, WorkFilesOfAStatisticsJobGoOnlyOnceTheJobIsUndone) {
+    const std::string target = "drives/c/V7/DATA/XTR.DAT";
+    station.put(target, std::string(60, 'a') + std::string(40, 'b'));
+    station.put("V7M_JOB.TXT", "Target=60|100|C:\\V7\\DATA\\XTR.DAT\r\n");
+    station.put("V7M_JOB.TXT~", "Target=60|100|C:\\V7\\DATA\\XTR.DAT\r\nReplace\r\n");
+    station.put("V7M_STAT.$$$", "selection");
+
+    sys::detail::fail_cuts(true);
+    start_up_settings(station.home);
+    EXPECT_TRUE(start_up_instrument(station.home));
+    sys::detail::fail_cuts(false);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_NE(boxes.shown()[0].text.find("could not be cut back"), std::string::npos);
+    EXPECT_EQ(station.get(target).size(), 100u);
+    for (const char* kept : {"V7M_JOB.TXT", "V7M_JOB.TXT~", "V7M_STAT.$$$"})
+        EXPECT_TRUE(station.exists(kept)) << kept;
+
+    start_up_settings(station.home);
+    EXPECT_TRUE(start_up_instrument(station.home));
+    EXPECT_EQ(station.get(target), std::string(60, 'a'));
+    for (const char* gone : {"V7M_JOB.TXT", "V7M_JOB.TXT~", "V7M_STAT.$$$"})
+        EXPECT_FALSE(station.exists(gone)) << gone;
+    const std::string log = station.get("LOG/V7_LOG.TXT");
+    EXPECT_NE(log.find("Unfinished extraction cut back at start-up: C:\\V7\\DATA\\XTR.DAT"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(
+        log.find("Left-over work file removed at start-up: " + station.home + "\\V7M_JOB.TXT~"),
+        std::string::npos)
+        << log;
 }
 
 TEST_F(StartUp, DriverIsTriedOnceMoreOnlyWhenItWasNotFound) {

@@ -162,7 +162,29 @@ TEST_F(SafetyTest, ATableLongerThanItsCountOpensAndLosesTheTail) {
         std::string after = *sys::read_all("C:\\V7\\REF\\V7SETUP.DBF");
         ASSERT_EQ(after.size(), dbf.size());
         EXPECT_EQ(after.substr(after.size() - 17), " NEW" + std::string(12, ' ') + "\x1a");
+
+        // Cut without a write, as the start-up does: once.
+        ASSERT_TRUE(sys::write_all("C:\\V7\\REF\\V7SETUP.DBF", bytes));
+        t = ctx.open("C:\\V7\\REF\\V7SETUP");
+        ASSERT_TRUE(t);
+        bool cut = false;
+        EXPECT_EQ(t->cut_unfinished_append(&cut), Code::ok);
+        EXPECT_TRUE(cut);
+        EXPECT_EQ(*sys::read_all("C:\\V7\\REF\\V7SETUP.DBF"),
+                  bytes.substr(0, dbf.size() - 17) + "\x1a");
+        EXPECT_EQ(t->cut_unfinished_append(&cut), Code::ok);
+        EXPECT_FALSE(cut);
+        ASSERT_EQ(t->close(), Code::ok);
     }
+    // A whole table has nothing to cut.
+    ASSERT_TRUE(sys::write_all("C:\\V7\\REF\\V7SETUP.DBF", dbf));
+    dbase::Table* t = ctx.open("C:\\V7\\REF\\V7SETUP");
+    ASSERT_TRUE(t);
+    bool cut = true;
+    EXPECT_EQ(t->cut_unfinished_append(&cut), Code::ok);
+    EXPECT_FALSE(cut);
+    ASSERT_EQ(t->close(), Code::ok);
+    EXPECT_EQ(*sys::read_all("C:\\V7\\REF\\V7SETUP.DBF"), dbf);
 }
 
 TEST_F(SafetyTest, DamagedIndexFilesAreRefusedWithTheirCode) {
