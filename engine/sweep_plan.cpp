@@ -116,16 +116,29 @@ void plan_point_durations(const LoadedType& loaded) {
     }
 }
 
+namespace {
+
+// The end limited to the rate; a type made for a higher rate may lie wholly
+// above this one: it plays at the top of the range rather than ending the
+// program.
+void limit_to_rate(std::int16_t& start, std::int32_t& end) {
+    if (end <= engine_state.max_frequency) return;
+    end = engine_state.max_frequency;
+    if (start > end) start = static_cast<std::int16_t>(end);
+}
+
+}  // namespace
+
+bool sweep_plannable(std::int16_t start, std::int32_t end, std::int16_t points) {
+    limit_to_rate(start, end);
+    return start >= 5 && end >= start && points <= engine::kMaxPoints && points >= 1;
+}
+
 int init_osc_PC_setup(const LoadedType& loaded, std::int16_t start, std::int32_t end,
                       std::int16_t points, std::int16_t system) {
     const int s = std::clamp<int>(system, 0, SYSTEM_COUNT - 1);
-    if (end > engine_state.max_frequency) {
-        end = engine_state.max_frequency;
-        // A type made for a higher rate may lie wholly above this one: it
-        // plays at the top of the range rather than ending the program.
-        if (start > end) start = static_cast<std::int16_t>(end);
-    }
-    if (start < 5 || end < start || points > engine::kMaxPoints || points < 1) return 1;
+    if (!sweep_plannable(start, end, points)) return 1;
+    limit_to_rate(start, end);
 
     engine_state.generator_system = s;
     std::fill(std::begin(engine_state.point_frequencies[s]),

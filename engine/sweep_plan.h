@@ -7,6 +7,9 @@
 
 struct LoadedType;
 
+// Whether a plan can be made from these values (an end frequency above the
+// rate's highest usable frequency counts as that frequency).
+bool sweep_plannable(std::int16_t start, std::int32_t end, std::int16_t points);
 // 0 when the plan was made, 1 when the arguments were rejected (nothing
 // changes then). An end frequency above the rate's highest usable frequency
 // is limited to it.

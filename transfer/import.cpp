@@ -24,6 +24,7 @@
 #include "transfer/export.h"
 #include "transfer/import_lookups.h"
 #include "transfer/state.h"
+#include "transfer/type_faults.h"
 #include "typedb/curve_buffers.h"
 #include "typedb/curve_table.h"
 #include "typedb/defaults.h"
@@ -329,6 +330,12 @@ std::vector<std::string> import_type_text_file(LoadedType& loaded, const std::st
             refused(name,
                     first_line + line_number(c.block, static_cast<std::size_t>(c.refusal_at)) - 1,
                     c.refusal);
+            continue;
+        }
+        // What the tables could not take back as read, as the media copy checks it.
+        if (const auto faults = type_value_faults(loaded); !faults.empty()) {
+            stored.put_back(loaded);
+            refused(name, first_line, faults.front());
             continue;
         }
         // A block that lacks lines (a file cut at a line end, a bare type
