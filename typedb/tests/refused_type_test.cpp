@@ -13,6 +13,7 @@
 #include "typedb/defaults.h"
 #include "typedb/record.h"
 #include "typedb/setup_record.h"
+#include "typedb/text_fields.h"
 
 namespace {
 
@@ -27,16 +28,10 @@ class RefusedType : public TablesTest {
         write_type_tables(kName);
     }
 
-    static dbase::Table* table_named(const std::string& name) {
-        if (name == "V7SETUP") return g_typedb.tables.setup.table;
-        if (name == "V7F_AVE") return g_typedb.tables.f_ave.table;
-        if (name == "V7S_AVE") return g_typedb.tables.s_ave.table;
-        return g_typedb.tables.ph_setup.table;
-    }
-
-    // The field of AB1's record in the table, as stored characters.
+    // The field of AB1's record in V7SETUP or PH_SETUP, as stored characters.
     static void poke(const std::string& table, const char* field, const char* stored) {
-        dbase::Table* t = table_named(table);
+        dbase::Table* t =
+            table == "V7SETUP" ? g_typedb.tables.setup.table : g_typedb.tables.ph_setup.table;
         ASSERT_TRUE(seek_type(t, kName));
         ASSERT_EQ(t->field(field)->assign(stored), dbase::Code::ok);
         ASSERT_FALSE(dbase::failed(t->flush()));
@@ -117,33 +112,56 @@ TEST_F(RefusedType, EachReaderRefusesItsOwnRecordAlone) {
     EXPECT_TRUE(before.unchanged());
 }
 
-// A table whose field is wider than designed holds numbers beyond 32 bits.
-TEST_F(RefusedType, ANumberBeyondA32BitMemberIsRefused) {
-    {
-        std::vector<dbase::FieldInfo> fields = field_infos(setup_fields());
+// Tables whose fields are wider than designed hold numbers beyond what a
+// 16- or 32-bit member holds: each reader refuses them, and so the type.
+TEST_F(RefusedType, WiderFieldsThanDesignedAreRefusedByEveryReader) {
+    auto widened = [](std::span<const FieldDef> layout, const char* field) {
+        std::vector<dbase::FieldInfo> fields = field_infos(layout);
         for (dbase::FieldInfo& f : fields)
-            if (f.name == "SEN_FREQ") f.width = 11;
-        RawTable wide(ref("V7SETUP"), fields);
-        ASSERT_NE(wide.table, nullptr);
-        wide.add({{"TYPE", kName},
-                  {"POINT", "500"},
-                  {"START_FREQ", "20"},
-                  {"END_FREQ", "20000"},
-                  {"SWEEP_TIME", "30"},
-                  {"SEN_FREQ", "3000000000"}});
+            if (f.name == field) f.width = 11;
+        return fields;
+    };
+    {
+        RawTable setup(ref("V7SETUP"), widened(setup_fields(), "SEN_FREQ"));
+        RawTable fave(ref("V7F_AVE"), widened(fave_fields(), "TOL_1"));
+        RawTable s_ave(ref("V7S_AVE"), widened(s_ave_fields(), "SLP_START"));
+        for (const char* name : {"W1", "W2", "W3"})
+            setup.add({{"TYPE", name},
+                       {"POINT", "500"},
+                       {"START_FREQ", "20"},
+                       {"END_FREQ", "20000"},
+                       {"SWEEP_TIME", "30"},
+                       {"SEN_FREQ", name == std::string("W1") ? "3000000000" : "1000"}});
+        fave.add({{"TYPE", "W2"}, {"TOL_1", "40000"}});
+        s_ave.add({{"TYPE", "W3"}, {"SLP_START", "-3000000000"}});
     }
     BoxScript open;
     open.answer(BoxAnswer::Yes);  // PH_SETUP is made
     ASSERT_EQ(open_setup_tables(), 0);
-    const Loaded before;
-    BoxScript boxes;
-    boxes.answer(BoxAnswer::Ok);
-    EXPECT_EQ(read_setup_of_type(kName, 0, 0), 1);
-    ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_EQ(boxes.shown()[0].text, "The type AB1 in " + ref("V7SETUP.DBF") +
-                                         " cannot be read:\nSEN_FREQ holds 3000000000, outside "
-                                         "-2147483648..2147483647.");
-    EXPECT_TRUE(before.unchanged());
+
+    struct Case {
+        const char* name;
+        const char* table;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"W1", "V7SETUP", "SEN_FREQ holds 3000000000, outside -2147483648..2147483647"},
+        {"W2", "V7F_AVE", "TOL_1 holds 40000, outside -32768..32767"},
+        {"W3", "V7S_AVE", "SLP_START holds -3000000000, outside -2147483648..2147483647"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = padded_type_name(c.name);
+        const Loaded before;
+        BoxScript boxes;
+        boxes.answer(BoxAnswer::Ok);
+        EXPECT_EQ(read_setup_of_type(name.c_str(), 0, 0), 1);
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].text, "The type " + std::string(c.name) + " in " +
+                                             ref(std::string(c.table) + ".DBF") +
+                                             " cannot be read:\n" + c.said + ".");
+        EXPECT_TRUE(before.unchanged());
+    }
 }
 
 // The Setup command over a refused type ends after the box: no question to
