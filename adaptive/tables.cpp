@@ -26,8 +26,12 @@ long switch_value(long v, const RecordPlace&) {
 template <int K>
 constexpr std::array<FieldDef, 4> kind_fields(const char* nx, const char* nr, const char* cx,
                                               const char* cr) {
-    return {num(nx, 8, at_system_index<&TypeSetup::ai_count_x, K>).rule(non_negative),
-            num(nr, 8, at_system_index<&TypeSetup::ai_count_r, K>).rule(non_negative),
+    return {num(nx, 8, at_system_index<&TypeSetup::ai_count_x, K>)
+                .rule(non_negative)
+                .within(0, AI_COUNT_MAX),
+            num(nr, 8, at_system_index<&TypeSetup::ai_count_r, K>)
+                .rule(non_negative)
+                .within(0, AI_COUNT_MAX),
             num(cx, 1, at_system_index<&TypeSetup::ai_kind_available, K>).rule(non_negative),
             num(cr, 1, at_system_index<&TypeSetup::ai_limits_on, K>).rule(non_negative)};
 }
@@ -214,13 +218,15 @@ void close_ai_tables() {
 
 std::int16_t read_ai_setup_record(LoadedType& loaded, const char* type_name, int s) {
     if (s < 0 || s >= SYSTEM_COUNT) return 7;
+    dbase::Table* t = g_adaptive.ai_setup_table;
+    const bool stored = seek_type(t, type_name);
+    if (stored && refuses_record(t, type_name, kSetupFields, {&loaded, s, 0})) return 1;
     loaded.setup.AI_ON[s] = 0;
     for (int k = 0; k < AI_KINDS; ++k) {
         loaded.setup.ai_count_x[s][k] = loaded.setup.ai_count_r[s][k] = 0;
         loaded.setup.ai_kind_available[s][k] = loaded.setup.ai_limits_on[s][k] = 0;
     }
-    dbase::Table* t = g_adaptive.ai_setup_table;
-    if (!seek_type(t, type_name)) return 7;
+    if (!stored) return 7;
     read_record(TableRecord(t), kSetupFields, {&loaded, s, 0});
     return 0;
 }

@@ -34,7 +34,8 @@ std::int16_t open_ai_curve_table_for_use();
 void close_ai_tables();
 
 // 0 read into system s; 7 when the table is empty or has no such type (every
-// adaptive member of the system then 0).
+// adaptive member of the system then 0); 1 when a number of the record is
+// refused (said, and nothing changed).
 std::int16_t read_ai_setup_record(LoadedType& loaded, const char* type_name, int s);
 // The averages of every kind of system s that is available or on; 1 at the
 // first missing record.

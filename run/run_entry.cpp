@@ -128,6 +128,8 @@ Loaded load_entry_system(LoadedType& loaded, const RunEntrySteps& steps, int s) 
     name[NAME_SIZE - 1] = '\0';
     run_state.run_system_loaded[s] = 0;
     const std::int16_t setup = read_setup_of_type(name, static_cast<std::int16_t>(s), 0);
+    // A type refused by its reader, whose box named it: another may be chosen.
+    if (setup == 1) return Loaded::not_found;
     if (!checked(setup, kSetupError, s)) return Loaded::fatal;
     if (setup == kNotFound) {
         report_unknown_type(loaded, name, s);

@@ -74,10 +74,12 @@ std::string export_companion_path(std::string_view export_path) {
 int load_type_for_export(LoadedType& loaded, const char* type_name) {
     const std::string name = padded(type_name);
     std::memcpy(loaded.type_name[0], name.c_str(), NAME_SIZE);
-    if (read_setup_of_type(name.c_str(), 0, 0) == 7) {
+    const std::int16_t found = read_setup_of_type(name.c_str(), 0, 0);
+    if (found == 7) {
         show_error("Type not found");
         return 7;
     }
+    if (found != 0) return found;  // refused: its reader's box said why
     load_rest_of_type(loaded, name.c_str(), "ERROR in read V7CURVE.DBF");
     return 0;
 }
@@ -101,8 +103,9 @@ bool export_all_types_text(LoadedType& loaded, const std::string& export_path,
     int first = 1, counter = 1;
     for (dbase::Code rc = g_typedb.tables.setup.table->top();
          rc == dbase::Code::ok && !g_typedb.tables.setup.table->eof();
-         rc = g_typedb.tables.setup.table->skip(1)) {
-        read_setup_record(0, 0);
+         rc = g_typedb.tables.setup.table->skip(1), ++counter) {
+        // A type its reader refuses (said in its box) is left out.
+        if (read_setup_record(0, 0) != 0) continue;
         char text[64];
         std::snprintf(text, sizeof text, "Type name: %s\nRecord no: %d", loaded.type_name[0],
                       counter);
@@ -114,7 +117,6 @@ bool export_all_types_text(LoadedType& loaded, const std::string& export_path,
                         line_length_choice))
             return false;
         first = 0;
-        ++counter;
     }
     return true;
 }

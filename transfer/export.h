@@ -14,8 +14,8 @@ struct LoadedType;
 std::string export_companion_path(std::string_view export_path);
 
 // Loads a stored type into system 0 for its export: 7 when V7SETUP does not
-// hold it ("Type not found" shown), else 0 (failed curve reads are shown and
-// the export goes on).
+// hold it ("Type not found" shown), 1 when its reader refuses it (said), else
+// 0 (failed curve reads are shown and the export goes on).
 int load_type_for_export(LoadedType& loaded, const char* type_name);
 
 // Exports one stored type (blank padded or not) to the path and its
@@ -25,7 +25,8 @@ bool export_one_type_text(LoadedType& loaded, const char* type_name, const std::
                           int delimiter_choice, int line_length_choice);
 
 // Exports every V7SETUP record, in the table's order, to the path and its
-// companion. False when a file cannot be written (the export stops there).
+// companion; a type its reader refuses is left out after the reader's box.
+// False when a file cannot be written (the export stops there).
 // `progress` is shown each type's progress text.
 bool export_all_types_text(LoadedType& loaded, const std::string& export_path,
                            const std::string& companion_path, int delimiter_choice,

@@ -24,6 +24,7 @@
 #include "transfer/export.h"
 #include "transfer/import_lookups.h"
 #include "transfer/state.h"
+#include "transfer/type_values.h"
 #include "typedb/curve_buffers.h"
 #include "typedb/curve_table.h"
 #include "typedb/defaults.h"
@@ -334,6 +335,13 @@ std::vector<std::string> import_type_text_file(LoadedType& loaded, const std::st
         if (!import_type_block(c)) {
             stored.put_back(loaded);
             refused(name, path, refusal_place(c));
+            continue;
+        }
+        // A value the tables could not take back as read, as the media copy
+        // checks it.
+        if (const auto faults = type_field_faults(loaded); !faults.empty()) {
+            stored.put_back(loaded);
+            refused(name, path, "Line " + std::to_string(first_line) + ": " + faults.front());
             continue;
         }
         // A new type that lacks lines (a file cut at a line end, a bare type

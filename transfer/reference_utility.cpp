@@ -3,11 +3,16 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <memory>
+#include <optional>
 #include <set>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "adaptive/engine.h"
 #include "adaptive/state.h"
+#include "app/app_state.h"
 #include "app/boxes.h"
 #include "changelog/backup.h"
 #include "changelog/change_log.h"
@@ -17,7 +22,10 @@
 #include "transfer/patterns.h"
 #include "transfer/record_copy.h"
 #include "transfer/state.h"
+#include "transfer/type_values.h"
 #include "typedb/curve_text.h"
+#include "typedb/record.h"
+#include "typedb/setup_record.h"
 #include "typedb/table_steps.h"
 #include "typedb/tables.h"
 #include "typedb/text_fields.h"
@@ -79,6 +87,31 @@ std::string fmt(const char* form, const std::string& a, const std::string& b = {
     return buf;
 }
 
+// A folder or file name of the set's setup record, as the reader takes it,
+// that would lead outside the drive folders.
+bool unsafe_path(const std::string& path) {
+    return !is_contained_path(path) || std::any_of(path.begin(), path.end(), [](char ch) {
+        return static_cast<unsigned char>(ch) < 32;
+    });
+}
+
+std::string trimmed(const std::string& name) {
+    return name.substr(0, name.find_last_not_of(' ') + 1);
+}
+
+// "AB1: its reason", and how many more it has.
+std::string left_out_line(const std::string& name, const std::vector<std::string>& faults) {
+    std::string line = trimmed(name) + ": " + faults.front();
+    if (faults.size() > 1) line += " (and " + std::to_string(faults.size() - 1) + " more)";
+    return line;
+}
+
+std::string joined(const std::vector<std::string>& lines, const char* between) {
+    std::string text;
+    for (const std::string& line : lines) text += (text.empty() ? "" : between) + line;
+    return text;
+}
+
 void pack_and_flush(std::initializer_list<dbase::Table*> tables) {
     for (dbase::Table* t : tables)
         if (t) t->pack();
@@ -102,6 +135,55 @@ bool valid_type_name_text(std::string_view name) {
     return !name.empty() && name.size() <= 12 &&
            name.find_first_not_of(' ') != std::string_view::npos &&
            std::all_of(name.begin(), name.end(), name_character);
+}
+
+MediaTypeCheck check_media_type(const std::string& source, const std::string& base) {
+    MediaTypeCheck out;
+    auto scratch = std::make_unique<LoadedType>();
+    const SetupReadContext cx{max_frequency(), system_select_per_type(), pc_sound_monitor_on()};
+    const int phase_base = phase_delay_base();
+    auto take = [&](MediaKind kind, dbase::Table* table, const void* station) {
+        const std::string file = media_file_name(base, media_extension(kind));
+        const TableRecord record(table);
+        const std::span<const FieldDef> fields = media_reference_info(kind).fields;
+        const RecordPlace place{scratch.get(), 0, 0, station};
+        bool refused = false;
+        for (const FieldValue& v : check_record(record, fields, place)) {
+            (v.refused() ? out.faults : out.repairs).push_back(file + ": " + describe(v));
+            refused = refused || v.refused();
+        }
+        if (!refused) read_record(record, fields, place);
+    };
+
+    dbase::Table* dbs = media_table(MEDIA_DBS);
+    take(MEDIA_DBS, dbs, &cx);
+    const TableRecord setup(dbs);
+    const std::string setup_file = media_file_name(base, media_extension(MEDIA_DBS));
+    const std::pair<const char*, std::string (*)(std::string_view)> paths[] = {
+        {"HELP_FILE", trim_help_file},
+        {"DAT_PATH", clean_stored_path},
+        {"STAT_PATH", clean_stored_path}};
+    for (const auto& [field, cleaned] : paths) {
+        const std::string path = cleaned(setup.text(field, false).value_or(""));
+        if (unsafe_path(path))
+            out.faults.push_back(setup_file + ": " + field + " \"" + path +
+                                 "\" leads outside the drive folders");
+    }
+    for (MediaKind kind : {MEDIA_DBA, MEDIA_DBN, MEDIA_DPS, MEDIA_DIS}) {
+        if (!g_transfer.media.usable[kind] || open_media_table(kind, base) != 0) continue;
+        dbase::Table* table = media_table(kind);
+        if (open_media_index(kind, std::string("TEMP") + media_index_extension(kind)) == 0 &&
+            seek_type(table, source))
+            take(kind, table, kind == MEDIA_DPS ? &phase_base : nullptr);
+        close_media_table(kind);
+    }
+    // Then the rules of the type-text import, which would refuse the same type.
+    if (out.faults.empty()) {
+        if (const std::optional<ValueFault> f = type_value_fault(*scratch))
+            out.faults.push_back(setup_file + ": \"" + f->label + "\" " + f->value + " " + f->why);
+        for (const std::string& f : type_field_faults(*scratch)) out.faults.push_back(f);
+    }
+    return out;
 }
 
 bool rename_type_as(LoadedType& loaded, const char* old_in, const char* new_in) {
@@ -389,14 +471,17 @@ int copy_types_from_media(LoadedType& loaded, const char* pattern, const std::st
     if (!dbs || dbs->record_count() < 1) return 7;
     changelog::open_log_copies();
     int choice = 1;
+    std::vector<std::string> left_out;
     walk(dbs, [&] {
         const std::string source = record_name(dbs, false);
         if (match_type_name(pattern, source.c_str()) != 0) return;
         if (!valid_type_name_text(source)) {
-            show_error(
-                fmt("The media set holds a type named \"%s\", which is not a valid "
-                    "type name.\nIt was not copied.",
-                    source));
+            left_out.push_back("\"" + source + "\": not a valid type name");
+            return;
+        }
+        const MediaTypeCheck check = check_media_type(source, base);
+        if (!check.faults.empty()) {
+            left_out.push_back(left_out_line(source, check.faults));
             return;
         }
         char name[13] = {};
@@ -453,8 +538,14 @@ int copy_types_from_media(LoadedType& loaded, const char* pattern, const std::st
                                                reference_table(p.kind));
             close_media_table(p.kind);
         }
-        change.finish();
+        if (change.finish() && !check.repairs.empty())
+            changelog::write_log_note(
+                g_app.home_path, "Type " + trimmed(target) +
+                                     " copied from a media set: " + joined(check.repairs, "; "));
     });
     changelog::close_log_copies();
+    if (!left_out.empty())
+        show_error("These types of " + media_file_name(base, ".DBS") + " were not copied:\n" +
+                   joined(left_out, "\n"));
     return 0;
 }

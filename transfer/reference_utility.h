@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "transfer/media_tables.h"
 
@@ -46,12 +47,25 @@ void write_media_set(const char* pattern, const std::string& base,
 bool open_media_set(const std::string& base);
 void close_media_set();
 
+// What the readers and the type-text import make of the type `name` of the
+// open set, whose record the set's .DBS table stands on (and stays on): why
+// a copy would leave it out, each reason naming its table's file where it has
+// one, and what the readers mend in it.
+struct MediaTypeCheck {
+    std::vector<std::string> faults;
+    std::vector<std::string> repairs;
+};
+MediaTypeCheck check_media_type(const std::string& name, const std::string& base);
+
 // What to do with a type copied under `name` (13 bytes, may be rewritten):
 // 0 copy as a new type, 1 skip it, 2 overwrite this and every later one,
 // 3 overwrite it.
 using OverwriteQuestion = std::function<int(char* name)>;
 
 // Copies every type of the open set whose name matches the pattern into the
-// reference tables: 7 when the set's .DBS table is empty, else 0.
+// reference tables: 7 when the set's .DBS table is empty, else 0. A type
+// whose records a reader would refuse, or that the type-text import would
+// refuse, is left out (one box at the end lists them and why); what the
+// readers mend in a copied type is noted in the change log.
 int copy_types_from_media(LoadedType& loaded, const char* pattern, const std::string& base,
                           const OverwriteQuestion& ask);

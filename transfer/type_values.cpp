@@ -2,12 +2,20 @@
 
 #include <cmath>
 #include <cstdio>
+#include <span>
 
+#include "adaptive/tables.h"
+#include "typedb/fave_table.h"
+#include "typedb/ph_setup_table.h"
+#include "typedb/record.h"
+#include "typedb/s_ave_table.h"
+#include "typedb/setup_record.h"
+#include "typedb/tables.h"
 #include "typedb/typedb_state.h"
 
 namespace {
 
-std::string text(const char* format, double v) {
+std::string number_text(const char* format, double v) {
     char buf[64];
     std::snprintf(buf, sizeof buf, format, v);
     return buf;
@@ -40,7 +48,7 @@ const Ranged kRanged[] = {
 std::string range_text(const Ranged& r) {
     double a = r.low * r.scale, b = r.high * r.scale;
     if (a > b) std::swap(a, b);
-    return "lies outside " + text(r.format, a) + ".." + text(r.format, b) + r.unit;
+    return "lies outside " + number_text(r.format, a) + ".." + number_text(r.format, b) + r.unit;
 }
 
 // The pulse window marks a point of the pulse's grid, or -1 for none.
@@ -56,8 +64,9 @@ std::optional<ValueFault> pulse_fault(const TypeSetup& t) {
                  {"Puls window End  :", t.PULS_END[0][0]}};
     for (const auto& m : marks)
         if (m.mark < -1 || m.mark >= grid)
-            return ValueFault{m.label, text("%5.2f", span * m.mark / grid),
-                              "lies beyond the " + text("%.0f", span) + " mSec of the pulse"};
+            return ValueFault{
+                m.label, number_text("%5.2f", span * m.mark / grid),
+                "lies beyond the " + number_text("%.0f", span) + " mSec of the pulse"};
     return std::nullopt;
 }
 
@@ -75,17 +84,17 @@ std::optional<ValueFault> type_value_fault(const LoadedType& loaded) {
     for (const Ranged& r : kRanged) {
         const long v = r.held(t);
         if (v < r.low || v > r.high)
-            return ValueFault{r.label, text(r.format, v * r.scale), range_text(r)};
+            return ValueFault{r.label, number_text(r.format, v * r.scale), range_text(r)};
     }
     if (t.END_FREQ[0] < t.START_FREQ[0])
         return ValueFault{
-            "End frequency:", text("%.0f", t.END_FREQ[0]),
-            "lies below the start frequency " + text("%.0f", t.START_FREQ[0]) + " Hz"};
+            "End frequency:", number_text("%.0f", t.END_FREQ[0]),
+            "lies below the start frequency " + number_text("%.0f", t.START_FREQ[0]) + " Hz"};
     if (t.PULS_ON[0][0] != 0)
         if (auto f = pulse_fault(t)) return f;
     if (loaded.has_out_comp_curve[0][0] == 1 &&
         (loaded.out_comp_max[0] < 0 || loaded.out_comp_max[0] > CURVE_MAX))
-        return ValueFault{"Compressor level:", text("%3.1f", compressor_db(loaded)),
+        return ValueFault{"Compressor level:", number_text("%3.1f", compressor_db(loaded)),
                           "lies beyond the scale of the output compression"};
     // A tolerance is a step of the 12-bit scale around 2047; -1 is none.
     for (int i = 0; i < 30; ++i) {
@@ -93,8 +102,28 @@ std::optional<ValueFault> type_value_fault(const LoadedType& loaded) {
         if (raw >= -1 && raw <= 4095) continue;
         char label[24];
         std::snprintf(label, sizeof label, "Average Tol. %2d:", i + 1);
-        return ValueFault{label, text("%6.2f", (raw - 2047) * 80.0 / 4096),
+        return ValueFault{label, number_text("%6.2f", (raw - 2047) * 80.0 / 4096),
                           "lies outside -40.00..40.00 dB"};
     }
     return std::nullopt;
+}
+
+std::vector<std::string> type_field_faults(const LoadedType& loaded) {
+    std::vector<std::string> faults;
+    // The field locators hand out writable members; here they are only read.
+    LoadedType& held = const_cast<LoadedType&>(loaded);
+    const SetupReadContext cx{max_frequency(), system_select_per_type(), pc_sound_monitor_on()};
+    const int base = phase_delay_base();
+    const struct {
+        std::span<const FieldDef> fields;
+        const void* station;
+    } tables[] = {{setup_fields(), &cx},
+                  {fave_fields(), nullptr},
+                  {s_ave_fields(), nullptr},
+                  {ph_setup_fields(), &base},
+                  {ai_setup_fields(), nullptr}};
+    for (const auto& table : tables)
+        for (const FieldValue& v : held_faults(table.fields, {&held, 0, 0, table.station}))
+            faults.push_back(describe(v));
+    return faults;
 }

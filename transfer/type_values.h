@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 struct LoadedType;
 
@@ -18,3 +19,9 @@ struct ValueFault {
 // The first such value of the type in system 0, chain step 0; none when all
 // are inside.
 std::optional<ValueFault> type_value_fault(const LoadedType& loaded);
+
+// The values of the type's records that their tables' own rules refuse (a
+// number wider than its field, or outside the field's range), each as
+// "SWEEP_TIME holds 500, outside 1..320"; empty when the tables take the
+// type back as it is held.
+std::vector<std::string> type_field_faults(const LoadedType& loaded);

@@ -30,7 +30,10 @@ void load_current_type(ui::Window* parent, const TypeLoadSteps& steps) {
     if (answer != 'C' && answer != 'c') return;
 
     const char* name = g_typedb.loaded.type_name[0];
-    if (read_setup_of_type(name, 0, 0) == 7) {
+    const std::int16_t found = read_setup_of_type(name, 0, 0);
+    // A refused type was named in its box; the Setup command ends.
+    if (found == 1) return;
+    if (found == 7) {
         const std::string question = std::string("\n\nDo you want to create the new type: ") + name;
         if (ask_yes_no(question, "CREATE NEW TYPE") != 0) return;
         set_setup_defaults();

@@ -27,7 +27,8 @@ struct TypeLoadSteps {
 
 // Lets the engineer choose the type of system 0, loads it from every table
 // (or, for a new name, offers to create it from the defaults) and runs the
-// setup editor over it.
+// setup editor over it. A type that cannot be read ends the command after the
+// reader's box, with nothing of it loaded.
 void load_current_type(ui::Window* parent, const TypeLoadSteps& steps);
 // g_typedb.default_type_name from Z950-DEF.CFG; a missing file leaves all empty.
 void read_default_types();

@@ -33,8 +33,8 @@ std::span<const FieldDef> fave_fields() {
     return fields;
 }
 
-void decode_fave_record(LoadedType& loaded, const RecordIn& r, int s, int k) {
-    read_record(r, fave_fields(), {&loaded, s, k});
+std::optional<FieldValue> decode_fave_record(LoadedType& loaded, const RecordIn& r, int s, int k) {
+    return read_record(r, fave_fields(), {&loaded, s, k});
 }
 
 void encode_fave_record(LoadedType& loaded, RecordOut& w) {
@@ -65,9 +65,10 @@ std::int16_t write_fave_record(const char* type_name) {
 }
 
 std::int16_t read_fave_record(const char* type_name, std::int16_t s, int k) {
-    return read_type_record(
-        g_typedb.tables.f_ave.table, type_name, s, k,
-        [](const RecordIn& r, int s, int k) { decode_fave_record(g_typedb.loaded, r, s, k); });
+    return read_type_record(g_typedb.tables.f_ave.table, type_name, s, k,
+                            [](const RecordIn& r, int s, int k) {
+                                return decode_fave_record(g_typedb.loaded, r, s, k);
+                            });
 }
 
 std::int16_t delete_fave_record(const char* type_name) {

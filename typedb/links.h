@@ -5,12 +5,14 @@
 // entry into g_typedb_links at start-up (see app/link_table.h).
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "app/link_table.h"
 
 struct LoadedType;
+struct FieldDef;
 
 namespace dbase {
 class Table;
@@ -69,6 +71,9 @@ struct TypeDbLinks {
     // change of a type keeps and puts back their records too.
     dbase::Table** ai_setup_table = nullptr;
     dbase::Table** ai_curve_table = nullptr;
+    // The record layout of AI_SETUP: a type is read only when its numbers
+    // there are taken as well.
+    std::span<const FieldDef> (*ai_setup_fields)() = missing_link;
 };
 extern TypeDbLinks g_typedb_links;
 

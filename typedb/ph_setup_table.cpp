@@ -96,7 +96,7 @@ constexpr FieldDef kFields[PH_SETUP_FIELD_COUNT] = {
     text("TYPE", 12, type_name_of).write_only(),
     limited<&TS::P_ON>("P_ON", 1, on_off),
     limited<&TS::P_CH>("P_CH", 1, three_outside_0_3),
-    num("P_DELAY", 6, at_step<&TS::PH_P_DELAY>).rule(phase_delay_read).missing_held().hooks(nullptr, phase_delay_written),
+    num("P_DELAY", 6, at_step<&TS::PH_P_DELAY>).converted(phase_delay_read).missing_held().hooks(nullptr, phase_delay_written),
     limited<&TS::P_OFFSET>("P_OFFSET", 4, offset_degrees),
     limited<&TS::P_FILTER>("P_FILTER", 1, on_off),
     limited<&TS::P_SCALE>("P_SCALE", 1, three_outside_0_3),
@@ -303,12 +303,13 @@ void set_ph_setup_defaults(LoadedType& loaded) {
     apply_defaults(loaded, &PhaseDefault::new_type, 0, 0);
 }
 
-void decode_ph_setup_record(LoadedType& loaded, const RecordIn& r, int s, int k,
-                            int phase_delay_base) {
-    read_record(r, kFields, {&loaded, s, k, &phase_delay_base});
+std::optional<FieldValue> decode_ph_setup_record(LoadedType& loaded, const RecordIn& r, int s,
+                                                 int k, int phase_delay_base) {
+    if (auto refused = read_record(r, kFields, {&loaded, s, k, &phase_delay_base})) return refused;
     TypeSetup& t = loaded.setup;
     t.spl_scale[s][6] = t.T_DET[k][s] == 1 ? 1 : 0;
     t.spl_gain[s][6] = t.spl_gain[s][t.T_IN[k][s]];
+    return std::nullopt;
 }
 
 void encode_ph_setup_record(LoadedType& loaded, RecordOut& w, int phase_delay_base) {
@@ -353,10 +354,16 @@ std::int16_t prepare_ph_setup_table() {
 
 std::int16_t read_ph_setup_record(const char* type_name, int s, int k) {
     if (s < 0 || s >= SYSTEM_COUNT || k < 0 || k >= CHAIN_STEPS) return 7;
+    dbase::Table* table = g_typedb.tables.ph_setup.table;
+    if (!seek_type_for(table, type_name, s, k)) {
+        preset_ph_setup(g_typedb.loaded, s, k);
+        return 7;
+    }
+    int base = phase_delay_base();
+    // Checked before the preset, so that a refused record changes nothing.
+    if (refuses_record(table, type_name, kFields, {&g_typedb.loaded, s, k, &base})) return 1;
     preset_ph_setup(g_typedb.loaded, s, k);
-    if (!seek_type_for(g_typedb.tables.ph_setup.table, type_name, s, k)) return 7;
-    decode_ph_setup_record(g_typedb.loaded, TableRecord(g_typedb.tables.ph_setup.table), s, k,
-                           phase_delay_base());
+    decode_ph_setup_record(g_typedb.loaded, TableRecord(table), s, k, base);
     return 0;
 }
 

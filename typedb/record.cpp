@@ -1,6 +1,8 @@
 #include "typedb/record.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "settings/config_text.h"
@@ -15,6 +17,17 @@ long Held::number() const {
             return static_cast<long>(*static_cast<double*>(p_));
         default:
             return 0;
+    }
+}
+
+std::pair<long, long> Held::bounds() const {
+    switch (kind_) {
+        case Kind::i16:
+            return {INT16_MIN, INT16_MAX};
+        case Kind::i32:
+            return {INT32_MIN, INT32_MAX};
+        default:
+            return {LONG_MIN, LONG_MAX};
     }
 }
 
@@ -94,9 +107,49 @@ void read_number(const RecordIn& r, const FieldDef& f, const RecordPlace& place)
         m.set_number(v);
 }
 
+// What a stored number of a width can be: a minus sign takes a place.
+long widest(int width) {
+    long v = 1;
+    for (int i = 0; i < width && v < LONG_MAX / 10; ++i) v *= 10;
+    return v - 1;
+}
+
+bool has_range(const FieldDef& f) {
+    return f.lowest != LONG_MIN || f.highest != LONG_MAX;
+}
+
 }  // namespace
 
-void read_record(const RecordIn& r, std::span<const FieldDef> fields, const RecordPlace& place) {
+std::string describe(const FieldValue& v) {
+    char text[160];
+    if (v.refused())
+        std::snprintf(text, sizeof text, "%s holds %ld, outside %ld..%ld", v.field, v.value,
+                      v.lowest, v.highest);
+    else
+        std::snprintf(text, sizeof text, "%s %ld is read as %ld", v.field, v.value, v.read);
+    return text;
+}
+
+std::vector<FieldValue> check_record(const RecordIn& r, std::span<const FieldDef> fields,
+                                     const RecordPlace& place) {
+    std::vector<FieldValue> found;
+    for (const FieldDef& f : fields) {
+        if (!f.read || f.type != 'N' || (!f.member && !f.read_hook)) continue;
+        const std::optional<long> stored = r.number(f.name, false);
+        if (!stored) continue;
+        const auto [lowest, highest] = (f.member ? f.member(place) : Held()).bounds();
+        const long read = f.read_rule ? f.read_rule(*stored, place) : *stored;
+        const FieldValue v{f.name, *stored, read, std::max(f.lowest, lowest),
+                           std::min(f.highest, highest)};
+        if (v.refused() || (v.repaired() && !f.rule_converts)) found.push_back(v);
+    }
+    return found;
+}
+
+std::optional<FieldValue> read_record(const RecordIn& r, std::span<const FieldDef> fields,
+                                      const RecordPlace& place) {
+    for (const FieldValue& v : check_record(r, fields, place))
+        if (v.refused()) return v;
     for (const FieldDef& f : fields) {
         if (!f.read || (!f.member && !f.read_hook)) continue;
         if (f.type == 'C') {
@@ -107,6 +160,25 @@ void read_record(const RecordIn& r, std::span<const FieldDef> fields, const Reco
             read_number(r, f, place);
         }
     }
+    return std::nullopt;
+}
+
+std::vector<FieldValue> held_faults(std::span<const FieldDef> fields, const RecordPlace& place) {
+    std::vector<FieldValue> found;
+    for (const FieldDef& f : fields) {
+        if (f.type != 'N' || (!f.member && !f.write_hook)) continue;
+        const Held m = f.member ? f.member(place) : Held();
+        const long held = f.write_hook ? f.write_hook(place) : m.number();
+        if (has_range(f) && (held < f.lowest || held > f.highest)) {
+            found.push_back({f.name, held, held, f.lowest, f.highest});
+            continue;
+        }
+        long stored = f.write_hook ? held : to_stored(f, m);
+        if (f.write_rule) stored = f.write_rule(stored);
+        const FieldValue v{f.name, stored, stored, -widest(f.length - 1), widest(f.length)};
+        if (f.decimals == 0 && v.refused()) found.push_back(v);
+    }
+    return found;
 }
 
 void write_record(RecordOut& w, std::span<const FieldDef> fields, const RecordPlace& place) {

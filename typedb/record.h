@@ -13,9 +13,11 @@
 //
 // A numeric field is read as an integer: the stored value, or `missing` when
 // the table has no such field; then its read rule (clamps, folds) and its
-// scale (a double member holds stored / factor). Written, the member's value
-// is scaled back (rounded, or truncated where the table was so designed),
-// then its write rule applies. Fields whose value spreads over several
+// scale (a double member holds stored / factor). A stored number that its
+// member cannot hold after the rule, or that lies outside the range the
+// program gives the field, is refused: the record is not read at all.
+// Written, the member's value is scaled back (rounded, or truncated where the
+// table was so designed), then its write rule applies. Fields whose value spreads over several
 // members (or comes from several) have a read or a write hook instead of a
 // member. A text field is copied into its member through its text rule.
 //
@@ -24,11 +26,14 @@
 //     num("POINT", 3, at_system<&TypeSetup::POINT>).rule(point_count),
 //     num("Q_RE", 7, at_step<&TypeSetup::Q_RE>).scaled(100).missing_as(100).upgrade_as(0),
 
+#include <climits>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 struct LoadedType;
 
@@ -55,6 +60,8 @@ class Held {
     Held(char (*p)[N]) : kind_(Kind::text), p_(*p), size_(N) {}
 
     Kind kind() const { return kind_; }
+    // The lowest and highest integer the member holds (a double's: any).
+    std::pair<long, long> bounds() const;
     // Integers as they are, a double truncated toward zero.
     long number() const;
     double real() const;
@@ -102,6 +109,9 @@ struct FieldDef {
     bool multiply = false;
     bool truncate = false;
     ReadRule read_rule = nullptr;
+    // The read rule turns a stored code into a held one (not a repair of a
+    // stored value that is out of its range).
+    bool rule_converts = false;
     WriteRule write_rule = nullptr;
     TextRule text_rule = nullptr;
     ReadHook read_hook = nullptr;    // takes the value in place of `member`
@@ -116,6 +126,10 @@ struct FieldDef {
     // Copied from a table without the field (an older layout): none leaves it
     // blank.
     Fallback upgrade{};
+    // What the program lets a user enter, in held units after the read rule;
+    // a value outside is refused like one the member cannot hold.
+    long lowest = LONG_MIN;
+    long highest = LONG_MAX;
 
     constexpr FieldDef with(auto FieldDef::*m, auto v) const {
         FieldDef f = *this;
@@ -126,6 +140,12 @@ struct FieldDef {
     constexpr FieldDef times(int by) const { return scaled(by).with(&FieldDef::multiply, true); }
     constexpr FieldDef truncated() const { return with(&FieldDef::truncate, true); }
     constexpr FieldDef rule(ReadRule r) const { return with(&FieldDef::read_rule, r); }
+    constexpr FieldDef converted(ReadRule r) const {
+        return rule(r).with(&FieldDef::rule_converts, true);
+    }
+    constexpr FieldDef within(long lo, long hi) const {
+        return with(&FieldDef::lowest, lo).with(&FieldDef::highest, hi);
+    }
     constexpr FieldDef on_write(WriteRule r) const { return with(&FieldDef::write_rule, r); }
     constexpr FieldDef cleaned(TextRule r) const { return with(&FieldDef::text_rule, r); }
     constexpr FieldDef hooks(ReadHook r, WriteHook w) const {
@@ -181,9 +201,36 @@ class RecordOut {
     virtual void set_blank(std::string_view name) = 0;
 };
 
-// Reads every field marked `read` into its member at the place.
-void read_record(const RecordIn& record, std::span<const FieldDef> fields,
-                 const RecordPlace& place);
+// A number of a record and what the reader makes of it: `value` as stored
+// (or held), `read` after the read rule, and the range the field takes.
+struct FieldValue {
+    const char* field = nullptr;
+    long value = 0;
+    long read = 0;
+    long lowest = LONG_MIN;
+    long highest = LONG_MAX;
+
+    bool refused() const { return read < lowest || read > highest; }
+    bool repaired() const { return !refused() && read != value; }
+};
+// "START_FREQ holds 40000, outside -32768..32767"; a repair: "START_FREQ 3
+// is read as 5".
+std::string describe(const FieldValue& v);
+
+// The stored numbers of the record that the reader refuses, and those its
+// read rules repair, in field order; nothing is stored. Fields the table
+// lacks are not looked at.
+std::vector<FieldValue> check_record(const RecordIn& record, std::span<const FieldDef> fields,
+                                     const RecordPlace& place);
+// Reads every field marked `read` into its member at the place, unless a
+// stored number is refused: then nothing is stored and the first refused
+// number is returned.
+std::optional<FieldValue> read_record(const RecordIn& record, std::span<const FieldDef> fields,
+                                      const RecordPlace& place);
+// The held numbers at the place that lie outside their field's range (in
+// held units), or whose stored form would not fit the field's width (the
+// engine would store asterisks, which read back as 0).
+std::vector<FieldValue> held_faults(std::span<const FieldDef> fields, const RecordPlace& place);
 // Writes every held field (and every field with a write hook) at the place.
 void write_record(RecordOut& record, std::span<const FieldDef> fields, const RecordPlace& place);
 // The copy of a record into a table of the current layout: every field by

@@ -72,8 +72,8 @@ std::span<const FieldDef> s_ave_fields() {
     return kFields;
 }
 
-void decode_s_ave_record(LoadedType& loaded, const RecordIn& r, int s, int k) {
-    read_record(r, kFields, {&loaded, s, k});
+std::optional<FieldValue> decode_s_ave_record(LoadedType& loaded, const RecordIn& r, int s, int k) {
+    return read_record(r, kFields, {&loaded, s, k});
 }
 
 void encode_s_ave_record(LoadedType& loaded, RecordOut& w) {
@@ -105,9 +105,10 @@ std::int16_t write_s_ave_record(const char* type_name) {
 }
 
 std::int16_t read_s_ave_record(const char* type_name, std::int16_t s, int k) {
-    return read_type_record(
-        g_typedb.tables.s_ave.table, type_name, s, k,
-        [](const RecordIn& r, int s, int k) { decode_s_ave_record(g_typedb.loaded, r, s, k); });
+    return read_type_record(g_typedb.tables.s_ave.table, type_name, s, k,
+                            [](const RecordIn& r, int s, int k) {
+                                return decode_s_ave_record(g_typedb.loaded, r, s, k);
+                            });
 }
 
 std::int16_t delete_s_ave_record(const char* type_name) {

@@ -185,27 +185,27 @@ constexpr FieldDef kFields[SETUP_FIELD_COUNT] = {
     num("POINT", 3, at_system<&TS::POINT>).rule(point_count),
     num("START_FREQ", 5, at_system<&TS::START_FREQ>).rule(start_frequency),
     num("END_FREQ", 5, at_system<&TS::END_FREQ>).rule(end_frequency),
-    num("SWEEP_TIME", 3, at_system<&TS::SWEEP_TIME>).rule(sweep_time),
-    num("DELAY_TIME", 4, at_system<&TS::DELAY_TIME>),
+    num("SWEEP_TIME", 3, at_system<&TS::SWEEP_TIME>).rule(sweep_time).within(1, 320),
+    num("DELAY_TIME", 4, at_system<&TS::DELAY_TIME>).within(0, 9999),
     num("OUT_LEVEL", 3).write_only().hooks(nullptr, out_level_written),  // the older unit, 0.1 dB
-    num("OUT_LEVEL2", 4, at_system<&TS::OUT_LEVEL2>).upgrade_from(out_level2_of_older),
+    num("OUT_LEVEL2", 4, at_system<&TS::OUT_LEVEL2>).within(0, 9000).upgrade_from(out_level2_of_older),
     num("OUT_CH", 1, at_system<&TS::OUT_CH>),
     num("A_VALID", 1, at_system_index<&TS::group_enabled, 0>),
     num("A_GAIN", 3, at_system_index<&TS::channel_gain, 0>),
-    num("A_LIN_LOG", 1).hooks(scale_read<0>, scale_written<0>),
+    num("A_LIN_LOG", 1, at_system_index<&TS::lin_log, 0>).hooks(scale_read<0>, scale_written<0>),
     num("A_THAU", 1, channel_option<&ChannelOptions::THAU, 0>),
     num("A_PRIM_SEC", 1, channel_option<&ChannelOptions::PRIM_SEC, 0>),
     num("A_FILTER", 1, channel_option<&ChannelOptions::FILTER, 0>),
-    num("A_MUX", 1, channel_option<&ChannelOptions::MUX, 0>).rule(mux_read).on_write(encode_mux_long),
+    num("A_MUX", 1, channel_option<&ChannelOptions::MUX, 0>).converted(mux_read).on_write(encode_mux_long),
     num("A_DISP_R", 1, at_system_index<&TS::display_range, 0>),
     num("A_DISP_WIN", 1, at_system_index<&TS::display_offset, 0>),
     num("B_VALID", 1, at_system_index<&TS::group_enabled, 1>),
     num("B_GAIN", 3, at_system_index<&TS::channel_gain, 1>),
-    num("B_LIN_LOG", 1).hooks(scale_read<1>, scale_written<1>),
+    num("B_LIN_LOG", 1, at_system_index<&TS::lin_log, 1>).hooks(scale_read<1>, scale_written<1>),
     num("B_THAU", 1, channel_option<&ChannelOptions::THAU, 1>),
     num("B_PRIM_SEC", 1, channel_option<&ChannelOptions::PRIM_SEC, 1>),
     num("B_FILTER", 1, channel_option<&ChannelOptions::FILTER, 1>),
-    num("B_MUX", 1, channel_option<&ChannelOptions::MUX, 1>).rule(mux_read).on_write(encode_mux_long),
+    num("B_MUX", 1, channel_option<&ChannelOptions::MUX, 1>).converted(mux_read).on_write(encode_mux_long),
     num("B_DISP_R", 1, at_system_index<&TS::display_range, 1>),
     num("B_DISP_WIN", 1, at_system_index<&TS::display_offset, 1>),
     num("C_VALID", 1, at_system_index<&TS::group_enabled, 2>),
@@ -214,16 +214,16 @@ constexpr FieldDef kFields[SETUP_FIELD_COUNT] = {
     num("C_THAU", 1, channel_option<&ChannelOptions::THAU, 2>),
     num("C_PRIM_SEC", 1, channel_option<&ChannelOptions::PRIM_SEC, 2>),
     num("C_FILTER", 1, channel_option<&ChannelOptions::FILTER, 2>),
-    num("C_MUX", 1, channel_option<&ChannelOptions::MUX, 2>).rule(mux_read).on_write(encode_mux_long),
+    num("C_MUX", 1, channel_option<&ChannelOptions::MUX, 2>).converted(mux_read).on_write(encode_mux_long),
     num("C_DISP_R", 1, at_system_index<&TS::display_range, 2>),
     num("C_DISP_WIN", 1, at_system_index<&TS::display_offset, 2>),
     num("D_VALID", 1, at_system_index<&TS::group_enabled, 3>),
     num("D_GAIN", 3, at_system_index<&TS::channel_gain, 3>),
-    num("D_LIN_LOG", 1).hooks(scale_read<3>, scale_written<3>),
+    num("D_LIN_LOG", 1, at_system_index<&TS::lin_log, 3>).hooks(scale_read<3>, scale_written<3>),
     num("D_THAU", 1, channel_option<&ChannelOptions::THAU, 3>),
     num("D_PRIM_SEC", 1, channel_option<&ChannelOptions::PRIM_SEC, 3>),
     num("D_FILTER", 1, channel_option<&ChannelOptions::FILTER, 3>),
-    num("D_MUX", 1, channel_option<&ChannelOptions::MUX, 3>).rule(mux_read).on_write(encode_mux_long),
+    num("D_MUX", 1, channel_option<&ChannelOptions::MUX, 3>).converted(mux_read).on_write(encode_mux_long),
     num("D_DISP_R", 1, at_system_index<&TS::display_range, 3>),
     num("D_DISP_WIN", 1, at_system_index<&TS::display_offset, 3>),
     num("F1_TYPE", 1, at_system_index<&TS::filter_type, 0>),
@@ -241,7 +241,7 @@ constexpr FieldDef kFields[SETUP_FIELD_COUNT] = {
     num("PULS_ON", 1, at_step<&TS::PULS_ON>),
     num("PULS_FREQ", 1, at_step<&TS::PULS_FREQ>),
     num("PULS_PP", 1, at_step<&TS::PULS_PP>),
-    num("PULS_POS", 1).hooks(pulse_position_read, pulse_position_written).upgrade_as(0),
+    num("PULS_POS", 1, at_step<&TS::PULS_POS>).hooks(pulse_position_read, pulse_position_written).upgrade_as(0),
     num("D_SMOOTH_A", 1, at_step_index<&TS::smooth_d, GROUP_A>),
     num("D_SMOOTH_B", 1, at_step_index<&TS::smooth_d, GROUP_B>),
     num("D_SMOOTH_C", 1, at_step_index<&TS::smooth_d, GROUP_C>),
@@ -303,9 +303,9 @@ constexpr FieldDef kFields[SETUP_FIELD_COUNT] = {
     num("EBP_LOW", 5, at_step<&TS::EBP_LOW>).upgrade_as(0),
     num("EBP_TYPE", 1, at_step<&TS::EBP_TYPE>).upgrade_as(0),
     num("CUR_GAIN", 1).upgrade_as(0),  // carried, never read or written
-    num("SWEEPSLOW", 1).hooks(sweep_slow_read, sweep_slow_written).upgrade_as(0),
-    num("P_DELAY", 4, at_system<&TS::P_DELAY>).upgrade_as(0),
-    num("S_DELAY", 4, at_system<&TS::S_DELAY>).upgrade_as(0),
+    num("SWEEPSLOW", 1, at_system<&TS::sweep_slow>).hooks(sweep_slow_read, sweep_slow_written).upgrade_as(0),
+    num("P_DELAY", 4, at_system<&TS::P_DELAY>).within(0, 5000).upgrade_as(0),
+    num("S_DELAY", 4, at_system<&TS::S_DELAY>).within(0, 1100).upgrade_as(0),
     num("OUT_MUTE", 2, at_system<&TS::OUT_MUTE>).hooks(out_mute_read, nullptr).missing_as(24).upgrade_as(0),
 };
 // clang-format on
@@ -316,15 +316,15 @@ std::span<const FieldDef> setup_fields() {
     return kFields;
 }
 
-bool decode_setup_record(LoadedType& loaded, const RecordIn& r, int s, int k,
-                         const SetupReadContext& cx) {
-    read_record(r, kFields, {&loaded, s, k, &cx});
+std::optional<FieldValue> decode_setup_record(LoadedType& loaded, const RecordIn& r, int s, int k,
+                                              const SetupReadContext& cx) {
+    if (auto refused = read_record(r, kFields, {&loaded, s, k, &cx})) return refused;
     TypeSetup& t = loaded.setup;
     loaded.c2_available[s] =
         (t.filter_type[s][2] != 0 && t.lin_log[s][2] == 0 && t.group_enabled[s][2] != 0) ? 1 : 0;
     t.uses_measured_re[k][s] =
         (t.Q_TYPE[k][s] == 5 || t.Q_TYPE[k][s] == 6 || t.EBP_TYPE[k][s] == 2) ? 1 : 0;
-    return cx.select_per_type;
+    return std::nullopt;
 }
 
 bool encode_setup_record(LoadedType& loaded, RecordOut& w) {

@@ -4,6 +4,7 @@
 // of system 0, chain step 0 (writing).
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "typedb/record.h"
@@ -21,10 +22,11 @@ struct SetupReadContext {
 };
 
 // Reads the record into system s, chain step k, by the read rules of every
-// field. Returns true when the system-select outputs must be set from
-// IO_8_15 of system 0 (the caller does that).
-bool decode_setup_record(LoadedType& loaded, const RecordIn& record, int s, int k,
-                         const SetupReadContext& context);
+// field; with `select_per_type` the caller then sets the system-select
+// outputs from IO_8_15 of system 0. A refused number (see read_record) is
+// returned and nothing is read.
+std::optional<FieldValue> decode_setup_record(LoadedType& loaded, const RecordIn& record, int s,
+                                              int k, const SetupReadContext& context);
 
 // Writes system 0 and chain step 0 into the record under `type_name`
 // (every field but CUR_GAIN). SAVE out of range is set to 0 first, and

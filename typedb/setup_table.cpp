@@ -1,7 +1,13 @@
 #include "typedb/setup_table.h"
 
+#include <span>
+#include <string>
+
 #include "app/boxes.h"
+#include "typedb/fave_table.h"
 #include "typedb/links.h"
+#include "typedb/ph_setup_table.h"
+#include "typedb/s_ave_table.h"
 #include "typedb/setup_record.h"
 #include "typedb/table_steps.h"
 #include "typedb/typedb_state.h"
@@ -40,19 +46,47 @@ bool layout_current(dbase::Table* t) {
 
 std::int16_t read_setup_of_type(const char* type_name, std::int16_t s, int k) {
     if (!seek_type_for(g_typedb.tables.setup.table, type_name, s, k)) return 7;
-    read_setup_record(s, k);
-    return 0;
+    return read_setup_record(s, k);
 }
 
-void read_setup_record(std::int16_t s, int k) {
-    if (!g_typedb.tables.setup.table || s < 0 || s >= SYSTEM_COUNT || k < 0 || k >= CHAIN_STEPS)
-        return;
-    TableRecord record(g_typedb.tables.setup.table);
+namespace {
+
+// Whether a reader refuses a number of the type's other records (said).
+bool other_records_refused(const std::string& name, int s, int k) {
+    int base = phase_delay_base();
+    dbase::Table* ai_setup =
+        g_typedb_links.ai_setup_table ? *g_typedb_links.ai_setup_table : nullptr;
+    const struct {
+        dbase::Table* table;
+        std::span<const FieldDef> (*fields)();
+        RecordPlace place;
+    } records[] = {
+        {g_typedb.tables.f_ave.table, fave_fields, {&g_typedb.loaded, s, k}},
+        {g_typedb.tables.s_ave.table, s_ave_fields, {&g_typedb.loaded, s, k}},
+        {g_typedb.tables.ph_setup.table, ph_setup_fields, {&g_typedb.loaded, s, k, &base}},
+        {ai_setup, g_typedb_links.ai_setup_fields, {&g_typedb.loaded, s, 0}},
+    };
+    for (const auto& r : records)
+        if (seek_type(r.table, name) && refuses_record(r.table, name, r.fields(), r.place))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+std::int16_t read_setup_record(std::int16_t s, int k) {
+    dbase::Table* table = g_typedb.tables.setup.table;
+    if (!table || s < 0 || s >= SYSTEM_COUNT || k < 0 || k >= CHAIN_STEPS) return 1;
+    TableRecord record(table);
     SetupReadContext cx{max_frequency(), system_select_per_type(), pc_sound_monitor_on()};
-    if (decode_setup_record(g_typedb.loaded, record, s, k, cx) &&
-        g_typedb_links.set_system_select_outputs) {
+    const std::string name = record.text("TYPE").value_or("");
+    if (refuses_record(table, name, setup_fields(), {&g_typedb.loaded, s, k, &cx}) ||
+        other_records_refused(name, s, k))
+        return 1;
+    decode_setup_record(g_typedb.loaded, record, s, k, cx);
+    if (cx.select_per_type && g_typedb_links.set_system_select_outputs)
         g_typedb_links.set_system_select_outputs(g_typedb.loaded);
-    }
+    return 0;
 }
 
 std::int16_t write_setup_record(const char* type_name) {

@@ -288,8 +288,29 @@ bool seek_type_for(dbase::Table* table, const char* type_name, int s, int k) {
 }
 
 std::int16_t read_type_record(dbase::Table* table, const char* type_name, int s, int k,
-                              void (*decode)(const RecordIn& record, int s, int k)) {
+                              std::optional<FieldValue> (*decode)(const RecordIn& record, int s,
+                                                                  int k)) {
     if (!seek_type_for(table, type_name, s, k)) return 7;
-    decode(TableRecord(table), s, k);
+    if (auto refused = decode(TableRecord(table), s, k)) {
+        report_refused_record(table, type_name, *refused);
+        return 1;
+    }
     return 0;
+}
+
+bool refuses_record(dbase::Table* table, std::string_view type_name,
+                    std::span<const FieldDef> fields, const RecordPlace& place) {
+    for (const FieldValue& v : check_record(TableRecord(table), fields, place)) {
+        if (!v.refused()) continue;
+        report_refused_record(table, type_name, v);
+        return true;
+    }
+    return false;
+}
+
+void report_refused_record(const dbase::Table* table, std::string_view type_name,
+                           const FieldValue& value) {
+    const std::string name(type_name.substr(0, type_name.find_last_not_of(' ') + 1));
+    show_error("The type " + name + " in " + (table ? table->name() : std::string()) +
+               " cannot be read:\n" + describe(value) + ".");
 }

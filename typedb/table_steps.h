@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "typedb/tables.h"
@@ -79,10 +81,19 @@ bool write_keyed_record(dbase::Table* table, const std::string& key,
 // system s: false when the place is out of range, the table is not open or is
 // empty, or it holds no such type.
 bool seek_type_for(dbase::Table* table, const char* type_name, int s, int k);
-// Decodes that record into chain step k of system s: 0, or 7 when it is not
-// there.
+// Decodes that record into chain step k of system s: 0, 7 when it is not
+// there, 1 when a number of it is refused (said, and nothing read).
 std::int16_t read_type_record(dbase::Table* table, const char* type_name, int s, int k,
-                              void (*decode)(const RecordIn& record, int s, int k));
+                              std::optional<FieldValue> (*decode)(const RecordIn& record, int s,
+                                                                  int k));
+// The box of a type's record that was not read: the type, the table's file,
+// the field and the number.
+void report_refused_record(const dbase::Table* table, std::string_view type_name,
+                           const FieldValue& value);
+// Whether a reader refuses a number of the record the table stands on (see
+// check_record); the box of the first such number is shown.
+bool refuses_record(dbase::Table* table, std::string_view type_name,
+                    std::span<const FieldDef> fields, const RecordPlace& place);
 // The same for the record of a type, then flushed: 0, or 1 when the table is
 // not open or the append or flush fails.
 std::int16_t write_type_record(dbase::Table* table, const char* type_name,

@@ -311,4 +311,57 @@ TEST_F(Tables, ACrashAtAnyWriteOfAUnitLeavesOneUnitOrTheOther) {
     EXPECT_GT(n, 4) << "a unit takes several writes";
 }
 
+// A table whose fields are wider than designed: a number beyond a 32-bit
+// member, or a count beyond the largest the adaptive limits keep, refuses the
+// record, and the type with it.
+class WideFields : public AdaptiveTest {};
+
+TEST_F(WideFields, ANumberOutOfReachRefusesTheRecordAndTheType) {
+    {
+        std::vector<dbase::FieldInfo> fields = field_infos(ai_setup_fields());
+        for (dbase::FieldInfo& f : fields)
+            if (f.name == "AI_C0X" || f.name == "AI_NR0") f.width = 11;
+        RawTable wide(ref("AI_SETUP"), fields);
+        wide.add({{"TYPE", "ALPHA"}, {"AI_C0X", "3000000000"}});
+        wide.add({{"TYPE", "BETA"}, {"AI_NR0", "100000000"}});
+    }
+    BoxScript open;
+    open.answer(BoxAnswer::Yes).answer(BoxAnswer::Yes);  // V7SETUP and PH_SETUP are made
+    ASSERT_EQ(open_setup_tables(), 0);
+    set_type(0, "ALPHA", 73);
+    g_typedb.loaded.setup.START_FREQ[0] = 20;
+    g_typedb.loaded.setup.END_FREQ[0] = 20000;
+    g_typedb.loaded.setup.SWEEP_TIME[0] = 30;
+    ASSERT_EQ(write_setup_record(g_typedb.loaded.type_name[0]), 0);
+
+    struct Case {
+        const char* name;
+        const char* said;
+    };
+    for (const Case& c : {Case{"ALPHA", "AI_C0X holds 3000000000, outside -2147483648..2147483647"},
+                          Case{"BETA", "AI_NR0 holds 100000000, outside 0..99999999"}}) {
+        SCOPED_TRACE(c.name);
+        g_typedb.loaded.setup.AI_ON[1] = 1;
+        g_typedb.loaded.setup.ai_count_x[1][0] = 5;
+        BoxScript boxes;
+        boxes.answer(BoxAnswer::Ok);
+        EXPECT_EQ(read_ai_setup_record(g_typedb.loaded, c.name, 1), 1);
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].text, "The type " + std::string(c.name) + " in " +
+                                             ref("AI_SETUP.DBF") + " cannot be read:\n" + c.said +
+                                             ".");
+        EXPECT_EQ(g_typedb.loaded.setup.AI_ON[1], 1);
+        EXPECT_EQ(g_typedb.loaded.setup.ai_count_x[1][0], 5);
+    }
+    // The type's load refuses it before any of its records is read.
+    set_setup_start_values();
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::Ok);
+    EXPECT_EQ(read_setup_of_type(padded_type_name("ALPHA").c_str(), 1, 0), 1);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_NE(boxes.shown()[0].text.find("AI_SETUP.DBF cannot be read:\nAI_C0X"),
+              std::string::npos);
+    EXPECT_EQ(g_typedb.loaded.setup.POINT[1], 500);
+}
+
 }  // namespace

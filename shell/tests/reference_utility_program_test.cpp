@@ -33,6 +33,50 @@ std::map<std::string, std::string> dbf_records(const std::string& bytes) {
     return out;
 }
 
+// The operator's steps, each from the Reference Utility's menu back to it.
+std::string into_reference_utility(bool first_entry) {
+    return steps::start(60) + steps::into_utility(first_entry) +
+           "click ids::utility_select::kCopyReference\nwait \"Reference Utility - Select \"\n";
+}
+std::string every_type_to_media() {
+    return R"(click ids::util_copy::kToMedia
+wait "Type list - Select Type to Copy"
+type "*"
+click ids::util_type_list2::kOk
+wait "Save Seleted Types to File"
+key Enter
+wait "Reference Utility - Select "
+)";
+}
+std::string delete_every_type() {
+    return R"(click ids::util_copy::kDelete
+wait "Divuva Devaruv"
+key Enter
+wait "Type list - Select Type to Delete"
+type "*"
+click ids::util_type_list2::kOk
+wait "Delete Type"
+click ui::IDYES
+wait "Reference Utility - Select "
+)";
+}
+// `boxes`: the steps of the boxes the copy shows before the menu comes back.
+std::string every_type_from_media(const std::string& boxes = {}) {
+    return R"(click ids::util_copy::kFromMedia
+wait "Open DBS Data File"
+type "DbsCopy.DBS"
+key Enter
+wait "Type list - Select Type to Copy"
+type "*"
+click ids::util_type_list2::kOk
+)" + boxes +
+           "wait \"Reference Utility - Select \"\n";
+}
+std::string out_of_reference_utility() {
+    return "key Escape\nwait \"Utility Select\"\nclick ids::utility_select::kExit\n" +
+           steps::exit_program();
+}
+
 TEST(ReferenceUtilityProgram, TypesGoToAMediaSetAndComeBackWhole) {
     ProgramRun prog;
     StationCopy& st = prog.station;
@@ -42,37 +86,9 @@ TEST(ReferenceUtilityProgram, TypesGoToAMediaSetAndComeBackWhole) {
     const auto curves_before = dbf_records(st.get(curves));
     ASSERT_TRUE(setups_before.count("SPEAKER-DEMO"));
 
-    const std::string script =
-        steps::start(60) + steps::into_utility() + R"(click ids::utility_select::kCopyReference
-wait "Reference Utility - Select "
-click ids::util_copy::kToMedia
-wait "Type list - Select Type to Copy"
-type "*"
-click ids::util_type_list2::kOk
-wait "Save Seleted Types to File"
-key Enter
-wait "Reference Utility - Select "
-click ids::util_copy::kDelete
-wait "Divuva Devaruv"
-key Enter
-wait "Type list - Select Type to Delete"
-type "*"
-click ids::util_type_list2::kOk
-wait "Delete Type"
-click ui::IDYES
-wait "Reference Utility - Select "
-click ids::util_copy::kFromMedia
-wait "Open DBS Data File"
-type "DbsCopy.DBS"
-key Enter
-wait "Type list - Select Type to Copy"
-type "*"
-click ids::util_type_list2::kOk
-wait "Reference Utility - Select "
-key Escape
-wait "Utility Select"
-click ids::utility_select::kExit
-)" + steps::exit_program();
+    const std::string script = into_reference_utility(true) + every_type_to_media() +
+                               delete_every_type() + every_type_from_media() +
+                               out_of_reference_utility();
     ProgramResult r = prog.run(script);
     ASSERT_TRUE(r.finished) << r.errors;
     EXPECT_EQ(r.exit_code, 0) << r.errors;
@@ -90,6 +106,62 @@ click ids::utility_select::kExit
     const std::string log = st.get("LOG/V7_LOG.TXT");
     EXPECT_NE(log.find("Current Type Deleted"), std::string::npos);
     EXPECT_NE(log.find("Current Type copy from a *.DBS file"), std::string::npos);
+}
+
+// A table's bytes with its first record appended again under `name`, with
+// `value` in `field` (right-aligned, as numbers are stored).
+std::string with_record_added(std::string bytes, const std::string& name, const std::string& field,
+                              const std::string& value) {
+    auto u16 = [&](std::size_t at) {
+        return static_cast<std::size_t>(static_cast<unsigned char>(bytes[at]) |
+                                        static_cast<unsigned char>(bytes[at + 1]) << 8);
+    };
+    const std::size_t count = u16(4) | u16(6) << 16;
+    const std::size_t header = u16(8), length = u16(10);
+    std::string record = bytes.substr(header, length);
+    std::size_t offset = 1;
+    for (std::size_t at = 32; at + 32 <= header && bytes[at] != '\r'; at += 32) {
+        const std::size_t width = static_cast<unsigned char>(bytes[at + 16]);
+        const std::string field_name = bytes.substr(at, 11).c_str();
+        if (field_name == "TYPE")
+            record.replace(offset, width, (name + std::string(width, ' ')).substr(0, width));
+        if (field_name == field)
+            record.replace(offset, width, std::string(width - value.size(), ' ') + value);
+        offset += width;
+    }
+    bytes.insert(header + count * length, record);
+    const std::size_t more = count + 1;
+    for (int i = 0; i < 4; ++i) bytes[4 + i] = static_cast<char>(more >> (8 * i) & 0xff);
+    return bytes;
+}
+
+// A set from elsewhere holding a type whose end frequency lies below its
+// start: the copy from media leaves it out with a box and copies the rest.
+TEST(ReferenceUtilityProgram, ATypeTheImportWouldRefuseIsLeftOutOfTheCopy) {
+    ProgramRun prog;
+    StationCopy& st = prog.station;
+    const std::string setup = "drives/c/V7/REF/V7SETUP.DBF";
+    const auto setups_before = dbf_records(st.get(setup));
+    ASSERT_EQ(setups_before.size(), 1u);
+
+    const std::string to_media =
+        into_reference_utility(true) + every_type_to_media() + out_of_reference_utility();
+    ProgramResult r = prog.run(to_media);
+    ASSERT_TRUE(r.finished) << r.errors;
+    ASSERT_EQ(r.exit_code, 0) << r.errors;
+    st.put("DbsCopy.DBS", with_record_added(st.get("DbsCopy.DBS"), "BAD-DEMO", "END_FREQ", "10"));
+    ASSERT_EQ(dbf_records(st.get("DbsCopy.DBS")).size(), 2u);
+
+    // The box that lists what was left out comes before the menu again.
+    const std::string from_media = into_reference_utility(false) + delete_every_type() +
+                                   every_type_from_media("wait \"Error\"\nkey Enter\n") +
+                                   out_of_reference_utility();
+    r = prog.run(from_media);
+    ASSERT_TRUE(r.finished) << r.errors;
+    EXPECT_EQ(r.exit_code, 0) << r.errors;
+    EXPECT_EQ(dbf_records(st.get(setup)), setups_before);
+    const std::string log = st.get("LOG/V7_LOG.TXT");
+    EXPECT_EQ(log.find("Type: BAD-DEMO"), std::string::npos);
 }
 
 }  // namespace

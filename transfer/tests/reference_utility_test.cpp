@@ -13,6 +13,7 @@
 #include "ref_utility_fixture.h"
 #include "transfer/reference_utility.h"
 #include "typedb/table_groups.h"
+#include "typedb/text_fields.h"
 
 namespace {
 
@@ -221,6 +222,23 @@ class MediaCopy : public RefUtilityTest {
             ASSERT_TRUE(keys(t.table).empty());
         }
     }
+    // A field of the type's record in one table of the set, as stored
+    // characters.
+    void poke_set(MediaKind kind, const std::string& name, const char* field,
+                  const char* stored) const {
+        dbase::Context ctx;
+        ctx.settings.auto_open = false;
+        dbase::Table* t = ctx.open(base + media_extension(kind));
+        ASSERT_NE(t, nullptr);
+        bool found = false;
+        for (long r = 1; r <= t->record_count() && !found; ++r) {
+            ASSERT_EQ(t->go(r), dbase::Code::ok);
+            found = t->field("TYPE")->text() == padded_type_name(name);
+        }
+        ASSERT_TRUE(found) << name;
+        ASSERT_EQ(t->field(field)->assign(stored), dbase::Code::ok);
+        ASSERT_FALSE(dbase::failed(t->flush()));
+    }
     const std::string base = "C:\\SETS\\LINE1";
 };
 
@@ -388,6 +406,48 @@ TEST_F(MediaCopy, ATypeNameThatIsNoNameIsNotCopied) {
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_NE(boxes.shown()[0].text.find("not a valid type name"), std::string::npos);
     EXPECT_TRUE(keys(g_typedb.tables.setup.table).empty());
+}
+
+// A type that a reader or the type-text import would refuse stays out of the
+// copy; the others of the set are copied, and one box lists what was left
+// out and why. What the readers mend in a copied type goes to the change log.
+TEST_F(MediaCopy, ATypeTheImportWouldRefuseIsLeftOutAndTheRestCopied) {
+    for (const char* name : {"ALPHA", "BETA", "DELTA", "EPSILON", "GAMMA"}) store(name, 1);
+    write_media_set("*", base, nullptr);
+    poke_set(MEDIA_DBS, "ALPHA", "END_FREQ", "10");
+    poke_set(MEDIA_DPS, "DELTA", "R_START", "40000");
+    poke_set(MEDIA_DBS, "EPSILON", "START_FREQ", "3");
+    poke_set(MEDIA_DBS, "GAMMA", "START_FREQ", "40000");
+    poke_set(MEDIA_DBS, "GAMMA", "OUT_LEVEL2", "9500");
+    empty_reference_tables();
+
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::Ok);
+    ASSERT_TRUE(open_media_set(base));
+    EXPECT_EQ(copy_types_from_media(g_typedb.loaded, "*", base, nullptr), 0);
+    close_media_set();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(
+        boxes.shown()[0].text,
+        "These types of C:\\SETS\\LINE1.DBS were not copied:\n"
+        "ALPHA: C:\\SETS\\LINE1.DBS: \"End frequency:\" 10 lies below the start frequency 20 Hz\n"
+        "DELTA: C:\\SETS\\LINE1.DPS: R_START holds 40000, outside -32768..32767\n"
+        "GAMMA: C:\\SETS\\LINE1.DBS: START_FREQ holds 40000, outside -32768..32767 "
+        "(and 1 more)");
+    const std::vector<std::string> copied{kBeta, "EPSILON     "};
+    EXPECT_EQ(keys(g_typedb.tables.setup.table), copied);
+    for (const NamedTable& t : ref_tables()) {
+        for (const std::string& key : keys(t.table)) {
+            const std::string name = key.size() == 14 ? key.substr(2) : key;
+            EXPECT_TRUE(name == kBeta || name == "EPSILON     ") << t.name << " " << key;
+        }
+    }
+    const std::string log = change_log();
+    EXPECT_EQ(count_of(log, "Current Type copy from a *.DBS file"), 2);
+    EXPECT_EQ(count_of(log,
+                       "Type EPSILON copied from a media set: C:\\SETS\\LINE1.DBS: "
+                       "START_FREQ 3 is read as 5"),
+              1);
 }
 
 TEST_F(MediaCopy, AStopAtAnyWriteLeavesTheTablesReadable) {

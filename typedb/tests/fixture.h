@@ -9,6 +9,7 @@
 #include "app/state_resets.h"
 #include "typedb/curve_buffers.h"
 #include "typedb/links.h"
+#include "typedb/record.h"
 #include "typedb/typedb_state.h"
 
 class TypeDbState : public ::testing::Test {
@@ -55,6 +56,7 @@ class TypeDbState : public ::testing::Test {
         l.close_ai_tables = [] {};
         static dbase::Table* no_table = nullptr;
         l.ai_setup_table = l.ai_curve_table = &no_table;
+        l.ai_setup_fields = [] { return std::span<const FieldDef>(); };
         return l;
     }
 };

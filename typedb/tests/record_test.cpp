@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 
 #include "record_map.h"
@@ -19,6 +20,7 @@ struct Sample {
     std::int16_t kept[2];
     std::int16_t base;
     std::int16_t bits[2];
+    std::int16_t limit[2];
 };
 Sample g_sample;
 
@@ -54,12 +56,13 @@ long ten_times_code(const RecordIn& r) {
 constexpr FieldDef kLayout[] = {
     text("LABEL", 8, at<&Sample::label>).cleaned(upper_first),
     num("COUNT", 3, at<&Sample::count>).rule(at_least_5).missing_as(2).upgrade_as(-1),
-    num("CODE", 4, at<&Sample::code>).rule(plus_base).missing_held(),
+    num("CODE", 4, at<&Sample::code>).converted(plus_base).missing_held(),
     num("LEVEL", 7, at<&Sample::level>).scaled(100).on_write(never_zero),
     num("SLOPE", 8, at<&Sample::slope>).times(10).truncated().upgrade_from(ten_times_code),
     num("KEPT", 2, at<&Sample::kept>).missing_kept(),
     num("BITS", 1).hooks(split_bits, joined_bits).may_lack(),
     num("SPARE", 1),
+    num("LIMIT", 4, at<&Sample::limit>).within(0, 9000),
 };
 
 class RecordTest : public ::testing::Test {
@@ -140,6 +143,80 @@ TEST_F(RecordTest, CopyKeepsStoredValuesAndFillsWhatAnOlderLayoutLacks) {
     });
     EXPECT_EQ(target.number("COUNT"), 4);
     EXPECT_EQ(target.number("SLOPE"), 4);
+}
+
+// A stored number its member cannot hold, or outside the range the field
+// takes, refuses the whole record: nothing of it is stored, the fields read
+// before the number included.
+TEST_F(RecordTest, ANumberOutOfReachRefusesTheRecordAndStoresNothing) {
+    struct Case {
+        const char* field;
+        long stored;
+        long lowest, highest;
+    };
+    const Case cases[] = {
+        {"COUNT", 40000, INT16_MIN, INT16_MAX},  // would be held as -25536
+        {"COUNT", 65556, INT16_MIN, INT16_MAX},  // would be held as 20
+        {"COUNT", 32768, INT16_MIN, INT16_MAX},
+        {"CODE", 2147483647, INT32_MIN, INT32_MAX},  // the rule adds 2 to it
+        {"CODE", 3000000000L, INT32_MIN, INT32_MAX},
+        {"LIMIT", 9001, 0, 9000},
+        {"LIMIT", -1, 0, 9000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + std::to_string(c.stored));
+        std::memset(&g_sample, 0x5a, sizeof g_sample);
+        g_sample.base = 2;
+        const Sample before = g_sample;
+        RecordMap r(kLayout);
+        r.set_text("LABEL", "probe");
+        r.set_number("KEPT", 3);
+        r.set_number(c.field, c.stored);
+        const auto refused = read_record(r, kLayout, {.s = 1});
+        ASSERT_TRUE(refused.has_value());
+        EXPECT_STREQ(refused->field, c.field);
+        EXPECT_EQ(refused->value, c.stored);
+        EXPECT_EQ(refused->lowest, c.lowest);
+        EXPECT_EQ(refused->highest, c.highest);
+        EXPECT_EQ(std::memcmp(&g_sample, &before, sizeof before), 0);
+    }
+    RecordMap edge(kLayout);
+    edge.set_number("COUNT", 32767);
+    edge.set_number("LIMIT", 9000);
+    EXPECT_FALSE(read_record(edge, kLayout, {.s = 0}).has_value());
+    EXPECT_EQ(g_sample.count[0], 32767);
+    EXPECT_EQ(g_sample.limit[0], 9000);
+}
+
+TEST_F(RecordTest, TheCheckNamesRefusalsAndRepairsButNotConversions) {
+    RecordMap r(kLayout);
+    r.set_number("COUNT", 3);
+    r.set_number("CODE", 40);  // held as 42: a code, not a repair
+    r.set_number("LIMIT", 9500);
+    g_sample.base = 2;
+    const auto found = check_record(r, kLayout, {.s = 0});
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(describe(found[0]), "COUNT 3 is read as 5");
+    EXPECT_EQ(describe(found[1]), "LIMIT holds 9500, outside 0..9000");
+    EXPECT_EQ(g_sample.count[0], 0);
+}
+
+// What a write would lose: a held number outside the field's range, or too
+// wide for the field (the engine would store asterisks, read back as 0).
+TEST_F(RecordTest, HeldNumbersOutsideTheRangeOrTheFieldWidthAreFound) {
+    g_sample.count[0] = 1000;  // three places hold -99..999
+    g_sample.limit[0] = 9500;
+    g_sample.level[0] = 99999.995;  // 10000000 hundredths in seven places
+    g_sample.code[0] = -999;
+    std::vector<std::string> found;
+    for (const FieldValue& v : held_faults(kLayout, {.s = 0})) found.push_back(describe(v));
+    EXPECT_EQ(found, (std::vector<std::string>{"COUNT holds 1000, outside -99..999",
+                                               "LEVEL holds 10000000, outside -999999..9999999",
+                                               "LIMIT holds 9500, outside 0..9000"}));
+    g_sample.count[0] = -99;
+    g_sample.limit[0] = 0;
+    g_sample.level[0] = -9999.99;
+    EXPECT_TRUE(held_faults(kLayout, {.s = 0}).empty());
 }
 
 }  // namespace

@@ -336,11 +336,13 @@ TEST_F(SetupRecordTest, ReadRulesRepairStoredValues) {
 TEST_F(SetupRecordTest, SystemSelectOutputsOnlyWhenChosenPerType) {
     RecordMap r(setup_fields());
     r.set_number("IO_8_15", 3);
-    EXPECT_FALSE(decode_setup_record(g_typedb.loaded, r, 1, 0, {40000, false, false}));
-    EXPECT_TRUE(decode_setup_record(g_typedb.loaded, r, 1, 0, {40000, true, false}));
+    g_typedb.loaded.setup.IO_8_15[1] = 2;
+    decode_setup_record(g_typedb.loaded, r, 1, 0, {40000, false, false});
+    EXPECT_EQ(g_typedb.loaded.setup.IO_8_15[1], 2);
+    decode_setup_record(g_typedb.loaded, r, 1, 0, {40000, true, false});
     EXPECT_EQ(g_typedb.loaded.setup.IO_8_15[1], 3);
     r.erase("IO_8_15");
-    EXPECT_TRUE(decode_setup_record(g_typedb.loaded, r, 1, 0, {40000, true, false}));
+    decode_setup_record(g_typedb.loaded, r, 1, 0, {40000, true, false});
     EXPECT_EQ(g_typedb.loaded.setup.IO_8_15[1], 0);
 }
 

@@ -1,0 +1,193 @@
+// A stored type with a number its reader cannot take: the type is refused
+// whole, with a box that names the type, the file, the field and the number,
+// and nothing of it reaches the loaded setup.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "table_fixture.h"
+#include "typedb/current_type.h"
+#include "typedb/defaults.h"
+#include "typedb/record.h"
+#include "typedb/setup_record.h"
+#include "typedb/text_fields.h"
+
+namespace {
+
+constexpr const char* kName = "AB1         ";
+
+class RefusedType : public TablesTest {
+  protected:
+    // The good type AB1 in every table of the Setup group.
+    void store_good_type() {
+        set_setup_defaults();
+        copy_text(g_typedb.loaded.type_name[0], NAME_SIZE, kName);
+        write_type_tables(kName);
+    }
+
+    // The field of AB1's record in V7SETUP or PH_SETUP, as stored characters.
+    static void poke(const std::string& table, const char* field, const char* stored) {
+        dbase::Table* t =
+            table == "V7SETUP" ? g_typedb.tables.setup.table : g_typedb.tables.ph_setup.table;
+        ASSERT_TRUE(seek_type(t, kName));
+        ASSERT_EQ(t->field(field)->assign(stored), dbase::Code::ok);
+        ASSERT_FALSE(dbase::failed(t->flush()));
+    }
+
+    // What a read must leave as it was: the setups and names of every system.
+    struct Loaded {
+        std::unique_ptr<TypeSetup> setup = std::make_unique<TypeSetup>();
+        char names[SYSTEM_COUNT][NAME_SIZE];
+        Loaded() {
+            std::memcpy(setup.get(), &g_typedb.loaded.setup, sizeof(TypeSetup));
+            std::memcpy(names, g_typedb.loaded.type_name, sizeof names);
+        }
+        bool unchanged() const {
+            return std::memcmp(setup.get(), &g_typedb.loaded.setup, sizeof(TypeSetup)) == 0 &&
+                   std::memcmp(names, g_typedb.loaded.type_name, sizeof names) == 0;
+        }
+    };
+};
+
+TEST_F(RefusedType, ANumberOutOfReachRefusesTheWholeTypeWithItsBox) {
+    open_new_setup_group();
+    struct Case {
+        const char* table;
+        const char* field;
+        const char* stored;
+        const char* said;
+    };
+    const Case cases[] = {
+        // Held as -25536 and 20 by a 16-bit member.
+        {"V7SETUP", "START_FREQ", "40000", "START_FREQ holds 40000, outside -32768..32767"},
+        {"V7SETUP", "START_FREQ", "65556", "START_FREQ holds 65556, outside -32768..32767"},
+        {"V7SETUP", "F_VALUE", "99999", "F_VALUE holds 99999, outside -32768..32767"},
+        // Beyond what the program lets a user enter.
+        {"V7SETUP", "OUT_LEVEL2", "9500", "OUT_LEVEL2 holds 9500, outside 0..9000"},
+        {"V7SETUP", "SWEEP_TIME", "321", "SWEEP_TIME holds 321, outside 1..320"},
+        {"V7SETUP", "DELAY_TIME", "-1", "DELAY_TIME holds -1, outside 0..9999"},
+        // A record of another table refuses the type as well.
+        {"PH_SETUP", "R_START", "40000", "R_START holds 40000, outside -32768..32767"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + " " + c.field + " " + c.stored);
+        store_good_type();
+        poke(c.table, c.field, c.stored);
+        set_setup_start_values();
+        const Loaded before;
+        BoxScript boxes;
+        boxes.answer(BoxAnswer::Ok);
+        EXPECT_EQ(read_setup_of_type(kName, 1, 2), 1);
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].caption, "Error");
+        EXPECT_EQ(boxes.shown()[0].text, "The type AB1 in " + ref(std::string(c.table) + ".DBF") +
+                                             " cannot be read:\n" + c.said + ".");
+        EXPECT_TRUE(before.unchanged());
+    }
+    // The same type within reach reads.
+    store_good_type();
+    BoxScript none;
+    EXPECT_EQ(read_setup_of_type(kName, 1, 2), 0);
+    EXPECT_TRUE(none.shown().empty());
+}
+
+// The readers of the other tables, called on their own, refuse their record
+// alike and change nothing (the phase table's defaults are not set either).
+TEST_F(RefusedType, EachReaderRefusesItsOwnRecordAlone) {
+    open_new_setup_group();
+    store_good_type();
+    poke("PH_SETUP", "R_END", "32768");
+    set_setup_start_values();
+    const Loaded before;
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::Ok);
+    EXPECT_EQ(read_ph_setup_record(kName, 0, 0), 1);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, "The type AB1 in " + ref("PH_SETUP.DBF") +
+                                         " cannot be read:\nR_END holds 32768, outside "
+                                         "-32768..32767.");
+    EXPECT_TRUE(before.unchanged());
+}
+
+// Tables whose fields are wider than designed hold numbers beyond what a
+// 16- or 32-bit member holds: each reader refuses them, and so the type.
+TEST_F(RefusedType, WiderFieldsThanDesignedAreRefusedByEveryReader) {
+    auto widened = [](std::span<const FieldDef> layout, const char* field) {
+        std::vector<dbase::FieldInfo> fields = field_infos(layout);
+        for (dbase::FieldInfo& f : fields)
+            if (f.name == field) f.width = 11;
+        return fields;
+    };
+    {
+        RawTable setup(ref("V7SETUP"), widened(setup_fields(), "SEN_FREQ"));
+        RawTable fave(ref("V7F_AVE"), widened(fave_fields(), "TOL_1"));
+        RawTable s_ave(ref("V7S_AVE"), widened(s_ave_fields(), "SLP_START"));
+        for (const char* name : {"W1", "W2", "W3"})
+            setup.add({{"TYPE", name},
+                       {"POINT", "500"},
+                       {"START_FREQ", "20"},
+                       {"END_FREQ", "20000"},
+                       {"SWEEP_TIME", "30"},
+                       {"SEN_FREQ", name == std::string("W1") ? "3000000000" : "1000"}});
+        fave.add({{"TYPE", "W2"}, {"TOL_1", "40000"}});
+        s_ave.add({{"TYPE", "W3"}, {"SLP_START", "-3000000000"}});
+    }
+    BoxScript open;
+    open.answer(BoxAnswer::Yes);  // PH_SETUP is made
+    ASSERT_EQ(open_setup_tables(), 0);
+
+    struct Case {
+        const char* name;
+        const char* table;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"W1", "V7SETUP", "SEN_FREQ holds 3000000000, outside -2147483648..2147483647"},
+        {"W2", "V7F_AVE", "TOL_1 holds 40000, outside -32768..32767"},
+        {"W3", "V7S_AVE", "SLP_START holds -3000000000, outside -2147483648..2147483647"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = padded_type_name(c.name);
+        const Loaded before;
+        BoxScript boxes;
+        boxes.answer(BoxAnswer::Ok);
+        EXPECT_EQ(read_setup_of_type(name.c_str(), 0, 0), 1);
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].text, "The type " + std::string(c.name) + " in " +
+                                             ref(std::string(c.table) + ".DBF") +
+                                             " cannot be read:\n" + c.said + ".");
+        EXPECT_TRUE(before.unchanged());
+    }
+}
+
+// The Setup command over a refused type ends after the box: no question to
+// create it, no editor, nothing of it loaded.
+TEST_F(RefusedType, SetupOfARefusedTypeEndsWithNothingLoaded) {
+    open_new_setup_group();
+    store_good_type();
+    poke("V7SETUP", "START_FREQ", "40000");
+    set_setup_start_values();
+    copy_text(g_typedb.loaded.type_name[0], NAME_SIZE, kName);
+    const Loaded before;
+    static int editors = 0;
+    editors = 0;
+    TypeLoadSteps steps{};
+    steps.choose_setup_type = [](int) { return 'C'; };
+    steps.read_ai_setup_record = [](const char*, int) { return std::int16_t{7}; };
+    steps.read_ai_curves = [](const char*, int) { return std::int16_t{7}; };
+    steps.reset_edit_state_for_loaded_type = [](int) {};
+    steps.run_setup_editor = [](ui::Window*) { ++editors; };
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::Ok);
+    load_current_type(nullptr, steps);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_NE(boxes.shown()[0].text.find("START_FREQ holds 40000"), std::string::npos);
+    EXPECT_EQ(editors, 0);
+    EXPECT_TRUE(before.unchanged());
+}
+
+}  // namespace
