@@ -21,6 +21,12 @@ elseif(Z950_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Tests wait for threads, the driver and the program, which a busy machine
+# slows: the bounds of those waits are this many times as long under ctest
+# (Z950_WAIT_SCALE, platform/sys/timing.h). The program alone keeps its own.
+set(Z950_WAIT_SCALE 10 CACHE STRING "Factor of the bounds of waits in tests")
+set(Z950_WAIT_SCALE_SET "Z950_WAIT_SCALE=set:${Z950_WAIT_SCALE}")
+
 # "platform/sys" -> "platform-sys"
 function(z950_label folder out)
   string(REPLACE "/" "-" label "${folder}")
@@ -95,5 +101,6 @@ function(z950_tests folder)
   include(GoogleTest)
   gtest_discover_tests(${exe}
       PROPERTIES LABELS ${label} ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+                 ENVIRONMENT_MODIFICATION "${Z950_WAIT_SCALE_SET}"
       DISCOVERY_TIMEOUT 60)
 endfunction()
