@@ -16,6 +16,7 @@
 
 #include "platform/audio/host.h"
 #include "platform/audio/jack/driver.h"
+#include "platform/sys/testing/eventually.h"
 
 namespace jacktest {
 namespace {
@@ -288,12 +289,7 @@ int Staller::process(unsigned, void* arg) {
 }
 
 bool wait_for(const std::function<bool()>& ready, std::chrono::milliseconds limit) {
-    auto until = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-        if (ready()) return true;
-        if (std::chrono::steady_clock::now() >= until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    return sys::testing::eventually(ready, limit.count());
 }
 
 }  // namespace jacktest
