@@ -103,4 +103,15 @@ function(z950_tests folder)
       PROPERTIES LABELS ${label} ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
                  ENVIRONMENT_MODIFICATION "${Z950_WAIT_SCALE_SET}"
       DISCOVERY_TIMEOUT 60)
+  # The suites named Jack... start the machine's one JACK test server
+  # (platform/audio/jack/testing/jack_server.cpp): ctest runs them one at a
+  # time, so that no test spends its time limit waiting for another's server.
+  set(locks ${CMAKE_CURRENT_BINARY_DIR}/${exe}_locks.cmake)
+  file(WRITE ${locks} "foreach(test IN LISTS ${exe}_TESTS)
+  if(test MATCHES \"^([A-Za-z0-9_]+/)?Jack[A-Za-z0-9_]*\\\\.\")
+    set_tests_properties(\"\${test}\" PROPERTIES RESOURCE_LOCK z950_jack_server)
+  endif()
+endforeach()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${locks})
 endfunction()
