@@ -105,11 +105,15 @@ function(z950_tests folder)
       DISCOVERY_TIMEOUT 60)
   # The suites named Jack... start the machine's one JACK test server
   # (platform/audio/jack/testing/jack_server.cpp): ctest runs them one at a
-  # time, so that no test spends its time limit waiting for another's server.
+  # time, so that no test spends its time limit waiting for another's server,
+  # and gives them the server's wait for test runs of other work trees (120 s,
+  # scaled) beyond the usual 300 s.
+  math(EXPR jack_timeout "120 * ${Z950_WAIT_SCALE} + 300")
   set(locks ${CMAKE_CURRENT_BINARY_DIR}/${exe}_locks.cmake)
   file(WRITE ${locks} "foreach(test IN LISTS ${exe}_TESTS)
   if(test MATCHES \"^([A-Za-z0-9_]+/)?Jack[A-Za-z0-9_]*\\\\.\")
-    set_tests_properties(\"\${test}\" PROPERTIES RESOURCE_LOCK z950_jack_server)
+    set_tests_properties(\"\${test}\" PROPERTIES RESOURCE_LOCK z950_jack_server
+                         TIMEOUT ${jack_timeout})
   endif()
 endforeach()
 ")
