@@ -21,6 +21,12 @@ elseif(Z950_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Tests wait for threads, the driver and the program, which a busy machine
+# slows: the bounds of those waits are this many times as long under ctest
+# (Z950_WAIT_SCALE, platform/sys/timing.h). The program alone keeps its own.
+set(Z950_WAIT_SCALE 10 CACHE STRING "Factor of the bounds of waits in tests")
+set(Z950_WAIT_SCALE_SET "Z950_WAIT_SCALE=set:${Z950_WAIT_SCALE}")
+
 # "platform/sys" -> "platform-sys"
 function(z950_label folder out)
   string(REPLACE "/" "-" label "${folder}")
@@ -95,5 +101,21 @@ function(z950_tests folder)
   include(GoogleTest)
   gtest_discover_tests(${exe}
       PROPERTIES LABELS ${label} ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+                 ENVIRONMENT_MODIFICATION "${Z950_WAIT_SCALE_SET}"
       DISCOVERY_TIMEOUT 60)
+  # The suites named Jack... start the machine's one JACK test server
+  # (platform/audio/jack/testing/jack_server.cpp): ctest runs them one at a
+  # time, so that no test spends its time limit waiting for another's server,
+  # and gives them the server's wait for test runs of other work trees (120 s,
+  # scaled) beyond the usual 300 s.
+  math(EXPR jack_timeout "120 * ${Z950_WAIT_SCALE} + 300")
+  set(locks ${CMAKE_CURRENT_BINARY_DIR}/${exe}_locks.cmake)
+  file(WRITE ${locks} "foreach(test IN LISTS ${exe}_TESTS)
+  if(test MATCHES \"^([A-Za-z0-9_]+/)?Jack[A-Za-z0-9_]*\\\\.\")
+    set_tests_properties(\"\${test}\" PROPERTIES RESOURCE_LOCK z950_jack_server
+                         TIMEOUT ${jack_timeout})
+  endif()
+endforeach()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${locks})
 endfunction()

@@ -13,6 +13,7 @@
 #include "engine/generators.h"
 #include "engine/monitor_output.h"
 #include "engine/output_levels.h"
+#include "platform/sys/timing.h"
 #include "settings/settings_state.h"
 #include "typedb/typedb_state.h"
 
@@ -192,8 +193,8 @@ void set_link_wait_slack_ms(long ms) {
 
 long link_wait_bound_ms(long long extra_samples) {
     const int rate = engine_state.sample_rate > 0 ? engine_state.sample_rate : 48000;
-    return static_cast<long>(std::max(0LL, extra_samples) * 1000 / rate) +
-           engine_state.link_wait_slack_ms;
+    return static_cast<long>(std::max(0LL, extra_samples) * 1000 / rate +
+                             sys::scaled_ms(engine_state.link_wait_slack_ms));
 }
 
 bool wait_flag(const std::atomic<int>& flag, long bound_ms) {

@@ -9,6 +9,7 @@
 #include "engine/capture.h"
 #include "engine/engine_state.h"
 #include "platform/audio/z950_protocol.h"
+#include "platform/sys/timing.h"
 
 namespace {
 
@@ -83,8 +84,9 @@ bool transfer(const Op& op, bool paced, void (*arm)()) {
     const long bound = link_wait_bound_ms(op.pending == Pending::read_back ? 19200 * 2 : 0);
     // A stream that has delivered no buffer at all is broken once the first
     // buffer is well overdue; a busy machine may take longer than one pause.
-    const long first_buffer_ms = 200 + 3000L * engine_state.asio_host.preferred_buffer /
-                                           std::max(engine_state.sample_rate, 1);
+    const long first_buffer_ms =
+        static_cast<long>(sys::scaled_ms(200 + 3000L * engine_state.asio_host.preferred_buffer /
+                                                   std::max(engine_state.sample_rate, 1)));
     const auto sent = [&] { return !still_pending(op.pending); };
     bool done = engine_state.link_wake.wait_until(
         sent, started + milliseconds(std::min(first_buffer_ms, bound)));

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
 #include <vector>
 
 #include "app/testing/box_script.h"
@@ -17,6 +15,7 @@
 #include "engine/sweep_plan.h"
 #include "fixture.h"
 #include "platform/pcaudio/sink.h"
+#include "platform/sys/testing/eventually.h"
 #include "settings/settings_state.h"
 #include "typedb/typedb_state.h"
 
@@ -83,9 +82,7 @@ class Monitor : public EngineTest {
     void run() {
         start_stepped_run(0, 0);
         wait_run_done();
-        for (int i = 0; i < 300 && !monitor_output_done(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        EXPECT_TRUE(monitor_output_done());
+        EXPECT_TRUE(sys::testing::eventually([] { return monitor_output_done(); }, 3000));
         stop_monitor_output();
     }
     pcaudio::SinkFactory previous_ = nullptr;

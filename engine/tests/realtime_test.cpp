@@ -5,9 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "engine/audio_engine.h"
 #include "engine/capture.h"
 #include "engine/control_words.h"
@@ -18,6 +15,7 @@
 #include "engine/sweep_plan.h"
 #include "fixture.h"
 #include "platform/audio/testing/heap_count.h"
+#include "platform/sys/testing/eventually.h"
 #include "settings/settings_state.h"
 #include "typedb/curve_buffers.h"
 #include "typedb/typedb_state.h"
@@ -76,8 +74,10 @@ TEST_F(RealTime, EngineCallbackAllocatesNothing) {
     wait_run_done();
     const int reference = engine_state.reference_pos.load();
     run_timed_output(0.05f);
+    const std::int64_t before = engine_state.buffer_count.load();
     ASSERT_EQ(start_continuous_run(), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(
+        sys::testing::eventually([&] { return engine_state.buffer_count.load() >= before + 16; }));
     stop_run();
     audio::testing::stop_watching_others();
 

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -223,14 +222,16 @@ TEST_F(CalibrationDialog, RatioPlaysTheToneAtFullLevelScaledByTheGain) {
         const double rms = end ? std::sqrt(sum / static_cast<double>(end)) : 0;
         return rms * 14 * std::numbers::sqrt2 / z950::kGeneratorScale / 2147483648.0;
     };
-    // Lets the tone play a while.
+    constexpr std::size_t kRecorded = 96000;
+    // Lets the tone play until the recording is full.
     auto listen = [] {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
-        eventually([&] { return std::chrono::steady_clock::now() > until; });
+        const std::int64_t from = engine_state.buffer_count.load();
+        const std::int64_t buffers = kRecorded / engine_state.asio_host.preferred_buffer + 1;
+        EXPECT_TRUE(eventually([&] { return engine_state.buffer_count.load() >= from + buffers; }));
     };
     double full = 0, stepped = 0;
     run([&](ui::Dialog& d) {
-        ASSERT_TRUE(station().record_outputs(96000));
+        ASSERT_TRUE(station().record_outputs(kRecorded));
         t::click(d, ids::hw_calibration::kRatio);
         EXPECT_TRUE(d.is_item_enabled(ids::hw_calibration::kGainSpin));
         listen();
@@ -243,7 +244,7 @@ TEST_F(CalibrationDialog, RatioPlaysTheToneAtFullLevelScaledByTheGain) {
         EXPECT_EQ(d.item_text(ids::hw_calibration::kGain), "0.900");
         EXPECT_DOUBLE_EQ(g_settings.calibration_gain, 0.9);
         t::click(d, ids::hw_calibration::kRatio);
-        ASSERT_TRUE(station().record_outputs(96000));
+        ASSERT_TRUE(station().record_outputs(kRecorded));
         t::click(d, ids::hw_calibration::kRatio);
         listen();
         t::click(d, ids::hw_calibration::kRatio);

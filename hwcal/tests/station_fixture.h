@@ -4,11 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <functional>
-#include <thread>
 
 #include "app/state_resets.h"
 #include "engine/audio_engine.h"
@@ -20,6 +18,7 @@
 #include "platform/audio/sim/driver.h"
 #include "platform/audio/sim/station.h"
 #include "platform/sys/temp_dir.h"
+#include "platform/sys/testing/eventually.h"
 #include "settings/settings_state.h"
 #include "typedb/curve_buffers.h"
 #include "typedb/typedb_state.h"
@@ -94,16 +93,11 @@ class CalibrationStation : public ::testing::Test {
     }
     static audio::sim::Station& station() { return audio::sim::station(); }
 
-    // Polls `done` every 5 ms, at most 20 s (the readouts need well under one).
+    // Polls `done` every 5 ms, at most 20 s scaled (the readouts need well
+    // under one).
     static bool eventually(const std::function<bool()>& done,
                            const std::function<void()>& between = {}) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            if (between) between();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return true;
+        return sys::testing::eventually(done, 20000, between, 5);
     }
 
     sys::TempDir dir_;

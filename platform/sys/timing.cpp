@@ -1,6 +1,10 @@
 #include "platform/sys/timing.h"
 
+#include <charconv>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <thread>
 
 namespace sys {
@@ -13,6 +17,27 @@ std::uint64_t clock_ms() {
     using namespace std::chrono;
     return static_cast<std::uint64_t>(
         duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+int wait_scale_from(const char* text) {
+    if (!text) return 1;
+    int factor = 0;
+    const char* end = text + std::strlen(text);
+    const auto [stop, error] = std::from_chars(text, end, factor);
+    if (error != std::errc() || stop != end || factor < 1 || factor > kMaxWaitScale) return 0;
+    return factor;
+}
+
+long long scaled_ms(long long ms) {
+    static const int factor = [] {
+        const char* text = std::getenv(kWaitScaleVariable);
+        const int f = wait_scale_from(text);
+        if (f > 0) return f;
+        std::fprintf(stderr, "%s=%s ignored: not a whole number from 1 to %d\n", kWaitScaleVariable,
+                     text, kMaxWaitScale);
+        return 1;
+    }();
+    return ms * factor;
 }
 
 void AutoResetEvent::set() {

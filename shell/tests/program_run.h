@@ -16,6 +16,7 @@
 #include <QProcessEnvironment>
 
 #include "platform/sys/temp_dir.h"
+#include "platform/sys/timing.h"
 #include "platform/ui/dialog.h"
 #include "resources/testing/ids_headers.h"
 #include "script_steps.h"
@@ -30,7 +31,9 @@ struct ProgramResult {
 class ProgramRun {
   public:
     // Runs the program with `script` until it ends; kills it when it has not
-    // ended within `bound_ms` (the script's own waits end it sooner).
+    // ended within `bound_ms` (the script's own waits end it sooner). Every
+    // bound here scales with the test command's factor (sys::scaled_ms),
+    // which the program inherits for its own waits.
     ProgramResult run(const std::string& script, int bound_ms = 120000) {
         if (!start(script))
             return {
@@ -54,12 +57,13 @@ class ProgramRun {
         process_->setWorkingDirectory(QString::fromStdString(home.empty() ? station.home : home));
         process_->setStandardOutputFile(QProcess::nullDevice());
         process_->start(Z950_PROGRAM, {});
-        return process_->waitForStarted(30000);
+        return process_->waitForStarted(scaled(30000));
     }
 
     // Polls `ready` while the program runs, for up to `bound_ms`.
     bool wait_until(const std::function<bool()>& ready, int bound_ms) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(bound_ms);
+        const auto end =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(scaled(bound_ms));
         while (!ready()) {
             if (std::chrono::steady_clock::now() > end || process_->state() == QProcess::NotRunning)
                 return false;
@@ -74,10 +78,10 @@ class ProgramRun {
 
     ProgramResult finish(int bound_ms = 120000) {
         ProgramResult r;
-        r.finished = process_->waitForFinished(bound_ms);
+        r.finished = process_->waitForFinished(scaled(bound_ms));
         if (!r.finished) {
             process_->kill();
-            process_->waitForFinished(10000);
+            process_->waitForFinished(scaled(10000));
         }
         r.exit_code = process_->exitStatus() == QProcess::NormalExit ? process_->exitCode() : -1;
         r.errors = process_->readAllStandardError().toStdString();
@@ -103,6 +107,8 @@ class ProgramRun {
     std::string home;
 
   private:
+    static int scaled(int ms) { return static_cast<int>(sys::scaled_ms(ms)); }
+
     bool with_numbers(const std::string& script, std::string& out) {
         static const std::map<std::string, int> names = [] {
             auto m = ids_testing::qualified_ids(

@@ -6,14 +6,12 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <iterator>
 #include <map>
 #include <memory>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -697,8 +695,6 @@ wait "Run Mode"
     bool all_tested = true;
     for (int n = 1; n <= kUnits && all_tested; ++n) {
         all_tested = prog.wait_until([&] { return stat_records(st.get(dat)) >= n; }, 60000);
-        // The test ends just after its record: the next key must find it over.
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
         prog.signal("unit" + std::to_string(n));
     }
     ProgramResult r = prog.finish();
@@ -772,7 +768,6 @@ click ui::IDYES
     bool all_tested = true;
     for (int n = 1; n <= kUnits && all_tested; ++n) {
         all_tested = prog.wait_until([&] { return stat_records(st.get(dat)) >= n; }, 60000);
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
         prog.signal("unit" + std::to_string(n));
     }
     ProgramResult r = prog.finish();

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #include "program_run.h"
@@ -49,6 +48,8 @@ key Enter
 wait "Convert Data - Text string Format"
 click ids::line_delim::kAccept
 wait "Utility Select"
+touch ")" + prog.signal_path("exported") +
+                               R"("
 wait-file ")" + prog.signal_path("edited") +
                                R"("
 idle
@@ -61,15 +62,11 @@ wait "Utility Select"
 click ids::utility_select::kExit
 )" + steps::exit_program();
     ASSERT_TRUE(prog.start(script));
-    std::string exported;
     ASSERT_TRUE(prog.wait_until(
-        [&] {
-            exported = find_below(prog.station.home, "V7export.txt");
-            return !exported.empty() &&
-                   prog.station.exists(exported.substr(0, exported.size() - 3) + "tai");
-        },
-        60000));
-    prog.wait_until([] { return false; }, 2000);
+        [&] { return std::filesystem::exists(prog.signal_path("exported")); }, 60000));
+    const std::string exported = find_below(prog.station.home, "V7export.txt");
+    ASSERT_FALSE(exported.empty());
+    EXPECT_TRUE(prog.station.exists(exported.substr(0, exported.size() - 3) + "tai"));
     const std::string text = prog.station.get(exported);
     EXPECT_EQ(text.rfind("\"Export Utility ver. 3.9\"\r\n\r\n\"Type:\",", 0), 0u);
     const std::string folder = std::filesystem::path(exported).parent_path().string();
@@ -139,8 +136,6 @@ std::vector<std::string> judged(ProgramRun& prog, const std::string& script) {
     for (int n = 1; n <= kUnits && tested; ++n) {
         tested = prog.wait_until(
             [&] { return static_cast<int>(verdicts(st.get(dat)).size()) >= n; }, 60000);
-        // The test ends just after its record: the next key must find it over.
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
         prog.signal("unit" + std::to_string(n));
     }
     ProgramResult r = prog.finish();

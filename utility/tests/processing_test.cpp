@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <QThread>
 #include <functional>
 #include <memory>
 
 #include "graph/graph_state.h"
+#include "platform/sys/testing/eventually.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/testing/driver.h"
 #include "resources/utility_ids.h"
@@ -88,10 +88,8 @@ class Processing : public UtilityTest {
              [](ui::Dialog& d) { t::click(d, ids::limit_gfx::kContinue); });
     }
     static void wait_for_continue(ui::Frame& f) {
-        for (int i = 0; i < 2000 && !f.command_state(ID_UTIL_CONTINUE).enabled; ++i) {
-            t::process_events();
-            QThread::msleep(1);
-        }
+        sys::testing::eventually([&] { return f.command_state(ID_UTIL_CONTINUE).enabled; }, 20000,
+                                 [] { t::process_events(); });
     }
     std::string records(const std::vector<int>& which) const {
         std::string out;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <thread>
 
+#include "platform/sys/testing/eventually.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/testing/driver.h"
 #include "resources/log_manager_ids.h"
@@ -281,11 +282,9 @@ TEST_F(UtilitySelect, TheStatisticsFileIsNeverTheDestination) {
 // one shows no note.
 TEST_F(UtilitySelect, ALongJobShowsItsPercentageAndStops) {
     step("Message", [](ui::Dialog& d) {
-        for (int i = 0;
-             i < 200 && d.item_text(ids::stat_work::kText).find("42 %") == std::string::npos; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            t::process_events();
-        }
+        sys::testing::eventually(
+            [&] { return d.item_text(ids::stat_work::kText).find("42 %") != std::string::npos; },
+            20000, [] { t::process_events(); });
         EXPECT_EQ(d.item_text(ids::stat_work::kText), "\nPlease wait - working\n42 %");
         t::key(d, ui::VK_ESCAPE);
     });

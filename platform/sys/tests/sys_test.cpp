@@ -267,6 +267,20 @@ TEST(SysEvent, AutoResetReleasesOneWaitAndTimesOut) {
     t.join();
 }
 
+TEST(SysWaitScale, OnlyAWholeFactorInRangeCounts) {
+    struct Case {
+        const char* text;
+        int factor;
+    } cases[] = {
+        {nullptr, 1}, {"1", 1},    {"10", 10}, {"1000", 1000}, {"", 0},    {"0", 0},
+        {"-2", 0},    {"1001", 0}, {"10x", 0}, {" 10", 0},     {"2.5", 0}, {"99999999999", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text ? c.text : "unset");
+        EXPECT_EQ(sys::wait_scale_from(c.text), c.factor);
+    }
+}
+
 TEST(SysClock, NeverGoesBack) {
     auto a = sys::clock_ms();
     sys::sleep_ms(3);

@@ -77,7 +77,8 @@ class Driver {
     // Captions of the modal windows seen so far.
     const std::vector<std::string>& seen() const { return seen_; }
     size_t pending() const { return steps_.size(); }
-    // How long a step's window may stay open (default 10 s).
+    // How long a step's window may stay open (default 10 s, scaled as
+    // sys::scaled_ms scales it).
     void set_timeout_ms(int ms) { timeout_ms_ = ms; }
 
   private:

@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QWindow>
 
+#include "platform/sys/timing.h"
 #include "platform/ui/application.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/keys.h"
@@ -162,10 +163,12 @@ Script parse_script(std::string_view text) {
         if (word == "timeout") {
             step.kind = ScriptStep::Timeout;
             ok = parse_number(arg, 1, 3600, step.number);
-        } else if (word == "wait" || word == "wait-file" || word == "wait-text") {
+        } else if (word == "wait" || word == "wait-file" || word == "wait-text" ||
+                   word == "touch") {
             step.kind = word == "wait"        ? ScriptStep::Wait
                         : word == "wait-file" ? ScriptStep::WaitFile
-                                              : ScriptStep::WaitText;
+                        : word == "wait-text" ? ScriptStep::WaitText
+                                              : ScriptStep::Touch;
             ok = parse_quoted(arg, step.text) && !step.text.empty();
         } else if (word == "key") {
             step.kind = ScriptStep::Key;
@@ -300,7 +303,7 @@ void ScriptPlayer::tick() {
     auto advance = [this] {
         ++next_;
         waiting_.restart();
-        if (finished()) after_end_.start(wait_ms_);
+        if (finished()) after_end_.start(static_cast<int>(sys::scaled_ms(wait_ms_)));
     };
     switch (step.kind) {
         case ScriptStep::Timeout:
@@ -315,7 +318,7 @@ void ScriptPlayer::tick() {
                                                            : shows_text(t.widget, step.text));
             if (there) {
                 advance();
-            } else if (waiting_.elapsed() > wait_ms_) {
+            } else if (waiting_.elapsed() > sys::scaled_ms(wait_ms_)) {
                 fail(step, "waited " + std::to_string(wait_ms_ / 1000) + " s for \"" + step.text +
                                "\"; " +
                                (t.widget ? "the window taking input is \"" + t.caption + "\"" +
@@ -328,15 +331,20 @@ void ScriptPlayer::tick() {
             std::error_code ec;
             if (std::filesystem::exists(step.text, ec))
                 advance();
-            else if (waiting_.elapsed() > wait_ms_)
+            else if (waiting_.elapsed() > sys::scaled_ms(wait_ms_))
                 fail(step, "waited " + std::to_string(wait_ms_ / 1000) + " s for the file \"" +
                                step.text + "\"");
             return;
         }
+        case ScriptStep::Touch:
+            if (!std::ofstream(step.text, std::ios::binary))
+                return fail(step, "cannot create the file \"" + step.text + "\"");
+            advance();
+            return;
         case ScriptStep::Idle:
             if (!worker_running())
                 advance();
-            else if (waiting_.elapsed() > wait_ms_)
+            else if (waiting_.elapsed() > sys::scaled_ms(wait_ms_))
                 fail(step, "waited " + std::to_string(wait_ms_ / 1000) +
                                " s for the program's work to end");
             return;

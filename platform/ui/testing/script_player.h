@@ -7,9 +7,12 @@
 //
 // One command a line; '#' starts a comment; texts in double quotes (\" and
 // \\ inside):
-//   timeout SECONDS   bound of each later wait (default 20)
+//   timeout SECONDS   bound of each later wait (default 20; times the factor
+//                     of Z950_WAIT_SCALE, platform/sys/timing.h)
 //   wait "CAPTION"    until the window taking input has this caption
 //   wait-file "PATH"  until the file exists (the test's signal to go on)
+//   touch "PATH"      creates the file (the script's signal to the test that
+//                     everything before it is done)
 //   wait-text "TEXT"  until the window taking input shows TEXT (in a
 //                     text of its own, such as a box's message)
 //   idle              until no work of the program runs (keys given while
@@ -49,10 +52,23 @@ inline constexpr const char* kScriptVariable = "Z950_UI_SCRIPT";
 inline constexpr int kScriptFailed = 3;
 
 struct ScriptStep {
-    enum Kind { Timeout, Wait, WaitFile, WaitText, Idle, Key, Type, Click, Mouse, Menu, Close };
+    enum Kind {
+        Timeout,
+        Wait,
+        WaitFile,
+        WaitText,
+        Touch,
+        Idle,
+        Key,
+        Type,
+        Click,
+        Mouse,
+        Menu,
+        Close
+    };
     Kind kind = Wait;
     int line = 0;
-    std::string text;   // Wait, WaitFile, WaitText, Type
+    std::string text;   // Wait, WaitFile, WaitText, Touch, Type
     int number = 0;     // Timeout (seconds), Click and Menu (id), Key (virtual key), Mouse (x)
     int modifiers = 0;  // Key
     int y = 0;          // Mouse
@@ -93,7 +109,7 @@ class ScriptPlayer {
     std::vector<ScriptStep> steps_;
     size_t next_ = 0;
     bool pending_ = false;  // a command waits for its turn in the event loop
-    int wait_ms_ = 20000;
+    int wait_ms_ = 20000;   // as the script says; the test command may scale it
     QElapsedTimer waiting_;
     Failure on_failure_;
     QTimer ticker_;

@@ -4,12 +4,12 @@
 #include <mutex>
 #include <vector>
 
-#include <QElapsedTimer>
 #include <QFontInfo>
 #include <QTest>
 #include <QToolButton>
 #include <QWidget>
 
+#include "platform/sys/testing/eventually.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/message_box.h"
@@ -266,9 +266,8 @@ TEST_F(DialogTest, SpinArrowHeldDownGoesOnStepping) {
         auto* arrow = dd.control(43)->findChild<QToolButton*>("up");
         ASSERT_NE(arrow, nullptr);
         QTest::mousePress(arrow, Qt::LeftButton);
-        QElapsedTimer held;
-        held.start();
-        while (dd.spin_pos(43) < 505 && held.elapsed() < 10000) QTest::qWait(20);
+        sys::testing::eventually([&] { return dd.spin_pos(43) >= 505; }, 10000,
+                                 [] { QCoreApplication::processEvents(); }, 20);
         QTest::mouseRelease(arrow, Qt::LeftButton);
         EXPECT_GE(dd.spin_pos(43), 505) << "one press, one step";
         t::click(dd, IDOK);

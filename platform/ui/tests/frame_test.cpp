@@ -1,22 +1,22 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <mutex>
-#include <thread>
 
+#include <QAbstractEventDispatcher>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMenu>
 #include <QScreen>
-#include <QTimer>
 #include <QWidget>
 
 #include "platform/sys/files.h"
 #include "platform/sys/temp_dir.h"
+#include "platform/sys/testing/eventually.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/file_dialog.h"
@@ -216,9 +216,11 @@ TEST_F(FrameTest, ToolbarButtonFollowsItsCommandsStateWhenTheProgramWaits) {
     for (QAction* a : frame->widget()->findChildren<QAction*>())
         if (a->text() == "Run 1") run = a;
     ASSERT_NE(run, nullptr);
+    // The loop runs until it has waited for input once.
     auto wait_for_input = [] {
         QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        QObject::connect(QAbstractEventDispatcher::instance(),
+                         &QAbstractEventDispatcher::aboutToBlock, &loop, &QEventLoop::quit);
         loop.exec();
     };
     EXPECT_FALSE(run->isEnabled());
@@ -227,9 +229,19 @@ TEST_F(FrameTest, ToolbarButtonFollowsItsCommandsStateWhenTheProgramWaits) {
     EXPECT_TRUE(run->isEnabled());
     EXPECT_TRUE(frame->command_state(100).enabled) << "the menu's state";
     bool during_work = true;
+    std::atomic<bool> waited{false};
+    QMetaObject::Connection seen;
     run_on_worker([&] {
-        post_to_gui([&] { on = false; });
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        post_to_gui([&] {
+            on = false;
+            seen = QObject::connect(QAbstractEventDispatcher::instance(),
+                                    &QAbstractEventDispatcher::aboutToBlock, [&] {
+                                        waited = true;
+                                        QObject::disconnect(seen);
+                                    });
+        });
+        // The program has waited for input during the work.
+        EXPECT_TRUE(sys::testing::eventually([&] { return waited.load(); }));
         post_to_gui([&] { during_work = run->isEnabled(); });
     });
     EXPECT_TRUE(during_work);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -46,9 +47,10 @@ TEST(ScriptParse, ReadsEachCommand) {
         "close\n"
         "wait-file \"/tmp/go\"\n"
         "wait-text \"cannot be written\"\n"
-        "mouse 120 45\n");
+        "mouse 120 45\n"
+        "touch \"/tmp/done\"\n");
     ASSERT_EQ(s.error, "");
-    ASSERT_EQ(s.steps.size(), 14u);
+    ASSERT_EQ(s.steps.size(), 15u);
     EXPECT_EQ(s.steps[0].kind, ScriptStep::Timeout);
     EXPECT_EQ(s.steps[0].number, 5);
     EXPECT_EQ(s.steps[1].kind, ScriptStep::Wait);
@@ -75,6 +77,8 @@ TEST(ScriptParse, ReadsEachCommand) {
     EXPECT_EQ(s.steps[13].kind, ScriptStep::Mouse);
     EXPECT_EQ(s.steps[13].number, 120);
     EXPECT_EQ(s.steps[13].y, 45);
+    EXPECT_EQ(s.steps[14].kind, ScriptStep::Touch);
+    EXPECT_EQ(s.steps[14].text, "/tmp/done");
 }
 
 TEST(ScriptParse, NamesTheFirstLineItCannotUse) {
@@ -100,6 +104,7 @@ TEST(ScriptParse, NamesTheFirstLineItCannotUse) {
         {"close now", "line 1: close cannot take \"now\""},
         {"idle now", "line 1: idle cannot take \"now\""},
         {"wait-text \"\"", "line 1: wait-text cannot take \"\"\"\""},
+        {"touch done", "line 1: touch cannot take \"done\""},
         {"mouse 10", "line 1: mouse cannot take \"10\""},
         {"mouse 10 -1", "line 1: mouse cannot take \"10 -1\""},
     };
@@ -158,6 +163,7 @@ class ScriptRun : public ::testing::Test {
             typed = d.item_text(10);
         });
         main_->on_command(kAsk, [this] {
+            touched_before_ask = !touched.empty() && std::filesystem::exists(touched);
             answer = message_box(main_.get(), "Go on?", "Question", MessageIcon::Question,
                                  MessageButtons::YesNo);
         });
@@ -193,6 +199,8 @@ class ScriptRun : public ::testing::Test {
     std::unique_ptr<Frame> main_;
     ModalHook strict_;
     int dialog_result = 0, answer = 0, mode_commands = 0, worked = 0;
+    std::filesystem::path touched;  // a file the script creates
+    bool touched_before_ask = false;
     std::string typed;
     int failed_line = 0;
     std::string failure;
@@ -201,9 +209,10 @@ class ScriptRun : public ::testing::Test {
 
 TEST_F(ScriptRun, DrivesMenusDialogsBoxesAndModeWindows) {
     sys::TempDir dir;
-    const auto go = dir / "go";
+    const auto go = dir / "go", typed_signal = dir / "typed";
     // The test's signal comes while the script waits for it.
     QTimer::singleShot(100, [&] { std::ofstream(go) << "go"; });
+    touched = typed_signal;
     play(("wait-file \"" + go.string() + "\"\n" + R"(
 wait "Main"
 key Alt+F
@@ -212,6 +221,8 @@ wait "Script Dialog"
 type "ab#1"
 key Enter
 wait "Main"
+touch ")" +
+          typed_signal.string() + R"("
 menu 201
 wait "Question"
 wait-text "Go on"
@@ -228,9 +239,10 @@ key X
 )")
              .c_str());
     EXPECT_EQ(failure, "");
-    EXPECT_EQ(done, 21u);
+    EXPECT_EQ(done, 22u);
     EXPECT_EQ(dialog_result, IDOK);
     EXPECT_EQ(typed, "ab#1");
+    EXPECT_TRUE(touched_before_ask) << "the script's signal comes once the dialog has ended";
     EXPECT_EQ(answer, IDNO);
     EXPECT_EQ(mode_commands, 2);
     EXPECT_TRUE(main_->is_destroyed());
@@ -274,6 +286,7 @@ TEST_F(ScriptRun, EndsAtTheLineThatCannotBeCarriedOut) {
          "waited 1 s for the file \"/nonexistent/go\""},
         {"timeout 1\nwait \"Main\"\n", 2,
          "the script has ended, and the program still runs 1 s later"},
+        {"touch \"/nonexistent/done\"\n", 1, "cannot create the file \"/nonexistent/done\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);

@@ -12,9 +12,8 @@
 #include <QTest>
 #include <QTimer>
 #include <atomic>
-#include <chrono>
-#include <thread>
 
+#include "platform/sys/testing/eventually.h"
 #include "platform/ui/worker.h"
 
 namespace {
@@ -50,8 +49,7 @@ TEST(Worker, InputGivenWhileTheWorkRunsIsDroppedNotHeldBack) {
             // Runs after the posted key: the work goes on only once it was given.
             ui::post_to_gui([&] { given = true; });
         });
-        for (int i = 0; i < 10000 && !given; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_TRUE(sys::testing::eventually([&] { return given.load(); }, 10000));
     });
     settle();
     EXPECT_EQ(w.keys, 0);

@@ -16,6 +16,7 @@
 
 #include "platform/audio/host.h"
 #include "platform/audio/jack/driver.h"
+#include "platform/sys/testing/eventually.h"
 
 namespace jacktest {
 namespace {
@@ -92,7 +93,10 @@ Server::Server(int rate, int period, Mode mode) : rate_(rate), period_(period), 
     ::setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
     // Names held through a lock file while in use: a killed server leaves its
     // name in the server registry of the machine, which holds eight, and
-    // only a server of the same name takes it back.
+    // only a server of the same name takes it back. Test runs of other work
+    // trees on the machine may hold the name for long; ctest gives these
+    // tests the time of this wait on top of their own (cmake/Z950.cmake).
+    constexpr auto kNameWait = std::chrono::seconds(120);
     bool locked = wait_for(
         [&] {
             for (int slot = 0; slot < kSlots; ++slot) {
@@ -107,9 +111,10 @@ Server::Server(int rate, int period, Mode mode) : rate_(rate), period_(period), 
             }
             return false;
         },
-        std::chrono::seconds(240));
+        kNameWait);
     if (!locked) {
-        why_ = "no test server name came free within 240 s";
+        why_ = "no test server name came free within " +
+               std::to_string(sys::scaled_ms(kNameWait.count() * 1000) / 1000) + " s";
         return;
     }
     start();
@@ -288,12 +293,7 @@ int Staller::process(unsigned, void* arg) {
 }
 
 bool wait_for(const std::function<bool()>& ready, std::chrono::milliseconds limit) {
-    auto until = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-        if (ready()) return true;
-        if (std::chrono::steady_clock::now() >= until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    return sys::testing::eventually(ready, limit.count());
 }
 
 }  // namespace jacktest

@@ -131,7 +131,7 @@ class Staller {
     std::atomic<bool> settled_{false};
 };
 
-// Polls `ready` every millisecond until it holds or `limit` runs out.
+// Polls `ready` every millisecond until it holds or `limit` (scaled) runs out.
 bool wait_for(const std::function<bool()>& ready,
               std::chrono::milliseconds limit = std::chrono::seconds(10));
 

@@ -2,15 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <numbers>
-#include <thread>
 
 #include "platform/audio/sim/driver.h"
 #include "platform/audio/z950_protocol.h"
 #include "platform/sys/paths.h"
+#include "platform/sys/testing/eventually.h"
 
 namespace simtest {
 namespace {
@@ -121,12 +120,7 @@ std::vector<Samples> SimHost::run(const std::vector<Samples>& outputs, std::size
 }
 
 bool wait_for(const std::function<bool()>& ready) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!ready()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return sys::testing::eventually(ready, 10000);
 }
 
 Samples tone(double f, double volts, double rate, std::size_t frames) {
