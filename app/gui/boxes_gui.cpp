@@ -10,6 +10,7 @@
 #include "app/boxes.h"
 #include "app/dialog_resource.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/worker.h"
 #include "resources/boxes_ids.h"
 
 namespace {
@@ -147,24 +148,21 @@ class GuiBoxes : public BoxBackend {
         // Widgets live on the GUI thread: a box asked for by a worker (the
         // monitor output, a broken link in a measurement) is shown there, and
         // the worker waits for the answer. The GUI thread never waits on a
-        // worker, so this cannot deadlock. The wait is our own rather than
-        // Qt's blocking connection, whose futex hides from the thread
-        // sanitizer that the GUI thread is done with the request on the
+        // worker, so this cannot deadlock. The hand-over and the wait are our
+        // own rather than Qt's blocking connection, whose futex hides from the
+        // thread sanitizer that the GUI thread is done with the request on the
         // worker's stack before the worker goes on.
         QCoreApplication* app = QCoreApplication::instance();
         if (app && QThread::currentThread() != app->thread()) {
             std::mutex m;
             std::condition_variable answered;
             std::optional<BoxAnswer> answer;
-            QMetaObject::invokeMethod(
-                app,
-                [&] {
-                    const BoxAnswer a = show(r);
-                    const std::lock_guard lock(m);
-                    answer = a;
-                    answered.notify_one();
-                },
-                Qt::QueuedConnection);
+            ui::post_to_gui([&] {
+                const BoxAnswer a = show(r);
+                const std::lock_guard lock(m);
+                answer = a;
+                answered.notify_one();
+            });
             std::unique_lock lock(m);
             answered.wait(lock, [&] { return answer.has_value(); });
             return *answer;

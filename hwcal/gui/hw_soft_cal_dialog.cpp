@@ -1,7 +1,7 @@
 #include "hwcal/gui/hw_soft_cal_dialog.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
+#include <QPointer>
 #include <QWidget>
 
 #include <algorithm>
@@ -18,6 +18,7 @@
 #include "engine/engine_state.h"
 #include "hwcal/calibration_steps.h"
 #include "hwcal/hwcal_state.h"
+#include "platform/ui/worker.h"
 #include "settings/calibration.h"
 #include "settings/settings_state.h"
 #include "typedb/curve_buffers.h"
@@ -160,21 +161,20 @@ bool HwSoftCalZ950::on_init() {
     for (int box : kModeBoxes) check(box, false);
 
     // The widget lives until the dialog has stopped every worker, so a text
-    // posted to it either arrives or is dropped with the widget.
-    QObject* target = widget();
-    set_readout_display([this, target](int control, const std::string& text) {
-        QMetaObject::invokeMethod(
-            target, [this, control, text] { set_item_text(control, text); }, Qt::QueuedConnection);
+    // posted while it lives arrives; one that comes after it is dropped.
+    const QPointer<QWidget> alive = widget();
+    set_readout_display([this, alive](int control, const std::string& text) {
+        ui::post_to_gui([this, alive, control, text] {
+            if (alive) set_item_text(control, text);
+        });
     });
     set_readout_wait(&wait_serving_queued_calls);
-    set_readout_broken_link([this, target] {
-        QMetaObject::invokeMethod(
-            target,
-            [this] {
-                impedance_.stop();
-                re_.stop();
-            },
-            Qt::QueuedConnection);
+    set_readout_broken_link([this, alive] {
+        ui::post_to_gui([this, alive] {
+            if (!alive) return;
+            impedance_.stop();
+            re_.stop();
+        });
     });
     return true;
 }

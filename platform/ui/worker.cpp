@@ -4,13 +4,14 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
-#include <QMetaObject>
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
 #include <atomic>
+#include <deque>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -80,6 +81,40 @@ class DropUserInput : public QObject {
 
     std::vector<QPointer<QWidget>> behind_;
 };
+
+// The calls wait here, not in the event Qt queues: Qt's own locks are
+// invisible to the thread sanitizer, this one is not, so what a call hands
+// over reads as handed over.
+struct PostedCalls {
+    std::mutex lock;
+    std::deque<std::function<void()>> calls;
+};
+PostedCalls g_posted;
+
+// Runs the oldest posted call for each event it gets.
+class Courier : public QObject {
+  protected:
+    void customEvent(QEvent*) override {
+        std::function<void()> call;
+        {
+            const std::lock_guard hold(g_posted.lock);
+            call = std::move(g_posted.calls.front());
+            g_posted.calls.pop_front();
+        }
+        call();
+    }
+};
+
+QObject* courier(QCoreApplication* app) {
+    static QObject* const c = [app] {
+        auto* made = new Courier;
+        made->moveToThread(app->thread());
+        return made;
+    }();
+    return c;
+}
+
+const QEvent::Type kPostedCall = static_cast<QEvent::Type>(QEvent::registerEventType());
 }  // namespace
 
 void post_to_gui(std::function<void()> call) {
@@ -88,7 +123,14 @@ void post_to_gui(std::function<void()> call) {
         call();
         return;
     }
-    QMetaObject::invokeMethod(app, std::move(call), Qt::QueuedConnection);
+    {
+        const std::lock_guard hold(g_posted.lock);
+        g_posted.calls.push_back(std::move(call));
+    }
+    // Qt makes the event, as a copy: what Qt allocates is not tracked, so
+    // an event filter that reads it on the GUI thread is no reader of
+    // memory this thread wrote.
+    QCoreApplication::postEvent(courier(app), QEvent(kPostedCall).clone());
 }
 
 bool worker_running() {

@@ -174,6 +174,9 @@ class JackDriver final : public Driver {
         stop();
         host_message_.store(nullptr);
         resync_message_.store(nullptr);
+        // A notice that took a callback before it was cleared reaches the
+        // host before the host may let go.
+        while (notifying_.load(std::memory_order_acquire) != 0) std::this_thread::yield();
         // A client the server has dropped is only closed.
         if (!gone_.load(std::memory_order_acquire)) jack_deactivate(client_);
         active_ = false;
@@ -378,8 +381,10 @@ class JackDriver final : public Driver {
 
     static int on_rate(jack_nframes_t rate, void* arg) {
         auto* d = static_cast<JackDriver*>(arg);
+        d->notifying_.fetch_add(1);
         if (d->host_message_.load() && d->callbacks_.sample_rate_changed)
             d->callbacks_.sample_rate_changed(static_cast<double>(rate));
+        d->notifying_.fetch_sub(1, std::memory_order_release);
         return 0;
     }
 
@@ -413,12 +418,17 @@ class JackDriver final : public Driver {
     }
 
     // Set from the first start on, when the host takes resync requests.
-    void notify_lost() {
-        if (auto message = resync_message_.load()) message(kResyncRequest, 0, nullptr, nullptr);
-    }
+    void notify_lost() { call_host(resync_message_, kResyncRequest); }
 
-    void notify(long selector) {
-        if (auto message = host_message_.load()) message(selector, 0, nullptr, nullptr);
+    void notify(long selector) { call_host(host_message_, selector); }
+
+    // Counted before the callback is read (both sequentially consistent):
+    // dispose_buffers either sees the count or this sees its null.
+    void call_host(const std::atomic<long (*)(long, long, void*, double*)>& callback,
+                   long selector) {
+        notifying_.fetch_add(1);
+        if (auto message = callback.load()) message(selector, 0, nullptr, nullptr);
+        notifying_.fetch_sub(1, std::memory_order_release);
     }
 
     static std::int64_t now_ns() {
@@ -451,6 +461,8 @@ class JackDriver final : public Driver {
     // The host's message callback while buffers exist, for the server's
     // notifications.
     std::atomic<long (*)(long, long, void*, double*)> host_message_{nullptr};
+    // Calls into the host under way on the server's threads.
+    std::atomic<int> notifying_{0};
     std::atomic<int> period_{0};
     std::array<std::atomic<int>, 2> own_latency_{};
     std::atomic<std::int64_t> stopped_at_ns_{0};

@@ -198,6 +198,35 @@ TEST(JackBackend, AnXrunAsksTheHostToResync) {
     EXPECT_EQ(host.bad_positions(), 0);
 }
 
+// The server's notice of a lost period comes on a thread of its own: one
+// under way when the buffers go reaches the host before dispose returns, so
+// the host may let go (and the next stream hears no old loss).
+TEST(JackBackend, ALostPeriodNoticeUnderWayEndsBeforeTheBuffersGo) {
+    Server server(48000);
+    Z950_NEED_SERVER(server);
+    StationDir station(server);
+    ASSERT_EQ(jacktest::open_driver(), Result::ok);
+    Host host(128);
+    ASSERT_TRUE(host.created());
+    jacktest::Staller other(server);
+    ASSERT_TRUE(other.up());
+    std::atomic<std::thread::id> process_thread{};
+    std::atomic<bool> noticed{false}, answered{false};
+    host.on_buffer = [&] { process_thread = std::this_thread::get_id(); };
+    host.on_resync = [&] {
+        if (std::this_thread::get_id() == process_thread.load() || noticed.exchange(true)) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        answered = true;
+    };
+    ASSERT_EQ(host.start({}, 128), Result::ok);
+    ASSERT_TRUE(jacktest::wait_for([&] { return host.switches() > 20; }));
+    other.stall(30);
+    ASSERT_TRUE(jacktest::wait_for([&] { return noticed.load(); }));
+    EXPECT_EQ(dispose_buffers(), Result::ok);
+    EXPECT_TRUE(answered);
+    jacktest::wait_for([&] { return answered.load(); });
+}
+
 // Every status word, the control words and a run of every top-16-bit value
 // and of 24-bit samples, on all six lines; the loopback returns each line on
 // the input of the same number one server period later.

@@ -71,7 +71,10 @@ long Host::on_message(long selector, long value, void*, double*) {
         case audio::kSupportsTimeInfo:
             return 1;
         case audio::kResyncRequest:
-            if (g_host) g_host->resyncs_.fetch_add(1);
+            if (g_host) {
+                if (g_host->on_resync) g_host->on_resync();
+                g_host->resyncs_.fetch_add(1);
+            }
             return 1;
         case audio::kLatenciesChanged:
             if (g_host) g_host->latency_notices_.fetch_add(1);

@@ -51,6 +51,8 @@ class Host {
 
     // Runs inside the callback after the player, when set.
     std::function<void()> on_buffer;
+    // Runs on the thread that asks for a resync, when set before the start.
+    std::function<void()> on_resync;
 
     std::vector<audio::BufferInfo> infos;  // inputs 0..5, then outputs 0..5
 
