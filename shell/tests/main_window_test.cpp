@@ -62,7 +62,6 @@ class MainWindow : public ::testing::Test {
 };
 
 TEST_F(MainWindow, ProgramShowsThePictureAndEndsThroughMenuExit) {
-    station.put("TEMP.$$$", "work file");
     station.put("Z950-HW.CFG", "p00 = 0\n" + station.get("Z950-HW.CFG"));
     CTavroApp app;
     t::Driver drv;
@@ -73,6 +72,7 @@ TEST_F(MainWindow, ProgramShowsThePictureAndEndsThroughMenuExit) {
         title = app.frame()->text();
         maximised = app.frame()->placement().show_cmd == ui::kShowMaximized;
         view = t::render(*app.frame()->view());
+        station.put("TEMP.$$$", "work file");  // after the start-up, which removes it too
         any_code(drv);
         app.frame()->command(ID_EXIT);
     });

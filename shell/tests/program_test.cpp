@@ -56,8 +56,11 @@ TEST(Program, AScriptClicksControlsOnlyByTheirNames) {
 
 TEST(Program, OpensAndClosesEveryDialogOfTheMenuThenExits) {
     ProgramRun prog;
+    // Made while the program runs: the start-up removes such files too.
+    std::string work_files;
     for (const char* work : {"TEMP.$$$", "V7M_STAT.$$$", "V7DAT.$$$"})
-        prog.station.put(work, "work file");
+        work_files +=
+            "touch \"" + (std::filesystem::path(prog.station.home) / work).string() + "\"\n";
     prog.age("Z950-HW.CFG");
     prog.age("Z950-SW.CFG");
 
@@ -136,7 +139,8 @@ click ids::hw_calibration::kCancel
 key Ctrl+D
 wait "Dbase Manager"
 click ids::dbf_manager::kCancel
-)" + main_window() + R"(
+)" + main_window() + work_files +
+                               R"(
 # Exit asks the Setup code.
 key Alt+M
 key X
