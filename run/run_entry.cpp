@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "app/app_state.h"
@@ -36,14 +37,8 @@ struct ReadError {
     const char* other;
     bool fatal;
 };
-constexpr ReadError kSetupError{"-run 1, ERROR in read V7SETUP.xxx file !!!",
-                                "-run 4, ERROR in read V7SETUP.DBF file !!!", true};
 constexpr ReadError kCurveError{"-run 2, ERROR in read V7CURVE.xxx file !!!",
                                 "-run 5, ERROR in read V7LIMIT?.DBF file !!!", true};
-constexpr ReadError kFaveError{"-run 3, ERROR in read V7F_AVE.DBF file !!!",
-                               "-run 6, ERROR in read V7F_AVE.DBF file !!!", true};
-constexpr ReadError kSaveError{"-run 7, ERROR in read V7S_AVE.DBF file !!!",
-                               "-run 8, ERROR in read V7S_AVE.DBF file !!!", true};
 constexpr ReadError kPhSetupError{"-run 8, ERROR in read PH_SETUP.DBF file",
                                   "-run 8, ERROR in read PH_SETUP.DBF file", false};
 constexpr ReadError kPhCurveError{"-run 9, ERROR in read PH_CURVE.xxx file",
@@ -73,11 +68,33 @@ std::string shown_name(const char* name) {
     return shown;
 }
 
-// A type the entry does not take is not kept as the system's type, so that
-// the next choice starts from the default again instead of from it.
+// A type that is not stored is not kept as the system's type, so that the
+// next choice starts from the default again instead of from it.
 void forget_chosen_type(LoadedType& loaded, int s) {
     std::memcpy(loaded.type_name[s], g_typedb.default_type_name[s], NAME_SIZE);
 }
+
+// What a system held before the type choice. A refused type may have been
+// read into the system in part (its setup, a step of its chain); the modes
+// after Run work on the name and the values of the system together.
+class HeldSystem {
+  public:
+    HeldSystem(const LoadedType& loaded, int s)
+        : s_(s), setup_(std::make_unique<TypeSetup>(loaded.setup)), c2_(loaded.c2_available[s]) {
+        std::memcpy(name_, loaded.type_name[s], NAME_SIZE);
+    }
+    void put_back(LoadedType& loaded) const {
+        loaded.setup = *setup_;
+        loaded.c2_available[s_] = c2_;
+        std::memcpy(loaded.type_name[s_], name_, NAME_SIZE);
+    }
+
+  private:
+    int s_;
+    std::unique_ptr<TypeSetup> setup_;
+    std::int16_t c2_;
+    char name_[NAME_SIZE];
+};
 
 void report_unknown_type(LoadedType& loaded, const char* name, int s) {
     show_error("The type \"" + shown_name(name) +
@@ -86,26 +103,18 @@ void report_unknown_type(LoadedType& loaded, const char* name, int s) {
 }
 
 // The chosen type, read into the system, and with the chain function on the
-// types of its chain as the units will load them: the first whose sweep
-// cannot be planned is refused with a box before any unit needs it. The
-// chosen type's setup is in the system again afterwards.
-bool chain_sweeps_plan(LoadedType& loaded, const char* name, int s) {
+// types of its chain as the units will load them: the first that its reader
+// refuses or whose sweep cannot be planned is refused with a box before any
+// unit needs it. The chosen type's setup is in the system again afterwards.
+bool chain_loads(LoadedType& loaded, const char* name, int s) {
     char tested[CHAIN_STEPS][NAME_SIZE] = {};
     int k = 0;
+    std::string why;
     for (;;) {
         std::memcpy(tested[k], loaded.type_name[s], NAME_SIZE);
-        const std::string why =
-            unplanned_sweep_text(loaded.type_name[s], loaded.setup.START_FREQ[s],
-                                 loaded.setup.END_FREQ[s], loaded.setup.POINT[s]);
-        if (!why.empty()) {
-            std::string chain;
-            if (k > 0)
-                chain = "\nIt is step " + std::to_string(k + 1) + " of the chain of type \"" +
-                        shown_name(name) + "\".";
-            show_error(why + chain + "\nChoose another type, or mend this one in Setup.");
-            return false;
-        }
-        if (g_settings.chain_on != 1 || k == CHAIN_STEPS - 1) break;
+        why = unplanned_sweep_text(loaded.type_name[s], loaded.setup.START_FREQ[s],
+                                   loaded.setup.END_FREQ[s], loaded.setup.POINT[s]);
+        if (!why.empty() || g_settings.chain_on != 1 || k == CHAIN_STEPS - 1) break;
         char next[NAME_SIZE];
         std::memcpy(next, loaded.setup.CHAIN[s], NAME_SIZE);
         next[NAME_SIZE - 1] = '\0';
@@ -114,8 +123,22 @@ bool chain_sweeps_plan(LoadedType& loaded, const char* name, int s) {
         bool again = false;
         for (int j = 0; j <= k; ++j)
             again = again || std::strncmp(tested[j], next, NAME_SIZE - 1) == 0;
-        if (again || read_setup_of_type(next, static_cast<std::int16_t>(s), 0) != 0) break;
+        if (again) break;
+        const std::int16_t read = read_setup_of_type(next, static_cast<std::int16_t>(s), 0);
+        if (read == kNotFound) break;
         ++k;
+        // Its reader's box has said why; every unit would say it again.
+        if (read != 0) {
+            why = "The type \"" + shown_name(next) + "\" cannot be read.";
+            break;
+        }
+    }
+    if (!why.empty()) {
+        if (k > 0)
+            why += "\nIt is step " + std::to_string(k + 1) + " of the chain of type \"" +
+                   shown_name(name) + "\".";
+        show_error(why + "\nChoose another type, or mend this one in Setup.");
+        return false;
     }
     if (k > 0) read_setup_of_type(name, static_cast<std::int16_t>(s), 0);
     return true;
@@ -127,24 +150,21 @@ Loaded load_entry_system(LoadedType& loaded, const RunEntrySteps& steps, int s) 
     std::memcpy(name, loaded.type_name[s], NAME_SIZE);
     name[NAME_SIZE - 1] = '\0';
     run_state.run_system_loaded[s] = 0;
+    // 1 is a type its reader refused with a box that named it; without a
+    // table the seek finds no type (7).
     const std::int16_t setup = read_setup_of_type(name, static_cast<std::int16_t>(s), 0);
-    // A type refused by its reader, whose box named it: another may be chosen.
-    if (setup == 1) return Loaded::not_found;
-    if (!checked(setup, kSetupError, s)) return Loaded::fatal;
     if (setup == kNotFound) {
         report_unknown_type(loaded, name, s);
         return Loaded::not_found;
     }
-    if (!chain_sweeps_plan(loaded, name, s)) {
-        forget_chosen_type(loaded, s);
-        return Loaded::refused;
-    }
+    if (setup != 0 || !chain_loads(loaded, name, s)) return Loaded::refused;
     run_state.serial_auto[s] = 0;
     restore_unit_serials(loaded, g_app.home_path, s);
-    if (!checked(read_curves_of_type(name, s, 0, 0), kCurveError, s) ||
-        !checked(read_fave_record(name, static_cast<std::int16_t>(s), 0), kFaveError, s) ||
-        !checked(read_s_ave_record(name, static_cast<std::int16_t>(s), 0), kSaveError, s))
-        return Loaded::fatal;
+    if (!checked(read_curves_of_type(name, s, 0, 0), kCurveError, s)) return Loaded::fatal;
+    // The setup read has checked the numbers of these records: each is read,
+    // or missing and the values stay.
+    read_fave_record(name, static_cast<std::int16_t>(s), 0);
+    read_s_ave_record(name, static_cast<std::int16_t>(s), 0);
     checked(read_ph_setup_record(name, s, 0), kPhSetupError, s);
     checked(read_ph_curves(name, s), kPhCurveError, s);
     load_adaptive_limits(loaded, name, s, 0);
@@ -162,10 +182,11 @@ Loaded load_entry_system(LoadedType& loaded, const RunEntrySteps& steps, int s) 
 enum class Choice { loaded, skipped, not_found, fatal };
 
 // The choice, the ID code (once accepted, not asked again) and the load; a
-// refused type brings the choice back.
+// refused type brings the choice back, with the system as it was before.
 Choice choose_and_load(LoadedType& loaded, const RunEntrySteps& steps, int s, int caption,
                        bool& id_accepted) {
     for (;;) {
+        const HeldSystem held(loaded, s);
         g_curves.system_number = static_cast<std::int16_t>(caption);
         if (steps.choose_type(caption) != 'C') return Choice::skipped;
         const bool id_asked =
@@ -180,6 +201,7 @@ Choice choose_and_load(LoadedType& loaded, const RunEntrySteps& steps, int s, in
             case Loaded::not_found:
                 return Choice::not_found;
             case Loaded::refused:
+                held.put_back(loaded);
                 continue;
             case Loaded::fatal:
                 return Choice::fatal;

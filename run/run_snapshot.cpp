@@ -17,17 +17,22 @@
 
 namespace {
 
+// A sum of running unit numbers: any 32-bit value, as it wraps past 2^31.
+struct NumberSum {
+    std::int32_t& value;
+};
+
 // The one description of a system block in file order, for both directions
 // and for the check of what was read; each item comes with its label.
 template <class Visit>
 void visit_system_block(RunStatistics& st, int k, int s, Visit&& visit) {
     for (int e = 0; e < 2; ++e) {
-        visit(st.unit_index_sum[k][s][e], "unit number sum", k, s);
+        visit(NumberSum{st.unit_index_sum[k][s][e]}, "unit number sum", k, s);
         visit(st.unit_count[k][s][e], "unit count", k, s);
     }
     for (int r = 0; r < kStatRows; ++r) {
         visit(st.row_count[k][s][r], "row count", k, s);
-        visit(st.row_index_sum[k][s][r], "row number sum", k, s);
+        visit(NumberSum{st.row_index_sum[k][s][r]}, "row number sum", k, s);
         visit(st.sum_x[k][s][r], "sum of x", k, s);
         visit(st.sum_xn[k][s][r], "sum of x times n", k, s);
         visit(st.sum_nn[k][s][r], "sum of n squared", k, s);
@@ -66,6 +71,7 @@ struct Writer {
     std::string out;
     void operator()(std::int32_t v, const char*, int, int) { put(out, v); }
     void operator()(double v, const char*, int, int) { put(out, v); }
+    void operator()(NumberSum v, const char*, int, int) { put(out, v.value); }
     void names(int from, int to) {
         for (int s = from; s < to; ++s) {
             const std::size_t n = strnlen(type_names[s], NAME_SIZE - 1);
@@ -87,6 +93,7 @@ struct Reader {
         at += sizeof v;
         std::memcpy(&v, &bits, sizeof v);
     }
+    void operator()(NumberSum v, const char* label, int k, int s) { (*this)(v.value, label, k, s); }
     void names(int from, int to) {
         for (int s = from; s < to; ++s, at += NAME_SIZE)
             std::memcpy(stored[s], in.data() + at, NAME_SIZE);
@@ -108,13 +115,14 @@ struct Reader {
     }
 };
 
-// The first value that the running statistics never hold: a count or a sum
-// of unit numbers below 0, a sum that is no finite number.
+// The first value that the running statistics never hold: a count below 0,
+// a sum that is no finite number.
 struct Checker {
     std::string problem;
     void operator()(std::int32_t v, const char* label, int k, int s) {
         if (v < 0) note(label, k, s, std::to_string(v));
     }
+    void operator()(NumberSum, const char*, int, int) {}
     void operator()(double v, const char* label, int k, int s) {
         if (!std::isfinite(v)) note(label, k, s, std::to_string(v));
     }
@@ -191,8 +199,7 @@ bool count_unit_in_run_snapshot(std::string_view home, const UnitCount& unit) {
     // Counts of another type, or counts that already hold the unit.
     if (!r.same_blank_padded_name(s, unit.type) || st->unit_count[k][s][0] != unit.counted_before)
         return false;
-    st->unit_count[k][s][0] += 1;
-    st->unit_index_sum[k][s][0] += st->unit_count[k][s][0];
+    count_unit_number(st->unit_count[k][s][0], st->unit_index_sum[k][s][0]);
     (unit.rejected ? st->rejected_count : st->approved_count)[k][s][0] += 1;
     std::string out = snapshot_bytes(*st, r.stored);
     if (!third) out.resize(kSnapshotTwoSystems);

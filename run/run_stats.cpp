@@ -18,12 +18,13 @@ bool stat_pass_mode() {
     return g_settings.global_settings[17][0] == 'P';
 }
 
-namespace {
-
-void count(std::int32_t& n, std::int32_t& index_sum) {
-    n += 1;
-    index_sum += n;
+void count_unit_number(std::int32_t& count, std::int32_t& number_sum) {
+    count += 1;
+    number_sum = static_cast<std::int32_t>(static_cast<std::uint32_t>(number_sum) +
+                                           static_cast<std::uint32_t>(count));
 }
+
+namespace {
 
 void accumulate_stat_value(int s, int r, int kind, int k) {
     RunStatistics& st = run_state.run_stats;
@@ -69,8 +70,8 @@ bool r2_window_on(const LoadedType& loaded, int s, int k) {
 void update_stats_after_unit(const LoadedType& loaded, const UnitRecord& rec, int k) {
     const int s = rec.system;
     RunStatistics& st = run_state.run_stats;
-    count(st.unit_count[k][s][0], st.unit_index_sum[k][s][0]);
-    if (run_state.q_x100 > 0) count(st.unit_count[k][s][1], st.unit_index_sum[k][s][1]);
+    count_unit_number(st.unit_count[k][s][0], st.unit_index_sum[k][s][0]);
+    if (run_state.q_x100 > 0) count_unit_number(st.unit_count[k][s][1], st.unit_index_sum[k][s][1]);
 
     // Loudness is not measured, so the Loud row has no value to take.
     if (loaded.setup.LOUDNESS[k][s] >= 1 && loaded.setup.LOUDNESS[k][s] <= 6 &&
@@ -85,22 +86,22 @@ void update_stats_after_unit(const LoadedType& loaded, const UnitRecord& rec, in
 
     if (stat_pass_mode()) {
         if (rec.resonance_verdict != 0) return;
-        count(st.row_count[k][s][1], st.row_index_sum[k][s][1]);
+        count_unit_number(st.row_count[k][s][1], st.row_index_sum[k][s][1]);
         for (int r = 2; r <= 4; ++r) {
             st.row_count[k][s][r] = st.row_count[k][s][1];
             st.row_index_sum[k][s][r] = st.row_index_sum[k][s][1];
         }
         take_impedance_rows(loaded, s, k);
         if (run_state.q_x100 > 0) {
-            count(st.row_count[k][s][5], st.row_index_sum[k][s][5]);
+            count_unit_number(st.row_count[k][s][5], st.row_index_sum[k][s][5]);
             take(s, 5, 1, k, q_value());
             if (rec.f_char == '0' && run_state.q_bw_x100 > 0) {
-                count(st.row_count[k][s][6], st.row_index_sum[k][s][6]);
+                count_unit_number(st.row_count[k][s][6], st.row_index_sum[k][s][6]);
                 take(s, 6, 1, k, bandwidth(s));
             }
         }
         if (r2_window_on(loaded, s, k) && rec.r_char == '0') {
-            count(st.row_count[k][s][7], st.row_index_sum[k][s][7]);
+            count_unit_number(st.row_count[k][s][7], st.row_index_sum[k][s][7]);
             st.row_count[k][s][8] = st.row_count[k][s][7];
             st.row_index_sum[k][s][8] = st.row_index_sum[k][s][7];
             take(s, 7, 1, k, frequency_at(s, run_state.r2_point));
@@ -117,7 +118,7 @@ void update_stats_after_unit(const LoadedType& loaded, const UnitRecord& rec, in
             take(s, 6, 1, k, bandwidth(s));
     }
     if (r2_window_on(loaded, s, k) && (rec.r_char == '0' || rec.r_char == '1')) {
-        count(st.row_count[k][s][7], st.row_index_sum[k][s][7]);
+        count_unit_number(st.row_count[k][s][7], st.row_index_sum[k][s][7]);
         take(s, 7, 1, k, frequency_at(s, run_state.r2_point));
         take(s, 8, 1, k, impedance_value(loaded, run_state.r2_level, s));
     }

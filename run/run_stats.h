@@ -34,6 +34,10 @@ bool screen_statistics_on();
 bool stat_pass_mode();
 
 void update_stats_after_unit(const LoadedType& loaded, const UnitRecord& rec, int step);
+// One more unit in a count, and its running number into the sum of them.
+// The sum keeps the 32 bits V7S_RUN.BIN stores and wraps past 2^31 as the
+// stored value does (after some 65,536 units).
+void count_unit_number(std::int32_t& count, std::int32_t& number_sum);
 void update_reject_stats(int system, int step);
 // Counts the unit in the approved or rejected totals of the step.
 void count_unit_total(int system, int step, bool rejected);

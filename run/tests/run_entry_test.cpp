@@ -1,6 +1,8 @@
 #include "run/run_entry.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,6 +37,13 @@ class RunEntry : public TablesTest {
         make_type("BETA", 50, "ALPHA");
         make_type("BAD", 100, "", 10);
         make_type("CHAINED", 80, "BAD");
+        // A start frequency its 16-bit member cannot hold: the reader refuses it.
+        make_type("BIG", 100, "");
+        dbase::Table* setup = g_typedb.tables.setup.table;
+        ASSERT_TRUE(seek_type(setup, "BIG"));
+        ASSERT_EQ(setup->field("START_FREQ")->assign("40000"), dbase::Code::ok);
+        ASSERT_FALSE(dbase::failed(setup->flush()));
+        make_type("CHAINBIG", 80, "BIG");
         ASSERT_EQ(close_setup_tables(), 0);
         std::memset(g_typedb.loaded.type_name, 0, sizeof g_typedb.loaded.type_name);
         BoxScript boxes;
@@ -55,6 +64,11 @@ class RunEntry : public TablesTest {
         copy_text(g_typedb.loaded.setup.CHAIN[0], NAME_SIZE, chain);
         copy_text(g_typedb.loaded.type_name[0], NAME_SIZE, padded_type_name(name));
         write_type_tables(g_typedb.loaded.type_name[0]);
+    }
+    // The type system s holds before the entry, as a mode that read it left it.
+    static void hold(const char* name, int s) {
+        ASSERT_EQ(
+            read_setup_of_type(padded_type_name(name).c_str(), static_cast<std::int16_t>(s), 0), 0);
     }
 
     // The operator's answers: per system caption the chosen type ("" for a
@@ -141,13 +155,16 @@ TEST_F(RunEntry, UnknownTypeIsSaidAndNotKeptAsTheDefault) {
     EXPECT_STREQ(g_typedb.loaded.type_name[0], "ALPHA       ");
 }
 
-// A type whose sweep cannot be planned, chosen or reached in the chain the
-// units would follow, is refused with a box and the choice comes back; the
-// program goes on.
-TEST_F(RunEntry, TypeWhoseSweepCannotBePlannedIsRefusedAndChosenAgain) {
+// A type whose sweep cannot be planned or that its reader refuses, chosen or
+// reached in the chain the units would follow, is refused with a box and the
+// choice comes back; the program goes on.
+TEST_F(RunEntry, RefusedTypeIsSaidAndChosenAgain) {
     const std::string bad =
         "The sweep of type \"BAD\" cannot be planned:\nstart 20 Hz, stop 10 Hz, 100 points.\n"
         "The stop frequency is below the start frequency.\n";
+    const std::string big =
+        "The type BIG in C:\\V7\\REF\\V7SETUP.DBF cannot be read:\nSTART_FREQ holds 40000, outside "
+        "-32768..32767.";
     const std::string again = "Choose another type, or mend this one in Setup.";
     copy_text(g_typedb.default_type_name[0], NAME_SIZE, "ALPHA       ");
     struct Case {
@@ -182,13 +199,47 @@ TEST_F(RunEntry, TypeWhoseSweepCannotBePlannedIsRefusedAndChosenAgain) {
          {1, 0, 0},
          "ALPHA",
          100},
+        {"refused by its reader",
+         0,
+         0,
+         {{"BIG", "BETA"}, {}},
+         {0, 0},
+         {big},
+         {1, 0, 0},
+         "BETA",
+         50},
+        // Every unit would load the step through the reader and its box.
+        {"its reader refuses a chain step",
+         1,
+         0,
+         {{"CHAINBIG", ""}, {}},
+         {0, 0},
+         {big,
+          "The type \"BIG\" cannot be read.\nIt is step 2 of the chain of type \"CHAINBIG\".\n" +
+              again},
+         {0, 0, 0},
+         "ALPHA",
+         0},
+        // The next system is offered as after any other refusal.
+        {"first system refused by its reader",
+         0,
+         1,
+         {{"BIG", "", "BETA"}, {}},
+         {1, 1, 2},
+         {big},
+         {0, 1, 0},
+         "ALPHA",
+         0},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);
         g_settings.chain_on = c.chain;
         g_settings.multi_system = c.multi;
+        hold("ALPHA", 0);
+        std::memset(g_typedb.loaded.type_name[1], 0, NAME_SIZE);
         BoxScript boxes;
-        EXPECT_EQ(start_run_mode(g_typedb.loaded, steps(c.op)), c.loaded[0] == 1);
+        EXPECT_EQ(start_run_mode(g_typedb.loaded, steps(c.op)),
+                  std::find(c.loaded.begin(), c.loaded.end(), 1) != c.loaded.end());
         EXPECT_EQ(c.op.captions, c.captions);
         std::vector<std::string> shown;
         for (const auto& b : boxes.shown()) {
@@ -202,7 +253,33 @@ TEST_F(RunEntry, TypeWhoseSweepCannotBePlannedIsRefusedAndChosenAgain) {
         if (c.loaded[0] == 1) {
             EXPECT_EQ(g_typedb.loaded.setup.POINT[0], c.points);
         }
-        EXPECT_STREQ(g_typedb.loaded.type_name[1], "") << "a refused type is not the default";
+        EXPECT_STREQ(g_typedb.loaded.type_name[1], c.loaded[1] ? "BETA        " : "")
+            << "a refused type is not the default";
+    }
+}
+
+// The modes after Run work on the system's type name and values together: a
+// refused type, or a refused step of its chain, leaves every byte of them as
+// they were before the choice.
+TEST_F(RunEntry, RefusalLeavesTheSystemAsItWas) {
+    g_settings.chain_on = 1;
+    LoadedType& loaded = g_typedb.loaded;
+    for (const char* refused : {"BAD", "CHAINED", "BIG", "CHAINBIG"}) {
+        SCOPED_TRACE(refused);
+        hold("ALPHA", 0);
+        const auto setup = std::make_unique<TypeSetup>();
+        std::memcpy(setup.get(), &loaded.setup, sizeof(TypeSetup));
+        char names[SYSTEM_COUNT][NAME_SIZE];
+        std::memcpy(names, loaded.type_name, sizeof names);
+        const std::int16_t c2 = loaded.c2_available[0];
+
+        Operator op{{refused, ""}, {}};
+        BoxScript boxes;
+        EXPECT_FALSE(start_run_mode(loaded, steps(op)));
+        EXPECT_FALSE(boxes.shown().empty());
+        EXPECT_EQ(std::memcmp(setup.get(), &loaded.setup, sizeof(TypeSetup)), 0);
+        EXPECT_EQ(std::memcmp(names, loaded.type_name, sizeof names), 0);
+        EXPECT_EQ(loaded.c2_available[0], c2);
     }
 }
 

@@ -331,8 +331,8 @@ TEST_F(RunSnapshot, ValuesTheStatisticsNeverHoldResetThem) {
         {with(76, std::int32_t{-1}), "the unit count of chain step 1, system 1 is -1"},
         {with(596 + 4, std::int32_t{INT32_MIN}),
          "the unit count of chain step 1, system 2 is -2147483648"},
-        {with(1120 + 72 + 16 + 40 + 4, std::int32_t{-7}),
-         "the row number sum of chain step 2, system 1 is -7"},
+        {with(1120 + 72 + 16 + 40, std::int32_t{-7}),
+         "the row count of chain step 2, system 1 is -7"},
         {with(1120 + 64, std::numeric_limits<double>::quiet_NaN()),
          "the last value of chain step 2 is nan"},
         {with(96, std::numeric_limits<double>::infinity()),
@@ -340,8 +340,8 @@ TEST_F(RunSnapshot, ValuesTheStatisticsNeverHoldResetThem) {
         {with(464 + 4 * 32, std::int32_t{-1}), "the reject count of chain step 1, system 1 is -1"},
         {with(4506 + 16 + 360, std::int32_t{-5}),
          "the approved count of chain step 1, system 3 is -5"},
-        {with(72, std::int32_t{-3}).substr(0, kSnapshotTwoSystems),
-         "the unit number sum of chain step 1, system 1 is -3"},
+        {with(3 * 1120 + 72 + 524 + 16 + 360, std::int32_t{-3}).substr(0, kSnapshotTwoSystems),
+         "the approved count of chain step 4, system 2 is -3"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.problem);
@@ -356,6 +356,31 @@ TEST_F(RunSnapshot, ValuesTheStatisticsNeverHoldResetThem) {
                       c.problem + ".\nThe statistics were reset.");
         EXPECT_EQ(std::memcmp(&run_state.run_stats, &cleared, sizeof cleared), 0);
     }
+}
+
+// The sums of unit numbers pass 2^31 after some 65,536 units and wrap as
+// their 32 bits in the file do: the file loads as it was saved and counts on.
+TEST_F(RunSnapshot, SumsOfUnitNumbersPast2To31AreKept) {
+    ASSERT_TRUE(sys::make_dirs(home));
+    RunStatistics& st = run_state.run_stats;
+    st.unit_count[0][1][0] = st.row_count[0][1][1] = 65535;
+    st.unit_index_sum[0][1][0] = st.row_index_sum[0][1][1] = 65535 * 32768;  // 1 + .. + 65535
+    unit(20, 4095, 250);
+    const auto stored = [](std::uint32_t sum) { return static_cast<std::int32_t>(sum); };
+    const std::int32_t sum = stored(32768u * 65537u);  // 2^31 + 2^15
+    ASSERT_EQ(st.unit_index_sum[0][1][0], sum);
+    ASSERT_EQ(st.row_index_sum[0][1][1], sum);
+    ASSERT_TRUE(save_run_snapshot(g_typedb.loaded, home));
+    const RunStatistics counted = st;
+
+    BoxScript quiet;
+    EXPECT_EQ(load_run_snapshot(g_typedb.loaded, home), 0);
+    EXPECT_EQ(std::memcmp(&st, &counted, sizeof counted), 0);
+    // A unit stored after a crash is counted into the file the same way.
+    ASSERT_TRUE(count_unit_in_run_snapshot(home, {"BETA", 1, 0, false, 65536}));
+    EXPECT_EQ(load_run_snapshot(g_typedb.loaded, home), 0);
+    EXPECT_EQ(st.unit_index_sum[0][1][0], stored(32768u * 65537u + 65537u));
+    EXPECT_TRUE(quiet.shown().empty());
 }
 
 }  // namespace
