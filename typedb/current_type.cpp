@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "app/boxes.h"
 #include "platform/sys/files.h"
@@ -26,13 +27,19 @@ std::string default_types_path() {
 }  // namespace
 
 void load_current_type(ui::Window* parent, const TypeLoadSteps& steps) {
+    char held[NAME_SIZE];
+    std::memcpy(held, g_typedb.loaded.type_name[0], NAME_SIZE);
     const char answer = steps.choose_setup_type(0);
     if (answer != 'C' && answer != 'c') return;
 
     const char* name = g_typedb.loaded.type_name[0];
     const std::int16_t found = read_setup_of_type(name, 0, 0);
-    // A refused type was named in its box; the Setup command ends.
-    if (found == 1) return;
+    // A refused type was named in its box; the Setup command ends with the
+    // system holding the type it held, under that type's name.
+    if (found == 1) {
+        std::memcpy(g_typedb.loaded.type_name[0], held, NAME_SIZE);
+        return;
+    }
     if (found == 7) {
         const std::string question = std::string("\n\nDo you want to create the new type: ") + name;
         if (ask_yes_no(question, "CREATE NEW TYPE") != 0) return;

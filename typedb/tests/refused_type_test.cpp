@@ -165,18 +165,22 @@ TEST_F(RefusedType, WiderFieldsThanDesignedAreRefusedByEveryReader) {
 }
 
 // The Setup command over a refused type ends after the box: no question to
-// create it, no editor, nothing of it loaded.
+// create it, no editor, nothing of it loaded, and the system keeps the name
+// of the type it holds (which the default-type file takes from it).
 TEST_F(RefusedType, SetupOfARefusedTypeEndsWithNothingLoaded) {
     open_new_setup_group();
     store_good_type();
     poke("V7SETUP", "START_FREQ", "40000");
     set_setup_start_values();
-    copy_text(g_typedb.loaded.type_name[0], NAME_SIZE, kName);
+    copy_text(g_typedb.loaded.type_name[0], NAME_SIZE, "HELD");
     const Loaded before;
     static int editors = 0;
     editors = 0;
     TypeLoadSteps steps{};
-    steps.choose_setup_type = [](int) { return 'C'; };
+    steps.choose_setup_type = [](int) {
+        copy_text(g_typedb.loaded.type_name[0], NAME_SIZE, kName);  // as the type choice does
+        return 'C';
+    };
     steps.read_ai_setup_record = [](const char*, int) { return std::int16_t{7}; };
     steps.read_ai_curves = [](const char*, int) { return std::int16_t{7}; };
     steps.reset_edit_state_for_loaded_type = [](int) {};
