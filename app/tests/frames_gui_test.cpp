@@ -3,6 +3,7 @@
 #include <functional>
 
 #include <QImage>
+#include <QRect>
 
 #include "app/app_state.h"
 #include "app/boxes.h"
@@ -233,11 +234,14 @@ TEST_F(Frames, ModeWindowOpensAtItsOpenerAndLeavesItWhereItWas) {
         opener.show(c.opener_maximised ? ui::kShowMaximized : ui::kShowNormal);
         t::process_events();
         const ui::Placement before = opener.placement();
+        const QRect shown = opener.widget()->geometry();
         t::Driver drv;
         drv.next([&](t::Modal& m) {
             EXPECT_FALSE(opener.is_visible());
             EXPECT_EQ(mode.placement().normal_position, before.normal_position);
             EXPECT_EQ(mode.widget()->isMaximized(), c.opener_maximised);
+            t::process_events();
+            EXPECT_EQ(mode.widget()->geometry(), shown);
             c.act(mode);
             t::process_events();
             short counter = 2;
@@ -249,6 +253,7 @@ TEST_F(Frames, ModeWindowOpensAtItsOpenerAndLeavesItWhereItWas) {
         EXPECT_TRUE(opener.is_visible());
         EXPECT_EQ(opener.placement().normal_position, before.normal_position);
         EXPECT_EQ(opener.widget()->isMaximized(), c.opener_maximised);
+        EXPECT_EQ(opener.widget()->geometry(), shown);
     }
 }
 

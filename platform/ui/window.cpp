@@ -102,6 +102,11 @@ void Window::set_placement(const Placement& p) {
     const Rect& n = p.normal_position;
     const bool maximise = p.show_cmd == kShowMaximized;
     if (!widget_->isVisible()) {
+        // Left alone where it already is: given its normal rectangle again, a
+        // window hidden while maximised would show maximised at that size, as
+        // Qt resizes it only when the screen reports a new size.
+        const Placement now = placement();
+        if (now.show_cmd == p.show_cmd && now.normal_position == n) return;
         // Placed without being shown: its normal rectangle first, then the
         // state it is to show in, which keeps that rectangle as its normal one.
         widget_->setWindowState(widget_->windowState() &

@@ -11,6 +11,7 @@
 
 #include "app/app_state.h"
 #include "app/boxes.h"
+#include "app/state_resets.h"
 #include "app/testing/box_script.h"
 #include "hwcal/gui/hw_soft_cal_dialog.h"
 #include "platform/audio/sim/settings.h"
@@ -19,6 +20,7 @@
 #include "platform/ui/testing/driver.h"
 #include "resources/type_list_ids.h"
 #include "resources/utility_ids.h"
+#include "resources/utility_windows_ids.h"
 #include "settings/access_codes.h"
 #include "settings/gui/code_dialogs.h"
 #include "settings/gui/graph_style_dialog.h"
@@ -30,7 +32,9 @@
 #include "typedb/curve_buffers.h"
 #include "typedb/dbf_manager.h"
 #include "typedb/typedb_state.h"
+#include "utility/gui/stat_windows.h"
 #include "utility/gui/utility_select.h"
+#include "utility/testing/stat_file_builder.h"
 
 namespace {
 
@@ -54,9 +58,7 @@ class MainWindow : public ::testing::Test {
   protected:
     void TearDown() override {
         set_box_backend(nullptr);
-        g_app.instrument_serial = 0;
-        g_settings.setup_access = 0;
-        for (int& d : g_settings.code_list_disabled) d = 0;
+        reset_all_state();
     }
     StationCopy station;
 };
@@ -153,9 +155,15 @@ TEST_F(MainWindow, EveryDialogOfTheMenuOpensAndCloses) {
 }
 
 // Utility Select opens at one place on the main window, whatever ran from
-// it in between (a Convert stopped at its file, an export stopped at its
-// type list).
+// it in between: a Convert stopped at its file, an export stopped at its
+// type list, the stepping and statistics windows, which hide the main window
+// while they show.
 TEST_F(MainWindow, UtilitySelectOpensAtOnePlace) {
+    using namespace stat_testing;
+    FileBuilder stat;
+    for (const char* day : {"01", "02", "03"})
+        stat.add(production_record("WOOFER", std::string("03") + day + "24100000", 10, 900));
+    station.put("drives/c/V7/DATA/v7m_stat.dat", stat.str());
     CTavroApp app;
     t::Driver drv;
     std::vector<QRect> seen, main;
@@ -183,6 +191,34 @@ TEST_F(MainWindow, UtilitySelectOpensAtOnePlace) {
             EXPECT_EQ(m.caption(), "Type list - Export");
             t::key(*m.dialog(), ui::VK_ESCAPE);
         });
+        select(ids::utility_select::kProcessStat);
+        drv.next([](t::Modal& m) {
+            EXPECT_EQ(m.caption(), "Open Statistical Data File");
+            m.choose("C:\\V7\\DATA\\v7m_stat.dat");
+        });
+        drv.next([](t::Modal& m) {
+            EXPECT_EQ(m.caption(), "List Data File");
+            ASSERT_NE(m.dialog(), nullptr);
+            t::click_item(*m.dialog(), ids::util_list::kList, 0);
+            t::click(*m.dialog(), ids::util_list::kOk);
+        });
+        close_with(drv, "Statistical Data - Select Menu", ids::how_to_process::kProcess);
+        close_with(drv, "Utility - Record Select", ids::ask_stat::kOk);
+        close_with(drv, "Select Processing Ch", ids::ask_channel::kAll);
+        close_with(drv, "Statistical Data - Collect", ids::auto_step::kManual);
+        close_with(drv, "Utility - Select Limit & Background", ids::limit_gfx::kContinue);
+        drv.next([](t::Modal& m) {
+            EXPECT_EQ(m.caption(), "Utility functions");
+            ASSERT_NE(m.frame(), nullptr);
+            for (int id : {ID_UTIL_SKIP, ID_UTIL_INCLUDE, ID_UTIL_INCLUDE, ID_UTIL_INCLUDE})
+                m.frame()->command(id);
+            EXPECT_TRUE(m.frame()->command(ID_UTIL_CONTINUE));
+        });
+        drv.next([](t::Modal& m) {
+            EXPECT_EQ(m.caption(), "Utility - Process Statistical Data");
+            ASSERT_NE(m.frame(), nullptr);
+            m.frame()->command(ID_UTIL2_EXIT);
+        });
         select(ids::utility_select::kExit);
         f.command(ID_UTILITY);
         any_code(drv);
@@ -190,10 +226,12 @@ TEST_F(MainWindow, UtilitySelectOpensAtOnePlace) {
     });
     EXPECT_EQ(app.run(), 0);
     EXPECT_EQ(drv.pending(), 0u);
-    ASSERT_EQ(seen.size(), 3u);
-    EXPECT_EQ(seen[0].center(), main[0].center());
-    EXPECT_EQ(seen[1], seen[0]);
-    EXPECT_EQ(seen[2], seen[0]);
+    ASSERT_EQ(seen.size(), 4u);
+    for (size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(seen[i], seen[0]);
+        EXPECT_EQ(seen[i].center(), main[i].center());
+    }
 }
 
 TEST_F(MainWindow, HardwareCalibAsksItsCodeBeforeTheDialogTouchesAnything) {
