@@ -341,7 +341,7 @@ std::vector<std::string> import_type_text_file(LoadedType& loaded, const std::st
         // checks it.
         if (const auto faults = type_field_faults(loaded); !faults.empty()) {
             stored.put_back(loaded);
-            refused(name, path, "Line " + std::to_string(first_line) + ": " + faults.front());
+            refused(name, path, "Line " + std::to_string(first_line) + ": " + faults.front().what);
             continue;
         }
         // A new type that lacks lines (a file cut at a line end, a bare type

@@ -180,8 +180,9 @@ MediaTypeCheck check_media_type(const std::string& source, const std::string& ba
     // Then the rules of the type-text import, which would refuse the same type.
     if (out.faults.empty()) {
         if (const std::optional<ValueFault> f = type_value_fault(*scratch))
-            out.faults.push_back(setup_file + ": \"" + f->label + "\" " + f->value + " " + f->why);
-        for (const std::string& f : type_field_faults(*scratch)) out.faults.push_back(f);
+            out.faults.push_back(setup_file + ": \"" + f->label + "\" " + f->value + ": " + f->why);
+        for (const FieldFault& f : type_field_faults(*scratch))
+            out.faults.push_back(media_file_name(base, media_extension(f.record)) + ": " + f.what);
     }
     return out;
 }
@@ -476,7 +477,8 @@ int copy_types_from_media(LoadedType& loaded, const char* pattern, const std::st
         const std::string source = record_name(dbs, false);
         if (match_type_name(pattern, source.c_str()) != 0) return;
         if (!valid_type_name_text(source)) {
-            left_out.push_back("\"" + source + "\": not a valid type name");
+            left_out.push_back("\"" + source + "\": " + media_file_name(base, ".DBS") +
+                               ": not a valid type name");
             return;
         }
         const MediaTypeCheck check = check_media_type(source, base);
