@@ -386,6 +386,26 @@ TEST_F(MediaCopy, ASetWithAnotherFieldWidthIsRefusedAndChangesNothing) {
     EXPECT_EQ(count_of(change_log(), "copy from a *.DBS"), 0);
 }
 
+// A reading's temporary indexes are its own work files: gone once the set
+// is closed, so that the next start does not take them for a crash's.
+TEST_F(MediaCopy, ClosingTheSetRemovesItsTemporaryIndexes) {
+    store("ALPHA", 1);
+    write_media_set("*", base, nullptr);
+    empty_reference_tables();
+    BoxScript boxes;
+    ASSERT_TRUE(open_media_set(base));
+    EXPECT_TRUE(sys::file_exists("TEMP.MDS"));
+    EXPECT_EQ(copy_types_from_media(g_typedb.loaded, "*", base, nullptr), 0);
+    close_media_set();
+    EXPECT_TRUE(boxes.done());
+    EXPECT_EQ(keys(g_typedb.tables.setup.table), std::vector<std::string>{kAlpha});
+    for (int k = 0; k < MEDIA_KINDS; ++k) {
+        const std::string index =
+            std::string("TEMP") + media_index_extension(static_cast<MediaKind>(k));
+        EXPECT_FALSE(sys::file_exists(index)) << index;
+    }
+}
+
 TEST_F(MediaCopy, ATypeNameThatIsNoNameIsNotCopied) {
     store("ALPHA", 1);
     write_media_set("*", base, nullptr);
