@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "typedb/typedb_state.h"
 
@@ -69,6 +70,34 @@ void MemoryRecord::set_text(std::string_view name, std::string_view value) {
 
 void MemoryRecord::set_blank(std::string_view name) {
     set_text(name, "");
+}
+
+MemoryRecord stored_in_memory(const RecordIn& record, std::span<const FieldDef> fields) {
+    MemoryRecord out;
+    for (const FieldDef& f : fields) {
+        if (f.type == 'C') {
+            if (auto v = record.text(f.name, false)) out.set_text(f.name, *v);
+        } else if (auto v = record.number(f.name, false)) {
+            out.set_number(f.name, *v);
+        }
+    }
+    return out;
+}
+
+MemoryRecord stored_as_read(const RecordIn& stored, std::span<const FieldDef> fields,
+                            const RecordPlace& place, const MemoryRecord& held,
+                            const ReadBack& read_back) {
+    if (std::optional<MemoryRecord> out = read_back(stored)) return *out;
+    MemoryRecord readable = stored_in_memory(stored, fields);
+    std::vector<FieldValue> refused;
+    for (const FieldValue& v : check_record(stored, fields, place)) {
+        if (!v.refused()) continue;
+        refused.push_back(v);
+        readable.set_number(v.field, held.number(v.field).value_or(0));
+    }
+    MemoryRecord out = read_back(readable).value_or(readable);
+    for (const FieldValue& v : refused) out.set_number(v.field, v.value);
+    return out;
 }
 
 MemoryRecord encode_in_memory(LoadedType& loaded,

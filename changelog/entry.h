@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -63,6 +65,21 @@ class MemoryRecord : public RecordIn, public RecordOut {
     std::map<std::string, long, std::less<>> numbers_;
     std::map<std::string, std::string, std::less<>> texts_;
 };
+
+// Every field the record has, as it is stored, none read through its rules.
+MemoryRecord stored_in_memory(const RecordIn& record, std::span<const FieldDef> fields);
+
+// Reads a record into the type and writes it back as the save would store
+// it; nullopt when its reader refuses the record.
+using ReadBack = std::function<std::optional<MemoryRecord>(const RecordIn& record)>;
+
+// The stored record as the save would store it once read, the "old" side of
+// a comparison. A number its reader refuses stands as it is stored; the rest
+// of the record is read with the held number (`held`, as the save stores it)
+// in its place, so that the entry names what the save overwrites.
+MemoryRecord stored_as_read(const RecordIn& stored, std::span<const FieldDef> fields,
+                            const RecordPlace& place, const MemoryRecord& held,
+                            const ReadBack& read_back);
 
 // Runs `encode` on the type into a memory record and puts the type's setup
 // back afterwards: the setup record's writer normalises members of system 0 as

@@ -21,22 +21,23 @@ class PhSides {
   public:
     PhSides(LoadedType& loaded, const char* type_name) {
         const int base = phase_delay_base();
+        auto encode = [base](LoadedType& l, RecordOut& r) { encode_ph_setup_record(l, r, base); };
         // Both sides as a read would leave them and the save would store them.
-        auto as_read = [base, &loaded](const RecordIn& record) {
+        auto read_back = [&](const RecordIn& record) -> std::optional<MemoryRecord> {
             auto kept = std::make_unique<TypeSetup>(loaded.setup);
             preset_ph_setup(loaded, 0, 0);
-            decode_ph_setup_record(loaded, record, 0, 0, base);
-            MemoryRecord out = encode_in_memory(loaded, [base](LoadedType& l, RecordOut& r) {
-                encode_ph_setup_record(l, r, base);
-            });
+            std::optional<MemoryRecord> out;
+            if (!decode_ph_setup_record(loaded, record, 0, 0, base))
+                out = encode_in_memory(loaded, encode);
             loaded.setup = *kept;
             return out;
         };
-        new_ = as_read(encode_in_memory(
-            loaded, [base](LoadedType& l, RecordOut& r) { encode_ph_setup_record(l, r, base); }));
+        const MemoryRecord held = encode_in_memory(loaded, encode);
+        new_ = read_back(held).value_or(held);
         if (!seek_type(g_typedb.tables.ph_setup.table, type_name)) return;
         found_ = true;
-        old_ = as_read(TableRecord(g_typedb.tables.ph_setup.table));
+        old_ = stored_as_read(TableRecord(g_typedb.tables.ph_setup.table), ph_setup_fields(),
+                              {&loaded, 0, 0, &base}, held, read_back);
     }
     bool found() const { return found_; }
     long old_value(const char* f) const { return old_.number(f).value_or(0); }

@@ -72,27 +72,24 @@ SetupSides::SetupSides(LoadedType& loaded, const char* type_name) {
     if (!seek_type(g_typedb.tables.setup.table, type_name)) return;
     valid_ = true;
     const TableRecord stored(g_typedb.tables.setup.table);
-    for (const FieldDef& f : setup_fields()) {
-        if (f.type == 'C')
-            raw_.set_text(f.name, stored.text(f.name, false).value_or(""));
-        else
-            raw_.set_number(f.name, stored.number(f.name, false).value_or(0));
-    }
+    raw_ = stored_in_memory(stored, setup_fields());
     // Both sides as a read would leave them and the save would store them.
     const SetupReadContext context{max_frequency(), system_select_per_type(),
                                    pc_sound_monitor_on()};
-    auto as_read = [&](const RecordIn& record) {
+    auto read_back = [&](const RecordIn& record) -> std::optional<MemoryRecord> {
         auto kept = std::make_unique<TypeSetup>(loaded.setup);
         char names[SYSTEM_COUNT][NAME_SIZE];
         std::memcpy(names, loaded.type_name, sizeof names);
-        decode_setup_record(loaded, record, 0, 0, context);
-        MemoryRecord out = encode_in_memory(loaded, encode_setup_record);
+        std::optional<MemoryRecord> out;
+        if (!decode_setup_record(loaded, record, 0, 0, context))
+            out = encode_in_memory(loaded, encode_setup_record);
         loaded.setup = *kept;
         std::memcpy(loaded.type_name, names, sizeof names);
         return out;
     };
-    new_ = as_read(encode_in_memory(loaded, encode_setup_record));
-    old_ = as_read(stored);
+    const MemoryRecord held = encode_in_memory(loaded, encode_setup_record);
+    new_ = read_back(held).value_or(held);
+    old_ = stored_as_read(stored, setup_fields(), {&loaded, 0, 0, &context}, held, read_back);
 }
 
 long SetupSides::old_value(const char* f) const {

@@ -1,6 +1,7 @@
 #include "engine/sweep_plan.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <string>
 
@@ -139,12 +140,17 @@ std::string unplanned_sweep_text(std::string_view type_name, std::int16_t start,
     std::string text = "The sweep of type \"" + std::string(type_name) +
                        "\" cannot be planned:\nstart " + std::to_string(start) + " Hz, stop " +
                        std::to_string(end) + " Hz, " + std::to_string(points) + " points.";
+    auto sentence = [&](std::string_view clause) {
+        std::string line(clause);
+        line[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(line[0])));
+        text += "\n" + line + ".";
+    };
     limit_to_rate(start, end);
     if (start < 5)
-        text += "\nThe start frequency is below 5 Hz.";
+        sentence(kStartBelowLowest);
     else if (end < start)
-        text += "\nThe stop frequency is below the start frequency.";
-    if (points < 1 || points > engine::kMaxPoints) text += "\nThe points must be 1 to 500.";
+        sentence(kStopBelowStart);
+    if (points < 1 || points > engine::kMaxPoints) sentence(kPointsOutside);
     return text;
 }
 

@@ -13,6 +13,11 @@ struct LoadedType;
 // end not below it and 1..500 points. An end frequency above the rate's
 // highest usable frequency is limited to it first.
 bool sweep_plans(std::int16_t start, std::int32_t end, std::int16_t points);
+// What keeps values from a plan, in the one wording every refusal uses.
+inline constexpr std::string_view kStartBelowLowest = "the start frequency is below 5 Hz";
+inline constexpr std::string_view kStopBelowStart =
+    "the stop frequency is below the start frequency";
+inline constexpr std::string_view kPointsOutside = "the points must be 1 to 500";
 // The text that refuses a type whose sweep cannot be planned: its name,
 // start, stop and points and what is wrong with them; empty when the plan
 // takes them.

@@ -10,6 +10,7 @@
 #include "adaptive/tables.h"
 #include "adaptive/text.h"
 #include "app/boxes.h"
+#include "engine/sweep_plan.h"
 #include "platform/sys/files.h"
 #include "transfer/state.h"
 #include "transfer/type_text.h"
@@ -80,6 +81,7 @@ int load_type_for_export(LoadedType& loaded, const char* type_name) {
         return 7;
     }
     if (found != 0) return found;  // refused: its reader's box said why
+    if (refuse_unplanned_sweep(loaded, 0)) return 1;
     load_rest_of_type(loaded, name.c_str(), "ERROR in read V7CURVE.DBF");
     return 0;
 }
@@ -104,8 +106,9 @@ bool export_all_types_text(LoadedType& loaded, const std::string& export_path,
     for (dbase::Code rc = g_typedb.tables.setup.table->top();
          rc == dbase::Code::ok && !g_typedb.tables.setup.table->eof();
          rc = g_typedb.tables.setup.table->skip(1), ++counter) {
-        // A type its reader refuses (said in its box) is left out.
-        if (read_setup_record(0, 0) != 0) continue;
+        // A type its reader refuses, or whose sweep cannot be planned, is
+        // left out (said in its box).
+        if (read_setup_record(0, 0) != 0 || refuse_unplanned_sweep(loaded, 0)) continue;
         char text[64];
         std::snprintf(text, sizeof text, "Type name: %s\nRecord no: %d", loaded.type_name[0],
                       counter);

@@ -14,8 +14,9 @@ struct LoadedType;
 std::string export_companion_path(std::string_view export_path);
 
 // Loads a stored type into system 0 for its export: 7 when V7SETUP does not
-// hold it ("Type not found" shown), 1 when its reader refuses it (said), else
-// 0 (failed curve reads are shown and the export goes on).
+// hold it ("Type not found" shown), 1 when its reader refuses it or its sweep
+// cannot be planned (said), else 0 (failed curve reads are shown and the
+// export goes on).
 int load_type_for_export(LoadedType& loaded, const char* type_name);
 
 // Exports one stored type (blank padded or not) to the path and its
@@ -25,7 +26,8 @@ bool export_one_type_text(LoadedType& loaded, const char* type_name, const std::
                           int delimiter_choice, int line_length_choice);
 
 // Exports every V7SETUP record, in the table's order, to the path and its
-// companion; a type its reader refuses is left out after the reader's box.
+// companion; a type its reader refuses, or whose sweep cannot be planned, is
+// left out after the box that says why.
 // False when a file cannot be written (the export stops there).
 // `progress` is shown each type's progress text.
 bool export_all_types_text(LoadedType& loaded, const std::string& export_path,

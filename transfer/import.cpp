@@ -33,6 +33,7 @@
 #include "typedb/ph_setup_table.h"
 #include "typedb/s_ave_table.h"
 #include "typedb/setup_table.h"
+#include "typedb/tables.h"
 #include "typedb/type_change.h"
 #include "typedb/typedb_state.h"
 
@@ -163,16 +164,23 @@ struct HeldState {
     }
 };
 
+// What the tables hold of a type: nothing, the type, or a type that cannot
+// be read whole (its reader refuses it, or a channel limit curve is
+// missing). The last is overwritten only as any stored type is, and nothing
+// of it can stand for the present type.
+enum class Stored { none, whole, unreadable };
+
 // The stored type into system 0: its setup and curves, and the records the
 // existence check leaves out, so that "present" means the stored type.
-bool load_stored(const char* name) {
-    if (read_setup_of_type(name, 0, 0) != 0) return false;
-    if (read_curves_of_type(name, 0, 0, 0) != 0) return false;
+Stored load_stored(const char* name) {
+    if (!seek_type(g_typedb.tables.setup.table, name)) return Stored::none;
+    if (read_setup_of_type(name, 0, 0) != 0) return Stored::unreadable;
+    if (read_curves_of_type(name, 0, 0, 0) != 0) return Stored::unreadable;
     read_fave_record(name, 0, 0);
     read_s_ave_record(name, 0, 0);
     read_ph_setup_record(name, 0, 0);
     read_ph_curves(name, 0);
-    return true;
+    return Stored::whole;
 }
 
 // The setup of a new type and all curve flags; every limit of system 0 open
@@ -311,7 +319,8 @@ std::vector<std::string> import_type_text_file(LoadedType& loaded, const std::st
             continue;
         }
 
-        const bool exists = load_stored(name.c_str());
+        const Stored stored_type = load_stored(name.c_str());
+        const bool exists = stored_type != Stored::none;
         if (exists) {
             if (ask_yes_no(format("Do you want to overwrite: %s", name), "Overwrite Type") != 0)
                 continue;
@@ -328,7 +337,7 @@ std::vector<std::string> import_type_text_file(LoadedType& loaded, const std::st
 
         HeldState stored;
         stored.take(loaded);
-        const bool from_defaults = !exists || answers.use_defaults;
+        const bool from_defaults = stored_type != Stored::whole || answers.use_defaults;
         if (from_defaults) new_type_defaults(loaded);
         std::snprintf(loaded.type_name[0], NAME_SIZE, "%s", name.c_str());
         c.first_line = first_line;
@@ -341,7 +350,7 @@ std::vector<std::string> import_type_text_file(LoadedType& loaded, const std::st
         // checks it.
         if (const auto faults = type_field_faults(loaded); !faults.empty()) {
             stored.put_back(loaded);
-            refused(name, path, "Line " + std::to_string(first_line) + ": " + faults.front());
+            refused(name, path, "Line " + std::to_string(first_line) + ": " + faults.front().what);
             continue;
         }
         // A new type that lacks lines (a file cut at a line end, a bare type
@@ -360,7 +369,12 @@ std::vector<std::string> import_type_text_file(LoadedType& loaded, const std::st
             refused(name, companion, ai.refusal);
             continue;
         }
-        std::vector<std::string> notes = c.notes;
+        std::vector<std::string> notes;
+        if (stored_type == Stored::unreadable)
+            notes.emplace_back(
+                "The stored type could not be read whole: the import starts from the default "
+                "setup.\n");
+        notes.insert(notes.end(), c.notes.begin(), c.notes.end());
         notes.insert(notes.end(), ai.notes.begin(), ai.notes.end());
         for (std::string& line : missing_lines_notes(c.missing, from_defaults))
             notes.push_back(std::move(line));

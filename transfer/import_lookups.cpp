@@ -205,34 +205,31 @@ void rule_a(C& c, F l) {
                                                                                : 2);
 }
 
-// The refusal of a sweep the plan cannot be made from, at the line that is
-// wrong: a start below 5 Hz, an end below 10 Hz (twice the lowest start), or
-// a start above its end at the start line.
-void refuse_sweep(C& c) {
-    if (!c.refusal.empty()) return;
-    const int start = c.loaded.setup.START_FREQ[0];
-    const long end = c.loaded.setup.END_FREQ[0];
-    char why[160];
+// Refuses a sweep the plan cannot be made from, at the line that is wrong: a
+// start below 5 Hz at the start line; a stop below the start at the end line
+// when the end is below 10 Hz (twice the lowest start), else at the start
+// line. True when refused.
+bool refuse_sweep(C& c) {
+    const TypeSetup& t = c.loaded.setup;
+    if (sweep_plans(t.START_FREQ[0], t.END_FREQ[0], t.POINT[0])) return false;
+    const int start = t.START_FREQ[0];
+    const long end = t.END_FREQ[0];
+    std::string_view why = kPointsOutside;
     std::int64_t at = c.line_start;
     if (start < 5) {
-        std::snprintf(why, sizeof why, "the start frequency is below 5 Hz");
+        why = kStartBelowLowest;
         if (c.start_line_at >= 0) at = c.start_line_at;
     } else if (end < start) {
+        why = kStopBelowStart;
         const bool end_wrong = (end < 10 || c.start_line_at < 0) && c.end_line_at >= 0;
-        if (end_wrong)
-            std::snprintf(why, sizeof why, "the end frequency lies below the start frequency %d Hz",
-                          start);
-        else
-            std::snprintf(why, sizeof why,
-                          "the start frequency lies above the end frequency %ld Hz", end);
         const std::int64_t line = end_wrong ? c.end_line_at : c.start_line_at;
         if (line >= 0) at = line;
-    } else {
-        std::snprintf(why, sizeof why,
-                      "the start frequency, end frequency and test points give no sweep");
     }
-    refuse(c, why);
-    c.refusal_at = at;
+    if (c.refusal.empty()) {
+        refuse(c, std::string(why));
+        c.refusal_at = at;
+    }
+    return true;
 }
 
 void rule_b(C& c) {
@@ -659,10 +656,9 @@ const Lookup kGeneral[] = {
          TypeSetup& t = c.loaded.setup;
          // A sweep that cannot be planned refuses the type instead of
          // ending the program.
-         if (init_osc_PC_setup(c.loaded, t.START_FREQ[0], t.END_FREQ[0], t.POINT[0], 0) != 0) {
-             refuse_sweep(c);
-             return;
-         }
+         if (refuse_sweep(c)) return;
+         // The frequency look-ups that follow read the imported sweep.
+         init_osc_PC_setup(c.loaded, t.START_FREQ[0], t.END_FREQ[0], t.POINT[0], 0);
          if (t.PULS_ON[0][0] > 0) rule_c(c);
      }},
     {32, L("Res. test start:"), 10, 0, nullptr,
@@ -1483,14 +1479,14 @@ bool import_type_block(ImportContext& c) {
     for (std::int64_t at = 0; at < static_cast<std::int64_t>(c.block.size());) {
         if (bare_label(fields_at(c, at)[0]) == bare_label(fault->label)) {
             c.line_start = at;
-            refuse(c, "the value " + fault->why);
+            refuse(c, fault->why);
             return false;
         }
         const std::size_t nl = c.block.find('\n', static_cast<std::size_t>(at));
         at = nl == std::string_view::npos ? static_cast<std::int64_t>(c.block.size())
                                           : static_cast<std::int64_t>(nl + 1);
     }
-    refuse(c, "its \"" + fault->label + "\" " + fault->value + ", not in the file, " + fault->why);
+    refuse(c, "its \"" + fault->label + "\" " + fault->value + ", not in the file: " + fault->why);
     c.refusal_at = -1;
     return false;
 }

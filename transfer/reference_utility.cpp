@@ -45,6 +45,12 @@ dbase::Table* reference_table(MediaKind kind) {
     return kind >= 0 && kind < MEDIA_KINDS ? tables[kind] : tables[MEDIA_DIC];
 }
 
+// The temporary index a reading of a set builds on the table of a kind, in
+// the current directory.
+std::string temp_index(MediaKind kind) {
+    return std::string("TEMP") + media_index_extension(kind);
+}
+
 bool curve_kind(MediaKind kind) {
     return kind == MEDIA_DBC || kind == MEDIA_DPC || kind == MEDIA_DIC;
 }
@@ -172,16 +178,16 @@ MediaTypeCheck check_media_type(const std::string& source, const std::string& ba
     for (MediaKind kind : {MEDIA_DBA, MEDIA_DBN, MEDIA_DPS, MEDIA_DIS}) {
         if (!g_transfer.media.usable[kind] || open_media_table(kind, base) != 0) continue;
         dbase::Table* table = media_table(kind);
-        if (open_media_index(kind, std::string("TEMP") + media_index_extension(kind)) == 0 &&
-            seek_type(table, source))
+        if (open_media_index(kind, temp_index(kind)) == 0 && seek_type(table, source))
             take(kind, table, kind == MEDIA_DPS ? &phase_base : nullptr);
         close_media_table(kind);
     }
     // Then the rules of the type-text import, which would refuse the same type.
     if (out.faults.empty()) {
         if (const std::optional<ValueFault> f = type_value_fault(*scratch))
-            out.faults.push_back(setup_file + ": \"" + f->label + "\" " + f->value + " " + f->why);
-        for (const std::string& f : type_field_faults(*scratch)) out.faults.push_back(f);
+            out.faults.push_back(setup_file + ": \"" + f->label + "\" " + f->value + ": " + f->why);
+        for (const FieldFault& f : type_field_faults(*scratch))
+            out.faults.push_back(media_file_name(base, media_extension(f.record)) + ": " + f.what);
     }
     return out;
 }
@@ -463,6 +469,11 @@ bool open_media_set(const std::string& base) {
 
 void close_media_set() {
     for (MediaKind kind : kKinds) close_media_table(kind);
+    // The temporary indexes are the copy's own: left, the next start would
+    // take them for what a crash left.
+    for (MediaKind kind : kKinds) {
+        if (sys::file_exists(temp_index(kind))) sys::remove_file(temp_index(kind));
+    }
 }
 
 int copy_types_from_media(LoadedType& loaded, const char* pattern, const std::string& base,
@@ -476,7 +487,8 @@ int copy_types_from_media(LoadedType& loaded, const char* pattern, const std::st
         const std::string source = record_name(dbs, false);
         if (match_type_name(pattern, source.c_str()) != 0) return;
         if (!valid_type_name_text(source)) {
-            left_out.push_back("\"" + source + "\": not a valid type name");
+            left_out.push_back("\"" + source + "\": " + media_file_name(base, ".DBS") +
+                               ": not a valid type name");
             return;
         }
         const MediaTypeCheck check = check_media_type(source, base);
@@ -533,7 +545,7 @@ int copy_types_from_media(LoadedType& loaded, const char* pattern, const std::st
         for (const Pair& p : kPairs) {
             if (!g_transfer.media.usable[p.kind]) continue;
             if (open_media_table(p.kind, base) != 0) continue;
-            if (open_media_index(p.kind, std::string("TEMP") + media_index_extension(p.kind)) == 0)
+            if (open_media_index(p.kind, temp_index(p.kind)) == 0)
                 (overwrite ? p.put : p.append)(source.c_str(), target.c_str(), media_table(p.kind),
                                                reference_table(p.kind));
             close_media_table(p.kind);

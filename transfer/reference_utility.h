@@ -45,6 +45,7 @@ void write_media_set(const char* pattern, const std::string& base,
 // closed again. False (reported, every table closed) when the .DBS or .DBC
 // does not open or a table has another layout than its reference table.
 bool open_media_set(const std::string& base);
+// Closes the set's tables and removes the temporary indexes.
 void close_media_set();
 
 // What the readers and the type-text import make of the type `name` of the

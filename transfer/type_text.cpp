@@ -404,12 +404,9 @@ std::string format_type_text(LoadedType& loaded, int first, char s, int line_len
 
 bool export_type_text(LoadedType& loaded, int first, const std::string& path, int delimiter_choice,
                       int line_length_choice) {
+    if (refuse_unplanned_sweep(loaded, 0)) return false;
     const std::string text =
         format_type_text(loaded, first, delimiter_choice == 1 ? ';' : ',', line_length_choice);
-    if (text.empty()) {
-        show_error("-osc 1, ERROR: in init_osc_PC_setup");
-        return false;
-    }
     bool written = false;
     errno = 0;
     std::FILE* f = nullptr;

@@ -19,8 +19,9 @@ inline constexpr char kTypeTextHeader[] = "\"Export Utility ver. 3.9\"\r\n\r\n";
 std::string format_type_text(LoadedType& loaded, int first, char separator, int line_length_choice);
 
 // Appends the type of system 0 to the file (emptied first when `first` is 1).
-// False, after an error box naming the file, when the file cannot be opened
-// or written or the sweep of the type cannot be planned.
+// False, after an error box, when the sweep of the type cannot be planned
+// (nothing written) or the file cannot be opened or written (the box names
+// it).
 bool export_type_text(LoadedType& loaded, int first, const std::string& path, int delimiter_choice,
                       int line_length_choice);
 

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "adaptive/tables.h"
+#include "engine/sweep_plan.h"
 #include "typedb/fave_table.h"
 #include "typedb/ph_setup_table.h"
 #include "typedb/record.h"
@@ -48,7 +49,8 @@ const Ranged kRanged[] = {
 std::string range_text(const Ranged& r) {
     double a = r.low * r.scale, b = r.high * r.scale;
     if (a > b) std::swap(a, b);
-    return "lies outside " + number_text(r.format, a) + ".." + number_text(r.format, b) + r.unit;
+    return "the value lies outside " + number_text(r.format, a) + ".." + number_text(r.format, b) +
+           r.unit;
 }
 
 // The pulse window marks a point of the pulse's grid, or -1 for none.
@@ -66,7 +68,7 @@ std::optional<ValueFault> pulse_fault(const TypeSetup& t) {
         if (m.mark < -1 || m.mark >= grid)
             return ValueFault{
                 m.label, number_text("%5.2f", span * m.mark / grid),
-                "lies beyond the " + number_text("%.0f", span) + " mSec of the pulse"};
+                "the value lies beyond the " + number_text("%.0f", span) + " mSec of the pulse"};
     return std::nullopt;
 }
 
@@ -86,16 +88,17 @@ std::optional<ValueFault> type_value_fault(const LoadedType& loaded) {
         if (v < r.low || v > r.high)
             return ValueFault{r.label, number_text(r.format, v * r.scale), range_text(r)};
     }
-    if (t.END_FREQ[0] < t.START_FREQ[0])
-        return ValueFault{
-            "End frequency:", number_text("%.0f", t.END_FREQ[0]),
-            "lies below the start frequency " + number_text("%.0f", t.START_FREQ[0]) + " Hz"};
+    // Start and points lie in their ranges here: what keeps the sweep from
+    // a plan is a stop below the start.
+    if (!sweep_plans(t.START_FREQ[0], t.END_FREQ[0], t.POINT[0]))
+        return ValueFault{"End frequency:", number_text("%.0f", t.END_FREQ[0]),
+                          std::string(kStopBelowStart)};
     if (t.PULS_ON[0][0] != 0)
         if (auto f = pulse_fault(t)) return f;
     if (loaded.has_out_comp_curve[0][0] == 1 &&
         (loaded.out_comp_max[0] < 0 || loaded.out_comp_max[0] > CURVE_MAX))
         return ValueFault{"Compressor level:", number_text("%3.1f", compressor_db(loaded)),
-                          "lies beyond the scale of the output compression"};
+                          "the value lies beyond the scale of the output compression"};
     // A tolerance is a step of the 12-bit scale around 2047; -1 is none.
     for (int i = 0; i < 30; ++i) {
         const int raw = t.tol[0][0][i];
@@ -103,27 +106,28 @@ std::optional<ValueFault> type_value_fault(const LoadedType& loaded) {
         char label[24];
         std::snprintf(label, sizeof label, "Average Tol. %2d:", i + 1);
         return ValueFault{label, number_text("%6.2f", (raw - 2047) * 80.0 / 4096),
-                          "lies outside -40.00..40.00 dB"};
+                          "the value lies outside -40.00..40.00 dB"};
     }
     return std::nullopt;
 }
 
-std::vector<std::string> type_field_faults(const LoadedType& loaded) {
-    std::vector<std::string> faults;
+std::vector<FieldFault> type_field_faults(const LoadedType& loaded) {
+    std::vector<FieldFault> faults;
     // The field locators hand out writable members; here they are only read.
     LoadedType& held = const_cast<LoadedType&>(loaded);
     const SetupReadContext cx{max_frequency(), system_select_per_type(), pc_sound_monitor_on()};
     const int base = phase_delay_base();
     const struct {
+        MediaKind record;
         std::span<const FieldDef> fields;
         const void* station;
-    } tables[] = {{setup_fields(), &cx},
-                  {fave_fields(), nullptr},
-                  {s_ave_fields(), nullptr},
-                  {ph_setup_fields(), &base},
-                  {ai_setup_fields(), nullptr}};
+    } tables[] = {{MEDIA_DBS, setup_fields(), &cx},
+                  {MEDIA_DBA, fave_fields(), nullptr},
+                  {MEDIA_DBN, s_ave_fields(), nullptr},
+                  {MEDIA_DPS, ph_setup_fields(), &base},
+                  {MEDIA_DIS, ai_setup_fields(), nullptr}};
     for (const auto& table : tables)
         for (const FieldValue& v : held_faults(table.fields, {&held, 0, 0, table.station}))
-            faults.push_back(describe(v));
+            faults.push_back({table.record, describe(v)});
     return faults;
 }

@@ -8,20 +8,26 @@
 #include <string>
 #include <vector>
 
+#include "transfer/media_tables.h"
+
 struct LoadedType;
 
 struct ValueFault {
     std::string label;  // the value's line in the type text, "Start frequency:"
     std::string value;  // as the type text writes it
-    std::string why;    // "lies outside 5..25000 Hz"
+    std::string why;    // "the value lies outside 5..25000 Hz"
 };
 
 // The first such value of the type in system 0, chain step 0; none when all
 // are inside.
 std::optional<ValueFault> type_value_fault(const LoadedType& loaded);
 
+struct FieldFault {
+    MediaKind record;  // the table of the record, by its media table
+    std::string what;  // "SWEEP_TIME holds 500, outside 1..320"
+};
+
 // The values of the type's records that their tables' own rules refuse (a
-// number wider than its field, or outside the field's range), each as
-// "SWEEP_TIME holds 500, outside 1..320"; empty when the tables take the
-// type back as it is held.
-std::vector<std::string> type_field_faults(const LoadedType& loaded);
+// number wider than its field, or outside the field's range); empty when the
+// tables take the type back as it is held.
+std::vector<FieldFault> type_field_faults(const LoadedType& loaded);

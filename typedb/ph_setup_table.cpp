@@ -363,7 +363,7 @@ std::int16_t read_ph_setup_record(const char* type_name, int s, int k) {
     // Checked before the preset, so that a refused record changes nothing.
     if (refuses_record(table, type_name, kFields, {&g_typedb.loaded, s, k, &base})) return 1;
     preset_ph_setup(g_typedb.loaded, s, k);
-    decode_ph_setup_record(g_typedb.loaded, TableRecord(table), s, k, base);
+    if (decode_ph_setup_record(g_typedb.loaded, TableRecord(table), s, k, base)) return 1;
     return 0;
 }
 

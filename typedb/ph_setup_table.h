@@ -23,8 +23,9 @@ void set_ph_setup_defaults(LoadedType& loaded);
 // Reads the record over the preset values, by the rules of every field;
 // phase_delay_base is added to the stored phase delay. A refused number (see
 // read_record) is returned and nothing is read.
-std::optional<FieldValue> decode_ph_setup_record(LoadedType& loaded, const RecordIn& record, int s,
-                                                 int k, int phase_delay_base);
+[[nodiscard]] std::optional<FieldValue> decode_ph_setup_record(LoadedType& loaded,
+                                                               const RecordIn& record, int s, int k,
+                                                               int phase_delay_base);
 // Writes step 0 of system 0: the phase delay less the base (kept in
 // 0..1920), QR_HIGH and QR_LOW in tenths truncated toward zero.
 void encode_ph_setup_record(LoadedType& loaded, RecordOut& record, int phase_delay_base);

@@ -122,7 +122,10 @@ bool has_range(const FieldDef& f) {
 
 std::string describe(const FieldValue& v) {
     char text[160];
-    if (v.refused())
+    if (v.refused() && v.storage_range)
+        std::snprintf(text, sizeof text, "%s holds %ld, which does not fit its field (%ld..%ld)",
+                      v.field, v.value, v.lowest, v.highest);
+    else if (v.refused())
         std::snprintf(text, sizeof text, "%s holds %ld, outside %ld..%ld", v.field, v.value,
                       v.lowest, v.highest);
     else
@@ -139,8 +142,12 @@ std::vector<FieldValue> check_record(const RecordIn& r, std::span<const FieldDef
         if (!stored) continue;
         const auto [lowest, highest] = (f.member ? f.member(place) : Held()).bounds();
         const long read = f.read_rule ? f.read_rule(*stored, place) : *stored;
-        const FieldValue v{f.name, *stored, read, std::max(f.lowest, lowest),
-                           std::min(f.highest, highest)};
+        const FieldValue v{f.name,
+                           *stored,
+                           read,
+                           std::max(f.lowest, lowest),
+                           std::min(f.highest, highest),
+                           f.lowest <= lowest && f.highest >= highest};
         if (v.refused() || (v.repaired() && !f.rule_converts)) found.push_back(v);
     }
     return found;
@@ -175,7 +182,7 @@ std::vector<FieldValue> held_faults(std::span<const FieldDef> fields, const Reco
         }
         long stored = f.write_hook ? held : to_stored(f, m);
         if (f.write_rule) stored = f.write_rule(stored);
-        const FieldValue v{f.name, stored, stored, -widest(f.length - 1), widest(f.length)};
+        const FieldValue v{f.name, stored, stored, -widest(f.length - 1), widest(f.length), true};
         if (f.decimals == 0 && v.refused()) found.push_back(v);
     }
     return found;

@@ -209,12 +209,16 @@ struct FieldValue {
     long read = 0;
     long lowest = LONG_MIN;
     long highest = LONG_MAX;
+    // The range is only what the member or the field's width holds, which
+    // tells a user nothing of the program's own range.
+    bool storage_range = false;
 
     bool refused() const { return read < lowest || read > highest; }
     bool repaired() const { return !refused() && read != value; }
 };
-// "START_FREQ holds 40000, outside -32768..32767"; a repair: "START_FREQ 3
-// is read as 5".
+// "OUT_LEVEL2 holds 9500, outside 0..9000"; "START_FREQ holds 40000, which
+// does not fit its field (-32768..32767)"; a repair: "START_FREQ 3 is read
+// as 5".
 std::string describe(const FieldValue& v);
 
 // The stored numbers of the record that the reader refuses, and those its

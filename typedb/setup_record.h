@@ -25,8 +25,9 @@ struct SetupReadContext {
 // field; with `select_per_type` the caller then sets the system-select
 // outputs from IO_8_15 of system 0. A refused number (see read_record) is
 // returned and nothing is read.
-std::optional<FieldValue> decode_setup_record(LoadedType& loaded, const RecordIn& record, int s,
-                                              int k, const SetupReadContext& context);
+[[nodiscard]] std::optional<FieldValue> decode_setup_record(LoadedType& loaded,
+                                                            const RecordIn& record, int s, int k,
+                                                            const SetupReadContext& context);
 
 // Writes system 0 and chain step 0 into the record under `type_name`
 // (every field but CUR_GAIN). SAVE out of range is set to 0 first, and

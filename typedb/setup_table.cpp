@@ -83,7 +83,7 @@ std::int16_t read_setup_record(std::int16_t s, int k) {
     if (refuses_record(table, name, setup_fields(), {&g_typedb.loaded, s, k, &cx}) ||
         other_records_refused(name, s, k))
         return 1;
-    decode_setup_record(g_typedb.loaded, record, s, k, cx);
+    if (decode_setup_record(g_typedb.loaded, record, s, k, cx)) return 1;
     if (cx.select_per_type && g_typedb_links.set_system_select_outputs)
         g_typedb_links.set_system_select_outputs(g_typedb.loaded);
     return 0;

@@ -203,6 +203,43 @@ TEST_F(SectionTest, PhaseFamilySettings) {
     for (const Case& c : cases) run(c);
 }
 
+// A stored record its reader refuses is compared as it is stored: the entry
+// names what the save overwrites, never memory against itself or against
+// the presets.
+TEST_F(SectionTest, ARecordItsReaderRefusesIsComparedAsStored) {
+    const struct {
+        const char* what;
+        RefTable TypeTables::*table;
+        std::vector<std::pair<const char*, const char*>> stored;
+        std::string lines;
+    } cases[] = {
+        {"V7SETUP",
+         &TypeTables::setup,
+         {{"START_FREQ", "40000"}},
+         "Start frequency changed        from: 40000\n" + kTo + "20\n"},
+        {"PH_SETUP",
+         &TypeTables::ph_setup,
+         {{"R_START", "40000"}, {"R_END", "100"}},
+         "R Test marker changed          from: ON to OFF\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sys::remove_file("C:\\HOME\\LOG\\V7_LOG.TXT");
+        changelog::reset_entry_stamps();
+        make_stored_type_with([] {
+            g_typedb.loaded.setup.SWEEP_TIME[0] = 50;
+            g_typedb.loaded.setup.H_ON[0][0] = 1;
+        });
+        dbase::Table* t = (g_typedb.tables.*c.table).table;
+        ASSERT_TRUE(seek_type(t, kType));
+        for (const auto& [field, value] : c.stored)
+            ASSERT_EQ(t->field(field)->assign(value), dbase::Code::ok);
+        ASSERT_FALSE(dbase::failed(t->flush()));
+        ASSERT_TRUE(write_change_log(g_typedb.loaded, kType, 0, "", 0, 0));
+        EXPECT_EQ(entry_lines(), c.lines);
+    }
+}
+
 TEST_F(SectionTest, TypeWithoutPhaseRecordLogsOnlyTestsSwitchedOn) {
     make_stored_type();
     ASSERT_EQ(delete_ph_type(kType), 0);

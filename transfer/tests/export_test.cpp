@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "engine/sweep_plan.h"
 #include "platform/sys/files.h"
 #include "transfer/export.h"
 #include "transfer/type_text.h"
@@ -118,6 +119,40 @@ TEST_F(Export, ErrorsAreReportedNotSuccess) {
         ASSERT_EQ(boxes.shown().size(), 1u);
         EXPECT_EQ(boxes.shown()[0].kind, BoxKind::Error);
     }
+}
+
+// A stored type whose sweep cannot be planned is left out with the box that
+// says why, as a type its reader refuses; the others go out.
+TEST_F(Export, ATypeWhoseSweepCannotBePlannedIsLeftOut) {
+    store("ALPHA", 1);
+    store("BETA", 2);
+    small_type("AB1");
+    g_typedb.loaded.setup.END_FREQ[0] = 10;
+    write_type_tables(padded_type_name("AB1").c_str());
+    const std::string why = unplanned_sweep_text("AB1", 20, 10, 10);
+    {
+        BoxScript boxes;
+        boxes.answer(BoxAnswer::Ok);
+        ASSERT_TRUE(export_all_types_text(g_typedb.loaded, path, companion, 0, 0));
+        EXPECT_TRUE(boxes.done());
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].text, why);
+        EXPECT_EQ(g_transfer.exported_count, 2);
+        for (const std::string& file : {path, companion}) {
+            const std::string text = sys::read_all(file).value_or("");
+            EXPECT_EQ(count_of(text, "Export Utility ver."), 1) << file;
+            EXPECT_EQ(count_of(text, "\"Type:\""), 2) << file;
+            EXPECT_EQ(count_of(text, "AB1"), 0) << file;
+        }
+    }
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::Ok);
+    const std::string one = "C:\\HOME\\ONE.txt";
+    EXPECT_FALSE(export_one_type_text(g_typedb.loaded, "AB1", one, 0, 0));
+    EXPECT_TRUE(boxes.done());
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, why);
+    EXPECT_FALSE(sys::file_exists(one));
 }
 
 TEST_F(Export, AMissingLimitCurveIsShownAndTheExportGoesOn) {

@@ -333,11 +333,11 @@ TEST_F(ImportFile, AValueItsFieldOrTheProgramDoesNotTakeRefusesTheType) {
         // 16 bits, bounded there: 40000 would be -25536, 65556 would be 20.
         {"int16", with_lines(block, {{"Start frequency:", "\"Start frequency:\",40000,\"Hz\""}}),
          ai, "Start frequency:",
-         "\"Start frequency:\" 40000: the start frequency lies above the end frequency 20000 Hz"},
+         "\"Start frequency:\" 40000: the stop frequency is below the start frequency"},
         {"int16 wrapping to a good one",
          with_lines(block, {{"Start frequency:", "\"Start frequency:\",65556,\"Hz\""}}), ai,
          "Start frequency:",
-         "\"Start frequency:\" 65556: the start frequency lies above the end frequency 20000 Hz"},
+         "\"Start frequency:\" 65556: the stop frequency is below the start frequency"},
         {"int16 in tenths", with_lines(block, {{"Sweep time:", "\"Sweep time:\",3276.8,\"Sec\""}}),
          ai, "Sweep time:", "\"Sweep time:\" 3276.8: the value lies outside 0.1..32.0 Sec"},
         {"int16 tolerance",
@@ -386,11 +386,10 @@ TEST_F(ImportFile, AValueItsFieldOrTheProgramDoesNotTakeRefusesTheType) {
          with_lines(block, {{"Start frequency:", "\"Start frequency:\",3000,\"Hz\""},
                             {"End frequency:", "\"End frequency:\",2000,\"Hz\""}}),
          ai, "Start frequency:",
-         "\"Start frequency:\" 3000: the start frequency lies above the end frequency 2000 Hz"},
+         "\"Start frequency:\" 3000: the stop frequency is below the start frequency"},
         {"end below any sweep",
          with_lines(block, {{"End frequency:", "\"End frequency:\",5,\"Hz\""}}), ai,
-         "End frequency:",
-         "\"End frequency:\" 5: the end frequency lies below the start frequency 20 Hz"},
+         "End frequency:", "\"End frequency:\" 5: the stop frequency is below the start frequency"},
         {"row short of the points", short_row, ai, "Reference Upper A",
          "\"Reference Upper A\" dB: the row holds 9 values for 10 test points"},
         // The adaptive section names its own file.
@@ -620,6 +619,81 @@ TEST_F(ImportFile, ANewTypeStartsFromTheDefaults) {
         {"left_out_on", t.left_out_on[0] - 1},
     };
     for (const auto& c : cases) EXPECT_EQ(c.value, 0) << c.member;
+}
+
+// A stored type that cannot be read whole is still a stored type: its
+// overwrite is asked for, with the Setup code, and since nothing of it can
+// stand for the present type, the lines the block lacks take the defaults,
+// as the change log says.
+TEST_F(ImportFile, AStoredTypeThatCannotBeReadIsAskedForAndTakesTheDefaults) {
+    ASSERT_TRUE(sys::write_all(copy, without_lines(exported("AB1"), {"Sweep time:"})));
+    set_code_entry([](const CodePromptRequest&) { return std::optional<std::string>("1"); });
+    const struct {
+        const char* what;
+        std::function<void()> damage;
+        const char* said;  // the reader's box, when it refuses the type
+    } cases[] = {
+        {"a number its field cannot hold",
+         [] {
+             ASSERT_TRUE(seek_type(g_typedb.tables.setup.table, "AB1         "));
+             ASSERT_EQ(g_typedb.tables.setup.table->field("START_FREQ")->assign("40000"),
+                       dbase::Code::ok);
+             ASSERT_FALSE(dbase::failed(g_typedb.tables.setup.table->flush()));
+         },
+         "START_FREQ holds 40000, which does not fit its field (-32768..32767)"},
+        {"a limit curve missing", [] { ASSERT_EQ(delete_curve_record("AB1         ", 6), 0); },
+         nullptr},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        small_type("AB1");
+        g_typedb.loaded.setup.SWEEP_TIME[0] = 99;
+        store_normalized("AB1");
+        k.damage();
+        sys::remove_file("C:\\HOME\\LOG\\V7_LOG.TXT");
+        const Records damaged = records_of("AB1         ");
+        auto reader_box = [&](BoxScript& boxes) -> BoxScript& {
+            return k.said ? boxes.answer(BoxAnswer::Ok) : boxes;
+        };
+        {
+            BoxScript boxes;
+            reader_box(boxes).answer(BoxAnswer::No);
+            EXPECT_TRUE(import_type_text_file(g_typedb.loaded, copy).empty());
+            EXPECT_TRUE(boxes.done());
+            std::vector<std::string> texts;
+            for (const BoxRequest& b : boxes.shown()) texts.push_back(b.text);
+            std::vector<std::string> expected;
+            if (k.said)
+                expected.push_back(
+                    std::string("The type AB1 in C:\\V7\\REF\\V7SETUP.DBF cannot be read:\n") +
+                    k.said + ".");
+            expected.push_back("Do you want to overwrite: AB1         ");
+            EXPECT_EQ(texts, expected);
+            EXPECT_EQ(records_of("AB1         "), damaged);
+            EXPECT_FALSE(logged());
+        }
+        {
+            BoxScript boxes;
+            reader_box(boxes).answer(BoxAnswer::Yes).answer(BoxAnswer::Yes);  // "present"
+            EXPECT_EQ(import_type_text_file(g_typedb.loaded, copy),
+                      std::vector<std::string>{"AB1         "});
+            EXPECT_TRUE(boxes.done());
+            ASSERT_EQ(read_setup_of_type("AB1         ", 0, 0), 0);
+            EXPECT_EQ(read_curves_of_type("AB1         ", 0, 0, 0), 0);
+            EXPECT_EQ(g_typedb.loaded.setup.SWEEP_TIME[0], 30);
+            const std::string log = log_text();
+            EXPECT_NE(log.find("Overwrite OLD Type with NEW setup\n"
+                               "Current Type imported from the V7EXPORT.TXT file\n"
+                               "The stored type could not be read whole: the import starts from "
+                               "the default setup.\n"),
+                      std::string::npos)
+                << log;
+            EXPECT_NE(log.find("Lines not in the file, from the default setup:\n"
+                               "    \"Sweep time:\"\n"),
+                      std::string::npos)
+                << log;
+        }
+    }
 }
 
 // Every type of a file is imported; a declined overwrite skips that type only.

@@ -12,6 +12,7 @@
 #include "platform/dbase/file_io.h"
 #include "ref_utility_fixture.h"
 #include "transfer/reference_utility.h"
+#include "transfer/type_values.h"
 #include "typedb/table_groups.h"
 #include "typedb/text_fields.h"
 
@@ -385,6 +386,26 @@ TEST_F(MediaCopy, ASetWithAnotherFieldWidthIsRefusedAndChangesNothing) {
     EXPECT_EQ(count_of(change_log(), "copy from a *.DBS"), 0);
 }
 
+// A reading's temporary indexes are its own work files: gone once the set
+// is closed, so that the next start does not take them for a crash's.
+TEST_F(MediaCopy, ClosingTheSetRemovesItsTemporaryIndexes) {
+    store("ALPHA", 1);
+    write_media_set("*", base, nullptr);
+    empty_reference_tables();
+    BoxScript boxes;
+    ASSERT_TRUE(open_media_set(base));
+    EXPECT_TRUE(sys::file_exists("TEMP.MDS"));
+    EXPECT_EQ(copy_types_from_media(g_typedb.loaded, "*", base, nullptr), 0);
+    close_media_set();
+    EXPECT_TRUE(boxes.done());
+    EXPECT_EQ(keys(g_typedb.tables.setup.table), std::vector<std::string>{kAlpha});
+    for (int k = 0; k < MEDIA_KINDS; ++k) {
+        const std::string index =
+            std::string("TEMP") + media_index_extension(static_cast<MediaKind>(k));
+        EXPECT_FALSE(sys::file_exists(index)) << index;
+    }
+}
+
 TEST_F(MediaCopy, ATypeNameThatIsNoNameIsNotCopied) {
     store("ALPHA", 1);
     write_media_set("*", base, nullptr);
@@ -404,7 +425,8 @@ TEST_F(MediaCopy, ATypeNameThatIsNoNameIsNotCopied) {
     copy_types_from_media(g_typedb.loaded, "*", base, nullptr);
     close_media_set();
     ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_NE(boxes.shown()[0].text.find("not a valid type name"), std::string::npos);
+    EXPECT_NE(boxes.shown()[0].text.find(": C:\\SETS\\LINE1.DBS: not a valid type name"),
+              std::string::npos);
     EXPECT_TRUE(keys(g_typedb.tables.setup.table).empty());
 }
 
@@ -427,13 +449,14 @@ TEST_F(MediaCopy, ATypeTheImportWouldRefuseIsLeftOutAndTheRestCopied) {
     EXPECT_EQ(copy_types_from_media(g_typedb.loaded, "*", base, nullptr), 0);
     close_media_set();
     ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_EQ(
-        boxes.shown()[0].text,
-        "These types of C:\\SETS\\LINE1.DBS were not copied:\n"
-        "ALPHA: C:\\SETS\\LINE1.DBS: \"End frequency:\" 10 lies below the start frequency 20 Hz\n"
-        "DELTA: C:\\SETS\\LINE1.DPS: R_START holds 40000, outside -32768..32767\n"
-        "GAMMA: C:\\SETS\\LINE1.DBS: START_FREQ holds 40000, outside -32768..32767 "
-        "(and 1 more)");
+    EXPECT_EQ(boxes.shown()[0].text,
+              "These types of C:\\SETS\\LINE1.DBS were not copied:\n"
+              "ALPHA: C:\\SETS\\LINE1.DBS: \"End frequency:\" 10: the stop frequency is below the "
+              "start frequency\n"
+              "DELTA: C:\\SETS\\LINE1.DPS: R_START holds 40000, which does not fit its field "
+              "(-32768..32767)\n"
+              "GAMMA: C:\\SETS\\LINE1.DBS: START_FREQ holds 40000, which does not fit its field "
+              "(-32768..32767) (and 1 more)");
     const std::vector<std::string> copied{kBeta, "EPSILON     "};
     EXPECT_EQ(keys(g_typedb.tables.setup.table), copied);
     for (const NamedTable& t : ref_tables()) {
@@ -448,6 +471,23 @@ TEST_F(MediaCopy, ATypeTheImportWouldRefuseIsLeftOutAndTheRestCopied) {
                        "Type EPSILON copied from a media set: C:\\SETS\\LINE1.DBS: "
                        "START_FREQ 3 is read as 5"),
               1);
+}
+
+// A value a table's own rules would refuse names the record that holds it,
+// so that the copy's box can name the file.
+TEST_F(MediaCopy, AFieldFaultNamesItsRecord) {
+    small_type("ALPHA");
+    TypeSetup& t = g_typedb.loaded.setup;
+    t.SWEEP_TIME[0] = 500;
+    t.N_IN[0][0] = 100;
+    t.ai_count_x[0][0] = 100000000;
+    std::vector<std::pair<MediaKind, std::string>> found;
+    for (const FieldFault& f : type_field_faults(g_typedb.loaded))
+        found.emplace_back(f.record, f.what);
+    EXPECT_EQ(found, (std::vector<std::pair<MediaKind, std::string>>{
+                         {MEDIA_DBS, "SWEEP_TIME holds 500, outside 1..320"},
+                         {MEDIA_DPS, "N_IN holds 100, which does not fit its field (-9..99)"},
+                         {MEDIA_DIS, "AI_NX0 holds 100000000, outside 0..99999999"}}));
 }
 
 TEST_F(MediaCopy, AStopAtAnyWriteLeavesTheTablesReadable) {

@@ -20,7 +20,7 @@ class PhSetupRecordTest : public TypeDbState {
         RecordMap r(ph_setup_fields());
         for (auto [name, v] : stored) r.set_number(name, v);
         preset_ph_setup(g_typedb.loaded, s, k);
-        decode_ph_setup_record(g_typedb.loaded, r, s, k, base);
+        EXPECT_FALSE(decode_ph_setup_record(g_typedb.loaded, r, s, k, base));
     }
 };
 
@@ -106,7 +106,7 @@ TEST_F(PhSetupRecordTest, FieldsAnOlderLayoutLacks) {
     g_typedb.loaded.setup.POINT[0] = 300;
     g_typedb.loaded.setup.WAKEUP[0] = 55;
     preset_ph_setup(g_typedb.loaded, 0, 0);
-    decode_ph_setup_record(g_typedb.loaded, r, 0, 0, 4);
+    EXPECT_FALSE(decode_ph_setup_record(g_typedb.loaded, r, 0, 0, 4));
     EXPECT_EQ(g_typedb.loaded.setup.N_CH[0][0], 1);
     EXPECT_EQ(g_typedb.loaded.setup.H_LIMIT[0][0], 12);
     EXPECT_EQ(g_typedb.loaded.setup.R_START[0][0], -1);
@@ -170,7 +170,7 @@ TEST_F(PhSetupRecordTest, ReadThenWriteKeepsInRangeValues) {
     copy_text(g_typedb.loaded.type_name[0], NAME_SIZE, "PHASE       ");
     g_typedb.loaded.setup.POINT[0] = 500;
     preset_ph_setup(g_typedb.loaded, 0, 0);
-    decode_ph_setup_record(g_typedb.loaded, stored, 0, 0, 25);
+    EXPECT_FALSE(decode_ph_setup_record(g_typedb.loaded, stored, 0, 0, 25));
     RecordMap written(ph_setup_fields());
     encode_ph_setup_record(g_typedb.loaded, written, 25);
     for (const auto& [name, value] : stored.values) EXPECT_EQ(written.values[name], value) << name;

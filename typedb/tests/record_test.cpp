@@ -210,9 +210,10 @@ TEST_F(RecordTest, HeldNumbersOutsideTheRangeOrTheFieldWidthAreFound) {
     g_sample.code[0] = -999;
     std::vector<std::string> found;
     for (const FieldValue& v : held_faults(kLayout, {.s = 0})) found.push_back(describe(v));
-    EXPECT_EQ(found, (std::vector<std::string>{"COUNT holds 1000, outside -99..999",
-                                               "LEVEL holds 10000000, outside -999999..9999999",
-                                               "LIMIT holds 9500, outside 0..9000"}));
+    EXPECT_EQ(found, (std::vector<std::string>{
+                         "COUNT holds 1000, which does not fit its field (-99..999)",
+                         "LEVEL holds 10000000, which does not fit its field (-999999..9999999)",
+                         "LIMIT holds 9500, outside 0..9000"}));
     g_sample.count[0] = -99;
     g_sample.limit[0] = 0;
     g_sample.level[0] = -9999.99;

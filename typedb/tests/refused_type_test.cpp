@@ -62,15 +62,19 @@ TEST_F(RefusedType, ANumberOutOfReachRefusesTheWholeTypeWithItsBox) {
     };
     const Case cases[] = {
         // Held as -25536 and 20 by a 16-bit member.
-        {"V7SETUP", "START_FREQ", "40000", "START_FREQ holds 40000, outside -32768..32767"},
-        {"V7SETUP", "START_FREQ", "65556", "START_FREQ holds 65556, outside -32768..32767"},
-        {"V7SETUP", "F_VALUE", "99999", "F_VALUE holds 99999, outside -32768..32767"},
+        {"V7SETUP", "START_FREQ", "40000",
+         "START_FREQ holds 40000, which does not fit its field (-32768..32767)"},
+        {"V7SETUP", "START_FREQ", "65556",
+         "START_FREQ holds 65556, which does not fit its field (-32768..32767)"},
+        {"V7SETUP", "F_VALUE", "99999",
+         "F_VALUE holds 99999, which does not fit its field (-32768..32767)"},
         // Beyond what the program lets a user enter.
         {"V7SETUP", "OUT_LEVEL2", "9500", "OUT_LEVEL2 holds 9500, outside 0..9000"},
         {"V7SETUP", "SWEEP_TIME", "321", "SWEEP_TIME holds 321, outside 1..320"},
         {"V7SETUP", "DELAY_TIME", "-1", "DELAY_TIME holds -1, outside 0..9999"},
         // A record of another table refuses the type as well.
-        {"PH_SETUP", "R_START", "40000", "R_START holds 40000, outside -32768..32767"},
+        {"PH_SETUP", "R_START", "40000",
+         "R_START holds 40000, which does not fit its field (-32768..32767)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.table) + " " + c.field + " " + c.stored);
@@ -106,9 +110,10 @@ TEST_F(RefusedType, EachReaderRefusesItsOwnRecordAlone) {
     boxes.answer(BoxAnswer::Ok);
     EXPECT_EQ(read_ph_setup_record(kName, 0, 0), 1);
     ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_EQ(boxes.shown()[0].text, "The type AB1 in " + ref("PH_SETUP.DBF") +
-                                         " cannot be read:\nR_END holds 32768, outside "
-                                         "-32768..32767.");
+    EXPECT_EQ(boxes.shown()[0].text,
+              "The type AB1 in " + ref("PH_SETUP.DBF") +
+                  " cannot be read:\nR_END holds 32768, which does not fit its "
+                  "field (-32768..32767).");
     EXPECT_TRUE(before.unchanged());
 }
 
@@ -145,9 +150,11 @@ TEST_F(RefusedType, WiderFieldsThanDesignedAreRefusedByEveryReader) {
         const char* said;
     };
     const Case cases[] = {
-        {"W1", "V7SETUP", "SEN_FREQ holds 3000000000, outside -2147483648..2147483647"},
-        {"W2", "V7F_AVE", "TOL_1 holds 40000, outside -32768..32767"},
-        {"W3", "V7S_AVE", "SLP_START holds -3000000000, outside -2147483648..2147483647"},
+        {"W1", "V7SETUP",
+         "SEN_FREQ holds 3000000000, which does not fit its field (-2147483648..2147483647)"},
+        {"W2", "V7F_AVE", "TOL_1 holds 40000, which does not fit its field (-32768..32767)"},
+        {"W3", "V7S_AVE",
+         "SLP_START holds -3000000000, which does not fit its field (-2147483648..2147483647)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

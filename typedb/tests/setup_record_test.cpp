@@ -21,7 +21,7 @@ class SetupRecordTest : public TypeDbState {};
 
 TEST_F(SetupRecordTest, ReadThenWriteKeepsEveryField) {
     RecordMap stored = full_setup_record();
-    decode_setup_record(g_typedb.loaded, stored, 0, 0, k192);
+    EXPECT_FALSE(decode_setup_record(g_typedb.loaded, stored, 0, 0, k192));
     RecordMap written(setup_fields());
     EXPECT_TRUE(encode_setup_record(g_typedb.loaded, written));
     for (const FieldDef& f : setup_fields()) {
@@ -32,7 +32,7 @@ TEST_F(SetupRecordTest, ReadThenWriteKeepsEveryField) {
 
 TEST_F(SetupRecordTest, ReadFillsRowOfItsStepAndSlotOfItsSystem) {
     RecordMap stored = full_setup_record();
-    decode_setup_record(g_typedb.loaded, stored, 2, 3, k192);
+    EXPECT_FALSE(decode_setup_record(g_typedb.loaded, stored, 2, 3, k192));
     EXPECT_EQ(g_typedb.loaded.setup.SEN_FREQ[3][2], 1250);
     EXPECT_EQ(g_typedb.loaded.setup.POINT[2], 321);
     for (int k = 0; k < 3; ++k) {
@@ -78,7 +78,7 @@ void expect_only_slot(const char* name, const T (&now)[S], const T (&before)[S],
 TEST_F(SetupRecordTest, StepMembersFillTheRowOfTheirStepOnly) {
     std::memset(&g_typedb.loaded.setup, 0x5A, sizeof g_typedb.loaded.setup);
     const TypeSetup before = g_typedb.loaded.setup;
-    decode_setup_record(g_typedb.loaded, full_setup_record(), 2, 3, k192);
+    EXPECT_FALSE(decode_setup_record(g_typedb.loaded, full_setup_record(), 2, 3, k192));
     const auto& t = g_typedb.loaded.setup;
     const auto& b = before;
 #define STEP(m) expect_only_row(#m, t.m, b.m, 3, 2)
@@ -328,7 +328,7 @@ TEST_F(SetupRecordTest, ReadRulesRepairStoredValues) {
             else
                 r.set_text(name, std::get<std::string>(v));
         }
-        decode_setup_record(g_typedb.loaded, r, 0, 0, c.context);
+        EXPECT_FALSE(decode_setup_record(g_typedb.loaded, r, 0, 0, c.context));
         c.check();
     }
 }
@@ -337,12 +337,12 @@ TEST_F(SetupRecordTest, SystemSelectOutputsOnlyWhenChosenPerType) {
     RecordMap r(setup_fields());
     r.set_number("IO_8_15", 3);
     g_typedb.loaded.setup.IO_8_15[1] = 2;
-    decode_setup_record(g_typedb.loaded, r, 1, 0, {40000, false, false});
+    EXPECT_FALSE(decode_setup_record(g_typedb.loaded, r, 1, 0, {40000, false, false}));
     EXPECT_EQ(g_typedb.loaded.setup.IO_8_15[1], 2);
-    decode_setup_record(g_typedb.loaded, r, 1, 0, {40000, true, false});
+    EXPECT_FALSE(decode_setup_record(g_typedb.loaded, r, 1, 0, {40000, true, false}));
     EXPECT_EQ(g_typedb.loaded.setup.IO_8_15[1], 3);
     r.erase("IO_8_15");
-    decode_setup_record(g_typedb.loaded, r, 1, 0, {40000, true, false});
+    EXPECT_FALSE(decode_setup_record(g_typedb.loaded, r, 1, 0, {40000, true, false}));
     EXPECT_EQ(g_typedb.loaded.setup.IO_8_15[1], 0);
 }
 
@@ -353,7 +353,7 @@ TEST_F(SetupRecordTest, OlderLayoutGetsTheDefaultsOfMissingFields) {
           "DAT_PATH", "STAT_PATH", "OUT_MUTE", "SAVE", "AVE_HIGH"}) {
         r.erase(name);
     }
-    decode_setup_record(g_typedb.loaded, r, 0, 1, {40000, false, true});
+    EXPECT_FALSE(decode_setup_record(g_typedb.loaded, r, 0, 1, {40000, false, true}));
     EXPECT_EQ(g_typedb.loaded.setup.PULS_START[1][0], -1);
     EXPECT_EQ(g_typedb.loaded.setup.FAVE_REF[1][0], -1);
     EXPECT_DOUBLE_EQ(g_typedb.loaded.setup.Q_RE[1][0], 1.0);
@@ -460,7 +460,7 @@ TEST_F(SetupRecordTest, StoredNamesAndPathsAreCleaned) {
         RecordMap r(setup_fields());
         r.set_text("HELP_FILE", c.stored);
         r.set_text("DAT_PATH", c.stored);
-        decode_setup_record(g_typedb.loaded, r, 0, 0, k192);
+        EXPECT_FALSE(decode_setup_record(g_typedb.loaded, r, 0, 0, k192));
         EXPECT_STREQ(g_typedb.loaded.setup.HELP_FILE[0], c.help);
         EXPECT_STREQ(g_typedb.loaded.setup.DAT_PATH[0], c.path);
     }
