@@ -23,8 +23,13 @@ endif()
 
 # Tests wait for threads, the driver and the program, which a busy machine
 # slows: the bounds of those waits are this many times as long under ctest
-# (Z950_WAIT_SCALE, platform/sys/timing.h). The program alone keeps its own.
-set(Z950_WAIT_SCALE 10 CACHE STRING "Factor of the bounds of waits in tests")
+# (Z950_WAIT_SCALE, platform/sys/testing/wait_scale.h). The shipped program
+# keeps its own.
+set(Z950_WAIT_SCALE 10 CACHE STRING "Factor of the bounds of waits in tests (1 to 1000)")
+if(NOT Z950_WAIT_SCALE MATCHES "^([1-9][0-9]?[0-9]?|1000)$")
+  message(FATAL_ERROR "Z950_WAIT_SCALE is \"${Z950_WAIT_SCALE}\": it must be a whole number "
+                      "from 1 to 1000 (the factor of the bounds of waits in tests).")
+endif()
 set(Z950_WAIT_SCALE_SET "Z950_WAIT_SCALE=set:${Z950_WAIT_SCALE}")
 
 # "platform/sys" -> "platform-sys"
@@ -96,7 +101,8 @@ function(z950_tests folder)
       set(T_MAIN GTest::gtest_main)
     endif()
   endif()
-  target_link_libraries(${exe} PRIVATE ${libs} ${T_DEPS} ${T_MAIN} GTest::gtest GTest::gmock)
+  target_link_libraries(${exe} PRIVATE ${libs} ${T_DEPS} ${T_MAIN} GTest::gtest GTest::gmock
+                        z950_platform_sys_wait_scale)
   set_target_properties(${exe} PROPERTIES AUTOMOC ON)
   include(GoogleTest)
   gtest_discover_tests(${exe}

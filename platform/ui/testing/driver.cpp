@@ -153,7 +153,7 @@ void Driver::on_modal(const ModalInfo& info) {
     step(m);
     if (m.is_open()) {
         QPointer<QWidget> w = info.widget;
-        QTimer::singleShot(static_cast<int>(sys::scaled_ms(timeout_ms_)), [info, w] {
+        QTimer::singleShot(sys::scaled_timer_ms(timeout_ms_), [info, w] {
             Modal late(info);
             if (!w || !late.is_open()) return;
             ADD_FAILURE() << describe(info) << " still open after its step";
