@@ -31,6 +31,10 @@ if(NOT Z950_WAIT_SCALE MATCHES "^([1-9][0-9]?[0-9]?|1000)$")
                       "from 1 to 1000 (the factor of the bounds of waits in tests).")
 endif()
 set(Z950_WAIT_SCALE_SET "Z950_WAIT_SCALE=set:${Z950_WAIT_SCALE}")
+# ctest's time limit of a test: above the longest row of guards a failing
+# test waits out (150 s of them, scaled as they are), so that a test that
+# hangs ends by its own guard, saying what it waited for, and cleans up.
+math(EXPR Z950_TEST_TIMEOUT "150 * ${Z950_WAIT_SCALE}")
 
 # "platform/sys" -> "platform-sys"
 function(z950_label folder out)
@@ -107,14 +111,14 @@ function(z950_tests folder)
   include(GoogleTest)
   gtest_discover_tests(${exe}
       PROPERTIES LABELS ${label} ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-                 ENVIRONMENT_MODIFICATION "${Z950_WAIT_SCALE_SET}"
+                 ENVIRONMENT_MODIFICATION "${Z950_WAIT_SCALE_SET}" TIMEOUT ${Z950_TEST_TIMEOUT}
       DISCOVERY_TIMEOUT 60)
-  # The suites named Jack... start the machine's one JACK test server
-  # (platform/audio/jack/testing/jack_server.cpp): ctest runs them one at a
-  # time, so that no test spends its time limit waiting for another's server,
-  # and gives them the server's wait for test runs of other work trees (120 s,
-  # scaled) beyond the usual 300 s.
-  math(EXPR jack_timeout "120 * ${Z950_WAIT_SCALE} + 300")
+  # The suites named Jack... start a JACK server under the machine's one test
+  # server name (platform/audio/jack/testing/jack_server.cpp): ctest runs them
+  # one at a time, so that no test spends its time limit waiting for another's
+  # server, and gives them the wait for that name while test runs of other
+  # work trees hold it (120 s, scaled) beyond the usual limit.
+  math(EXPR jack_timeout "120 * ${Z950_WAIT_SCALE} + ${Z950_TEST_TIMEOUT}")
   set(locks ${CMAKE_CURRENT_BINARY_DIR}/${exe}_locks.cmake)
   file(WRITE ${locks} "foreach(test IN LISTS ${exe}_TESTS)
   if(test MATCHES \"^([A-Za-z0-9_]+/)?Jack[A-Za-z0-9_]*\\\\.\")

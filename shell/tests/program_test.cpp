@@ -238,7 +238,7 @@ wait "Available Setup's"
 key Enter
 wait "Run Mode"
 # The test says when the units are done; it gives up first.
-timeout 300
+timeout 90
 wait-file ")" + done + R"("
 idle
 timeout 60
@@ -248,8 +248,7 @@ key E
 wait "Run Mode"
 )" + leave_run_and_exit();
     ASSERT_TRUE(prog.start(script));
-    const bool all_tested =
-        prog.wait_until([&] { return stat_records(st.get(dat)) >= 20; }, 200000);
+    const bool all_tested = prog.wait_until([&] { return stat_records(st.get(dat)) >= 20; }, 60000);
     prog.signal("done");
     ProgramResult r = prog.finish();
     ASSERT_TRUE(all_tested) << stat_records(st.get(dat)) << " units\n" << r.errors;
