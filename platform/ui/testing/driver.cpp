@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -306,6 +308,13 @@ bool fire_timer(Window& w, int id) {
 void process_events() {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
+}
+
+void wait_for_input() {
+    QEventLoop loop;
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                     &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 }  // namespace ui::testing

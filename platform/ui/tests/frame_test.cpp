@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 
 #include <QAbstractEventDispatcher>
-#include <QEventLoop>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QImage>
@@ -258,26 +258,20 @@ TEST_F(FrameTest, ToolbarButtonFollowsItsCommandsStateWhenTheProgramWaits) {
     for (QAction* a : frame->widget()->findChildren<QAction*>())
         if (a->text() == "Run 1") run = a;
     ASSERT_NE(run, nullptr);
-    // The loop runs until it has waited for input once.
-    auto wait_for_input = [] {
-        QEventLoop loop;
-        QObject::connect(QAbstractEventDispatcher::instance(),
-                         &QAbstractEventDispatcher::aboutToBlock, &loop, &QEventLoop::quit);
-        loop.exec();
-    };
     EXPECT_FALSE(run->isEnabled());
     on = true;
-    wait_for_input();
+    t::wait_for_input();
     EXPECT_TRUE(run->isEnabled());
     EXPECT_TRUE(frame->command_state(100).enabled) << "the menu's state";
-    bool during_work = true;
+    std::optional<bool> during_work;
     std::atomic<bool> waited{false};
+    QObject watching;  // ends the connection with the test, whatever happened
     QMetaObject::Connection seen;
     run_on_worker([&] {
         post_to_gui([&] {
             on = false;
             seen = QObject::connect(QAbstractEventDispatcher::instance(),
-                                    &QAbstractEventDispatcher::aboutToBlock, [&] {
+                                    &QAbstractEventDispatcher::aboutToBlock, &watching, [&] {
                                         waited = true;
                                         QObject::disconnect(seen);
                                     });
@@ -286,8 +280,8 @@ TEST_F(FrameTest, ToolbarButtonFollowsItsCommandsStateWhenTheProgramWaits) {
         EXPECT_TRUE(sys::testing::eventually([&] { return waited.load(); }));
         post_to_gui([&] { during_work = run->isEnabled(); });
     });
-    EXPECT_TRUE(during_work);
-    wait_for_input();
+    EXPECT_EQ(during_work, std::optional(true));
+    t::wait_for_input();
     EXPECT_FALSE(run->isEnabled());
 }
 
