@@ -23,9 +23,18 @@ endif()
 
 # Tests wait for threads, the driver and the program, which a busy machine
 # slows: the bounds of those waits are this many times as long under ctest
-# (Z950_WAIT_SCALE, platform/sys/timing.h). The program alone keeps its own.
-set(Z950_WAIT_SCALE 10 CACHE STRING "Factor of the bounds of waits in tests")
+# (Z950_WAIT_SCALE, platform/sys/testing/wait_scale.h). The shipped program
+# keeps its own.
+set(Z950_WAIT_SCALE 10 CACHE STRING "Factor of the bounds of waits in tests (1 to 1000)")
+if(NOT Z950_WAIT_SCALE MATCHES "^([1-9][0-9]?[0-9]?|1000)$")
+  message(FATAL_ERROR "Z950_WAIT_SCALE is \"${Z950_WAIT_SCALE}\": it must be a whole number "
+                      "from 1 to 1000 (the factor of the bounds of waits in tests).")
+endif()
 set(Z950_WAIT_SCALE_SET "Z950_WAIT_SCALE=set:${Z950_WAIT_SCALE}")
+# ctest's time limit of a test: above the longest row of guards a failing
+# test waits out (150 s of them, scaled as they are), so that a test that
+# hangs ends by its own guard, saying what it waited for, and cleans up.
+math(EXPR Z950_TEST_TIMEOUT "150 * ${Z950_WAIT_SCALE}")
 
 # "platform/sys" -> "platform-sys"
 function(z950_label folder out)
@@ -96,19 +105,20 @@ function(z950_tests folder)
       set(T_MAIN GTest::gtest_main)
     endif()
   endif()
-  target_link_libraries(${exe} PRIVATE ${libs} ${T_DEPS} ${T_MAIN} GTest::gtest GTest::gmock)
+  target_link_libraries(${exe} PRIVATE ${libs} ${T_DEPS} ${T_MAIN} GTest::gtest GTest::gmock
+                        z950_platform_sys_wait_scale)
   set_target_properties(${exe} PROPERTIES AUTOMOC ON)
   include(GoogleTest)
   gtest_discover_tests(${exe}
       PROPERTIES LABELS ${label} ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-                 ENVIRONMENT_MODIFICATION "${Z950_WAIT_SCALE_SET}"
+                 ENVIRONMENT_MODIFICATION "${Z950_WAIT_SCALE_SET}" TIMEOUT ${Z950_TEST_TIMEOUT}
       DISCOVERY_TIMEOUT 60)
-  # The suites named Jack... start the machine's one JACK test server
-  # (platform/audio/jack/testing/jack_server.cpp): ctest runs them one at a
-  # time, so that no test spends its time limit waiting for another's server,
-  # and gives them the server's wait for test runs of other work trees (120 s,
-  # scaled) beyond the usual 300 s.
-  math(EXPR jack_timeout "120 * ${Z950_WAIT_SCALE} + 300")
+  # The suites named Jack... start a JACK server under the machine's one test
+  # server name (platform/audio/jack/testing/jack_server.cpp): ctest runs them
+  # one at a time, so that no test spends its time limit waiting for another's
+  # server, and gives them the wait for that name while test runs of other
+  # work trees hold it (120 s, scaled) beyond the usual limit.
+  math(EXPR jack_timeout "120 * ${Z950_WAIT_SCALE} + ${Z950_TEST_TIMEOUT}")
   set(locks ${CMAKE_CURRENT_BINARY_DIR}/${exe}_locks.cmake)
   file(WRITE ${locks} "foreach(test IN LISTS ${exe}_TESTS)
   if(test MATCHES \"^([A-Za-z0-9_]+/)?Jack[A-Za-z0-9_]*\\\\.\")

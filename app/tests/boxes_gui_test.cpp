@@ -15,6 +15,7 @@
 #include "app/boxes.h"
 #include "app/dialog_resource.h"
 #include "app/gui/boxes_gui.h"
+#include "platform/sys/timing.h"
 #include "platform/ui/dialog_look.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/testing/driver.h"
@@ -74,7 +75,7 @@ TEST_F(GuiBoxes, BoxFromAWorkerThreadIsShownOnTheGuiThread) {
         if (done) loop.quit();
     });
     poll.start(5);
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    QTimer::singleShot(sys::scaled_timer_ms(10000), &loop, &QEventLoop::quit);
     loop.exec();
     worker.join();
     EXPECT_TRUE(done);

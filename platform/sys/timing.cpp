@@ -1,10 +1,9 @@
 #include "platform/sys/timing.h"
 
-#include <charconv>
+#include <algorithm>
+#include <atomic>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <climits>
 #include <thread>
 
 namespace sys {
@@ -19,25 +18,20 @@ std::uint64_t clock_ms() {
         duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-int wait_scale_from(const char* text) {
-    if (!text) return 1;
-    int factor = 0;
-    const char* end = text + std::strlen(text);
-    const auto [stop, error] = std::from_chars(text, end, factor);
-    if (error != std::errc() || stop != end || factor < 1 || factor > kMaxWaitScale) return 0;
-    return factor;
+namespace {
+std::atomic<int> g_wait_scale{1};
+}
+
+void set_wait_scale(int factor) {
+    g_wait_scale.store(factor, std::memory_order_relaxed);
 }
 
 long long scaled_ms(long long ms) {
-    static const int factor = [] {
-        const char* text = std::getenv(kWaitScaleVariable);
-        const int f = wait_scale_from(text);
-        if (f > 0) return f;
-        std::fprintf(stderr, "%s=%s ignored: not a whole number from 1 to %d\n", kWaitScaleVariable,
-                     text, kMaxWaitScale);
-        return 1;
-    }();
-    return ms * factor;
+    return ms * g_wait_scale.load(std::memory_order_relaxed);
+}
+
+int scaled_timer_ms(long long ms) {
+    return static_cast<int>(std::min<long long>(scaled_ms(ms), INT_MAX));
 }
 
 void AutoResetEvent::set() {

@@ -12,18 +12,17 @@ void sleep_ms(unsigned ms);
 // Milliseconds from a fixed point, never going back (for intervals only).
 std::uint64_t clock_ms();
 
-// The environment variable a test command sets so that the bounds of waits
-// for another thread, the driver or another process hold on a busy machine.
-inline constexpr const char* kWaitScaleVariable = "Z950_WAIT_SCALE";
-inline constexpr int kMaxWaitScale = 1000;
-
-// The factor `text` gives (a whole number 1..kMaxWaitScale); 0 when it gives
-// none. Unset (null) is 1.
-int wait_scale_from(const char* text);
-// A bound of such a wait: `ms` times the factor the environment gives. A
-// variable that gives none is said once on stderr and counts as unset.
-// Designed pauses and the program's own delays do not scale.
+// A bound of a wait for another thread, the driver or another process: `ms`
+// times the factor of such bounds. The factor is 1 unless a test program or
+// the scripted program takes the test command's (sys/testing/wait_scale.h):
+// the shipped program never does, so that no stray value in a user's
+// environment stretches the link's bounds. Designed pauses and the program's
+// own delays do not scale.
 long long scaled_ms(long long ms);
+// The same for a timer that takes an int (Qt's): at most INT_MAX.
+int scaled_timer_ms(long long ms);
+// Test support only (sys/testing/wait_scale.cpp and tests of the factor).
+void set_wait_scale(int factor);
 
 // An event that releases one waiter and resets itself, created not signalled.
 class AutoResetEvent {

@@ -25,6 +25,7 @@
 #include <QStyleOptionFrame>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QWindow>
 
 #include "platform/ui/dialog_look.h"
 #include "platform/ui/fonts.h"
@@ -476,21 +477,38 @@ ControlKind Dialog::control_kind(int id) const {
     return c ? c->kind : ControlKind::Static;
 }
 
+QRect modal_dialog_place(const QSize& size, const QMargins& frame, const QRect& area,
+                         const QRect& screen) {
+    const QRect room = screen.marginsRemoved(frame);
+    QRect r(QPoint(0, 0), size);
+    r.moveCenter(area.center());
+    r.moveLeft(std::max(room.left(), std::min(r.left(), room.right() + 1 - r.width())));
+    r.moveTop(std::max(room.top(), std::min(r.top(), room.bottom() + 1 - r.height())));
+    return r;
+}
+
 namespace {
+
+// The window system's frame around the dialog: its own once it has been
+// shown, else its owner's, else a title bar's height (offscreen has none).
+QMargins frame_of(const QWidget* d, const QWidget* owner) {
+    for (const QWidget* w : {d, owner})
+        if (const QWindow* win = w ? w->windowHandle() : nullptr;
+            win && !win->frameMargins().isNull())
+            return win->frameMargins();
+    return {0, d->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, d), 0, 0};
+}
 
 // Centred on its owner's window, else on the screen, at every showing: Qt's
 // own placement adds a guess of the frames of whatever windows are visible,
 // so the same dialog would open somewhere else each time.
 void place_centred(QWidget* d, const QWidget* owner) {
-    const QScreen* s = owner && owner->isVisible() ? owner->screen() : d->screen();
+    if (owner && !owner->isVisible()) owner = nullptr;
+    const QScreen* s = owner ? owner->screen() : d->screen();
     if (!s) s = QGuiApplication::primaryScreen();
     const QRect screen = s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
-    const QRect area = owner && owner->isVisible() ? owner->geometry() : screen;
-    QRect r(QPoint(0, 0), d->size());
-    r.moveCenter(area.center());
-    r.moveLeft(std::max(screen.left(), std::min(r.left(), screen.right() + 1 - r.width())));
-    r.moveTop(std::max(screen.top(), std::min(r.top(), screen.bottom() + 1 - r.height())));
-    d->setGeometry(r);
+    d->setGeometry(modal_dialog_place(d->size(), frame_of(d, owner),
+                                      owner ? owner->geometry() : screen, screen));
 }
 
 }  // namespace

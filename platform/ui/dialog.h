@@ -21,6 +21,9 @@
 #include "platform/ui/resources.h"
 #include "platform/ui/window.h"
 
+class QMargins;
+class QRect;
+class QSize;
 class QWidget;
 
 namespace ui {
@@ -217,6 +220,13 @@ struct DialogUnits {
     int y(int du) const { return (du * base_y + 4) / 8; }
 };
 DialogUnits dialog_units(std::string_view face, int points);
+
+// Where a modal dialog of client size `size` opens: centred on `area` (its
+// owner, else the screen), then moved onto `screen` far enough that its frame
+// (`frame`, what the window system adds around the client area) is on it
+// too, the top last: a dialog taller than the screen keeps its title bar.
+QRect modal_dialog_place(const QSize& size, const QMargins& frame, const QRect& area,
+                         const QRect& screen);
 
 // The font variant (0..2) of windows made without a template (message
 // boxes): the program tells the layer where its dialog variant lives.

@@ -138,7 +138,7 @@ click ui::IDYES
 wait "Available Setup's"
 key Enter
 wait "Run Mode"
-timeout 300
+timeout 90
 wait-file ")" + done + R"("
 idle
 timeout 60
@@ -150,7 +150,7 @@ key E
 )" + steps::exit_program();
     ASSERT_TRUE(prog.start(script));
     const bool all_tested =
-        prog.wait_until([&] { return stored_units(st.get(dat)).size() >= 20; }, 200000);
+        prog.wait_until([&] { return stored_units(st.get(dat)).size() >= 20; }, 60000);
     prog.signal("done");
     ProgramResult r = prog.finish();
     ASSERT_TRUE(all_tested) << stored_units(st.get(dat)).size() << " units\n" << r.errors;

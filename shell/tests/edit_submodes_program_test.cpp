@@ -67,7 +67,7 @@ menu 37638
 key 2
 menu 33034
 key E)");
-    ProgramResult r = prog.run(script, 240000);
+    ProgramResult r = prog.run(script, 120000);
     ASSERT_TRUE(r.finished) << r.errors;
     EXPECT_EQ(r.exit_code, 0) << r.errors;
     const std::string log = st.get("LOG/V7_LOG.TXT");
@@ -103,7 +103,7 @@ wait "Move Data "
 click ui::IDOK
 wait " Z950 - Edit - Gain - Adjust Mode"
 key E)");
-    ProgramResult r = prog.run(script, 240000);
+    ProgramResult r = prog.run(script, 120000);
     ASSERT_TRUE(r.finished) << r.errors;
     EXPECT_EQ(r.exit_code, 0) << r.errors;
     const std::string log = st.get("LOG/V7_LOG.TXT");

@@ -68,7 +68,7 @@ click ids::setup::kSaveExit
 wait "Save File"
 click ids::save_file::kSaveReference
 )" + steps::exit_program();
-    ProgramResult r = prog.run(script, 240000);
+    ProgramResult r = prog.run(script, 120000);
     ASSERT_TRUE(r.finished) << r.errors;
     EXPECT_EQ(r.exit_code, 0) << r.errors;
     const std::string curves = st.get(curve_table);

@@ -67,7 +67,7 @@ click ids::setup::kSaveExit
 wait "Save File"
 click ids::save_file::kSaveReference
 )" + steps::exit_program();
-    ProgramResult r = prog.run(script, 240000);
+    ProgramResult r = prog.run(script, 120000);
     ASSERT_TRUE(r.finished) << r.errors;
     EXPECT_EQ(r.exit_code, 0) << r.errors;
     EXPECT_FALSE(setup_record(st.get(setup_table), "SPEAKER-DEMO").empty());
@@ -124,7 +124,7 @@ key E
                    picture.loadFromData(reinterpret_cast<const uchar*>(bytes.data()),
                                         static_cast<int>(bytes.size()), "BMP");
         },
-        120000);
+        60000);
     prog.signal("taken");
     ProgramResult r = prog.finish();
     EXPECT_TRUE(r.finished) << r.errors;
@@ -144,6 +144,7 @@ int pixels_of(const QImage& image, QRgb colour) {
 // drawn, no readout and no cursor of the Edit window left in it.
 TEST(ModesProgram, RunAfterEditLeftWithoutSavingShowsTheUnitAsAFreshStartDoes) {
     const QImage fresh = first_rejected_unit("", true);
+    ASSERT_FALSE(fresh.isNull());
     const QImage after_edit = first_rejected_unit("timeout 90\n" + into_reference_mode() + R"(
 menu 32800
 wait " Z950 - Edit Mode"
@@ -158,7 +159,6 @@ wait "Setup Of Parameters"
 key Escape
 )" + main_window(),
                                                   false);
-    ASSERT_FALSE(fresh.isNull());
     ASSERT_FALSE(after_edit.isNull());
     ASSERT_EQ(after_edit.size(), fresh.size());
     const QRgb data = qRgb(0, 255, 0), pulse = qRgb(255, 0, 0);

@@ -33,8 +33,10 @@ class ProgramRun {
     // Runs the program with `script` until it ends; kills it when it has not
     // ended within `bound_ms` (the script's own waits end it sooner). Every
     // bound here scales with the test command's factor (sys::scaled_ms),
-    // which the program inherits for its own waits.
-    ProgramResult run(const std::string& script, int bound_ms = 120000) {
+    // which the program inherits for its own waits. A test's guards in a row
+    // stay under ctest's limit of a test (cmake/Z950.cmake): a wait_until and
+    // a finish, or one longer run.
+    ProgramResult run(const std::string& script, int bound_ms = 60000) {
         if (!start(script))
             return {
                 false, -1,
@@ -76,7 +78,7 @@ class ProgramRun {
     std::string signal_path(const std::string& name) const { return (files_ / name).string(); }
     void signal(const std::string& name) const { std::ofstream(files_ / name) << "go"; }
 
-    ProgramResult finish(int bound_ms = 120000) {
+    ProgramResult finish(int bound_ms = 60000) {
         ProgramResult r;
         r.finished = process_->waitForFinished(scaled(bound_ms));
         if (!r.finished) {

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "platform/audio/sim/settings.h"
 #include "platform/audio/sim/station.h"
 #include "platform/dbase/dbase.h"
+#include "platform/sys/testing/wait_scale.h"
 #include "platform/ui/testing/script_player.h"
 #include "program_run.h"
 #include "settings/access_codes.h"
@@ -236,7 +238,7 @@ wait "Available Setup's"
 key Enter
 wait "Run Mode"
 # The test says when the units are done; it gives up first.
-timeout 300
+timeout 90
 wait-file ")" + done + R"("
 idle
 timeout 60
@@ -246,8 +248,7 @@ key E
 wait "Run Mode"
 )" + leave_run_and_exit();
     ASSERT_TRUE(prog.start(script));
-    const bool all_tested =
-        prog.wait_until([&] { return stat_records(st.get(dat)) >= 20; }, 200000);
+    const bool all_tested = prog.wait_until([&] { return stat_records(st.get(dat)) >= 20; }, 60000);
     prog.signal("done");
     ProgramResult r = prog.finish();
     ASSERT_TRUE(all_tested) << stat_records(st.get(dat)) << " units\n" << r.errors;
@@ -894,6 +895,20 @@ TEST(Program, DriverThatCannotOpenEndsStartUpWithExitCodeOne) {
     EXPECT_TRUE(st.exists("Z950-SW.CFG"));
 }
 
+// A stray factor in a user's environment must not stretch the shipped
+// program's bounds (the link's above all): it has no reader of the
+// variable; the program the tests drive has.
+TEST(Program, ShippedProgramTakesNoFactorOfItsWaitsFromTheEnvironment) {
+    auto names_the_variable = [](const char* program) {
+        std::ifstream in(program, std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+        EXPECT_FALSE(bytes.empty()) << program;
+        return bytes.find(sys::testing::kWaitScaleVariable) != std::string::npos;
+    };
+    EXPECT_FALSE(names_the_variable(Z950_SHIPPED_PROGRAM));
+    EXPECT_TRUE(names_the_variable(Z950_PROGRAM));
+}
+
 TEST(Program, ScriptThatCannotGoOnEndsItNamingTheLine) {
     struct Case {
         std::string script;
@@ -901,8 +916,8 @@ TEST(Program, ScriptThatCannotGoOnEndsItNamingTheLine) {
     } cases[] = {
         {"# nothing\njump 3\n", "z950: UI script line 2: unknown command \"jump\"\n"},
         {"timeout 1\n" + main_window() + "wait \"Nowhere\"\n",
-         "z950: UI script line 3: waited 1 s for \"Nowhere\"; the window taking input is "
-         "\" Z950  sn 210001\"\n"},
+         "z950: UI script line 3: waited " + std::to_string(sys::scaled_ms(1000) / 1000) +
+             " s for \"Nowhere\"; the window taking input is \" Z950  sn 210001\"\n"},
     };
     for (const Case& c : cases) {
         ProgramRun prog;

@@ -137,7 +137,7 @@ idle
 key E
 )" + exit_program();
     ASSERT_TRUE(prog.start(again));
-    const bool tested = prog.wait_until([&] { return !unit_sweeps(st.get(dat)).empty(); }, 100000);
+    const bool tested = prog.wait_until([&] { return !unit_sweeps(st.get(dat)).empty(); }, 60000);
     prog.signal("done");
     r = prog.finish();
     ASSERT_TRUE(tested) << r.errors;

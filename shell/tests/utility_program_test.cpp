@@ -364,7 +364,7 @@ key Enter
 wait "Run Mode"
 )" + units_in_run(kMoreUnits) + R"(key E
 )" + steps::exit_program();
-    ProgramResult r = prog.run(script, 300000);
+    ProgramResult r = prog.run(script, 120000);
     ASSERT_TRUE(r.finished) << r.errors;
     ASSERT_EQ(r.exit_code, 0) << r.errors;
 

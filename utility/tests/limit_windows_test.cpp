@@ -6,9 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QEventLoop>
 #include <QImage>
-#include <QTimer>
 #include <QToolBar>
 #include <algorithm>
 #include <cstdint>
@@ -45,9 +43,7 @@ constexpr int kSpread[] = {0, 20, 40, 60};
 // Each toolbar button shows the state its command has in the menu once the
 // program waits for input, however that state changed (a key, the wheel).
 void expect_buttons_follow_commands(ui::Frame& fr) {
-    QEventLoop loop;
-    QTimer::singleShot(5, &loop, &QEventLoop::quit);
-    loop.exec();
+    t::wait_for_input();
     int buttons = 0;
     for (QToolBar* bar : fr.widget()->findChildren<QToolBar*>())
         for (QAction* a : bar->actions()) {

@@ -176,7 +176,7 @@ class JackDriver final : public Driver {
         resync_message_.store(nullptr);
         // A notice that took a callback before it was cleared reaches the
         // host before the host may let go.
-        while (notifying_.load(std::memory_order_acquire) != 0) std::this_thread::yield();
+        while (notifying_.load() != 0) std::this_thread::yield();
         // A client the server has dropped is only closed.
         if (!gone_.load(std::memory_order_acquire)) jack_deactivate(client_);
         active_ = false;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <fstream>
 #include <thread>
@@ -8,6 +9,7 @@
 #include "platform/sys/paths.h"
 #include "platform/sys/temp_dir.h"
 #include "platform/sys/testing/file_size_limit.h"
+#include "platform/sys/testing/wait_scale.h"
 #include "platform/sys/timing.h"
 
 namespace {
@@ -277,8 +279,18 @@ TEST(SysWaitScale, OnlyAWholeFactorInRangeCounts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text ? c.text : "unset");
-        EXPECT_EQ(sys::wait_scale_from(c.text), c.factor);
+        EXPECT_EQ(sys::testing::wait_scale_from(c.text), c.factor);
     }
+}
+
+// Qt's timers take an int: a long script timeout at a large factor stays the
+// longest wait an int holds, not a negative one that fires at once.
+TEST(SysWaitScale, ATimersBoundStopsAtTheLargestInt) {
+    const long long factor = sys::scaled_ms(1);
+    sys::set_wait_scale(sys::testing::kMaxWaitScale);
+    EXPECT_EQ(sys::scaled_timer_ms(3600 * 1000), INT_MAX);
+    EXPECT_EQ(sys::scaled_timer_ms(2000), 2000 * sys::testing::kMaxWaitScale);
+    sys::set_wait_scale(static_cast<int>(factor));
 }
 
 TEST(SysClock, NeverGoesBack) {

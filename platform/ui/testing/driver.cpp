@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -153,7 +155,7 @@ void Driver::on_modal(const ModalInfo& info) {
     step(m);
     if (m.is_open()) {
         QPointer<QWidget> w = info.widget;
-        QTimer::singleShot(static_cast<int>(sys::scaled_ms(timeout_ms_)), [info, w] {
+        QTimer::singleShot(sys::scaled_timer_ms(timeout_ms_), [info, w] {
             Modal late(info);
             if (!w || !late.is_open()) return;
             ADD_FAILURE() << describe(info) << " still open after its step";
@@ -306,6 +308,13 @@ bool fire_timer(Window& w, int id) {
 void process_events() {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
+}
+
+void wait_for_input() {
+    QEventLoop loop;
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                     &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 }  // namespace ui::testing

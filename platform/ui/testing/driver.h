@@ -121,5 +121,8 @@ QImage render(Window& w);
 bool fire_timer(Window& w, int id);
 // Lets queued events run.
 void process_events();
+// Runs the event loop until the program has waited for input once (what
+// the program does whenever it is idle).
+void wait_for_input();
 
 }  // namespace ui::testing

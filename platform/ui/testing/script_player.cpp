@@ -219,12 +219,15 @@ ScriptPlayer::ScriptPlayer(std::vector<ScriptStep> steps, Failure on_failure)
     QObject::connect(&after_end_, &QTimer::timeout, [this] {
         after_end_.stop();
         on_failure_(steps_.empty() ? 0 : steps_.back().line,
-                    "the script has ended, and the program still runs " +
-                        std::to_string(wait_ms_ / 1000) + " s later");
+                    "the script has ended, and the program still runs " + waited_s() + " s later");
     });
     after_end_.setSingleShot(true);
     waiting_.start();
     ticker_.start(kTickMs);
+}
+
+std::string ScriptPlayer::waited_s() const {
+    return std::to_string(sys::scaled_ms(wait_ms_) / 1000);
 }
 
 ScriptPlayer::~ScriptPlayer() {
@@ -303,7 +306,7 @@ void ScriptPlayer::tick() {
     auto advance = [this] {
         ++next_;
         waiting_.restart();
-        if (finished()) after_end_.start(static_cast<int>(sys::scaled_ms(wait_ms_)));
+        if (finished()) after_end_.start(sys::scaled_timer_ms(wait_ms_));
     };
     switch (step.kind) {
         case ScriptStep::Timeout:
@@ -319,8 +322,7 @@ void ScriptPlayer::tick() {
             if (there) {
                 advance();
             } else if (waiting_.elapsed() > sys::scaled_ms(wait_ms_)) {
-                fail(step, "waited " + std::to_string(wait_ms_ / 1000) + " s for \"" + step.text +
-                               "\"; " +
+                fail(step, "waited " + waited_s() + " s for \"" + step.text + "\"; " +
                                (t.widget ? "the window taking input is \"" + t.caption + "\"" +
                                                texts_of(t.widget)
                                          : std::string("no window takes input")));
@@ -332,8 +334,7 @@ void ScriptPlayer::tick() {
             if (std::filesystem::exists(step.text, ec))
                 advance();
             else if (waiting_.elapsed() > sys::scaled_ms(wait_ms_))
-                fail(step, "waited " + std::to_string(wait_ms_ / 1000) + " s for the file \"" +
-                               step.text + "\"");
+                fail(step, "waited " + waited_s() + " s for the file \"" + step.text + "\"");
             return;
         }
         case ScriptStep::Touch:
@@ -345,8 +346,7 @@ void ScriptPlayer::tick() {
             if (!worker_running())
                 advance();
             else if (waiting_.elapsed() > sys::scaled_ms(wait_ms_))
-                fail(step, "waited " + std::to_string(wait_ms_ / 1000) +
-                               " s for the program's work to end");
+                fail(step, "waited " + waited_s() + " s for the program's work to end");
             return;
         default: {
             // Carried out from the event loop, not from this tick: a command

@@ -105,6 +105,8 @@ class ScriptPlayer {
     void tick();
     void carry_out(const ScriptStep& step);
     void fail(const ScriptStep& step, const std::string& what);
+    // The seconds a wait ran, as scaled.
+    std::string waited_s() const;
 
     std::vector<ScriptStep> steps_;
     size_t next_ = 0;

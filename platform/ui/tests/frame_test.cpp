@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 
 #include <QAbstractEventDispatcher>
-#include <QEventLoop>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QImage>
@@ -59,6 +59,9 @@ STRINGTABLE
   100 "Make a Measurement\nRun"
 END
 DIALOG 9110 9111 9112 100 50 "Placed"
+  DEFPUSHBUTTON 1 "OK" 25 30 50 14
+END
+DIALOG 9113 9114 9115 100 600 "Tall"
   DEFPUSHBUTTON 1 "OK" 25 30 50 14
 END
 )",
@@ -152,6 +155,45 @@ TEST_F(FrameTest, ADialogOpensAtOnePlaceOnItsOwner) {
     EXPECT_EQ(seen.back().center(), QGuiApplication::primaryScreen()->availableGeometry().center());
 }
 
+// Taller than the screen, as the large font's dialogs are on a short one:
+// it opens below the screen's top, with room for its title bar.
+TEST_F(FrameTest, ADialogTallerThanTheScreenKeepsItsTitleBarOnIt) {
+    Dialog d(9113, frame.get());
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    t::Driver drv;
+    drv.next([&](t::Modal& m) {
+        const QRect at = m.widget()->geometry();
+        EXPECT_GT(at.height(), screen.height());
+        EXPECT_GT(at.top(), screen.top());
+        m.click(IDOK);
+    });
+    EXPECT_EQ(d.run_modal(), IDOK);
+}
+
+// The frame stays on the screen, the title bar first where the dialog is
+// taller than the screen; a dialog with room opens centred whatever its frame.
+TEST(DialogPlace, TheFrameStaysOnTheScreenTheTitleBarFirst) {
+    const QRect screen(0, 0, 800, 600);
+    const QMargins frame(4, 30, 4, 4);
+    const struct {
+        const char* what;
+        QSize size;
+        QRect area;
+        QRect placed;
+    } cases[] = {
+        {"room on the owner", {200, 100}, {100, 100, 400, 300}, {200, 200, 200, 100}},
+        {"taller than the screen", {300, 700}, screen, {250, 30, 300, 700}},
+        {"wider than the screen", {900, 100}, screen, {4, 250, 900, 100}},
+        {"owner off the top left", {200, 100}, {-150, -80, 200, 100}, {4, 30, 200, 100}},
+        {"owner off the bottom right", {200, 100}, {700, 550, 200, 100}, {596, 496, 200, 100}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(modal_dialog_place(c.size, frame, c.area, screen), c.placed) << c.what;
+    EXPECT_EQ(modal_dialog_place({200, 100}, QMargins(), {100, 100, 400, 300}, screen),
+              QRect(200, 200, 200, 100))
+        << "where the frame is not known yet";
+}
+
 TEST_F(FrameTest, CommandsRunOnlyWhenEnabled) {
     int runs = 0;
     bool allowed = true;
@@ -216,26 +258,20 @@ TEST_F(FrameTest, ToolbarButtonFollowsItsCommandsStateWhenTheProgramWaits) {
     for (QAction* a : frame->widget()->findChildren<QAction*>())
         if (a->text() == "Run 1") run = a;
     ASSERT_NE(run, nullptr);
-    // The loop runs until it has waited for input once.
-    auto wait_for_input = [] {
-        QEventLoop loop;
-        QObject::connect(QAbstractEventDispatcher::instance(),
-                         &QAbstractEventDispatcher::aboutToBlock, &loop, &QEventLoop::quit);
-        loop.exec();
-    };
     EXPECT_FALSE(run->isEnabled());
     on = true;
-    wait_for_input();
+    t::wait_for_input();
     EXPECT_TRUE(run->isEnabled());
     EXPECT_TRUE(frame->command_state(100).enabled) << "the menu's state";
-    bool during_work = true;
+    std::optional<bool> during_work;
     std::atomic<bool> waited{false};
+    QObject watching;  // ends the connection with the test, whatever happened
     QMetaObject::Connection seen;
     run_on_worker([&] {
         post_to_gui([&] {
             on = false;
             seen = QObject::connect(QAbstractEventDispatcher::instance(),
-                                    &QAbstractEventDispatcher::aboutToBlock, [&] {
+                                    &QAbstractEventDispatcher::aboutToBlock, &watching, [&] {
                                         waited = true;
                                         QObject::disconnect(seen);
                                     });
@@ -244,8 +280,8 @@ TEST_F(FrameTest, ToolbarButtonFollowsItsCommandsStateWhenTheProgramWaits) {
         EXPECT_TRUE(sys::testing::eventually([&] { return waited.load(); }));
         post_to_gui([&] { during_work = run->isEnabled(); });
     });
-    EXPECT_TRUE(during_work);
-    wait_for_input();
+    EXPECT_EQ(during_work, std::optional(true));
+    t::wait_for_input();
     EXPECT_FALSE(run->isEnabled());
 }
 

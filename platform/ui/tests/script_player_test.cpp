@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include "platform/sys/temp_dir.h"
+#include "platform/sys/timing.h"
 
 #include "platform/ui/application.h"
 #include "platform/ui/dialog.h"
@@ -269,10 +270,12 @@ key X
 }
 
 TEST_F(ScriptRun, EndsAtTheLineThatCannotBeCarriedOut) {
+    // The seconds of a "timeout 1" as the test command scales them.
+    const std::string second = std::to_string(sys::scaled_ms(1000) / 1000) + " s";
     struct Case {
         const char* script;
         int line;
-        const char* failure;
+        std::string failure;
     } cases[] = {
         {"wait \"Main\"\nclick 1\n", 2, "\"Main\" has no button 1"},
         {"menu 999\n", 1, "the menu of \"Main\" has no enabled command 999"},
@@ -281,11 +284,11 @@ TEST_F(ScriptRun, EndsAtTheLineThatCannotBeCarriedOut) {
         {"menu 200\nwait \"Script Dialog\"\nclick 3\n", 3,
          "button 3 of \"Script Dialog\" cannot be pressed"},
         {"timeout 1\nmenu 200\nwait \"Other\"\n", 3,
-         "waited 1 s for \"Other\"; the window taking input is \"Script Dialog\""},
+         "waited " + second + " for \"Other\"; the window taking input is \"Script Dialog\""},
         {"timeout 1\nwait-file \"/nonexistent/go\"\n", 2,
-         "waited 1 s for the file \"/nonexistent/go\""},
+         "waited " + second + " for the file \"/nonexistent/go\""},
         {"timeout 1\nwait \"Main\"\n", 2,
-         "the script has ended, and the program still runs 1 s later"},
+         "the script has ended, and the program still runs " + second + " later"},
         {"touch \"/nonexistent/done\"\n", 1, "cannot create the file \"/nonexistent/done\""},
     };
     for (const Case& c : cases) {

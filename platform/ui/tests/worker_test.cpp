@@ -12,6 +12,9 @@
 #include <QTest>
 #include <QTimer>
 #include <atomic>
+#include <numeric>
+#include <thread>
+#include <vector>
 
 #include "platform/sys/testing/eventually.h"
 #include "platform/ui/worker.h"
@@ -58,6 +61,27 @@ TEST(Worker, InputGivenWhileTheWorkRunsIsDroppedNotHeldBack) {
     QTest::keyClick(&w, Qt::Key_1);
     settle();
     EXPECT_EQ(w.keys, 1) << "input after the work is taken again";
+}
+
+// Calls posted from one thread run in the order they were posted, and all
+// of a work's calls, its own and those of a thread it joined, have run when
+// run_on_worker returns.
+TEST(Worker, PostedCallsRunInOrderAndAllBeforeTheWorkReturns) {
+    constexpr int kCalls = 2000;
+    std::vector<int> ran[2];  // GUI thread only
+    ui::run_on_worker([&] {
+        auto post_all = [&ran](int from) {
+            for (int i = 0; i < kCalls; ++i)
+                ui::post_to_gui([&ran, from, i] { ran[from].push_back(i); });
+        };
+        std::thread other(post_all, 1);
+        post_all(0);
+        other.join();
+    });
+    std::vector<int> posted(kCalls);
+    std::iota(posted.begin(), posted.end(), 0);
+    EXPECT_EQ(ran[0], posted) << "the work's own";
+    EXPECT_EQ(ran[1], posted) << "the other thread's";
 }
 
 // A box the work opens is answered from the keyboard or with the mouse,
