@@ -12,13 +12,13 @@
 
 namespace fuzz {
 
+// Removed at exit, so that replays in the test suite leave nothing behind; a
+// harness that crashes keeps it for a look.
 inline const sys::TempDir& station() {
-    static const sys::TempDir* dir = [] {
-        auto* d = new sys::TempDir;  // kept to the end: a harness may run until exit
-        d->make_station();
-        return d;
-    }();
-    return *dir;
+    static const sys::TempDir dir;
+    static const bool made = (dir.make_station(), true);
+    (void)made;
+    return dir;
 }
 
 // The station folder as the program folder ("home").
