@@ -43,15 +43,32 @@ bool answers(const std::string& server) {
     return c != nullptr;
 }
 
-bool port_exists(const std::string& server, const std::string& port) {
-    jack_status_t status{};
-    auto options = static_cast<jack_options_t>(JackNoStartServer | JackServerName);
-    jack_client_t* c = jack_client_open(probe_name().c_str(), options, &status, server.c_str());
-    if (!c) return false;
-    bool found = jack_port_by_name(c, port.c_str()) != nullptr;
-    jack_client_close(c);
-    return found;
-}
+// Watches `server` for a port through one client for the whole wait: libjack
+// can deadlock in jack_client_close when clients come and go in quick
+// succession (its notification thread is cancelled holding a lock), so the
+// wait must not open and close one per look.
+class PortWatch {
+  public:
+    explicit PortWatch(std::string server) : server_(std::move(server)) {}
+    ~PortWatch() {
+        if (client_) jack_client_close(client_);
+    }
+    PortWatch(const PortWatch&) = delete;
+    PortWatch& operator=(const PortWatch&) = delete;
+
+    bool sees(const std::string& port) {
+        if (!client_) {
+            jack_status_t status{};
+            auto options = static_cast<jack_options_t>(JackNoStartServer | JackServerName);
+            client_ = jack_client_open(probe_name().c_str(), options, &status, server_.c_str());
+        }
+        return client_ && jack_port_by_name(client_, port.c_str()) != nullptr;
+    }
+
+  private:
+    std::string server_;
+    jack_client_t* client_ = nullptr;
+};
 
 bool reaped(pid_t pid) {
     int st = 0;
@@ -229,9 +246,9 @@ StationClient::StationClient(const Server& server, const std::string& simulator)
     std::ofstream(dir_ / "simulator.txt") << simulator;
     pid_t pid = spawn({Z950_JACK_STATION, "--server", server.name(), "--client", name, "--station",
                        dir_.path().string()});
-    bool ready = pid > 0 && wait_for([&] {
-                     return !reaped(pid) && port_exists(server.name(), name + ":playback_6");
-                 });
+    PortWatch watch(server.name());
+    bool ready =
+        pid > 0 && wait_for([&] { return !reaped(pid) && watch.sees(name + ":playback_6"); });
     if (ready)
         pid_ = pid;
     else
