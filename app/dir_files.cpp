@@ -1,5 +1,6 @@
 #include "app/dir_files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -43,7 +44,9 @@ int remove_file_in_dir(std::string_view name, std::string_view folder) {
 }
 
 int create_missing_path(std::string_view in) {
+    // A slash separates as a backslash does; a leading one is the drive's root.
     std::string path(in);
+    std::replace(path.begin(), path.end(), '/', '\\');
     if (!path.empty() && path.back() == '\\') path.pop_back();
     if (sys::dir_exists(path)) return 0;
     if (path.size() == 2 && path[1] == ':') return 0;
@@ -55,6 +58,9 @@ int create_missing_path(std::string_view in) {
             built = path.substr(0, 2) + "\\";
             rest.remove_prefix(2);
             if (!rest.empty() && rest.front() == '\\') rest.remove_prefix(1);
+        } else if (!rest.empty() && rest.front() == '\\') {
+            built = "\\";  // the current drive's root, not the current folder
+            rest.remove_prefix(1);
         }
         bool last_failed = false;
         int err = 0;
@@ -79,7 +85,8 @@ int ensure_config_path(char* path, std::size_t capacity) {
     if (!path || capacity == 0) return 0;
     std::size_t len = strnlen(path, capacity);
     if (len == capacity) return 0;  // not a terminated text
-    if (len >= 3 && path[len - 1] != ':' && path[len - 1] != '\\' && len + 1 < capacity) {
+    const char last = len ? path[len - 1] : '\0';
+    if (len >= 3 && last != ':' && last != '\\' && last != '/' && len + 1 < capacity) {
         path[len] = '\\';
         path[len + 1] = '\0';
         ++len;

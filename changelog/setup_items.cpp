@@ -32,8 +32,12 @@ const char* mute_state(long v) {
     return v ? "On " : "Off";
 }
 
-// "label from: value" and the "to" line under it.
+// "label from: value" and the "to" line under it, a changed item; nothing
+// when both read the same, as when a value changes that the line does not
+// show (the frequency of a sensitivity test that is off).
 void pair(Entry& e, const char* label, const std::string& from, const std::string& to) {
+    if (from == to) return;
+    e.count_item();
     e.print("%sfrom: %s\n", label, from.c_str());
     e.print("%s%s\n", kTo.data(), to.c_str());
 }
@@ -116,7 +120,6 @@ double point_frequency(const LoadedType& loaded, long index) {
 void log_general_items(Entry& e, const SetupSides& s, const char* type_name) {
     auto texts = [&](const char* label, std::string from, std::string to) {
         if (from.empty() || to.empty() || from == to) return;
-        e.count_item();
         pair(e, label, from, to);
     };
     texts("Description changed            ", trimmed(s.raw_text("MEMO")),
@@ -128,7 +131,6 @@ void log_general_items(Entry& e, const SetupSides& s, const char* type_name) {
         const std::string from = first_word(s.raw_text("CHAIN")),
                           cut_to = first_word(e.loaded.setup.CHAIN[0]);
         if (!from.empty() && !cut_to.empty() && from != cut_to) {
-            e.count_item();
             pair(e, "Chain name changed             ", from, e.loaded.setup.CHAIN[0]);
         }
     }
@@ -136,7 +138,6 @@ void log_general_items(Entry& e, const SetupSides& s, const char* type_name) {
           e.loaded.setup.HELP_FILE[0]);
 
     if (const long from = s.old_value("SAVE"), to = s.new_value("SAVE"); from != to) {
-        e.count_item();
         const char* labels[3] = {"Auto Save by Approve changed   ",
                                  "Auto Save by Reject changed    ",
                                  "Auto Save Results changed      "};
@@ -150,7 +151,6 @@ void log_general_items(Entry& e, const SetupSides& s, const char* type_name) {
         // A blank field is a text of blanks, not an empty one: a path set where
         // none was stored is a change.
         if (stored.empty() || trimmed(stored) == trimmed(held)) return;
-        e.count_item();
         pair(e, label, stored, held);
     };
     path("DAT_PATH", "Auto Save Data path changed    ", e.loaded.setup.DAT_PATH[0]);
@@ -159,7 +159,6 @@ void log_general_items(Entry& e, const SetupSides& s, const char* type_name) {
     auto number = [&](const char* f, const char* label, const char* fmt, double scale) {
         const long from = s.old_value(f), to = s.new_value(f);
         if (from == to) return;
-        e.count_item();
         if (scale == 1.0)
             pair(e, label, format(fmt, static_cast<int>(from)), format(fmt, static_cast<int>(to)));
         else
@@ -170,7 +169,6 @@ void log_general_items(Entry& e, const SetupSides& s, const char* type_name) {
     number("END_FREQ", "End frequency changed          ", "%d", 1.0);
     number("SWEEP_TIME", "Sweep time changed             ", "%2.1f", 10.0);
     if (const long from = s.old_value("SWEEP_REV"), to = s.new_value("SWEEP_REV"); from != to) {
-        e.count_item();
         pair(e, "Sweep format                   ", from ? "Reverse" : "Forward",
              to ? "Reverse" : "Forward");
     }
@@ -182,28 +180,24 @@ void log_general_items(Entry& e, const SetupSides& s, const char* type_name) {
     const long from = (s.raw_value("OUT_MUTE") & 7) | (s.old_value("OUT_MUTE") & 24);
     const long to = s.new_value("OUT_MUTE");
     if ((from & 6) != (to & 6)) {
-        e.count_item();
         if ((from & 2) != (to & 2))
             pair(e, "Monitor Out Mute\t\t\t\t  ", mute_state(from & 2), mute_state(to & 2));
         if ((from & 4) != (to & 4))
             pair(e, "Main Out & Jack Out Mute         ", mute_state(from & 4), mute_state(to & 4));
     }
     if ((from & 24) != (to & 24)) {
-        e.count_item();
         if ((from & 8) != (to & 8))
             pair(e, "Left Out \t\t\t\t\t\t  ", mute_state(from & 8), mute_state(to & 8));
         if ((from & 16) != (to & 16))
             pair(e, "Right Out \t\t\t\t\t\t  ", mute_state(from & 16), mute_state(to & 16));
     }
     if (g_settings.pc_sound_monitor_on == 1 && (to & 1) == 1 && (from & 1) == 0) {
-        e.count_item();
         pair(e, "Monitor Out Mute\t\t\t\t  ", "Off", "On ");
         pair(e, "Main Out & Jack Out Mute         ", "Off", "On ");
     }
 
     number("DELAY_TIME", "Delay time changed             ", "%d", 1.0);
     if (const long a = s.old_value("OUT_LEVEL2"), b = s.new_value("OUT_LEVEL2"); a != b) {
-        e.count_item();
         auto level = [](long l, long ch) {
             return format("%2.4f V => %3.2f dB",
                           out_level_to_volts(static_cast<short>(l), static_cast<short>(ch)),
@@ -212,7 +206,7 @@ void log_general_items(Entry& e, const SetupSides& s, const char* type_name) {
         pair(e, "Output level changed           ", level(a, s.old_value("OUT_CH")),
              level(b, s.new_value("OUT_CH")));
     }
-    if (const long a = s.old_value("OUT_CH"), b = s.new_value("OUT_CH"); a != b) {
+    if (const long a = s.old_value("OUT_CH"), b = s.new_value("OUT_CH"); (a != 0) != (b != 0)) {
         e.count_item();
         e.print("Output channel changed         from: %s \n", a ? "B" : "A");
         e.print("%s%s\n", kTo.data(), b ? "B" : "A");
@@ -230,22 +224,17 @@ void log_general_items(Entry& e, const SetupSides& s, const char* type_name) {
     const long ref_from = s.old_value("C_REF_CH"), ref_to = s.new_value("C_REF_CH");
     if ((stored || held) &&
         (stored != held || stored_lin_log != lin_log || stored_max != max || ref_from != ref_to)) {
-        e.count_item();
         auto level = [](int lin, int m) {
             if (lin == 1) return m > 0 ? -20.0 * std::log10(m / 4096.0) : static_cast<double>(m);
             return m * 80.0 / 4096.0;
         };
         const char* kRef[3] = {"OFF", "Ch. B", "Ch. D"};
-        e.print("Compressor setup changed       from: %s\n",
-                stored ? format("%3.1f dB ref channel %s", level(stored_lin_log, stored_max),
-                                at_or(kRef, ref_from, ""))
-                             .c_str()
-                       : "OFF");
-        e.print(
-            "%s%s\n", kTo.data(),
-            held ? format("%3.1f dB ref channel %s", level(lin_log, max), at_or(kRef, ref_to, ""))
-                       .c_str()
-                 : "OFF");
+        pair(e, "Compressor setup changed       ",
+             stored ? format("%3.1f dB ref channel %s", level(stored_lin_log, stored_max),
+                             at_or(kRef, ref_from, ""))
+                    : "OFF",
+             held ? format("%3.1f dB ref channel %s", level(lin_log, max), at_or(kRef, ref_to, ""))
+                  : "OFF");
         if (stored) {
             int changed = 0;
             for (int i = 0; i < n; ++i)
@@ -267,27 +256,23 @@ void log_channel_items(Entry& e, const SetupSides& s, int c) {
     const std::string valid = field("%c_VALID", c), gain = field("%c_GAIN", c),
                       lin = field("%c_LIN_LOG", c);
     if (const long a = s.old_value(valid.c_str()), b = s.new_value(valid.c_str()); a != b) {
-        e.count_item();
         pair(e, format("Channel %c changed              ", L).c_str(), channel_status(a),
              channel_status(b));
     }
     const long lin_from = s.old_value(lin.c_str()), lin_to = s.new_value(lin.c_str());
     if (s.old_value(gain.c_str()) != s.new_value(gain.c_str()) || lin_from != lin_to) {
-        e.count_item();
         pair(e, format("Channel %c changed              ", L).c_str(),
              gain_text(s.old_value(gain.c_str()), lin_from),
              gain_text(s.new_value(gain.c_str()), lin_to));
     }
     const std::string mux = field("%c_MUX", c);
     if (const long a = s.old_value(mux.c_str()), b = s.new_value(mux.c_str()); a != b) {
-        e.count_item();
         pair(e, format("Multiplex %c changed            ", L).c_str(), format("%4d", decode_mux(a)),
              format("%4d", decode_mux(b)));
     }
     auto smooth = [&](const std::string& f, const char* label) {
         const long a = s.old_value(f.c_str()), b = s.new_value(f.c_str());
         if (a == b) return;
-        e.count_item();
         pair(e, label, smoothing_text(a), smoothing_text(b));
     };
     smooth(
@@ -302,12 +287,10 @@ void log_channel_items(Entry& e, const SetupSides& s, int c) {
         static constexpr int kRange[8] = {80, 70, 60, 50, 40, 30, 20, 10};
         const std::string range = field("%c_DISP_R", c), window = field("%c_DISP_WIN", c);
         if (const long a = s.old_value(range.c_str()), b = s.new_value(range.c_str()); a != b) {
-            e.count_item();
             pair(e, format("Display range CH %c changed     ", L).c_str(),
                  format("%2d dB", at_or(kRange, a, 0)), format("%2d dB", at_or(kRange, b, 0)));
         }
         if (const long a = s.old_value(window.c_str()), b = s.new_value(window.c_str()); a != b) {
-            e.count_item();
             pair(e, format("Display window CH %c changed    ", L).c_str(),
                  format("%2d dB down from top", static_cast<int>(a * 10)),
                  format("%2d dB down from top", static_cast<int>(b * 10)));
@@ -317,7 +300,6 @@ void log_channel_items(Entry& e, const SetupSides& s, int c) {
     const long sg_a = s.old_value(spl_gain.c_str()), sg_b = s.new_value(spl_gain.c_str());
     const long so_a = s.old_value(spl_old.c_str()), so_b = s.new_value(spl_old.c_str());
     if (sg_a != sg_b || so_a != so_b) {
-        e.count_item();
         auto unit = [](long l) { return split_lin_log(l) == 1 ? "V" : "db"; };
         auto gain_value = [&](long g, long l) {
             return split_lin_log(l) == 1 ? at_or(kGainVolt, g, 0.0) : at_or(kGainDb, g, 0.0);
@@ -336,7 +318,6 @@ void log_channel_items(Entry& e, const SetupSides& s, int c) {
         const long ma = s.old_value("FREQ_MOVE"), mb = s.new_value("FREQ_MOVE");
         const long fa = s.old_value("SEN_FREQ"), fb = s.new_value("SEN_FREQ");
         if (ma != mb || fa != fb) {
-            e.count_item();
             pair(e, "Sentivity test CH A changed    ",
                  ma ? format("%d Hz", static_cast<int>(fa)) : "OFF",
                  mb ? format("%d Hz", static_cast<int>(fb)) : "OFF");
@@ -346,13 +327,11 @@ void log_channel_items(Entry& e, const SetupSides& s, int c) {
 
 void log_channel_c_items(Entry& e, const SetupSides& s) {
     if (const long a = s.old_value("C_VALID") & 1, b = s.new_value("C_VALID") & 1; a != b) {
-        e.count_item();
         pair(e, "Channel C changed              ", channel_status(a), channel_status(b));
     }
     const long lin_from = s.old_value("C_LIN_LOG"), lin_to = s.new_value("C_LIN_LOG");
     const long gain_from = s.old_value("C_GAIN"), gain_to = s.new_value("C_GAIN");
     if (gain_from / 3 != gain_to / 3 || lin_from != lin_to) {
-        e.count_item();
         auto text = [](long g, long l) {
             static constexpr double kDb[3] = {50, 60, 70}, kOhm[3] = {50, 500, 5000};
             return format("%6.1f %s", l == 1 ? at_or(kOhm, g / 3, 0.0) : at_or(kDb, g / 3, 0.0),
@@ -364,7 +343,6 @@ void log_channel_c_items(Entry& e, const SetupSides& s) {
     auto smooth = [&](const char* f, const char* label) {
         const long a = s.old_value(f), b = s.new_value(f);
         if (a == b) return;
-        e.count_item();
         pair(e, label, smoothing_text(a), smoothing_text(b));
     };
     smooth("D_SMOOTH_C", "Data smoothing CH C changed    ");
@@ -372,12 +350,10 @@ void log_channel_c_items(Entry& e, const SetupSides& s) {
     if (lin_from == 0 && lin_to == 0) {
         static constexpr int kRange[5] = {50, 40, 30, 20, 10};
         if (const long a = s.old_value("C_DISP_R"), b = s.new_value("C_DISP_R"); a != b) {
-            e.count_item();
             pair(e, "Display range CH C changed     ", format("%2d dB", at_or(kRange, a, 0)),
                  format("%2d dB", at_or(kRange, b, 0)));
         }
         if (const long a = s.old_value("C_DISP_WIN"), b = s.new_value("C_DISP_WIN"); a != b) {
-            e.count_item();
             pair(e, "Display window CH C changed\t   ",
                  format("%2d dB down from top", static_cast<int>(a * 10)),
                  format("%2d dB down from top", static_cast<int>(b * 10)));
@@ -394,40 +370,41 @@ void log_channel_c_items(Entry& e, const SetupSides& s) {
     const bool on_from = s.old_value("RES_START") >= 0 && s.old_value("RES_END") >= 0;
     const bool on_to = s.new_value("RES_START") >= 0 && s.new_value("RES_END") >= 0;
     if (differs && (on_from || on_to)) {
-        e.count_item();
         auto details = [&](bool old_side) {
             auto v = [&](const char* f) { return old_side ? s.old_value(f) : s.new_value(f); };
             static const char* const kQType[7] = {"Qms -3dB",       "Qms Re",   "Qms Zmin",
                                                   "Qts Re",         "Qts Zmin", "Qms Measured Re",
                                                   "Qts Measured Re"};
-            e.print("%5.1f Hz - %5.1f Hz\n", point_frequency(e.loaded, v("RES_START")),
-                    point_frequency(e.loaded, v("RES_END")));
+            std::string t =
+                format("%5.1f Hz - %5.1f Hz\n", point_frequency(e.loaded, v("RES_START")),
+                       point_frequency(e.loaded, v("RES_END")));
             if (const char* q = at_or(kQType, v("Q_TYPE"), static_cast<const char*>(nullptr)))
-                e.print("                                     Q-type = %s\n", q);
+                t += format("                                     Q-type = %s\n", q);
             if (v("Q_HIGH") > 0 || v("Q_LOW") < v("Q_HIGH"))
-                e.print("                                     Q-high = %5.2f Q-low = %5.2f\n",
-                        v("Q_HIGH") / 100.0, v("Q_LOW") / 100.0);
+                t += format("                                     Q-high = %5.2f Q-low = %5.2f\n",
+                            v("Q_HIGH") / 100.0, v("Q_LOW") / 100.0);
             else
-                e.write("                                     Q-test = OFF,\n");
+                t += "                                     Q-test = OFF,\n";
             if (v("F_HIGH") > 0 || v("F_LOW") < v("F_HIGH"))
-                e.print("                                     F-high = %6.1f F-low = %6.1f\n",
-                        v("F_HIGH") / 10.0, v("F_LOW") / 10.0);
+                t += format("                                     F-high = %6.1f F-low = %6.1f\n",
+                            v("F_HIGH") / 10.0, v("F_LOW") / 10.0);
             else
-                e.write("F = OFF\n");
+                t += "F = OFF\n";
+            return t;
         };
-        e.write("Resonance test changed         from: ");
-        if (on_from)
-            details(true);
-        else
-            e.write("OFF\n");
-        e.write(kTo);
-        if (on_to)
-            details(false);
-        else
-            e.write("OFF\n");
+        // The fields of a test part that is off are not shown: their change
+        // alone writes nothing.
+        const std::string from = on_from ? details(true) : "OFF\n";
+        const std::string to = on_to ? details(false) : "OFF\n";
+        if (from != to) {
+            e.count_item();
+            e.write("Resonance test changed         from: ");
+            e.write(from);
+            e.write(kTo);
+            e.write(to);
+        }
     }
     if (const long a = s.old_value("Q_RE"), b = s.new_value("Q_RE"); a != b) {
-        e.count_item();
         pair(e, "Re changed                     ", format("%5.2f", a * 0.01),
              format("%5.2f", b * 0.01));
     }

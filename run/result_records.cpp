@@ -351,13 +351,17 @@ std::string stat_text_line(const StatResult& r) {
 
 std::string stat_result_folder(const LoadedType& loaded, int s) {
     if (!type_folder_chosen(loaded, s)) return g_settings.stat_path;
+    return type_folder(loaded.setup.STAT_PATH[s]);
+}
+
+std::string unresolved_result_folder(const LoadedType& loaded, int s) {
     const char* path = loaded.setup.STAT_PATH[s];
-    return is_contained_path(path) ? path : "";
+    return type_folder_chosen(loaded, s) && type_folder(path).empty() ? path : "";
 }
 
 bool write_stat_result(LoadedType& loaded, const UnitRecord& rec, int step) {
     const int s = rec.system, k = std::clamp(step, 0, CHAIN_STEPS - 1);
-    if (type_folder_chosen(loaded, s) && is_contained_path(loaded.setup.STAT_PATH[s]))
+    if (type_folder_chosen(loaded, s) && !type_folder(loaded.setup.STAT_PATH[s]).empty())
         ensure_config_path(loaded.setup.STAT_PATH[s], PATH_SIZE);
     const StatResult r = make_stat_result(loaded, rec, k);
     bool torn = false;
@@ -470,11 +474,11 @@ void close_stat_table() {
 
 void open_stat_table_for_type(LoadedType& loaded, int system) {
     char* folder = loaded.setup.STAT_PATH[system];
-    if (folder[0] == '\0' || !is_contained_path(folder)) return;
+    if (type_folder(folder).empty()) return;
     start_prepare_context(run_state.type_stat_context);
     run_state.type_stat_context.settings.report_field_name = false;
     ensure_config_path(folder, PATH_SIZE);
-    const std::string path = std::string(folder) + kStatTableName;
+    const std::string path = type_folder(folder) + kStatTableName;
     if (!run_state.type_stat_context.open(path) &&
         (!sys::file_exists(path) || dbase::remove_interrupted_create(path)))
         run_state.type_stat_context.create(path, table_field_list());

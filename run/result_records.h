@@ -43,6 +43,9 @@ std::string stat_text_line(const StatResult& r);
 // The folder of system s's result file; empty when STAT_PATH leaves the
 // drive folders.
 std::string stat_result_folder(const LoadedType& loaded, int system);
+// The type's STAT_PATH when the storing options give the results to it and
+// it leaves the drive folders; empty otherwise.
+std::string unresolved_result_folder(const LoadedType& loaded, int system);
 
 // Writes the line or the record; false when it could not be (the operator is
 // told).

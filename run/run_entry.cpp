@@ -17,6 +17,7 @@
 #include "run/run_stats.h"
 #include "run/serial_memory.h"
 #include "run/serial_numbers.h"
+#include "run/stat_data_file.h"
 #include "settings/settings_state.h"
 #include "settings/sw_config.h"
 #include "typedb/curve_table.h"
@@ -102,10 +103,23 @@ void report_unknown_type(LoadedType& loaded, const char* name, int s) {
     forget_chosen_type(loaded, s);
 }
 
+// A folder of the type that the units' files would go to but that leads
+// outside the drive folders: the type is refused, the files never go to
+// another folder instead.
+std::string unresolved_folder_text(const LoadedType& loaded, int s) {
+    const std::string data = unresolved_data_folder(loaded, s);
+    const std::string folder = data.empty() ? unresolved_result_folder(loaded, s) : data;
+    if (folder.empty()) return {};
+    return std::string("The ") + (data.empty() ? "result" : "data") + " folder \"" + folder +
+           "\" of type \"" + shown_name(loaded.type_name[s]) +
+           "\" leads outside the drive folders.";
+}
+
 // The chosen type, read into the system, and with the chain function on the
 // types of its chain as the units will load them: the first that its reader
-// refuses or whose sweep cannot be planned is refused with a box before any
-// unit needs it. The chosen type's setup is in the system again afterwards.
+// refuses, whose sweep cannot be planned or whose folder cannot be used is
+// refused with a box before any unit needs it. The chosen type's setup is in
+// the system again afterwards.
 bool chain_loads(LoadedType& loaded, const char* name, int s) {
     char tested[CHAIN_STEPS][NAME_SIZE] = {};
     int k = 0;
@@ -114,6 +128,7 @@ bool chain_loads(LoadedType& loaded, const char* name, int s) {
         std::memcpy(tested[k], loaded.type_name[s], NAME_SIZE);
         why = unplanned_sweep_text(loaded.type_name[s], loaded.setup.START_FREQ[s],
                                    loaded.setup.END_FREQ[s], loaded.setup.POINT[s]);
+        if (why.empty()) why = unresolved_folder_text(loaded, s);
         if (!why.empty() || g_settings.chain_on != 1 || k == CHAIN_STEPS - 1) break;
         char next[NAME_SIZE];
         std::memcpy(next, loaded.setup.CHAIN[s], NAME_SIZE);

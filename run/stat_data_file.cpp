@@ -144,8 +144,15 @@ std::string file_path(const LoadedType& loaded, int s) {
 std::string stat_data_folder(const LoadedType& loaded, int s) {
     const char* dat = loaded.setup.DAT_PATH[s];
     // An empty DAT_PATH would put the file in whatever folder is current.
-    if (type_folder_chosen(loaded, s) && dat[0] != '\0') return is_contained_path(dat) ? dat : "";
+    if (type_folder_chosen(loaded, s) && dat[0] != '\0') return type_folder(dat);
     return g_settings.curve_file_path;
+}
+
+std::string unresolved_data_folder(const LoadedType& loaded, int s) {
+    const char* dat = loaded.setup.DAT_PATH[s];
+    const bool unresolved =
+        type_folder_chosen(loaded, s) && dat[0] != '\0' && type_folder(dat).empty();
+    return unresolved ? dat : "";
 }
 
 std::vector<unsigned char> build_stat_data_record(LoadedType& loaded, const UnitRecord& rec,
@@ -201,7 +208,7 @@ std::vector<unsigned char> build_stat_data_record(LoadedType& loaded, const Unit
 bool write_stat_data_record(LoadedType& loaded, const UnitRecord& rec, int step) {
     const int s = rec.system, k = step_index(step);
     char* dat = loaded.setup.DAT_PATH[s];
-    if (type_folder_chosen(loaded, s) && dat[0] != '\0' && is_contained_path(dat))
+    if (type_folder_chosen(loaded, s) && !type_folder(dat).empty())
         ensure_config_path(dat, PATH_SIZE);
     const std::string path = file_path(loaded, s);
     const std::vector<unsigned char> record = build_stat_data_record(loaded, rec, k);

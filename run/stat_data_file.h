@@ -22,6 +22,9 @@ inline constexpr int kStatDataFixedLength = 278;
 // options give it to the type and it is set, else the Data folder. Empty when
 // DAT_PATH leaves the drive folders.
 std::string stat_data_folder(const LoadedType& loaded, int system);
+// The type's DAT_PATH when the storing options give the file to it and it
+// leaves the drive folders; empty otherwise.
+std::string unresolved_data_folder(const LoadedType& loaded, int system);
 
 // The record of rec.system at chain step k, as it is appended.
 std::vector<unsigned char> build_stat_data_record(LoadedType& loaded, const UnitRecord& rec,

@@ -392,7 +392,7 @@ void path_changed(DialogControls& c, int id) {
     typed = text;
 }
 
-void path_focus_lost(LoadedType& loaded, DialogControls& c, int id) {
+void path_focus_lost(LoadedType& loaded, DialogControls& c, SetupDialogHost& host, int id) {
     SetupEditorState& e = g_setup_editor;
     const bool data = id == kDataPath;
     std::string& in_force = data ? e.edit_data_path : e.edit_result_path;
@@ -401,15 +401,22 @@ void path_focus_lost(LoadedType& loaded, DialogControls& c, int id) {
         if (!text.empty() && text.back() == ' ') text.pop_back();
         if (text.size() > 3 && text.back() != '\\') text += '\\';
         if (text.size() > 254) text.resize(254);
-        char* setup_path = data ? loaded.setup.DAT_PATH[0] : loaded.setup.STAT_PATH[0];
-        const std::string held = setup_path;
-        copy_member(setup_path, PATH_SIZE, text);
-        const int answer = ensure_config_path(data ? kConfigDatPath : kConfigStatPath, 0);
-        copy_member(setup_path, PATH_SIZE, held);
-        // A folder that could not be made is not taken (its failure was
-        // reported); a bare drive is taken as it stands.
-        const bool usable = text.size() <= 2 || sys::dir_exists(text);
-        if (answer == 0 && usable && is_contained_path(text)) in_force = text;
+        const std::string folder = type_folder(text);
+        if (folder.empty()) {
+            // A pasted folder may lead anywhere; it is refused, not created.
+            show_warning(host.window(), format("The folder \"%s\" leads outside the drive folders.",
+                                               text.c_str()));
+        } else {
+            char* setup_path = data ? loaded.setup.DAT_PATH[0] : loaded.setup.STAT_PATH[0];
+            const std::string held = setup_path;
+            copy_member(setup_path, PATH_SIZE, text);
+            const int answer = ensure_config_path(data ? kConfigDatPath : kConfigStatPath, 0);
+            copy_member(setup_path, PATH_SIZE, held);
+            // A folder that could not be made is not taken (its failure was
+            // reported); a bare drive is taken as it stands.
+            const bool usable = text.size() <= 2 || sys::dir_exists(folder);
+            if (answer == 0 && usable) in_force = text;
+        }
     }
     c.set_text(id, in_force);
 }
@@ -447,7 +454,15 @@ void name_focus_lost(const LoadedType& loaded, DialogControls& c) {
     }
 }
 
-void text_changed(DialogControls& c, int id) {
+// Typing stops at 26 characters; a stored description written longer
+// (the field holds 27) is edited whole.
+size_t description_limit(const LoadedType& loaded) {
+    const std::string_view memo(loaded.setup.MEMO[0], strnlen(loaded.setup.MEMO[0], MEMO_SIZE));
+    const size_t end = memo.find_last_not_of(' ');
+    return std::max<size_t>(26, end == std::string_view::npos ? 0 : end + 1);
+}
+
+void text_changed(const LoadedType& loaded, DialogControls& c, int id) {
     EditParZ9Members& d = w();
     SetupEditorState& e = g_setup_editor;
     bool (*accepts)(char) = nullptr;
@@ -460,7 +475,7 @@ void text_changed(DialogControls& c, int id) {
             accepts = chain_character, keeps = 12;
             break;
         case kDescription:
-            accepts = description_character, keeps = 26;
+            accepts = description_character, keeps = description_limit(loaded);
             break;
         case kHelpFile:
             accepts = help_file_character, keeps = 253;
@@ -547,7 +562,7 @@ bool handle_general_event(LoadedType& loaded, DialogControls& c, SetupDialogHost
             case kChain:
             case kDescription:
             case kHelpFile:
-                text_changed(c, id);
+                text_changed(loaded, c, id);
                 return true;
             case kStart:
             case kStop:
@@ -629,7 +644,7 @@ bool handle_general_event(LoadedType& loaded, DialogControls& c, SetupDialogHost
                 return true;
             case kDataPath:
             case kResultPath:
-                path_focus_lost(loaded, c, id);
+                path_focus_lost(loaded, c, host, id);
                 return true;
             default:
                 return false;

@@ -244,6 +244,7 @@ std::int16_t& setup_filter_display(LoadedType& loaded, int f) {
 void init_setup_dialog(LoadedType& loaded, DialogControls& c, SetupDialogHost&) {
     EditParZ9Members& d = w();
     SetupEditorState& e = g_setup_editor;
+    e.typed_edits.clear();
     g_setup_editor_links.clear_sync_offset();
     for (int id : {kThreeLimit, kDataApp, kDataRej, kResults}) c.set_checked(id, false);
     c.set_checked(kThreeLimit, e.check_3_limit == 1);
@@ -312,6 +313,13 @@ void init_setup_dialog(LoadedType& loaded, DialogControls& c, SetupDialogHost&) 
 
 void handle_setup_event(LoadedType& loaded, DialogControls& c, SetupDialogHost& host, int id,
                         EditEvent e) {
-    if (handle_general_event(loaded, c, host, id, e)) return;
-    handle_channel_event(loaded, c, id, e);
+    SetupEditorState& st = g_setup_editor;
+    if (e == EditEvent::Changed && st.handling == 0) st.typed_edits.insert(id);
+    // A field the engineer did not type in keeps its value, even one its
+    // rule would replace: a stored type opened to be mended must not change
+    // where the engineer did not look.
+    if (e == EditEvent::FocusLost && st.typed_edits.erase(id) == 0) return;
+    ++st.handling;
+    if (!handle_general_event(loaded, c, host, id, e)) handle_channel_event(loaded, c, id, e);
+    --st.handling;
 }

@@ -3,6 +3,7 @@
 // "Setup Of Parameters" dialog, its check-box flags and text buffers.
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,12 @@ struct SetupEditorState {
     // display of the dialog to the next.
     std::string typed_data_path;
     std::string typed_result_path;
+    // The edits typed in since the dialog showed them or their focus-loss
+    // rule last took them: the rules take only what the engineer typed.
+    std::set<int> typed_edits;
+    // Above 0 while a notification is handled: a text the rules show
+    // themselves is not typed.
+    int handling = 0;
     // The working curves kept across a change-log entry, 500 points each.
     std::vector<std::int16_t> kept_curves;
 

@@ -44,8 +44,10 @@ int reduce_f_limit(int stored) {
 
 bool is_contained_path(std::string_view path) {
     std::string_view rest = path;
-    if (rest.size() >= 2 && rest[1] == ':') rest.remove_prefix(2);
-    if (!rest.empty() && rest[0] == '/') return false;
+    const bool drive = rest.size() >= 2 && rest[1] == ':';
+    if (drive) rest.remove_prefix(2);
+    // After a drive a slash is that drive's root; without one, the system's.
+    if (!drive && !rest.empty() && rest[0] == '/') return false;
     size_t start = 0;
     while (start <= rest.size()) {
         size_t end = rest.find_first_of("\\/", start);
@@ -54,6 +56,14 @@ bool is_contained_path(std::string_view path) {
         start = end + 1;
     }
     return true;
+}
+
+std::string type_folder(std::string_view text) {
+    std::string folder(text);
+    std::replace(folder.begin(), folder.end(), '/', '\\');
+    if (folder.empty() || !is_contained_path(folder)) return {};
+    if (folder.size() > 2 && folder.back() != ':' && folder.back() != '\\') folder += '\\';
+    return folder;
 }
 
 namespace {
@@ -115,9 +125,10 @@ std::string help_file(std::string_view stored) {
     if (!is_contained_path(help)) help.clear();
     return help;
 }
+// A folder that leads outside the drive folders is kept as stored: Run
+// refuses the type with a box naming it, and Setup shows it to be mended.
 std::string stored_folder(std::string_view stored) {
-    std::string path = clean_stored_path(stored);
-    if (!is_contained_path(path)) path.clear();
+    const std::string path = clean_stored_path(stored);
     return path.empty() ? "C:" : path;
 }
 

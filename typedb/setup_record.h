@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 
 #include "typedb/record.h"
 
@@ -47,3 +49,9 @@ int reduce_f_limit(int stored);
 // A stored folder or file name stays inside the drive folders: no ".."
 // component and no native root.
 bool is_contained_path(std::string_view path);
+
+// The folder a type's DAT_PATH or STAT_PATH names, as file names are joined
+// to it: a slash separates as a backslash does, and a folder longer than a
+// drive ends in a backslash. Empty when the text is empty or names no folder
+// inside the drive folders; such a folder is refused, never replaced.
+std::string type_folder(std::string_view text);

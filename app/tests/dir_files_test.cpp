@@ -79,6 +79,23 @@ TEST_F(DirFiles, CreateMissingPathAsksAndCreatesTopDown) {
     EXPECT_EQ(sys::to_windows(sys::current_dir()), "C:\\ELSEWHERE");
 }
 
+// A folder written with slashes is the one written with backslashes; one
+// that starts at a root starts at the current drive's, not in the current
+// folder.
+TEST_F(DirFiles, CreateMissingPathTakesSlashesAsBackslashes) {
+    BoxScript script;
+    script.answer(BoxAnswer::Yes).answer(BoxAnswer::Yes);
+    EXPECT_EQ(create_missing_path("C:/TYPE/DAT/"), 0);
+    EXPECT_EQ(create_missing_path("/ROOT/SUB"), 0);
+    ASSERT_EQ(script.shown().size(), 2u);
+    EXPECT_EQ(script.shown()[0].text, "\n\nDo you want to Create Path: C:\\TYPE\\DAT");
+    EXPECT_TRUE(sys::dir_exists("C:\\TYPE\\DAT"));
+    EXPECT_TRUE(sys::dir_exists("C:\\ROOT\\SUB"));
+    EXPECT_FALSE(sys::dir_exists("C:\\ELSEWHERE\\ROOT"));
+    EXPECT_EQ(create_missing_path("C:\\TYPE/DAT"), 0);  // exists: nothing asked
+    EXPECT_TRUE(script.done());
+}
+
 TEST_F(DirFiles, CreateMissingPathReportsAFolderThatCannotBeMade) {
     sys::write_all("C:\\PROG\\FILE", "x");  // a file where a folder should go
     BoxScript script;
@@ -94,8 +111,9 @@ TEST_F(DirFiles, EnsureConfigPathStoresTheTrailingBackslash) {
         const char* in;
         const char* out;
     };
-    for (const Case& c : {Case{"C:\\PROG", "C:\\PROG\\"}, Case{"C:", "C:"},
-                          Case{"C:\\PROG\\", "C:\\PROG\\"}, Case{"", ""}}) {
+    for (const Case& c :
+         {Case{"C:\\PROG", "C:\\PROG\\"}, Case{"C:", "C:"}, Case{"C:\\PROG\\", "C:\\PROG\\"},
+          Case{"C:/PROG/", "C:/PROG/"}, Case{"", ""}}) {
         SCOPED_TRACE(c.in);
         BoxScript script;
         char path[260] = {};

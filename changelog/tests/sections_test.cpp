@@ -113,6 +113,20 @@ TEST_F(SectionTest, SetupItems) {
          [] { std::strcpy(g_typedb.loaded.setup.STAT_PATH[0], "C:\\NEW"); },
          "Auto Save Result path changed  from: C:\\OLD" + std::string(247, ' ') + "\n" + kTo +
              "C:\\NEW\n"},
+        // A value the line does not show writes no line that says a value
+        // changed into itself.
+        {"sensitivity frequency of a test that is off",
+         [] { g_typedb.loaded.setup.SEN_FREQ[0][0] = 1000; },
+         [] { g_typedb.loaded.setup.SEN_FREQ[0][0] = 2000; }, ""},
+        {"sensitivity test switched on", [] { g_typedb.loaded.setup.SEN_FREQ[0][0] = 1000; },
+         [] { g_typedb.loaded.setup.FREQ_MOVE[0][0] = 1; },
+         "Sentivity test CH A changed    from: OFF\n" + kTo + "1000 Hz\n"},
+        {"frequency limit of a resonance test whose frequency part is off",
+         [] {
+             g_typedb.loaded.setup.RES_START[0][0] = 0;
+             g_typedb.loaded.setup.RES_END[0][0] = 199;
+         },
+         [] { g_typedb.loaded.setup.F_LOW[0][0] = 5; }, ""},
         {"EBP limit after the items", nothing, [] { g_typedb.loaded.setup.EBP_HIGH[0][0] = 150; },
          "EBP upper limit changed        from:  0.00 to  1.50\n"},
     };

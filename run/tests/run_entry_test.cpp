@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "curves/curves_state.h"
+#include "platform/sys/files.h"
 #include "run/run_state.h"
 #include "run/run_stats.h"
 #include "run/serial_numbers.h"
@@ -20,6 +21,7 @@
 #include "typedb/ph_setup_table.h"
 #include "typedb/s_ave_table.h"
 #include "typedb/setup_table.h"
+#include "typedb/table_groups.h"
 #include "typedb/tests/table_fixture.h"
 
 namespace {
@@ -256,6 +258,61 @@ TEST_F(RunEntry, RefusedTypeIsSaidAndChosenAgain) {
         EXPECT_STREQ(g_typedb.loaded.type_name[1], c.loaded[1] ? "BETA        " : "")
             << "a refused type is not the default";
     }
+}
+
+// A folder of the type that the units' files go to is taken as written, a
+// slash as a backslash; one that leads outside the drive folders refuses the
+// type where the units would use it, so that no file goes to another folder.
+TEST_F(RunEntry, TypeFolderOutsideTheDrivesIsRefused) {
+    close_run_tables();
+    ASSERT_EQ(open_setup_tables(), 0);
+    auto folder_type = [](const char* name, const char* dat, const char* stat, int save) {
+        set_setup_defaults();
+        copy_text(g_typedb.loaded.setup.DAT_PATH[0], PATH_SIZE, dat);
+        copy_text(g_typedb.loaded.setup.STAT_PATH[0], PATH_SIZE, stat);
+        g_typedb.loaded.setup.SAVE[0] = static_cast<std::int16_t>(save);
+        copy_text(g_typedb.loaded.type_name[0], NAME_SIZE, padded_type_name(name));
+        write_type_tables(g_typedb.loaded.type_name[0]);
+    };
+    folder_type("SLASHED", "C:/TYPE/DAT/", "C:/TYPE/RES", 5);
+    folder_type("DATAOUT", "C:\\..\\..\\X\\", "c:", 1);
+    folder_type("RESOUT", "c:", "C:/../Y/", 4);
+    ASSERT_EQ(close_setup_tables(), 0);
+    {
+        BoxScript boxes;
+        ASSERT_EQ(open_run_tables(), 0);
+    }
+    const std::string again = "\nChoose another type, or mend this one in Setup.";
+    struct Case {
+        const char *type, *p07, *p18;
+        std::string box;  // empty: the type is taken
+    } cases[] = {
+        {"SLASHED", "AUT", "AUT", ""},
+        {"DATAOUT", "AUT", "OFF",
+         "The data folder \"C:\\..\\..\\X\\\" of type \"DATAOUT\" leads outside the drive "
+         "folders." +
+             again},
+        {"DATAOUT", "ON ", "OFF", ""},  // the data go to the Data folder
+        {"RESOUT", "OFF", "AUT",
+         "The result folder \"C:/../Y/\" of type \"RESOUT\" leads outside the drive folders." +
+             again},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.p07 + " " + c.p18);
+        std::strcpy(g_settings.global_settings[7], c.p07);
+        std::strcpy(g_settings.global_settings[18], c.p18);
+        hold("ALPHA", 0);
+        Operator op{{c.type, ""}, {}};
+        BoxScript boxes;
+        boxes.answer(BoxAnswer::Yes);  // "Create Path" of the result folder
+        EXPECT_EQ(start_run_mode(g_typedb.loaded, steps(op)), c.box.empty());
+        std::vector<std::string> errors;
+        for (const auto& b : boxes.shown())
+            if (b.kind == BoxKind::Error) errors.push_back(b.text);
+        EXPECT_EQ(errors, c.box.empty() ? std::vector<std::string>{} : std::vector{c.box});
+    }
+    EXPECT_STREQ(g_typedb.loaded.type_name[0], "ALPHA       ") << "the refused type is not kept";
+    EXPECT_TRUE(sys::file_exists("C:\\TYPE\\RES\\V7STAT.DBF"));
 }
 
 // The modes after Run work on the system's type name and values together: a

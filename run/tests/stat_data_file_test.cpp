@@ -148,7 +148,9 @@ TEST_F(StatDataFile, FolderRule) {
         {"AUT", "ON ", 1, "", "C:\\DATA\\"},
         {"AUT", "AUT", 4, "C:\\TYPE\\", "C:\\DATA\\"},  // SAVE bits not set
         {"ON ", "ON ", 3, "C:\\TYPE\\", "C:\\DATA\\"},
-        {"AUT", "ON ", 1, "C:\\..\\..\\X\\", ""},  // outside the drive folders
+        {"AUT", "ON ", 1, "C:/TYPE/", "C:\\TYPE\\"},  // a slash separates as a backslash
+        {"AUT", "ON ", 1, "C:\\TYPE", "C:\\TYPE\\"},  // files go inside it
+        {"AUT", "ON ", 1, "C:\\..\\..\\X\\", ""},     // outside the drive folders
     };
     for (const Case& c : cases) {
         std::strcpy(g_settings.global_settings[7], c.p07);
@@ -163,6 +165,23 @@ TEST_F(StatDataFile, FolderRule) {
     EXPECT_FALSE(write_stat_data_record(g_typedb.loaded, rec, 0));
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(run_state.dat_record_stored[0], 0);
+}
+
+// A type folder written with slashes holds the units' file, not the drive's
+// root; the folder text stays as the engineer wrote it.
+TEST_F(StatDataFile, SlashedTypeFolderHoldsTheFile) {
+    std::strcpy(g_settings.global_settings[7], "AUT");
+    g_typedb.loaded.setup.SAVE[0] = 1;
+    std::strcpy(g_typedb.loaded.setup.DAT_PATH[0], "C:/TYPE/DAT/");
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::Yes);  // "Create Path"
+    ASSERT_TRUE(write_stat_data_record(g_typedb.loaded, rec, 0));
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, "\n\nDo you want to Create Path: C:\\TYPE\\DAT");
+    EXPECT_FALSE(file("C:\\TYPE\\DAT\\V7M_STAT.DAT").empty());
+    EXPECT_EQ(run_state.dat_record_path[0], "C:\\TYPE\\DAT\\V7M_STAT.DAT");
+    EXPECT_FALSE(sys::file_exists("C:\\V7M_STAT.DAT"));
+    EXPECT_STREQ(g_typedb.loaded.setup.DAT_PATH[0], "C:/TYPE/DAT/");
 }
 
 TEST_F(StatDataFile, CancelMarksOnlyThisUnitsRecord) {

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "fixture.h"
+#include "platform/sys/files.h"
+#include "platform/sys/temp_dir.h"
 
 namespace {
 
@@ -56,6 +59,61 @@ TEST_F(GeneralFields, PastedTextIsCutToTheFieldsLength) {
     controls.set_text(kStart, "1234567");
     handle_setup_event(g_typedb.loaded, controls, host, kStart, EditEvent::Changed);
     EXPECT_EQ(controls.text(kStart), "12345");
+}
+
+// A stored description longer than typing may make it (the field holds 27)
+// is edited whole; a character typed beyond it is refused as before.
+TEST_F(GeneralFields, ALongStoredDescriptionIsEditedWhole) {
+    std::strcpy(g_typedb.loaded.setup.MEMO[0], "Demo type, limits from 20 u");
+    open();
+    auto change = [&](const std::string& text) {
+        controls.set_text(kDescription, text);
+        handle_setup_event(g_typedb.loaded, controls, host, kDescription, EditEvent::Changed);
+    };
+    change("Demo type limits from 20 u");   // one deleted in the middle
+    change("Demo type; limits from 20 u");  // one typed there
+    EXPECT_EQ(controls.text(kDescription), "Demo type; limits from 20 u");
+    EXPECT_STREQ(work().MEMO, "Demo type; limits from 20 u");
+    type(kDescription, "x");
+    EXPECT_EQ(controls.text(kDescription), "Demo type; limits from 20 u");
+}
+
+// Focus passing through a field the engineer did not type in leaves its
+// value as it was, even one its rule would replace; typed, the rule takes it.
+TEST_F(GeneralFields, FieldsNotTypedInKeepTheirValuesWhenFocusPasses) {
+    g_typedb.loaded.setup.END_FREQ[0] = 10;  // below the start: no plan
+    g_typedb.loaded.setup.SWEEP_TIME[0] = 0;
+    g_typedb.loaded.setup.P_DELAY[0] = 6000;
+    g_typedb.loaded.setup.WAKEUP[0] = 9999;
+    std::strcpy(g_typedb.loaded.setup.DAT_PATH[0], "C:\\TYPE\\");
+    g_setup_editor.typed_data_path = "D:\\OLD\\";  // typed at an earlier display
+    open();
+    g_calls.plans.clear();
+    BoxScript boxes;
+    const EditParZ9Members before = work();
+    for (int id :
+         {kName,   kChain,    kDescription,  kHelpFile,      kStart,         kStop,         kDelay,
+          kPoints, kTime,     kProcessDelay, kSenFreq,       kSyncDelay,     kVolt,         kDb,
+          kWakeup, kDataPath, kResultPath,   kFilterFreq[0], kFilterFreq[1], kFilterFreq[2]})
+        lose_focus(id);
+    EXPECT_EQ(work().START_FREQ, 20);
+    EXPECT_EQ(work().END_FREQ, 10);
+    EXPECT_EQ(work().SEN_FREQ, 1000);
+    EXPECT_EQ(work().SWEEP_TIME, 0);
+    EXPECT_EQ(work().P_DELAY, 6000);
+    EXPECT_EQ(work().WAKEUP, 9999);
+    EXPECT_EQ(work().OUT_LEVEL, before.OUT_LEVEL);
+    EXPECT_STREQ(work().TYPE, before.TYPE);
+    EXPECT_EQ(controls.text(kStart), "20");
+    EXPECT_EQ(g_setup_editor.edit_data_path, "C:\\TYPE\\");
+    EXPECT_TRUE(g_calls.plans.empty());
+    EXPECT_TRUE(boxes.shown().empty());
+
+    type(kTime, "0");
+    lose_focus(kTime);
+    EXPECT_EQ(work().SWEEP_TIME, 5);
+    lose_focus(kTime);  // once taken, leaving again changes nothing
+    EXPECT_EQ(controls.text(kTime), "0.5");
 }
 
 TEST_F(GeneralFields, TextFieldsCopyAtOnceAndTheNameIsPaddedOnFocusLoss) {
@@ -384,6 +442,39 @@ TEST_F(GeneralFields, AutoSaveBoxesAndPaths) {
     lose_focus(kResultPath);
     EXPECT_EQ(controls.text(kResultPath), "C:\\RES\\");
     EXPECT_EQ(g_setup_editor.edit_result_path, "C:\\RES\\");
+}
+
+// A pasted folder may lead outside the drive folders: it is refused with a
+// box and nothing is created; the folder in force shows again.
+TEST_F(GeneralFields, PathOutsideTheDriveFoldersIsRefusedWithABox) {
+    sys::TempDir dir;
+    dir.make_station();
+    ASSERT_TRUE(sys::make_dirs("C:\\RES"));
+    std::strcpy(g_typedb.loaded.setup.STAT_PATH[0], "C:\\RES\\");
+    open();
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::Ok);
+    controls.set_text(kResultPath, "C:\\..\\..\\TMP\\X");
+    handle_setup_event(g_typedb.loaded, controls, host, kResultPath, EditEvent::Changed);
+    lose_focus(kResultPath);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].kind, BoxKind::Warning);
+    EXPECT_EQ(boxes.shown()[0].text,
+              "The folder \"C:\\..\\..\\TMP\\X\\\" leads outside the drive folders.");
+    EXPECT_EQ(g_setup_editor.edit_result_path, "C:\\RES\\");
+    EXPECT_EQ(controls.text(kResultPath), "C:\\RES\\");
+    EXPECT_STREQ(g_typedb.loaded.setup.STAT_PATH[0], "C:\\RES\\");
+
+    // A folder written with slashes is the one written with backslashes, and
+    // is taken as written.
+    boxes.answer(BoxAnswer::Yes);  // "Create Path"
+    controls.set_text(kResultPath, "C:/TYPE/RES");
+    handle_setup_event(g_typedb.loaded, controls, host, kResultPath, EditEvent::Changed);
+    lose_focus(kResultPath);
+    ASSERT_EQ(boxes.shown().size(), 2u);
+    EXPECT_EQ(boxes.shown()[1].text, "\n\nDo you want to Create Path: C:\\TYPE\\RES");
+    EXPECT_EQ(g_setup_editor.edit_result_path, "C:/TYPE/RES\\");
+    EXPECT_TRUE(sys::dir_exists("C:\\TYPE\\RES"));
 }
 
 TEST_F(GeneralFields, FolderButtonTakesOnlyADrivePath) {

@@ -63,6 +63,42 @@ TEST_F(SetupDialog, TypedValuesAreTakenAndSavedWithSaveAndExit) {
     EXPECT_EQ(g_settings.setup_access, 0) << "the save dialog ends the access";
 }
 
+// A stored type whose sweep cannot be planned: "Save && exit" at once is
+// refused with the box that names start, stop and points, and nothing the
+// engineer did not type changes: not the start the focus passes through,
+// not the sensitivity frequency, not the volts the level rule shows.
+TEST_F(SetupDialog, AnUnplannableTypeChangesOnlyWhatIsTyped) {
+    g_typedb.loaded.setup.END_FREQ[0] = 10;
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::Ok);
+    t::Driver drv;
+    drv.next([](t::Modal& m) {
+        ui::Dialog& d = *m.dialog();
+        t::focus(d, kStart);
+        t::click(d, kSaveExit);
+        ASSERT_TRUE(m.is_open());
+        EXPECT_EQ(d.item_text(kStart), "20");
+        t::focus(d, kStart);
+        t::type(d, kStop, "20000");
+        t::type(d, kDb, "-80");
+        t::focus(d, kVolt);
+        t::focus(d, kDb);
+        t::click(d, kSaveExit);
+    });
+    quits(drv, "Save File", ids::save_file::kQuitSave);
+    run_setup_editor(nullptr);
+    EXPECT_EQ(drv.pending(), 0u);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text,
+              "The sweep of type \"SPEAKER1\" cannot be planned:\nstart 20 Hz, stop 10 Hz, "
+              "200 points.\nThe stop frequency is below the start frequency.");
+    EXPECT_EQ(g_typedb.loaded.setup.START_FREQ[0], 20);
+    EXPECT_EQ(g_typedb.loaded.setup.END_FREQ[0], 20000);
+    EXPECT_EQ(g_typedb.loaded.setup.SEN_FREQ[0][0], 1000);
+    // -80 dB shows as 0.001 V, which read back would be -82.92 dB.
+    EXPECT_EQ(g_typedb.loaded.setup.OUT_LEVEL2[0], 8000);
+}
+
 TEST_F(SetupDialog, ReferenceShowsTheDialogAgainAndExitWritesNothingMore) {
     t::Driver drv;
     drv.next([](t::Modal& m) {

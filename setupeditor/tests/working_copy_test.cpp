@@ -281,12 +281,17 @@ TEST_F(WorkingCopy, ExitLeavesTheLiveSetupAsItWas) {
 
 // A stored type whose stop lies below its start opens with its fields to
 // mend; nothing plans its sweep, and neither "Save && exit" nor "Reference"
-// takes it, until the fields make a plan.
+// takes it, until the fields make a plan. Only what is typed changes: the
+// start's rule does not halve the stop behind the engineer's back, nor move
+// the sensitivity frequency.
 TEST_F(WorkingCopy, ASweepThatCannotBePlannedOpensAndIsRefusedUntilMended) {
     g_typedb.loaded.setup.END_FREQ[0] = 10;
     open();
     EXPECT_EQ(controls.text(kStart), "20");
     EXPECT_EQ(controls.text(kStop), "10");
+    for (int id : {kStart, kStop, kPoints}) lose_focus(id);  // tabbed through
+    EXPECT_EQ(work().START_FREQ, 20);
+    EXPECT_EQ(work().SEN_FREQ, 1000);
     enter(kPoints, "300");
     cancel_setup_dialog(g_typedb.loaded);
     EXPECT_TRUE(g_calls.plans.empty());
@@ -310,8 +315,10 @@ TEST_F(WorkingCopy, ASweepThatCannotBePlannedOpensAndIsRefusedUntilMended) {
     BoxScript boxes;
     boxes.answer(BoxAnswer::Yes);  // the points changed from 200 to 300
     EXPECT_TRUE(save());
+    EXPECT_EQ(g_typedb.loaded.setup.START_FREQ[0], 20);
     EXPECT_EQ(g_typedb.loaded.setup.END_FREQ[0], 20000);
     EXPECT_EQ(g_typedb.loaded.setup.POINT[0], 300);
+    EXPECT_EQ(g_typedb.loaded.setup.SEN_FREQ[0][0], 1000);
 }
 
 TEST_F(WorkingCopy, ChannelCFilterOnALinearDetectorStoresNoC2) {

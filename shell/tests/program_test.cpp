@@ -369,9 +369,12 @@ TEST(Program, FatalBoxWhileTheInstrumentStreamsEndsWithExitCodeOne) {
 
 // A stored type whose stop frequency lies below its start is refused by Run
 // with a box, and the choice comes back; the program goes on. Setup opens the
-// type, and once its stop is mended and saved, Run takes it.
+// type: "Save && exit" at once is refused and stores nothing; once the stop
+// alone is typed and saved, Run takes it, and what was not typed is as it was
+// stored, with no line for it in the change log.
 TEST(Program, RunRefusesATypeWhoseSweepCannotBePlannedAndSetupMendsIt) {
     ProgramRun prog;
+    long sensitivity = 0;
     {
         dbase::Context c;
         dbase::Table* setup = c.open("C:\\V7\\REF\\V7SETUP");
@@ -379,19 +382,25 @@ TEST(Program, RunRefusesATypeWhoseSweepCannotBePlannedAndSetupMendsIt) {
         ASSERT_EQ(setup->go(1), dbase::Code::ok);
         ASSERT_EQ(setup->field("START_FREQ")->to_long(), 20);
         ASSERT_EQ(setup->field("END_FREQ")->assign_long(10), dbase::Code::ok);
+        sensitivity = setup->field("SEN_FREQ")->to_long();
+        ASSERT_GT(sensitivity, 20);
         ASSERT_EQ(c.close_all(), dbase::Code::ok);
     }
+    const std::string into_setup = main_window() + "key Alt+M\nkey S\n" + steps::code_prompt() +
+                                   "wait \"Available Setup's\"\nkey Enter\n"
+                                   "wait \"Setup Of Parameters\"\n";
     // The dialog opens on "Start "; the stop frequency is next.
     const std::string script = first_run_type_choice() + R"(key Enter
 wait-text "The stop frequency is below the start frequency."
 key Enter
 wait "Available Setup's"
 key Escape
-)" + main_window() + "key Alt+M\nkey S\n" +
-                               steps::code_prompt() + R"(wait "Available Setup's"
+)" + into_setup + R"(click ui::IDOK
+wait-text "start 20 Hz, stop 10 Hz, 500 points."
 key Enter
 wait "Setup Of Parameters"
-key Tab
+key Escape
+)" + into_setup + R"(key Tab
 type "20000"
 key Tab
 click ui::IDOK
@@ -410,8 +419,18 @@ wait "Run Mode"
     dbase::Table* setup = c.open("C:\\V7\\REF\\V7SETUP");
     ASSERT_TRUE(setup);
     ASSERT_EQ(setup->go(1), dbase::Code::ok);
+    EXPECT_EQ(setup->field("START_FREQ")->to_long(), 20);
     EXPECT_EQ(setup->field("END_FREQ")->to_long(), 20000);
+    EXPECT_EQ(setup->field("SEN_FREQ")->to_long(), sensitivity);
     c.close_all();
+    const std::string log = prog.station.get("LOG/V7_LOG.TXT");
+    const auto entry = log.rfind("Type: SPEAKER-DEMO");
+    ASSERT_NE(entry, std::string::npos) << log;
+    EXPECT_EQ(log.find("Type: SPEAKER-DEMO"), entry) << "the refused save logged nothing";
+    EXPECT_NE(log.find("End frequency changed          from: 10\r\n", entry), std::string::npos)
+        << log;
+    for (const char* untouched : {"Start frequency", "Sentivity", "No of test points"})
+        EXPECT_EQ(log.find(untouched, entry), std::string::npos) << untouched << "\n" << log;
 }
 
 std::vector<std::map<std::string, std::string>> dbf_records(const std::string& bytes);
@@ -576,6 +595,66 @@ TEST(Program, ATornRecordInATypesOwnDataFolderIsTakenOutAtTheNextStart) {
     EXPECT_NE(st.get("LOG/V7_LOG.TXT")
                   .find("Unfinished last record removed at start-up: C:\\TYPE\\V7M_STAT.DAT"),
               std::string::npos);
+}
+
+// A type's own folders written with slashes hold its units' files, as with
+// backslashes, not the root of the drive. A folder that leads outside the
+// drive folders refuses the type at Run with a box naming it; nothing is
+// written anywhere.
+TEST(Program, TypeFoldersWithSlashesHoldTheUnitsFilesAndOnesOutsideAreRefused) {
+    auto set_folders = [](const char* dat, const char* stat) {
+        dbase::Context c;
+        dbase::Table* setup = c.open("C:\\V7\\REF\\V7SETUP");
+        ASSERT_TRUE(setup);
+        ASSERT_EQ(setup->go(1), dbase::Code::ok);
+        ASSERT_EQ(setup->field("DAT_PATH")->assign(dat), dbase::Code::ok);
+        ASSERT_EQ(setup->field("STAT_PATH")->assign(stat), dbase::Code::ok);
+        ASSERT_EQ(setup->field("SAVE")->assign_long(5), dbase::Code::ok);
+        ASSERT_EQ(c.close_all(), dbase::Code::ok);
+    };
+    auto own_folders = [](StationCopy& st) {
+        std::string cfg = replaced(st.get("Z950-SW.CFG"), "p07 = ON ", "p07 = AUT");
+        st.put("Z950-SW.CFG", replaced(cfg, "p18 = ON ", "p18 = AUT"));
+        st.put("simulator.txt",
+               replaced(st.get("simulator.txt"), "pacing = realtime", "pacing = fast"));
+    };
+    {
+        ProgramRun prog;
+        StationCopy& st = prog.station;
+        set_folders("C:/TYPE/DAT/", "C:/TYPE/RES");
+        own_folders(st);
+        std::filesystem::create_directories(st.dir / "drives/c/TYPE/DAT");
+        std::filesystem::create_directories(st.dir / "drives/c/TYPE/RES");
+        const std::string dat = "drives/c/TYPE/DAT/V7M_STAT.DAT";
+        const std::string script = steps::start(60) + steps::into_run() + "key 1\nwait-file \"" +
+                                   prog.signal_path("stored") + "\"\nidle\n" + leave_run_and_exit();
+        ASSERT_TRUE(prog.start(script));
+        const bool stored = prog.wait_until([&] { return stat_records(st.get(dat)) >= 1; }, 60000);
+        prog.signal("stored");
+        ProgramResult r = prog.finish();
+        ASSERT_TRUE(stored) << r.errors;
+        ASSERT_TRUE(r.finished) << r.errors;
+        EXPECT_EQ(r.exit_code, 0) << r.errors;
+        EXPECT_EQ(stat_records(st.get(dat)), 1);
+        EXPECT_EQ(dbf_records(st.get("drives/c/TYPE/RES/V7STAT.DBF")).size(), 1u);
+        for (const char* root : {"drives/c/V7M_STAT.DAT", "drives/c/V7STAT.DBF"})
+            EXPECT_FALSE(st.exists(root)) << root;
+    }
+    ProgramRun prog;
+    StationCopy& st = prog.station;
+    set_folders("C:\\..\\..\\OUT\\", "C:\\RES\\");
+    own_folders(st);
+    const std::string script = first_run_type_choice() + R"(key Enter
+wait-text "The data folder \"C:\\..\\..\\OUT\\\" of type \"SPEAKER-DEMO\" leads outside the drive folders."
+key Enter
+wait "Available Setup's"
+key Escape
+)" + steps::exit_program();
+    ProgramResult r = prog.run(script);
+    ASSERT_TRUE(r.finished) << r.errors;
+    EXPECT_EQ(r.exit_code, 0) << r.errors;
+    for (const char* elsewhere : {"OUT", "drives/OUT", "drives/c/V7M_STAT.DAT"})
+        EXPECT_FALSE(st.exists(elsewhere)) << elsewhere;
 }
 
 // V7STAT.DBF read byte by byte from its header: each record's fields by name.

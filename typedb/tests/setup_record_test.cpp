@@ -3,6 +3,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fixture.h"
@@ -451,9 +452,12 @@ TEST_F(SetupRecordTest, StoredNamesAndPathsAreCleaned) {
         {"my help.htm x", "my help.htm", "my help.htm x"},
         {"D:\\DATA\\LINE 1\\  tail", "D:\\DATA\\LINE", "D:\\DATA\\LINE 1\\"},
         {"D:\\DA`TA\\", "D:\\DA`TA\\", "D:\\DA"},
-        {"C:\\..\\..\\etc\\", "", "C:"},
-        {"..\\X.HTM", "", "C:"},
-        {"/etc/passwd", "", "C:"},
+        {"C:/HELP/A.HTM", "C:/HELP/A.HTM", "C:/HELP/A.HTM"},  // slashes name the same
+        // A folder outside the drive folders is kept as stored, for Run to
+        // refuse and Setup to show; C: would be another folder.
+        {"C:\\..\\..\\etc\\", "", "C:\\..\\..\\etc\\"},
+        {"..\\X.HTM", "", "..\\X.HTM"},
+        {"/etc/passwd", "", "/etc/passwd"},
     };
     for (const PathCase& c : cases) {
         SCOPED_TRACE(c.stored);
@@ -467,6 +471,23 @@ TEST_F(SetupRecordTest, StoredNamesAndPathsAreCleaned) {
     // A blank in the field's last position ends the path there.
     std::string full(253, 'x');
     EXPECT_EQ(clean_stored_path(full + " "), full);
+}
+
+// The folder a type's DAT_PATH or STAT_PATH names, as file names are
+// joined to it.
+TEST(TypeFolder, SlashesSeparateAndAFolderOutsideTheDrivesIsRefused) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"C:/TYPE/DAT/", "C:\\TYPE\\DAT\\"},
+        {"C:/TYPE/DAT", "C:\\TYPE\\DAT\\"},
+        {"C:\\TYPE\\DAT\\", "C:\\TYPE\\DAT\\"},
+        {"D:TYPE", "D:TYPE\\"},
+        {"/TYPE/DAT/", "\\TYPE\\DAT\\"},  // the current drive's root, as with backslashes
+        {"c:", "c:"},
+        {"", ""},
+        {"C:\\..\\..\\X\\", ""},
+        {"C:/TYPE/../../X/", ""},
+    };
+    for (const auto& [text, folder] : cases) EXPECT_EQ(type_folder(text), folder) << text;
 }
 
 }  // namespace
