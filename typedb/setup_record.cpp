@@ -56,6 +56,12 @@ bool is_contained_path(std::string_view path) {
     return true;
 }
 
+std::string stored_folder(std::string_view stored) {
+    std::string path = clean_stored_path(stored);
+    if (!is_contained_path(path)) path.clear();
+    return path.empty() ? "C:" : path;
+}
+
 namespace {
 
 using TS = TypeSetup;
@@ -114,11 +120,6 @@ std::string help_file(std::string_view stored) {
     std::string help = trim_help_file(stored);
     if (!is_contained_path(help)) help.clear();
     return help;
-}
-std::string stored_folder(std::string_view stored) {
-    std::string path = clean_stored_path(stored);
-    if (!is_contained_path(path)) path.clear();
-    return path.empty() ? "C:" : path;
 }
 
 // Stored 2 is the logarithmic scale shown in dB SPL.

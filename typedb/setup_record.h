@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 
 #include "typedb/record.h"
 
@@ -47,3 +49,6 @@ int reduce_f_limit(int stored);
 // A stored folder or file name stays inside the drive folders: no ".."
 // component and no native root.
 bool is_contained_path(std::string_view path);
+// A stored DAT_PATH or STAT_PATH as the reader takes it: cleaned, "C:" when
+// empty or reaching outside the drive folders.
+std::string stored_folder(std::string_view stored);
