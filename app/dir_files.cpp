@@ -85,13 +85,20 @@ int ensure_config_path(char* path, std::size_t capacity) {
     if (!path || capacity == 0) return 0;
     std::size_t len = strnlen(path, capacity);
     if (len == capacity) return 0;  // not a terminated text
-    const char last = len ? path[len - 1] : '\0';
-    if (len >= 3 && last != ':' && last != '\\' && last != '/' && len + 1 < capacity) {
-        path[len] = '\\';
-        path[len + 1] = '\0';
-        ++len;
+    const std::string completed = completed_config_path(std::string_view(path, len));
+    if (completed.size() < capacity) {
+        std::memcpy(path, completed.c_str(), completed.size() + 1);
+        len = completed.size();
     }
     return len ? create_missing_path(path) : 0;
+}
+
+std::string completed_config_path(std::string_view path) {
+    std::string completed(path);
+    if (completed.size() >= 3 && !completed.ends_with(':') && !completed.ends_with('\\') &&
+        !completed.ends_with('/'))
+        completed += '\\';
+    return completed;
 }
 
 std::string cannot_create_in(std::string_view folder) {

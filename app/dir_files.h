@@ -24,6 +24,9 @@ std::string cannot_create_in(std::string_view folder);
 // the creation failed, which "Can not Create Path: %s" reports).
 int create_missing_path(std::string_view path);
 
+// A configured folder in its stored form: a trailing backslash added to a
+// text of three characters or more that ends in neither ':' nor '\'.
+std::string completed_config_path(std::string_view path);
 // Brings a configured folder (a text buffer of `capacity` bytes) into the
 // stored form with a trailing backslash and makes sure it exists; the result
 // of create_missing_path, or 0 for an empty path.

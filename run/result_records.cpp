@@ -13,6 +13,7 @@
 #include "platform/sys/sync_batch.h"
 #include "run/links.h"
 #include "run/resonance.h"
+#include "run/result_repair.h"
 #include "run/run_state.h"
 #include "run/slope_test.h"
 #include "run/stat_record_text.h"
@@ -208,6 +209,18 @@ dbase::Table* chosen_table(LoadedType& loaded, int s, bool make) {
     return run_state.type_stat_table;
 }
 
+// A table its header counts longer than it is, cut back to its whole
+// records before it is opened: the operator is told, and Run goes on.
+void tell_cut_back(const std::string& path) {
+    // The note's date refreshes the stamp; a unit being stored keeps its own.
+    char stamp[sizeof sys::g_date_stamp];
+    std::memcpy(stamp, sys::g_date_stamp, sizeof stamp);
+    std::string told;
+    const RepairResult cut = cut_short_result_table(path, false, &told);
+    std::memcpy(sys::g_date_stamp, stamp, sizeof stamp);
+    if (cut == RepairResult::repaired) show_warning(nullptr, told);
+}
+
 void release_type_table() {
     if (!run_state.type_stat_table) return;
     close_context(run_state.type_stat_context);
@@ -383,6 +396,7 @@ bool write_stat_result(LoadedType& loaded, const UnitRecord& rec, int step) {
 std::int16_t prepare_stat_table() {
     const std::string folder = g_settings.stat_path;
     const std::string path = folder + kStatTableName;
+    tell_cut_back(path);
     start_prepare_context(run_state.stat_context);
     run_state.stat_context.settings.report_field_name = false;
     dbase::Table* t = run_state.stat_context.open(path);
@@ -472,17 +486,28 @@ void close_stat_table() {
     run_state.stat_table = nullptr;
 }
 
-void open_stat_table_for_type(LoadedType& loaded, int system) {
+bool open_stat_table_for_type(LoadedType& loaded, int system) {
     char* folder = loaded.setup.STAT_PATH[system];
-    if (type_folder(folder).empty()) return;
-    start_prepare_context(run_state.type_stat_context);
-    run_state.type_stat_context.settings.report_field_name = false;
+    if (type_folder(folder).empty()) return true;
     ensure_config_path(folder, PATH_SIZE);
     const std::string path = type_folder(folder) + kStatTableName;
-    if (!run_state.type_stat_context.open(path) &&
-        (!sys::file_exists(path) || dbase::remove_interrupted_create(path)))
-        run_state.type_stat_context.create(path, table_field_list());
+    tell_cut_back(path);
+    start_prepare_context(run_state.type_stat_context);
+    run_state.type_stat_context.settings.report_field_name = false;
+    bool usable = true;
+    if (!run_state.type_stat_context.open(path)) {
+        if (!sys::file_exists(path) || dbase::remove_interrupted_create(path)) {
+            run_state.type_stat_context.create(path, table_field_list());
+        } else {
+            // Never created anew over a table that exists.
+            show_error("V7STAT.DBF exists but cannot be opened: " + path + "\n" +
+                       dbase::failure_reason(run_state.type_stat_context) +
+                       "\nNo result of this type can be stored there.");
+            usable = false;
+        }
+    }
     close_context(run_state.type_stat_context);
+    return usable;
 }
 
 void mark_user_deleted_txt(const LoadedType& loaded, int system, int step) {

@@ -54,7 +54,9 @@ bool write_stat_result(LoadedType& loaded, const UnitRecord& rec, int step);
 std::int16_t prepare_stat_table();
 std::int16_t open_stat_table();
 void close_stat_table();
-void open_stat_table_for_type(LoadedType& loaded, int system);
+// False when the type's V7STAT.DBF exists but does not open (said in a box):
+// no result of the type can be stored.
+bool open_stat_table_for_type(LoadedType& loaded, int system);
 
 void mark_user_deleted_txt(const LoadedType& loaded, int system, int step);
 // Writes the 16 serial characters into the unit's own stored results of

@@ -4,11 +4,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/app_state.h"
 #include "app/change_log_file.h"
+#include "app/dir_files.h"
 #include "platform/dbase/dbase.h"
+#include "platform/dbase/leftovers.h"
 #include "platform/sys/date_stamp.h"
 #include "platform/sys/files.h"
 #include "run/ave_log.h"
@@ -17,6 +21,7 @@
 #include "run/unit_stores.h"
 #include "run/whole_appends.h"
 #include "settings/settings_state.h"
+#include "typedb/setup_table.h"
 
 namespace {
 
@@ -119,7 +124,24 @@ RepairResult repair_stat_data_file(const std::string& path, std::uint64_t from) 
     return torn ? cut_to(path, *torn) : RepairResult::intact;
 }
 
+RepairResult cut_short_result_table(const std::string& path, bool at_start_up, std::string* told) {
+    dbase::WholeRecords found;
+    if (dbase::failed(dbase::cut_to_whole_records(path, &found))) return RepairResult::failed;
+    if (found.kept == found.counted) return RepairResult::intact;
+    const std::string kept = std::to_string(found.kept), counted = std::to_string(found.counted);
+    changelog::write_log_note(g_app.home_path,
+                              std::string("Results table cut back") +
+                                  (at_start_up ? " at start-up" : "") + " to its " + kept +
+                                  " whole records (its header counted " + counted + "): " + path);
+    if (told)
+        *told = path + " was damaged: its header counted " + counted + " records, the file held " +
+                kept + " whole ones.\nIt was cut back to those " + kept + " records.";
+    return RepairResult::repaired;
+}
+
 RepairResult repair_result_table(const std::string& path) {
+    if (const RepairResult cut = cut_short_result_table(path, true); cut != RepairResult::intact)
+        return cut;
     dbase::Context ctx;
     ctx.set_error_hook([](const std::string&) {});
     dbase::Table* t = ctx.open(path);
@@ -138,6 +160,18 @@ void repair_result_files() {
     if (sys::file_exists(stat + kStatTextName)) repair_text_result_file(stat + kStatTextName, true);
     if (sys::file_exists(stat + kAveLogName)) repair_text_result_file(stat + kAveLogName, false);
     if (sys::file_exists(stat + kStatTableName)) repair_result_table(stat + kStatTableName);
+    // Storage damage is announced by no mark: the table of every folder a
+    // stored type names is looked at.
+    std::vector<std::string> tables{stat + kStatTableName};
+    for (const std::string& folder : stored_result_folders()) {
+        const std::string table = completed_config_path(folder) + kStatTableName;
+        if (!sys::file_exists(table) ||
+            std::any_of(tables.begin(), tables.end(),
+                        [&](const std::string& seen) { return sys::same_file(seen, table); }))
+            continue;
+        tables.push_back(table);
+        repair_result_table(table);
+    }
     // Every append of a unit is announced in the unit mark first: without a
     // mark the files were left whole, and with one only the unit's appends
     // can be torn. Without a program folder nothing is announced.

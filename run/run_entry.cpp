@@ -173,6 +173,11 @@ Loaded load_entry_system(LoadedType& loaded, const RunEntrySteps& steps, int s) 
         return Loaded::not_found;
     }
     if (setup != 0 || !chain_loads(loaded, name, s)) return Loaded::refused;
+    // Made, or mended, before anything of the type is taken over: a table
+    // that stays unusable refuses the type (its box said why).
+    if (global_option_auto(18) && (loaded.setup.SAVE[s] & 4) &&
+        loaded.setup.STAT_PATH[s][0] != '\0' && !open_stat_table_for_type(loaded, s))
+        return Loaded::refused;
     run_state.serial_auto[s] = 0;
     restore_unit_serials(loaded, g_app.home_path, s);
     if (!checked(read_curves_of_type(name, s, 0, 0), kCurveError, s)) return Loaded::fatal;
@@ -186,9 +191,6 @@ Loaded load_entry_system(LoadedType& loaded, const RunEntrySteps& steps, int s) 
     std::fill(std::begin(g_curves.limits_smoothed[s]), std::end(g_curves.limits_smoothed[s]),
               std::int16_t{0});
     follow_type_change(loaded, s);
-    if (global_option_auto(18) && (loaded.setup.SAVE[s] & 4) &&
-        loaded.setup.STAT_PATH[s][0] != '\0')
-        open_stat_table_for_type(loaded, s);
     if (loaded.setup.HELP_FILE[s][0] != '\0' && steps.show_help_file) steps.show_help_file(s);
     run_state.run_system_loaded[s] = 1;
     return Loaded::yes;

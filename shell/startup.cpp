@@ -1,11 +1,14 @@
 #include "shell/startup.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "app/app_state.h"
 #include "app/boxes.h"
 #include "app/change_log_file.h"
+#include "app/dir_files.h"
 #include "changelog/change_log.h"
 #include "changelog/clean_up.h"
 #include "changelog/recovery.h"
@@ -13,6 +16,7 @@
 #include "engine/engine_state.h"
 #include "graph/graph_state.h"
 #include "platform/dbase/dbase.h"
+#include "platform/dbase/leftovers.h"
 #include "platform/sys/files.h"
 #include "platform/sys/folder_lock.h"
 #include "platform/sys/paths.h"
@@ -26,6 +30,7 @@
 #include "settings/settings_state.h"
 #include "settings/sw_config.h"
 #include "transfer/media_set.h"
+#include "typedb/setup_table.h"
 #include "typedb/typedb_state.h"
 #include "utility/stat_job_mark.h"
 
@@ -88,47 +93,104 @@ struct Recovered {
     bool stat_jobs = false;
 };
 
-// The work files a stop of the program leaves behind: each is read only by
-// the operation that wrote it, which the recoveries finished or undid.
-std::vector<std::string> left_over_work_files(std::string_view home, const Recovered& done) {
-    std::vector<std::string> files;
-    if (done.change_log) {
-        for (std::string_view name :
-             {changelog::kGlobalWorkFile, changelog::kTypeWorkFile, changelog::kNoteWorkFile})
-            files.push_back(in_home(home, name));
+// The recovery that reads a work file, or none (a table's creation: what it
+// left is read by nothing).
+enum class Reader { none, change_log, type_change, unit_stores, stat_jobs };
+
+struct WorkFile {
+    std::string path;
+    Reader reader = Reader::none;
+    bool folder = false;
+};
+
+bool may_go(const WorkFile& f, const Recovered& done) {
+    switch (f.reader) {
+        case Reader::change_log:
+            return done.change_log;
+        case Reader::type_change:
+            return done.type_change;
+        case Reader::unit_stores:
+            return done.unit_stores;
+        case Reader::stat_jobs:
+            return done.stat_jobs;
+        case Reader::none:
+            break;
     }
-    if (done.type_change) {
-        // The temporary indexes of a copy from a media set, and what a pack
-        // of a reference table or a LOG copy wrote beside it.
-        for (int kind = 0; kind < MEDIA_KINDS; ++kind)
-            files.push_back(
-                in_home(home, std::string("TEMP") + media_index_extension(MediaKind(kind))));
-        for (const std::string& folder :
-             {std::string(g_settings.ref_path), sys::join(home, changelog::kLogFolder)}) {
-            if (folder.empty()) continue;
-            for (const std::string& name : sys::list_dir(folder))
-                if (dbase::is_table_work_file(name)) files.push_back(sys::join(folder, name));
-        }
+    return true;
+}
+
+// The work files a stop of the program leaves behind that are there now:
+// each is read only by the operation that wrote it, which the recoveries
+// finish or undo.
+std::vector<WorkFile> work_files_left(std::string_view home) {
+    std::vector<WorkFile> files;
+    auto add = [&](std::string path, Reader reader) {
+        if (sys::file_exists(path)) files.push_back({std::move(path), reader});
+    };
+    for (std::string_view name :
+         {changelog::kGlobalWorkFile, changelog::kTypeWorkFile, changelog::kNoteWorkFile})
+        add(in_home(home, name), Reader::change_log);
+    // The temporary indexes of a copy from a media set with the work files
+    // their making writes beside them, and what a pack of a reference table
+    // or a LOG copy wrote beside it.
+    for (int kind = 0; kind < MEDIA_KINDS; ++kind) {
+        const std::string index =
+            in_home(home, std::string("TEMP") + media_index_extension(MediaKind(kind)));
+        add(index, Reader::type_change);
+        add(dbase::work_file_of(index), Reader::type_change);
     }
-    if (done.unit_stores) {
-        for (const char* name : {kUnitStoresFile, kRunSnapshotFile})
-            files.push_back(settings::replacement_file(home, name));
+    const std::string log = sys::join(home, changelog::kLogFolder);
+    std::vector<std::string> table_folders{g_settings.ref_path, log, g_settings.stat_path};
+    for (const std::string& folder : {std::string(g_settings.ref_path), log}) {
+        if (folder.empty()) continue;
+        for (const std::string& name : sys::list_dir(folder))
+            if (dbase::is_table_work_file(name)) add(sys::join(folder, name), Reader::type_change);
     }
-    if (done.stat_jobs) {
-        files.push_back(settings::replacement_file(home, kStatJobMark));
-        // The exit that the stop skipped.
-        for (const char* name : kExitWorkFiles) files.push_back(in_home(home, name));
+    for (const char* name : {kUnitStoresFile, kRunSnapshotFile})
+        add(settings::replacement_file(home, name), Reader::unit_stores);
+    add(settings::replacement_file(home, kStatJobMark), Reader::stat_jobs);
+    // The exit that the stop skipped.
+    for (const char* name : kExitWorkFiles) add(in_home(home, name), Reader::stat_jobs);
+    // Where a table was being created: the reference and LOG folders, the
+    // Results folder and every stored type's own.
+    for (const std::string& folder : stored_result_folders())
+        table_folders.push_back(completed_config_path(folder));
+    std::vector<std::string> seen;
+    for (const std::string& folder : table_folders) {
+        if (folder.empty() || !sys::dir_exists(folder) ||
+            std::any_of(seen.begin(), seen.end(),
+                        [&](const std::string& s) { return sys::same_file(s, folder); }))
+            continue;
+        seen.push_back(folder);
+        for (const std::string& name : sys::list_dir(folder))
+            if (dbase::is_create_work_folder(name) && sys::dir_exists(sys::join(folder, name)))
+                files.push_back({sys::join(folder, name), Reader::none, true});
     }
     return files;
 }
 
-// One entry in the change log names every file removed.
-void remove_left_over_work_files(std::string_view home, const Recovered& done) {
+// One entry in the change log names every file removed: those left at the
+// start (`before`, taken before the recoveries) that a recovery removed on
+// its way, and those that go now because their operation came to an end.
+void remove_left_over_work_files(std::string_view home, const std::vector<WorkFile>& before,
+                                 const Recovered& done) {
+    std::vector<WorkFile> files = work_files_left(home);
+    for (const WorkFile& f : before) {
+        if (std::none_of(files.begin(), files.end(),
+                         [&](const WorkFile& now) { return now.path == f.path; }))
+            files.push_back(f);
+    }
     std::string removed;
-    for (const std::string& path : left_over_work_files(home, done)) {
-        if (!sys::file_exists(path) || sys::remove_file(path) != 0) continue;
+    for (const WorkFile& f : files) {
+        const bool there = f.folder ? sys::dir_exists(f.path) : sys::file_exists(f.path);
+        if (there) {
+            if (!may_go(f, done)) continue;
+            if (f.folder ? !dbase::remove_work_folder(f.path) : sys::remove_file(f.path) != 0)
+                continue;
+        }
         if (!removed.empty()) removed += "\n";
-        removed += "Left-over work file removed at start-up: " + path;
+        removed += std::string(f.folder ? "Left-over work folder" : "Left-over work file") +
+                   " removed at start-up: " + f.path;
     }
     if (!removed.empty()) changelog::write_log_note(home, removed);
 }
@@ -209,6 +271,7 @@ bool start_up_instrument(std::string_view home) {
             return false;
     }
     changelog::make_log_dir(home);
+    const std::vector<WorkFile> left = work_files_left(home);
     Recovered done;
     // A crash may have cut the last entry or record short: mend that before
     // anything appends to them.
@@ -219,7 +282,7 @@ bool start_up_instrument(std::string_view home) {
     repair_result_files();
     done.unit_stores = !sys::file_exists(settings::home_file(home, kUnitStoresFile));
     done.stat_jobs = recover_stat_jobs();
-    remove_left_over_work_files(home, done);
+    remove_left_over_work_files(home, left, done);
     g_instrument_steps.send_data_block();
     make_program_fonts();
     return true;

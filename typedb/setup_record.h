@@ -55,3 +55,6 @@ bool is_contained_path(std::string_view path);
 // drive ends in a backslash. Empty when the text is empty or names no folder
 // inside the drive folders; such a folder is refused, never replaced.
 std::string type_folder(std::string_view text);
+// A stored DAT_PATH or STAT_PATH as the reader takes it: cleaned, "C:" when
+// empty; a folder outside the drive folders is kept (type_folder refuses it).
+std::string stored_folder(std::string_view stored);

@@ -1,5 +1,6 @@
 #include "typedb/setup_table.h"
 
+#include <algorithm>
 #include <span>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "typedb/s_ave_table.h"
 #include "typedb/setup_record.h"
 #include "typedb/table_steps.h"
+#include "typedb/tables.h"
 #include "typedb/typedb_state.h"
 
 namespace {
@@ -97,6 +99,26 @@ std::int16_t write_setup_record(const char* type_name) {
                 "so, V7SETUP.DBF.");
         }
     });
+}
+
+std::vector<std::string> stored_result_folders() {
+    dbase::Context ctx;
+    ctx.set_error_hook([](const std::string&) {});
+    ctx.settings.auto_open = false;
+    std::vector<std::string> folders;
+    dbase::Table* t = ctx.open(ref_folder() + setup_table_info().name);
+    dbase::Field* path = t ? t->field("STAT_PATH") : nullptr;
+    for (long r = 1; path && r <= t->record_count(); ++r) {
+        if (t->go(r) != dbase::Code::ok) break;
+        if (t->deleted()) continue;
+        // A folder outside the drive folders is no place to look in.
+        std::string folder = type_folder(stored_folder(path->text()));
+        if (folder.empty()) continue;
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+            folders.push_back(std::move(folder));
+    }
+    (void)ctx.close_all();
+    return folders;
 }
 
 const RefTableInfo& setup_table_info() {

@@ -3,6 +3,8 @@
 // and its two steps.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/dbase/dbase.h"
 
@@ -19,6 +21,11 @@ std::int16_t read_setup_record(std::int16_t s, int k);
 // Writes system 0 and chain step 0 under the name: 0, or 1 when the flush
 // fails.
 std::int16_t write_setup_record(const char* type_name);
+
+// The results folder (STAT_PATH) of every type in the reference folder's
+// V7SETUP, as the setup reader takes it, once each; none when the table does
+// not open. Opens and closes its own table.
+std::vector<std::string> stored_result_folders();
 
 std::int16_t prepare_setup_table();
 struct RefTableInfo;

@@ -1,4 +1,3 @@
-#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -8,6 +7,7 @@
 #include "platform/dbase/dbase.h"
 #include "platform/dbase/file_io.h"
 #include "platform/dbase/format.h"
+#include "platform/dbase/layout.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
 
@@ -200,14 +200,6 @@ bool left_by_interrupted_create(std::string_view name) {
     return count == 0 && byte(28) != 0 && !sys::file_exists(detail::replace_extension(dbf, ".MDX"));
 }
 
-bool is_table_work_file(std::string_view name) {
-    const std::string_view suffix = detail::kWorkSuffix;
-    if (name.size() < suffix.size() + 4 || !name.ends_with(suffix)) return false;
-    std::string extension(name.substr(name.size() - suffix.size() - 4, 4));
-    for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return extension == ".DBF" || extension == ".MDX";
-}
-
 bool remove_interrupted_create(std::string_view name) {
     if (!left_by_interrupted_create(name)) return false;
     const std::string dbf = detail::with_extension(name, ".DBF");
@@ -269,7 +261,7 @@ Table* Context::create(std::string_view name, const std::vector<FieldInfo>& fiel
         fail(Code::file_exists, "Creating a table", dbf);
         return nullptr;
     }
-    const std::string work_dir = dbf + ".NEW";
+    const std::string work_dir = dbf + detail::kCreateWorkSuffix;
     const std::size_t cut = dbf.find_last_of("\\/:");
     const std::string work_name =
         work_dir + "\\" + (cut == std::string::npos ? dbf : dbf.substr(cut + 1));

@@ -13,6 +13,7 @@
 
 #include "platform/dbase/dbase.h"
 #include "platform/dbase/format.h"
+#include "platform/dbase/layout.h"
 #include "platform/dbase/mdx.h"
 #include "platform/sys/paths.h"
 
@@ -25,8 +26,8 @@ using detail::put16;
 using detail::put32;
 
 constexpr std::uint8_t kVersion = 0x03;
-constexpr char kEndOfFile = 0x1A;
-constexpr std::uint64_t kInChangeByte = 14;
+using detail::kEndOfFile;
+using detail::kInChangeByte;
 constexpr std::size_t kMaxFields = 255;
 
 Code map_open(detail::OpenResult r) {
@@ -100,6 +101,49 @@ bool same_file(const std::string& a, const std::string& b) {
 
 namespace detail {
 TableFile::~TableFile() = default;
+
+Code read_layout(const File& file, TableLayout& out) {
+    const std::uint64_t size = file.size();
+    if (size == 0) return Code::empty_file;
+    if (size < 32) return Code::bad_header;
+    std::uint8_t h[32];
+    if (!file.read_at(0, h, sizeof h)) return Code::read_failed;
+    if ((h[0] & 0x07) != 3) return Code::bad_header;
+    out.count = get32(h + 4);
+    out.header_len = get16(h + 8);
+    out.record_len = get16(h + 10);
+    out.production = h[28] != 0;
+    out.in_change = h[kInChangeByte] != 0;
+    if (out.header_len < 65 || out.header_len > size || out.record_len < 2) return Code::bad_header;
+
+    std::vector<std::uint8_t> head(out.header_len);
+    if (!file.read_at(0, head.data(), head.size())) return Code::read_failed;
+    std::size_t offset = 0;
+    out.fields.clear();
+    for (std::size_t pos = 32; pos + 32 <= out.header_len && head[pos] != 0x0D; pos += 32) {
+        const std::uint8_t* d = head.data() + pos;
+        const char* raw = reinterpret_cast<const char*>(d);
+        FieldLayout f;
+        f.name = normalize_name(std::string_view(raw, strnlen(raw, 11)));
+        f.type = static_cast<char>(d[11]);
+        f.width = d[16];
+        f.decimals = d[17];
+        if (f.type == 'C') {  // wide character fields keep the high byte of the width here
+            f.width += 256 * f.decimals;
+            f.decimals = 0;
+        }
+        if (f.name.empty() || f.width == 0) return Code::bad_header;
+        offset += static_cast<std::size_t>(f.width);
+        out.fields.push_back(std::move(f));
+    }
+    if (out.fields.empty() || offset + 1 != out.record_len) return Code::bad_header;
+
+    // The record count is checked against the file length before it is used.
+    // Bytes past the counted records are an append that never returned: the
+    // count stands and they are cut at the next write.
+    const std::uint64_t expected = out.header_len + std::uint64_t(out.count) * out.record_len;
+    return size < expected ? Code::length_mismatch : Code::ok;
+}
 }  // namespace detail
 
 Table::~Table() = default;
@@ -124,50 +168,24 @@ Code Table::open_file(std::string_view name) {
 }
 
 Code Table::read_header() {
-    std::uint64_t size = file().size();
-    if (size == 0) return Code::empty_file;
-    if (size < 32) return Code::bad_header;
-    std::uint8_t h[32];
-    if (!file().read_at(0, h, sizeof h)) return Code::read_failed;
-    if ((h[0] & 0x07) != 3) return Code::bad_header;
-    const std::uint32_t count = get32(h + 4);
-    header_len_ = get16(h + 8);
-    record_len_ = get16(h + 10);
-    production_flag_ = h[28] != 0;
-    if (header_len_ < 65 || header_len_ > size || record_len_ < 2) return Code::bad_header;
-
-    std::vector<std::uint8_t> head(header_len_);
-    if (!file().read_at(0, head.data(), head.size())) return Code::read_failed;
+    detail::TableLayout layout;
+    const Code c = detail::read_layout(file(), layout);
+    if (failed(c)) return c;
+    header_len_ = layout.header_len;
+    record_len_ = layout.record_len;
+    production_flag_ = layout.production;
     std::size_t offset = 0;
-    for (std::size_t pos = 32; pos + 32 <= header_len_ && head[pos] != 0x0D; pos += 32) {
-        const std::uint8_t* d = head.data() + pos;
-        const char* raw = reinterpret_cast<const char*>(d);
-        std::string field_name = detail::normalize_name(std::string_view(raw, strnlen(raw, 11)));
-        char type = static_cast<char>(d[11]);
-        int width = d[16];
-        int decimals = d[17];
-        if (type == 'C') {  // wide character fields keep the high byte of the width here
-            width += 256 * decimals;
-            decimals = 0;
-        }
-        if (field_name.empty() || width == 0) return Code::bad_header;
+    for (const detail::FieldLayout& f : layout.fields) {
         fields_.push_back(
-            std::unique_ptr<Field>(new Field(this, field_name, type, width, decimals,
+            std::unique_ptr<Field>(new Field(this, f.name, f.type, f.width, f.decimals,
                                              static_cast<int>(fields_.size()) + 1, offset)));
-        offset += static_cast<std::size_t>(width);
+        offset += static_cast<std::size_t>(f.width);
     }
-    if (fields_.empty() || offset + 1 != record_len_) return Code::bad_header;
-
-    // The record count is checked against the file length before it is used.
-    // Bytes past the counted records are an append that never returned: the
-    // count stands and they are cut at the next write.
-    std::uint64_t expected = header_len_ + std::uint64_t(count) * record_len_;
-    if (size < expected) return Code::length_mismatch;
     if (shared_->name.empty()) {  // the first open of the file in this program
-        shared_->in_change = shared_->left_in_change = h[kInChangeByte] != 0;
+        shared_->in_change = shared_->left_in_change = layout.in_change;
         shared_->index_stale = shared_->in_change && production_flag_;
     }
-    shared_->count = count;
+    shared_->count = layout.count;
     record_.assign(record_len_, ' ');
     original_ = record_;
     return Code::ok;

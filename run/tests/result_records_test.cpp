@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/app_state.h"
 #include "app/testing/box_script.h"
 #include "platform/sys/date_stamp.h"
 #include "platform/sys/files.h"
@@ -260,6 +261,67 @@ TEST_F(ResultRecords, TableLeftEmptyByAnInterruptedCreateIsMadeAnew) {
         "V7STAT.DBF exists but cannot be opened: C:\\RES\\V7STAT.DBF\nThe file is not a dBase "
         "table or its header is damaged");
     EXPECT_EQ(file("C:\\RES\\V7STAT.DBF"), damaged);
+}
+
+// A table cut inside the records its header counts, found by the Run's
+// open: cut back to its whole records with a warning naming it, and the next
+// record follows them. A type's own table that does not open at all is said,
+// left as it is, and takes no result.
+TEST_F(ResultRecords, TableShorterThanItsCountIsCutBackWhenOpened) {
+    ASSERT_TRUE(sys::make_dirs("C:\\HOME\\LOG"));
+    std::strcpy(g_app.home_path, "C:\\HOME");
+    std::strcpy(g_settings.global_settings[19], "DBF");
+    std::strcpy(g_typedb.loaded.setup.STAT_PATH[0], "C:\\RES\\");
+    g_typedb.loaded.setup.SAVE[0] = 4;
+    for (bool own : {false, true}) {
+        SCOPED_TRACE(own ? "the type's own folder" : "the Results folder");
+        std::strcpy(g_settings.global_settings[18], own ? "AUT" : "ON ");
+        {
+            BoxScript boxes;
+            boxes.answer(BoxAnswer::Yes);
+            ASSERT_EQ(prepare_stat_table(), 0);
+            ASSERT_EQ(open_stat_table(), 0);
+            for (int u = 0; u < 3; ++u) ASSERT_TRUE(write_stat_result(g_typedb.loaded, rec, 0));
+            close_stat_table();
+        }
+        const std::string three = file("C:\\RES\\V7STAT.DBF");
+        const std::size_t two =
+            three.size() - 1 - static_cast<std::size_t>(dbf_record_width(three));
+        ASSERT_TRUE(sys::write_all("C:\\RES\\V7STAT.DBF", three.substr(0, two + 5)));
+
+        BoxScript boxes;
+        if (own) {
+            EXPECT_TRUE(open_stat_table_for_type(g_typedb.loaded, 0));
+        } else {
+            ASSERT_EQ(prepare_stat_table(), 0);
+            ASSERT_EQ(open_stat_table(), 0);
+        }
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].kind, BoxKind::Warning);
+        EXPECT_EQ(boxes.shown()[0].text,
+                  "C:\\RES\\V7STAT.DBF was damaged: its header counted 3 records, the file "
+                  "held 2 whole ones.\nIt was cut back to those 2 records.");
+        EXPECT_NE(file("C:\\HOME\\LOG\\V7_LOG.TXT")
+                      .find("Results table cut back to its 2 whole records (its header counted "
+                            "3): C:\\RES\\V7STAT.DBF"),
+                  std::string::npos);
+        ASSERT_TRUE(sys::write_all("C:\\HOME\\LOG\\V7_LOG.TXT", ""));
+        ASSERT_TRUE(write_stat_result(g_typedb.loaded, rec, 0));
+        EXPECT_EQ(run_state.dbf_record_number[0], 3);
+        close_stat_table();
+        const std::string after = file("C:\\RES\\V7STAT.DBF");
+        EXPECT_EQ(after.substr(8), three.substr(8));
+        ASSERT_EQ(sys::remove_file("C:\\RES\\V7STAT.DBF"), 0);
+    }
+
+    ASSERT_TRUE(sys::write_all("C:\\RES\\V7STAT.DBF", "not a table at all"));
+    BoxScript boxes;
+    EXPECT_FALSE(open_stat_table_for_type(g_typedb.loaded, 0));
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text,
+              "V7STAT.DBF exists but cannot be opened: C:\\RES\\V7STAT.DBF\nThe file is not a "
+              "dBase table or its header is damaged\nNo result of this type can be stored there.");
+    EXPECT_EQ(file("C:\\RES\\V7STAT.DBF"), "not a table at all");
 }
 
 TEST_F(ResultRecords, TypeFolderCheckedCompletedAndCreated) {

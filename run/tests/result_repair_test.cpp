@@ -14,6 +14,7 @@
 
 #include "app/app_state.h"
 #include "app/testing/box_script.h"
+#include "platform/dbase/dbase.h"
 #include "platform/dbase/file_io.h"
 #include "platform/sys/date_stamp.h"
 #include "platform/sys/files.h"
@@ -276,6 +277,82 @@ TEST_F(ResultRepair, AppendCutShortIsTakenOutInWhateverFolderTheMarkNames) {
                               "C:\\TYPE\\RES\\V7STAT.DBF", "C:\\DATA\\V7M_STAT.DAT",
                               "C:\\RES\\V7STAT.TXT", "C:\\RES\\V7STAT.DBF"})
             sys::remove_file(f);
+    }
+}
+
+// Storage damage cuts a results table inside the records its header counts
+// (the count still claims the record cut): no mark names the table, in the
+// Results folder or in the folder of a stored type. The start cuts it back
+// to its whole records, each byte for byte, says so in the change log, and
+// the next unit's record follows the last whole one.
+TEST_F(ResultRepair, ATableCutInsideItsCountedRecordsIsCutBackAtStartUp) {
+    ASSERT_TRUE(sys::make_dirs("C:\\REF"));
+    std::strcpy(g_settings.ref_path, "C:\\REF\\");
+    {
+        // The stored type's folder, as a user typed it (without its backslash).
+        dbase::Context c;
+        dbase::Table* setup =
+            c.create("C:\\REF\\V7SETUP", {{"TYPE", 'C', 12, 0}, {"STAT_PATH", 'C', 254, 0}});
+        ASSERT_TRUE(setup);
+        ASSERT_EQ(setup->append_start(), dbase::Code::ok);
+        setup->blank();
+        ASSERT_EQ(setup->field("TYPE")->assign("SPEAKER-12"), dbase::Code::ok);
+        ASSERT_EQ(setup->field("STAT_PATH")->assign("C:\\TYPE\\RES"), dbase::Code::ok);
+        ASSERT_EQ(setup->append(), dbase::Code::ok);
+        ASSERT_EQ(c.close_all(), dbase::Code::ok);
+    }
+    std::strcpy(g_settings.global_settings[19], "DBF");
+    struct Case {
+        bool own_folder;
+        std::string path;
+    } cases[] = {{false, "C:\\RES\\V7STAT.DBF"}, {true, "C:\\TYPE\\RES\\V7STAT.DBF"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::strcpy(g_settings.global_settings[18], c.own_folder ? "AUT" : "ON ");
+        g_typedb.loaded.setup.SAVE[0] = c.own_folder ? 4 : 0;
+        std::strcpy(g_typedb.loaded.setup.STAT_PATH[0], "C:\\TYPE\\RES\\");
+        BoxScript boxes;
+        boxes.answer(BoxAnswer::Yes);  // the question of a new table, or of a new folder
+        auto units = [&](int from, int to) {
+            if (!c.own_folder) {
+                ASSERT_EQ(prepare_stat_table(), 0);
+                ASSERT_EQ(open_stat_table(), 0);
+            }
+            for (int u = from; u < to; ++u) {
+                stamp(u);
+                ASSERT_TRUE(write_stat_result(g_typedb.loaded, rec, 0));
+            }
+            close_stat_table();
+        };
+        units(0, 3);
+        const std::string three = bytes(c.path);
+        const std::size_t width = static_cast<std::size_t>(dbf_record_width(three));
+        const std::size_t two = three.size() - 1 - width;  // the header and two records
+        ASSERT_TRUE(sys::write_all(c.path, three.substr(0, two + width - 10)));
+        ASSERT_TRUE(sys::write_all("C:\\HOME\\LOG\\V7_LOG.TXT", ""));
+
+        repair_result_files();
+        const std::string after = bytes(c.path);
+        ASSERT_EQ(after.size(), two + 1);
+        EXPECT_EQ(after[4], 2);  // the count of the records kept
+        EXPECT_EQ(after.substr(8, two - 8), three.substr(8, two - 8));
+        EXPECT_EQ(after.back(), '\x1a');
+        EXPECT_NE(change_log().find("Results table cut back at start-up to its 2 whole records "
+                                    "(its header counted 3): " +
+                                    c.path),
+                  std::string::npos)
+            << change_log();
+        // Nothing more to cut at the next start.
+        ASSERT_TRUE(sys::write_all("C:\\HOME\\LOG\\V7_LOG.TXT", ""));
+        repair_result_files();
+        EXPECT_EQ(bytes(c.path), after);
+        EXPECT_EQ(change_log(), "");
+
+        units(2, 3);
+        const std::string next = bytes(c.path);
+        ASSERT_EQ(next.size(), three.size());
+        EXPECT_EQ(next.substr(8), three.substr(8));
+        sys::remove_file(c.path);
     }
 }
 

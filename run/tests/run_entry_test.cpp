@@ -46,6 +46,15 @@ class RunEntry : public TablesTest {
         ASSERT_EQ(setup->field("START_FREQ")->assign("40000"), dbase::Code::ok);
         ASSERT_FALSE(dbase::failed(setup->flush()));
         make_type("CHAINBIG", 80, "BIG");
+        // Its own results table exists and does not open.
+        make_type("OWNBAD", 100, "");
+        ASSERT_TRUE(seek_type(setup, "OWNBAD"));
+        ASSERT_EQ(setup->field("SAVE")->assign_long(4), dbase::Code::ok);
+        ASSERT_EQ(setup->field("STAT_PATH")->assign("C:\\OWN\\"), dbase::Code::ok);
+        ASSERT_FALSE(dbase::failed(setup->flush()));
+        ASSERT_TRUE(sys::make_dirs("C:\\OWN"));
+        ASSERT_TRUE(sys::write_all("C:\\OWN\\V7STAT.DBF", "not a table at all"));
+        std::strcpy(g_settings.global_settings[18], "AUT");
         ASSERT_EQ(close_setup_tables(), 0);
         std::memset(g_typedb.loaded.type_name, 0, sizeof g_typedb.loaded.type_name);
         BoxScript boxes;
@@ -168,6 +177,9 @@ TEST_F(RunEntry, RefusedTypeIsSaidAndChosenAgain) {
         "The type BIG in C:\\V7\\REF\\V7SETUP.DBF cannot be read:\nSTART_FREQ holds 40000, which "
         "does not fit its field (-32768..32767).";
     const std::string again = "Choose another type, or mend this one in Setup.";
+    const std::string own =
+        "V7STAT.DBF exists but cannot be opened: C:\\OWN\\V7STAT.DBF\nThe file is not a dBase "
+        "table or its header is damaged\nNo result of this type can be stored there.";
     copy_text(g_typedb.default_type_name[0], NAME_SIZE, "ALPHA       ");
     struct Case {
         const char* what;
@@ -207,6 +219,16 @@ TEST_F(RunEntry, RefusedTypeIsSaidAndChosenAgain) {
          {{"BIG", "BETA"}, {}},
          {0, 0},
          {big},
+         {1, 0, 0},
+         "BETA",
+         50},
+        // Every unit would fail to store its result.
+        {"its own results table does not open",
+         0,
+         0,
+         {{"OWNBAD", "BETA"}, {}},
+         {0, 0},
+         {own},
          {1, 0, 0},
          "BETA",
          50},
@@ -321,7 +343,7 @@ TEST_F(RunEntry, TypeFolderOutsideTheDrivesIsRefused) {
 TEST_F(RunEntry, RefusalLeavesTheSystemAsItWas) {
     g_settings.chain_on = 1;
     LoadedType& loaded = g_typedb.loaded;
-    for (const char* refused : {"BAD", "CHAINED", "BIG", "CHAINBIG"}) {
+    for (const char* refused : {"BAD", "CHAINED", "BIG", "CHAINBIG", "OWNBAD"}) {
         SCOPED_TRACE(refused);
         hold("ALPHA", 0);
         const auto setup = std::make_unique<TypeSetup>();

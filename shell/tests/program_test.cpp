@@ -22,8 +22,10 @@
 #include "platform/sys/testing/wait_scale.h"
 #include "platform/ui/testing/script_player.h"
 #include "program_run.h"
+#include "run/result_records.h"
 #include "settings/access_codes.h"
 #include "settings/settings_state.h"
+#include "typedb/tables.h"
 
 namespace {
 
@@ -686,6 +688,86 @@ std::vector<std::map<std::string, std::string>> dbf_records(const std::string& b
         records.push_back(rec);
     }
     return records;
+}
+
+// Storage damage cuts V7STAT.DBF inside the last record its header counts,
+// in the Results folder and in a type's own folder that no mark names: the
+// next start cuts it back to its whole records and says so in the change
+// log, and the next unit is stored after the last whole record, byte for
+// byte as the others stay.
+TEST(Program, AResultsTableCutInsideItsCountedRecordsIsMendedAtTheNextStart) {
+    struct Case {
+        bool own_folder;
+        const char* table;  // in the station folder
+        const char* named;  // in the change log
+    } cases[] = {
+        {false, "drives/c/V7/DATA/V7STAT.DBF", "C:\\V7\\DATA\\V7STAT.DBF"},
+        {true, "drives/c/TYPE/V7STAT.DBF", "C:\\TYPE\\V7STAT.DBF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        ProgramRun prog;
+        StationCopy& st = prog.station;
+        std::filesystem::create_directories(st.dir / "drives/c/TYPE");
+        dbase::Context ctx;
+        if (c.own_folder) {
+            dbase::Table* setup = ctx.open("C:\\V7\\REF\\V7SETUP");
+            ASSERT_TRUE(setup);
+            ASSERT_EQ(setup->go(1), dbase::Code::ok);
+            ASSERT_EQ(setup->field("STAT_PATH")->assign("C:\\TYPE\\"), dbase::Code::ok);
+            ASSERT_EQ(setup->field("SAVE")->assign_long(4), dbase::Code::ok);
+            ASSERT_EQ(ctx.close_all(), dbase::Code::ok);
+            st.put("Z950-SW.CFG", replaced(st.get("Z950-SW.CFG"), "p18 = ON ", "p18 = AUT"));
+        }
+        // Three units of an earlier day.
+        dbase::Table* results = ctx.create(c.named, field_infos(stat_table_fields()));
+        ASSERT_TRUE(results);
+        for (const char* type : {"EARLIER-1", "EARLIER-2", "EARLIER-3"}) {
+            ASSERT_EQ(results->append_start(), dbase::Code::ok);
+            results->blank();
+            ASSERT_EQ(results->field("TYPE")->assign(type), dbase::Code::ok);
+            ASSERT_EQ(results->append(), dbase::Code::ok);
+        }
+        ASSERT_EQ(ctx.close_all(), dbase::Code::ok);
+        const std::string three = st.get(c.table);
+        ASSERT_EQ(dbf_records(three).size(), 3u);
+        const size_t width =
+            static_cast<unsigned char>(three[10]) | static_cast<unsigned char>(three[11]) << 8;
+        const size_t two = three.size() - 1 - width;  // the header and two records
+        st.put(c.table, three.substr(0, two + width / 2));
+        st.put("simulator.txt",
+               replaced(st.get("simulator.txt"), "pacing = realtime", "pacing = fast"));
+
+        // The Results folder's table is asked for only where it is missing.
+        const std::string into_run =
+            c.own_folder ? steps::into_run()
+                         : "key Alt+M\nkey R\nwait \"CREATE DATABASE FILE\"\nclick ui::IDYES\n"
+                           "wait \"Available Setup's\"\nkey Enter\nwait \"Run Mode\"\n";
+        const std::string script = steps::start(60) + into_run + "key 1\nwait-file \"" +
+                                   prog.signal_path("stored") + "\"\nidle\n" + leave_run_and_exit();
+        ASSERT_TRUE(prog.start(script));
+        const bool stored =
+            prog.wait_until([&] { return dbf_records(st.get(c.table)).size() >= 3; }, 60000);
+        prog.signal("stored");
+        ProgramResult r = prog.finish();
+        ASSERT_TRUE(stored) << r.errors;
+        ASSERT_TRUE(r.finished) << r.errors;
+        EXPECT_EQ(r.exit_code, 0) << r.errors;
+        const std::string after = st.get(c.table);
+        ASSERT_EQ(after.size(), three.size());
+        EXPECT_EQ(after.substr(8, two - 8), three.substr(8, two - 8));
+        const auto records = dbf_records(after);
+        ASSERT_EQ(records.size(), 3u);
+        EXPECT_EQ(records[1].at("TYPE"), "EARLIER-2   ");
+        EXPECT_EQ(records[2].at("TYPE"), "SPEAKER-DEMO");
+        EXPECT_EQ(after.back(), '\x1a');
+        EXPECT_NE(st.get("LOG/V7_LOG.TXT")
+                      .find(std::string("Results table cut back at start-up to its 2 whole "
+                                        "records (its header counted 3): ") +
+                            c.named),
+                  std::string::npos)
+            << st.get("LOG/V7_LOG.TXT");
+    }
 }
 
 // Rejected units, as each file records them: a failed test in a V7STAT

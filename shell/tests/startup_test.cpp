@@ -12,11 +12,14 @@
 #include "app/testing/box_script.h"
 #include "engine/engine_state.h"
 #include "graph/graph_state.h"
+#include "platform/dbase/dbase.h"
 #include "platform/sys/files.h"
 #include "settings/settings_state.h"
 #include "shell/links.h"
 #include "shell/startup.h"
 #include "station_copy.h"
+#include "typedb/type_change.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -150,9 +153,10 @@ TEST_F(StartUp, WorkFilesLeftByAStopGoAtTheNextStart) {
     } cases[] = {
         // A change-log entry being built.
         {"V7_TMP1.TXT", "\nDate: 121226103000\nType: SPEAKER-DEMO\n", home + "V7_TMP1.TXT"},
-        // The temporary indexes of a copy from a media set.
+        // The temporary indexes of a copy from a media set, and one being made.
         {"TEMP.MDS", station.get(ref + "V7SETUP.MDX"), home + "TEMP.MDS"},
         {"TEMP.MIC", station.get(ref + "V7CURVE.MDX"), home + "TEMP.MIC"},
+        {"TEMP.MPC.$$$", station.get(ref + "V7CURVE.MDX"), home + "TEMP.MPC.$$$"},
         // A pack's new table and index beside the old, in REF and in LOG.
         {"drives/c/V7/REF/V7SETUP.DBF.$$$", station.get(ref + "V7SETUP.DBF"),
          "C:\\V7\\REF\\V7SETUP.DBF.$$$"},
@@ -179,6 +183,87 @@ TEST_F(StartUp, WorkFilesLeftByAStopGoAtTheNextStart) {
         EXPECT_EQ(changed_files(station, before), std::vector<std::string>{});
     }
     EXPECT_TRUE(boxes.shown().empty());
+}
+
+// A table's creation stopped before it named the table into place leaves
+// its work folder beside it: in the Results folder, a stored type's own
+// folder, or the reference and LOG folders, it goes at the next start with a
+// line naming it. Folders of other names stay.
+TEST_F(StartUp, WorkFoldersOfATableCreationGoAtTheNextStart) {
+    {
+        dbase::Context c;
+        dbase::Table* setup = c.open("C:\\V7\\REF\\V7SETUP");
+        ASSERT_TRUE(setup);
+        ASSERT_EQ(setup->go(1), dbase::Code::ok);
+        ASSERT_EQ(setup->field("STAT_PATH")->assign("C:\\TYPE"), dbase::Code::ok);
+        ASSERT_EQ(c.close_all(), dbase::Code::ok);
+    }
+    std::filesystem::create_directories(station.dir / "LOG");
+    const std::string home = station.home + "\\";
+    struct Case {
+        const char* folder;  // in the station folder
+        std::string named;   // as the change log names it, or empty: it stays
+    } cases[] = {
+        {"drives/c/V7/DATA/V7STAT.DBF.NEW", "C:\\V7\\DATA\\V7STAT.DBF.NEW"},
+        {"drives/c/TYPE/V7STAT.DBF.NEW", "C:\\TYPE\\V7STAT.DBF.NEW"},
+        {"drives/c/V7/REF/PH_SETUP.DBF.NEW", "C:\\V7\\REF\\PH_SETUP.DBF.NEW"},
+        {"LOG/V7SETUP.DBF.NEW", home + "LOG\\V7SETUP.DBF.NEW"},
+        {"drives/c/V7/DATA/OUTSET.NEW", ""},
+        {"drives/c/V7/DATA/V7STAT.DBS.NEW", ""},
+        {"drives/c/KEEP/V7STAT.DBF.NEW", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        std::filesystem::create_directories(station.dir / c.folder);
+        station.put(std::string(c.folder) + "/V7STAT.DBF", "a table half made");
+        station.put("LOG/V7_LOG.TXT", "");
+        start_up_settings(station.home);
+        ASSERT_TRUE(start_up_instrument(station.home));
+        EXPECT_EQ(station.exists(c.folder), c.named.empty());
+        EXPECT_EQ(station.get("LOG/V7_LOG.TXT")
+                          .find("Left-over work folder removed at start-up: " + c.named + "\r\n") !=
+                      std::string::npos,
+                  !c.named.empty())
+            << station.get("LOG/V7_LOG.TXT");
+    }
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+// Work files that a recovery replaced or removed on its way (a pack's new
+// index beside the old, given up when the index is rebuilt) are named as
+// the ones removed after it.
+TEST_F(StartUp, WorkFilesARecoveryTookAreNamedToo) {
+    start_up_settings(station.home);
+    std::filesystem::create_directories(station.dir / "LOG");
+    {
+        // A save of SPEAKER-DEMO stopped with V7SETUP in its change: its mark.
+        dbase::Context setup, curve;
+        g_typedb.tables.setup.table = setup.open("C:\\V7\\REF\\V7SETUP");
+        g_typedb.tables.curve.table = curve.open("C:\\V7\\REF\\V7CURVE");
+        ASSERT_TRUE(g_typedb.tables.setup.table && g_typedb.tables.curve.table);
+        std::string mark;
+        {
+            TypeChange change(ChangeKind::save, {{"SPEAKER-DEMO"}, {}});
+            ASSERT_TRUE(change.begun());
+            mark = station.get("LOG/V7_TYPE.JNL");
+            EXPECT_TRUE(change.finish());
+        }
+        g_typedb.tables.setup.table = g_typedb.tables.curve.table = nullptr;
+        station.put("LOG/V7_TYPE.JNL", mark);
+    }
+    const std::string ref = "drives/c/V7/REF/";
+    std::string dbf = station.get(ref + "V7SETUP.DBF");
+    dbf[14] = 1;  // in change: its index is rebuilt at the next open
+    station.put(ref + "V7SETUP.DBF", dbf);
+    station.put(ref + "V7SETUP.MDX.$$$", "half an index");
+
+    ASSERT_TRUE(start_up_instrument(station.home));
+    EXPECT_FALSE(station.exists("LOG/V7_TYPE.JNL"));
+    EXPECT_FALSE(station.exists(ref + "V7SETUP.MDX.$$$"));
+    EXPECT_NE(station.get("LOG/V7_LOG.TXT")
+                  .find("Left-over work file removed at start-up: C:\\V7\\REF\\V7SETUP.MDX.$$$"),
+              std::string::npos)
+        << station.get("LOG/V7_LOG.TXT");
 }
 
 // A statistics job stopped before its end: the start undoes it first, then

@@ -17,6 +17,7 @@
 
 #include "dbase_fixture.h"
 #include "platform/dbase/calls.h"
+#include "platform/dbase/leftovers.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
 
@@ -185,6 +186,79 @@ TEST_F(SafetyTest, ATableLongerThanItsCountOpensAndLosesTheTail) {
     EXPECT_FALSE(cut);
     ASSERT_EQ(t->close(), Code::ok);
     EXPECT_EQ(*sys::read_all("C:\\V7\\REF\\V7SETUP.DBF"), dbf);
+}
+
+// A count larger than the file holds is storage damage, not a stop: the
+// table is cut back to its whole records, each kept byte for byte, with the
+// end byte after them and their count; its index is rebuilt at the next
+// open. A whole table, or one whose header does not hold together, stays
+// as it was.
+TEST_F(SafetyTest, ATableShorterThanItsCountIsCutBackToItsWholeRecords) {
+    make_types();
+    const std::size_t header = dbf.size() - 1 - 200 * 16;
+    std::vector<std::string> logged;
+    ctx.set_log_hook([&](const std::string& line) { logged.push_back(line); });
+    struct Case {
+        const char* what;
+        std::function<void(std::string&)> damage;
+        Code code;
+        std::uint32_t counted, kept;
+    } cases[] = {
+        {"cut inside the last record", [](std::string& b) { b.resize(b.size() - 10); }, Code::ok,
+         200, 199},
+        {"cut after a record, without the end byte",
+         [](std::string& b) { b.resize(b.size() - 17); }, Code::ok, 200, 199},
+        {"cut far inside the records", [&](std::string& b) { b.resize(header + 120 * 16 + 3); },
+         Code::ok, 200, 120},
+        {"one record counted too many", [](std::string& b) { put32(b, 4, 201); }, Code::ok, 201,
+         200},
+        {"huge count", [](std::string& b) { put32(b, 4, 0xFFFFFFFFu); }, Code::ok, 0xFFFFFFFFu,
+         200},
+        {"whole", [](std::string&) {}, Code::ok, 200, 200},
+        {"record length off",
+         [](std::string& b) {
+             put16(b, 10, 17);
+             b.resize(b.size() - 10);
+         },
+         Code::bad_header, 0, 0},
+        {"empty", [](std::string& b) { b.clear(); }, Code::empty_file, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes = dbf;
+        c.damage(bytes);
+        ASSERT_TRUE(sys::write_all("C:\\V7\\REF\\V7SETUP.DBF", bytes));
+        ASSERT_TRUE(sys::write_all("C:\\V7\\REF\\V7SETUP.MDX", mdx));
+        reports.clear();
+        logged.clear();
+        dbase::WholeRecords found;
+        EXPECT_EQ(dbase::cut_to_whole_records("C:\\V7\\REF\\V7SETUP", &found), c.code);
+        const std::string after = *sys::read_all("C:\\V7\\REF\\V7SETUP.DBF");
+        if (dbase::failed(c.code) || c.counted == c.kept) {
+            EXPECT_EQ(after, bytes);  // left as it was
+            if (dbase::failed(c.code)) continue;
+        }
+        EXPECT_EQ(found.counted, c.counted);
+        EXPECT_EQ(found.kept, c.kept);
+        ASSERT_EQ(after.size(), header + c.kept * 16 + 1);
+        EXPECT_EQ(get32(after, 4), c.kept);
+        EXPECT_EQ(after.substr(32, header + c.kept * 16 - 32),
+                  dbf.substr(32, header + c.kept * 16 - 32));
+        EXPECT_EQ(after.back(), '\x1a');
+
+        // Every record kept is found through the index, none cut away is.
+        dbase::Table* t = ctx.open("C:\\V7\\REF\\V7SETUP");
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->record_count(), static_cast<long>(c.kept));
+        EXPECT_EQ(logged.empty(), c.counted == c.kept);
+        EXPECT_EQ(t->seek("TYPE" + std::to_string(1000 + c.kept - 1)), Code::found);
+        EXPECT_EQ(t->seek("TYPE" + std::to_string(1000 + c.kept)), Code::eof);
+        add(t, "NEW");
+        EXPECT_EQ(t->record_number(), static_cast<long>(c.kept) + 1);
+        ASSERT_EQ(t->seek("NEW"), Code::found);
+        ASSERT_EQ(t->close(), Code::ok);
+        EXPECT_TRUE(reports.empty());
+    }
 }
 
 TEST_F(SafetyTest, DamagedIndexFilesAreRefusedWithTheirCode) {
