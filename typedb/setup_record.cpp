@@ -66,6 +66,13 @@ std::string type_folder(std::string_view text) {
     return folder;
 }
 
+// A folder that leads outside the drive folders is kept as stored: Run
+// refuses the type with a box naming it, and Setup shows it to be mended.
+std::string stored_folder(std::string_view stored) {
+    const std::string path = clean_stored_path(stored);
+    return path.empty() ? "C:" : path;
+}
+
 namespace {
 
 using TS = TypeSetup;
@@ -124,12 +131,6 @@ std::string help_file(std::string_view stored) {
     std::string help = trim_help_file(stored);
     if (!is_contained_path(help)) help.clear();
     return help;
-}
-// A folder that leads outside the drive folders is kept as stored: Run
-// refuses the type with a box naming it, and Setup shows it to be mended.
-std::string stored_folder(std::string_view stored) {
-    const std::string path = clean_stored_path(stored);
-    return path.empty() ? "C:" : path;
 }
 
 // Stored 2 is the logarithmic scale shown in dB SPL.
