@@ -134,7 +134,8 @@ ReplaceResult replace_file_in_home(std::string_view home, std::string_view name,
     std::string target = home_file(home, name);
     std::string temp = replacement_file(home, name);
     auto failed = [&](ReplaceResult r, int err) {
-        if (why) *why = sys::to_native(target).string() + sys::reason_line(err);
+        // The program's own path where the file lies on a drive.
+        if (why) *why = sys::to_windows(sys::to_native(target)) + sys::reason_line(err);
         return r;
     };
     std::FILE* f = sys::open_file(temp, mode);

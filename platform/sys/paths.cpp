@@ -197,24 +197,49 @@ fs::path to_native(std::string_view path) {
     return base;
 }
 
-std::string to_windows(const fs::path& native) {
-    fs::path p = fs::absolute(native).lexically_normal();
+namespace {
+
+// "C:\..." for a path inside the folder of a drive; empty when it lies in none.
+std::string windows_form(const fs::path& p, bool canonical_drives) {
     for (int i = 0; i < 26; ++i) {
-        char letter = static_cast<char>('A' + i);
+        const char letter = static_cast<char>('A' + i);
         fs::path d = drive_folder(letter).lexically_normal();
-        auto rel = p.lexically_relative(d);
+        if (canonical_drives) {
+            std::error_code ec;
+            d = fs::weakly_canonical(d, ec);
+            if (ec) continue;
+        }
+        const auto rel = p.lexically_relative(d);
         if (rel.empty() || *rel.begin() == "..") continue;
         std::string out = std::string(1, letter) + ":\\";
         bool first = true;
         for (const auto& part : rel) {
-            if (part == ".") continue;
+            if (part == "." || part.empty()) continue;
             if (!first) out += '\\';
             out += part.string();
             first = false;
         }
         return out;
     }
+    return {};
+}
+
+}  // namespace
+
+std::string to_windows(const fs::path& native) {
+    const fs::path p = fs::absolute(native).lexically_normal();
+    if (std::string w = windows_form(p, false); !w.empty()) return w;
+    // The same place reached through a link (to the station folder, a drive
+    // folder or one inside it) is still on its drive.
+    std::error_code ec;
+    const fs::path real = fs::weakly_canonical(p, ec);
+    if (!ec)
+        if (std::string w = windows_form(real, true); !w.empty()) return w;
     return native.string();
+}
+
+bool is_program_path(std::string_view path) {
+    return path.size() >= 3 && path[1] == ':' && drive_index(path[0]) >= 0 && is_sep(path[2]);
 }
 
 std::string join(std::string_view folder, std::string_view name) {

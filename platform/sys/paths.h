@@ -35,8 +35,12 @@ bool set_current_dir(std::string_view path);
 fs::path to_native(std::string_view path);
 
 // The Windows-style form of a native path: "C:\..." when it lies in a drive
-// folder, otherwise the native path unchanged.
+// folder (also when reached through a link), otherwise the native path
+// unchanged.
 std::string to_windows(const fs::path& native);
+// Whether a path is a full program path: a drive letter, a colon and a
+// separator ("C:\V7").
+bool is_program_path(std::string_view path);
 
 // Joins a folder and a name with one backslash ("C:\V7" + "A.DBF" and
 // "C:\V7\" + "A.DBF" both give "C:\V7\A.DBF").

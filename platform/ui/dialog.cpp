@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -528,6 +529,11 @@ int Dialog::run_modal() {
     on_init();
     if (!ending_) {
         before_show();
+        if (scroll_to_fit_) {
+            const QWidget* over = parent && parent->isVisible() ? parent : d;
+            const QScreen* s = over->screen() ? over->screen() : QGuiApplication::primaryScreen();
+            if (s) fit_screen(s->availableGeometry(), frame_of(d, parent));
+        }
         place_centred(d, parent);
         ModalInfo info;
         info.kind = ModalKind::Dialog;
@@ -896,6 +902,7 @@ void Dialog::show_default_look(const Control* on) {
 }
 
 void Dialog::control_focused(QWidget* w) {
+    if (scroll_) scroll_into_view(w);
     const Control* c = control_of(w);
     if (c && c->kind == ControlKind::PushButton)
         show_default_look(c);
@@ -928,7 +935,7 @@ void Dialog::fit_text(int id, bool shrink) {
     const int word = widest_word(widget()->font(), text);
     QSize n = need(t.width());
     if (word <= t.width() && n.height() <= t.height() && (!shrink || n.height() == t.height())) {
-        widget()->setFixedSize(home_width_, home_height_);
+        set_client_size(home_width_, home_height_);
         return;
     }
     // Room for the window's frame and caption.
@@ -960,7 +967,69 @@ void Dialog::fit_text(int id, bool shrink) {
         o->widget->setGeometry(r);
     }
     c->widget->setGeometry(t.left(), t.top(), width, height);
-    widget()->setFixedSize(home_width_ + dw, home_height_ + dh);
+    set_client_size(home_width_ + dw, home_height_ + dh);
+}
+
+void Dialog::set_client_size(int width, int height) {
+    (scroll_ ? scroll_->widget() : widget())->setFixedSize(width, height);
+}
+
+void scroll_into_view(QWidget* w) {
+    QScrollArea* area = nullptr;
+    for (QWidget* p = w ? w->parentWidget() : nullptr; p && !area; p = p->parentWidget())
+        area = qobject_cast<QScrollArea*>(p);
+    if (!area || !area->widget()) return;
+    // The whole control, not only the part that takes input (a list's row).
+    const QRect r(w->mapTo(area->widget(), QPoint(0, 0)), w->size());
+    const QSize view = area->viewport()->size();
+    auto show = [](QScrollBar* bar, int from, int to, int room) {
+        if (to > bar->value() + room) bar->setValue(to - room);
+        if (from < bar->value()) bar->setValue(from);
+    };
+    show(area->horizontalScrollBar(), r.left(), r.right() + 1, view.width());
+    show(area->verticalScrollBar(), r.top(), r.bottom() + 1, view.height());
+}
+
+void Dialog::fit_screen(const QRect& screen, const QMargins& frame) {
+    QWidget* w = widget();
+    // Controls that reach past the template's edge at a large font are
+    // scrolled to as well.
+    QSize full = scroll_ ? scroll_->widget()->size() : w->size();
+    if (!scroll_)
+        for (const QWidget* c : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (c->isVisibleTo(w))
+                full =
+                    full.expandedTo(QSize(c->geometry().right() + 1, c->geometry().bottom() + 1));
+    const QSize room = screen.marginsRemoved(frame).size();
+    if (!scroll_ && w->width() <= room.width() && w->height() <= room.height()) return;
+    if (!scroll_) {
+        const QList<QWidget*> controls = w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        scroll_ = new QScrollArea(w);
+        scroll_->setFrameShape(QFrame::NoFrame);
+        auto* content = new QWidget;
+        content->setFixedSize(full);
+        scroll_->setWidget(content);
+        for (QWidget* child : controls) {
+            const bool shown = child->isVisibleTo(w);
+            const QFont font = child->font();
+            child->setParent(content);
+            // A control with a style sheet takes the application's font on
+            // its way, not its new parent's.
+            if (child->font() != font) child->setFont(font);
+            child->setVisible(shown);
+        }
+        scroll_->show();
+    }
+    // A bar along one edge takes room from the other direction.
+    const int bar = w->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, w);
+    bool across = full.width() > room.width(), down = full.height() > room.height();
+    if (across && !down) down = full.height() + bar > room.height();
+    if (down && !across) across = full.width() + bar > room.width();
+    const QSize size(std::min(room.width(), full.width() + (down ? bar : 0)),
+                     std::min(room.height(), full.height() + (across ? bar : 0)));
+    w->setFixedSize(size);
+    scroll_->setGeometry(QRect(QPoint(0, 0), size));
+    if (QWidget* f = w->focusWidget()) scroll_into_view(f);
 }
 
 namespace {

@@ -23,6 +23,7 @@
 
 class QMargins;
 class QRect;
+class QScrollArea;
 class QSize;
 class QWidget;
 
@@ -118,6 +119,17 @@ class Dialog : public Window {
     void set_default_button(int id);
     int default_button() const { return default_id_; }
 
+    // A dialog larger than the screen it opens on shows its controls in a
+    // scroll area that the screen holds and that follows the focus, so that
+    // every control stays within reach (a large font on a small screen).
+    // Asked for by the dialog; run_modal() fits it to its screen.
+    void set_scroll_to_fit(bool on) { scroll_to_fit_ = on; }
+    // Fits the dialog to the available area `screen` with the window
+    // system's `frame` around it, as run_modal() does.
+    void fit_screen(const QRect& screen, const QMargins& frame);
+    // The scroll area once the controls are in one, else null.
+    QScrollArea* scroll_area() const { return scroll_; }
+
     // List boxes and combo boxes. Indexes from 0; -1 for none / error.
     int add_string(int id, std::string_view s);                // sorted when the list has SORT
     int insert_string(int id, int index, std::string_view s);  // -1 appends
@@ -190,6 +202,8 @@ class Dialog : public Window {
     bool takes_tab(const Control& c) const;
     void focus_control(Control& c, bool forward);
     void show_default_look(const Control* on);
+    // The size the controls take: the dialog's, or the scrolled area's.
+    void set_client_size(int width, int height);
 
     int resource_id_;
     int variant_ = 0;
@@ -206,9 +220,15 @@ class Dialog : public Window {
     bool ending_ = false;
     bool created_ = false;
     bool spin_step_refused_ = false;
+    bool scroll_to_fit_ = false;
+    QScrollArea* scroll_ = nullptr;
     int quiet_ = 0;                         // >0 while the layer changes controls itself
     int home_width_ = 0, home_height_ = 0;  // the template's size in pixels
 };
+
+// Scrolls the scroll area that holds `w`, if any, until `w` shows whole
+// (its top left where it is larger than the area).
+void scroll_into_view(QWidget* w);
 
 // Dialog units to pixels for a dialog font. The templates were laid out for
 // base units of 6x13 px at 8 pt; x comes from the letters' average width as

@@ -1,7 +1,9 @@
 #pragma once
-// File-open and file-save dialogs and the folder browser. Paths come and go
-// in the program's Windows form ("C:\V7\DATA\V7DAT.txt"); the filter is
-// "description|pattern|...||". The current directory is left as it was.
+// File-open and file-save dialogs and the folder browser. They show and
+// return the program's own paths ("C:\V7\DATA\V7DAT.txt"): the drives and
+// their folders, never the host folders behind them. A typed name is taken
+// relative to the folder shown, or as a full path with its drive; the filter
+// is "description|pattern|...||". The current directory is left as it was.
 
 #include <optional>
 #include <string>
@@ -31,6 +33,8 @@ class FileDialog {
     const std::string& path() const { return path_; }
     Mode mode() const { return mode_; }
     const std::string& title() const { return title_; }
+    // The folder the dialog shows ("C:\V7\DATA", a drive as "C:\").
+    std::string folder() const;
     QWidget* widget() const;
 
     // Ends a running dialog as if the user had chosen `path` (any form), or

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScreen>
+#include <QScrollArea>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -283,6 +288,65 @@ TEST_F(SetupDialog, ListRowsShowWholeAtEveryFontSize) {
             });
             run_setup_editor(nullptr);
         }
+}
+
+// On a 1024 x 768 screen with a panel, under a window manager's frame, at
+// every font size: the dialog is on the screen, Tab reaches the buttons and
+// the fields and each then shows whole, and every control can be scrolled
+// into view whole.
+TEST_F(SetupDialog, EveryControlIsWithinReachOnA1024x768Screen) {
+    const QRect screen(0, 0, 1024, 768 - 32);
+    const QMargins frame(4, 26, 4, 4);
+    for (int v = 0; v < 3; ++v) {
+        SCOPED_TRACE("variant " + std::to_string(v));
+        SetUp();
+        g_app.dialog_variant = v;
+        t::Driver drv;
+        drv.next([&](t::Modal& m) {
+            ui::Dialog& d = *m.dialog();
+            QWidget* w = d.widget();
+            // It opened within the screen the test runs on, smaller still.
+            const QRect here = QGuiApplication::primaryScreen()->availableGeometry();
+            EXPECT_LE(w->width(), here.width());
+            EXPECT_LE(w->height(), here.height());
+            d.fit_screen(screen, frame);
+            EXPECT_LE(w->width() + frame.left() + frame.right(), screen.width());
+            EXPECT_LE(w->height() + frame.top() + frame.bottom(), screen.height());
+            QScrollArea* area = d.scroll_area();
+            // The largest font cannot show it whole.
+            if (v == 2) {
+                EXPECT_NE(area, nullptr);
+            }
+            auto shows = [&](const QWidget* c) {
+                const QRect view =
+                    area ? QRect(area->viewport()->mapTo(w, QPoint(0, 0)), area->viewport()->size())
+                         : w->rect();
+                return view.contains(QRect(c->mapTo(w, QPoint(0, 0)), c->size()));
+            };
+            std::set<int> reached;
+            for (int i = 0; i < 120; ++i) {
+                t::key(d, ui::VK_TAB);
+                const QWidget* f = QApplication::focusWidget();
+                ASSERT_NE(f, nullptr);
+                reached.insert(d.focus_item());
+                EXPECT_TRUE(shows(f)) << d.focus_item();
+            }
+            for (int id : {kReference, kSaveExit, kExit, kDeleteExit, kName, kDescription, kStart,
+                           kStop, kWakeup, kVolt})
+                EXPECT_EQ(reached.count(id), 1u) << id;
+            int controls = 0;
+            for (QWidget* c : w->findChildren<QWidget*>()) {
+                if (!c->property("z950_id").isValid() || !c->isVisibleTo(w)) continue;
+                ++controls;
+                ui::scroll_into_view(c);
+                EXPECT_TRUE(shows(c)) << c->property("z950_id").toInt();
+            }
+            EXPECT_GT(controls, 100);
+            d.end_dialog(ui::IDCANCEL);
+        });
+        run_setup_editor(nullptr);
+        EXPECT_EQ(drv.pending(), 0u);
+    }
 }
 
 // A stored description shows whole and is saved back whole, also one

@@ -33,6 +33,10 @@ std::map<std::string, std::string> dbf_records(const std::string& bytes) {
     return out;
 }
 
+// The set under its default name, where the dialog opens: the program
+// folder is on no drive, so at the root of C:.
+const std::string kSet = "drives/c/DbsCopy.DBS";
+
 // The operator's steps, each from the Reference Utility's menu back to it.
 std::string into_reference_utility(bool first_entry) {
     return steps::start(60) + steps::into_utility(first_entry) +
@@ -94,7 +98,7 @@ TEST(ReferenceUtilityProgram, TypesGoToAMediaSetAndComeBackWhole) {
     EXPECT_EQ(r.exit_code, 0) << r.errors;
 
     // The set holds every type; the tables hold them again, as they were.
-    const auto set = dbf_records(st.get("DbsCopy.DBS"));
+    const auto set = dbf_records(st.get(kSet));
     EXPECT_EQ(set.size(), setups_before.size());
     EXPECT_TRUE(set.count("SPEAKER-DEMO"));
     EXPECT_EQ(dbf_records(st.get(setup)), setups_before);
@@ -149,13 +153,17 @@ TEST(ReferenceUtilityProgram, ATypeTheImportWouldRefuseIsLeftOutOfTheCopy) {
     ProgramResult r = prog.run(to_media);
     ASSERT_TRUE(r.finished) << r.errors;
     ASSERT_EQ(r.exit_code, 0) << r.errors;
-    st.put("DbsCopy.DBS", with_record_added(st.get("DbsCopy.DBS"), "BAD-DEMO", "END_FREQ", "10"));
-    ASSERT_EQ(dbf_records(st.get("DbsCopy.DBS")).size(), 2u);
+    st.put(kSet, with_record_added(st.get(kSet), "BAD-DEMO", "END_FREQ", "10"));
+    ASSERT_EQ(dbf_records(st.get(kSet)).size(), 2u);
 
-    // The box that lists what was left out comes before the menu again.
-    const std::string from_media = into_reference_utility(false) + delete_every_type() +
-                                   every_type_from_media("wait \"Error\"\nkey Enter\n") +
-                                   out_of_reference_utility();
+    // The box that lists what was left out comes before the menu again; it
+    // names the set by the program's path.
+    const std::string from_media =
+        into_reference_utility(false) + delete_every_type() +
+        every_type_from_media(
+            "wait \"Error\"\nwait-text \"These types of C:\\\\DbsCopy.DBS were "
+            "not copied\"\nkey Enter\n") +
+        out_of_reference_utility();
     r = prog.run(from_media);
     ASSERT_TRUE(r.finished) << r.errors;
     EXPECT_EQ(r.exit_code, 0) << r.errors;

@@ -167,11 +167,60 @@ click ids::utility_select::kExit
     ASSERT_TRUE(r.finished) << r.errors;
     EXPECT_EQ(r.exit_code, 0) << r.errors;
     EXPECT_EQ(prog.station.get(dat), source);
-    // The default name in the current directory.
-    const std::string target =
-        prog.station.exists("drives/c/V7/v7m_xtr.dat") ? "drives/c/V7/v7m_xtr.dat" : "v7m_xtr.dat";
+    // The default name where the dialog opens: the program folder is on no
+    // drive, so at the root of C:.
+    const std::string target = "drives/c/v7m_xtr.dat";
     EXPECT_EQ(prog.station.get(target), source.substr(f.records[0].first, f.records[0].second) +
                                             source.substr(f.records[2].first, f.records[2].second));
+}
+
+// The Convert's file dialog takes a name from the folder it shows and
+// returns the program's path: choosing the statistics file itself, the
+// question and the refusal name it as C:\V7\DATA\..., and the default name
+// goes where the dialog opens, the root of C: (the program folder is on no
+// drive).
+TEST(UtilityProgram, TheConvertNamesItsFilesByTheProgramsPaths) {
+    ProgramRun prog;
+    FileBuilder f;
+    for (int i = 0; i < 2; ++i)
+        f.add(production_record(i % 2 ? "WOOFER" : "TWEETER", "030124100000", 10, 900));
+    const std::string dat = "drives/c/V7/DATA/v7m_stat.dat";
+    prog.station.put(dat, f.str());
+    const std::string convert = R"(click ids::utility_select::kConvertStat
+wait "Open Statistical Data File"
+key Enter
+wait "List Data File"
+# A line picked, as the list asks even for every type.
+key End
+key Home
+click ids::util_list1::kUseAll
+wait "Convert Data - Text string Format"
+click ids::line_delim::kAccept
+wait "Save Converted Data to File"
+)";
+    const std::string script = steps::start(60) + steps::into_utility() + convert +
+                               R"(key Ctrl+A
+type "V7\\DATA\\V7M_STAT.DAT"
+key Enter
+wait-text "C:\\V7\\DATA\\v7m_stat.dat already exists."
+click ui::IDYES
+wait "Error"
+wait-text "cannot be the statistical data file:"
+wait-text "C:\\V7\\DATA\\v7m_stat.dat"
+click ids::error_box::kOk
+wait "Utility Select"
+)" + convert + R"(key Enter
+wait "Utility Select"
+click ids::utility_select::kExit
+)" + steps::exit_program();
+    ProgramResult r = prog.run(script);
+    ASSERT_TRUE(r.finished) << r.errors;
+    EXPECT_EQ(r.exit_code, 0) << r.errors;
+    EXPECT_EQ(prog.station.get(dat), f.str());
+    const std::string text = prog.station.get("drives/c/V7DAT.txt");
+    EXPECT_NE(text.find("TWEETER"), std::string::npos);
+    EXPECT_NE(text.find("WOOFER"), std::string::npos);
+    EXPECT_FALSE(prog.station.exists("V7DAT.txt"));
 }
 
 // Automatic collection without the graph, suppressing every unit outside

@@ -128,7 +128,7 @@ TEST_F(ExtractCrash, AFileThatCannotBeWrittenIsNamedWithTheReason) {
         std::string in_the_way;  // a folder where the job writes a file
         std::string named;
     } cases[] = {
-        {"the mark", "C:\\V7\\V7M_JOB.TXT~", sys::to_native("C:\\V7\\V7M_JOB.TXT").string()},
+        {"the mark", "C:\\V7\\V7M_JOB.TXT~", "C:\\V7\\V7M_JOB.TXT"},
         {"the target", kTarget, kTarget},
     };
     for (const Case& c : cases) {

@@ -76,10 +76,34 @@ TEST_F(SysTest, NativeAbsolutePathsPassThroughWithBackslashJoins) {
     EXPECT_EQ(sys::to_native(home + "\\LOG\\V7_LOG.TXT"), dir.path() / "LOG/V7_LOG.TXT");
 }
 
+// A host path inside a drive folder has its drive form however it is
+// reached: through a link to the station folder, or to a drive folder mapped
+// by its link; what lies on no drive stays as it is.
 TEST_F(SysTest, WindowsFormOfNativePaths) {
-    EXPECT_EQ(sys::to_windows(dir.path() / "drives/c/V7/REF"), "C:\\V7\\REF");
-    EXPECT_EQ(sys::to_windows(dir.path() / "drives/d"), "D:\\");
-    EXPECT_EQ(sys::to_windows("/usr/share"), "/usr/share");
+    sys::TempDir other;
+    fs::create_directory_symlink(dir.path(), other / "station");
+    fs::create_directories(other / "real");
+    fs::create_directory_symlink(other / "real", other / "e-link");
+    sys::map_drive('e', other / "e-link");
+    struct Case {
+        fs::path native;
+        const char* windows;
+    } cases[] = {
+        {dir / "drives/c/V7/REF", "C:\\V7\\REF"},
+        {dir / "drives/d", "D:\\"},
+        {dir / "drives/c/V7/../A.TXT", "C:\\A.TXT"},
+        {other / "station/drives/c/V7/DATA/V7DAT.txt", "C:\\V7\\DATA\\V7DAT.txt"},
+        {other / "real/SETS/x.dbs", "E:\\SETS\\x.dbs"},
+        {"/usr/share", "/usr/share"},
+        {dir / "Z950-SW.CFG", ""},
+    };
+    for (const Case& c : cases) {
+        const std::string expected = *c.windows ? c.windows : c.native.string();
+        EXPECT_EQ(sys::to_windows(c.native), expected) << c.native;
+    }
+    for (const char* p : {"C:\\V7", "c:/x", "D:\\"}) EXPECT_TRUE(sys::is_program_path(p)) << p;
+    for (const char* p : {"C:", "V7\\A", "/usr", "1:\\x", "\\V7"})
+        EXPECT_FALSE(sys::is_program_path(p)) << p;
 }
 
 TEST(SysJoin, OneBackslashBetweenFolderAndName) {

@@ -16,6 +16,7 @@
 
 #include "platform/sys/timing.h"
 #include "platform/ui/application.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/testing/actions.h"
@@ -390,6 +391,8 @@ void ScriptPlayer::carry_out(const ScriptStep& step) {
             if (!usable(t.widget, c))
                 return fail(step, "button " + std::to_string(step.number) + " of " + name +
                                       " cannot be pressed");
+            // As an operator scrolls to it first.
+            scroll_into_view(c);
             click_in_window(c, c->rect().center());
             return;
         }

@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <set>
 #include <vector>
 
+#include <QApplication>
 #include <QFontInfo>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
 #include <QWidget>
@@ -313,6 +316,61 @@ TEST_F(DialogTest, NestedBoxIsAnsweredByTheNextStep) {
     EXPECT_EQ(d.run_modal(), IDOK);
     EXPECT_EQ(answer, IDNO);
     EXPECT_EQ(drv.seen(), (std::vector<std::string>{"Test Dialog", "Question"}));
+}
+
+// A dialog that asks to fit the screen and is larger than it scrolls within
+// it: Tab reaches every control, which then shows whole, and the controls
+// keep their font and whether they are hidden. A screen that holds the
+// dialog leaves it as it is.
+TEST_F(DialogTest, ADialogLargerThanTheScreenScrollsToTheFocusedControl) {
+    struct Case {
+        const char* what;
+        QSize screen;
+        bool scrolls;
+    } cases[] = {
+        {"a screen that holds it", {1024, 768}, false},
+        {"narrower and lower", {220, 150}, true},
+        {"lower only", {1024, 150}, true},
+    };
+    const QMargins frame(4, 24, 4, 4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Dialog d(kDlg);
+        d.set_scroll_to_fit(true);
+        const QSize whole = d.widget()->size();
+        t::Driver drv;
+        drv.next([&](t::Modal& m) {
+            d.fit_screen(QRect(QPoint(0, 0), c.screen), frame);
+            QWidget* w = m.widget();
+            QScrollArea* area = d.scroll_area();
+            ASSERT_EQ(area != nullptr, c.scrolls);
+            if (c.scrolls) {
+                EXPECT_LE(w->width() + 8, c.screen.width());
+                EXPECT_LE(w->height() + 28, c.screen.height());
+            } else {
+                EXPECT_EQ(w->size(), whole);
+            }
+            const QRect view =
+                area ? QRect(area->viewport()->mapTo(w, QPoint(0, 0)), area->viewport()->size())
+                     : w->rect();
+            std::set<int> reached;
+            for (int i = 0; i < 30; ++i) {
+                t::key(d, VK_TAB);
+                QWidget* f = QApplication::focusWidget();
+                ASSERT_NE(f, nullptr);
+                reached.insert(d.focus_item());
+                EXPECT_TRUE(view.contains(QRect(f->mapTo(w, QPoint(0, 0)), f->size())))
+                    << d.focus_item();
+            }
+            for (int id : {1, 2, 50, 10, 11, 20, 40, 41, 42})
+                EXPECT_EQ(reached.count(id), 1u) << id;
+            EXPECT_FALSE(d.is_item_visible(51));
+            EXPECT_TRUE(d.is_item_visible(50));
+            for (int id : {10, 40, 41}) EXPECT_TRUE(d.control(id)->font() == w->font()) << id;
+            t::click(d, IDOK);
+        });
+        EXPECT_EQ(d.run_modal(), IDOK);
+    }
 }
 
 TEST_F(DialogTest, UnexpectedOrUnclosedWindowsFailInsteadOfHanging) {

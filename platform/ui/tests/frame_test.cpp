@@ -7,19 +7,15 @@
 #include <optional>
 
 #include <QAbstractEventDispatcher>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMenu>
 #include <QScreen>
 #include <QWidget>
 
-#include "platform/sys/files.h"
-#include "platform/sys/temp_dir.h"
 #include "platform/sys/testing/eventually.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialog.h"
-#include "platform/ui/file_dialog.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/testing/driver.h"
@@ -395,62 +391,6 @@ TEST_F(FrameTest, ModeWindowHidesTheOpenerUntilItCloses) {
     EXPECT_TRUE(frame->is_visible());
     EXPECT_TRUE(frame->is_enabled());
     EXPECT_EQ(returned, 1);
-}
-
-class FileDialogTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        dir.make_station();
-        sys::make_dirs("C:\\V7");
-        sys::write_all("C:\\V7\\OLD.TXT", "x");
-    }
-    sys::TempDir dir;
-};
-
-TEST_F(FileDialogTest, ChoiceComesBackInWindowsForm) {
-    FileDialog d(FileDialog::Open, "Open File to Import", "*.txt", "Files(*.txt)|*.txt||");
-    t::Driver drv;
-    drv.next([&](t::Modal& m) {
-        EXPECT_EQ(m.kind(), ModalKind::FileDialog);
-        EXPECT_EQ(m.caption(), "Open File to Import");
-        m.choose((dir.path() / "drives/c/V7/OLD.TXT").string());
-    });
-    EXPECT_EQ(d.run_modal(), IDOK);
-    EXPECT_EQ(d.path(), "C:\\V7\\OLD.TXT");
-}
-
-TEST_F(FileDialogTest, ADefaultNameInAnotherLetterCaseOffersTheFileItNames) {
-    FileDialog d(FileDialog::Open, "Open Statistical Data File", "C:\\V7\\old.txt",
-                 "Data Files(*.txt)|*.txt||");
-    const QStringList chosen = static_cast<QFileDialog*>(d.widget())->selectedFiles();
-    ASSERT_EQ(chosen.size(), 1);
-    EXPECT_EQ(std::filesystem::path(chosen.first().toStdString()).filename(), "OLD.TXT");
-}
-
-TEST_F(FileDialogTest, SavingOverAFileAsksFirst) {
-    FileDialog d(FileDialog::Save, "Save Exported Data to File", "C:\\V7\\V7export.txt",
-                 "Data Files(*.txt)|*.txt||");
-    t::Driver drv;
-    drv.next([](t::Modal& m) { m.choose("C:\\V7\\OLD.TXT"); })
-        .answer(IDNO, "Save Exported Data to File",
-                "C:\\V7\\OLD.TXT already exists.\nDo you want to replace it?")
-        .next([](t::Modal& m) { m.choose("C:\\V7\\NEW.TXT"); })
-        .next([](t::Modal& m) { m.cancel(); });
-    EXPECT_EQ(d.run_modal(), IDOK);
-    EXPECT_EQ(d.path(), "C:\\V7\\NEW.TXT");
-    EXPECT_EQ(d.run_modal(), IDCANCEL);
-    EXPECT_EQ(d.path(), "");
-}
-
-TEST_F(FileDialogTest, FolderBrowser) {
-    t::Driver drv;
-    drv.next([](t::Modal& m) {
-           EXPECT_EQ(m.caption(), "Choose a Folder");
-           m.choose("C:\\V7");
-       })
-        .next([](t::Modal& m) { m.cancel(); });
-    EXPECT_EQ(browse_folder(nullptr, "Choose a Folder"), std::optional<std::string>("C:\\V7"));
-    EXPECT_EQ(browse_folder(nullptr, "Choose a Folder"), std::nullopt);
 }
 
 }  // namespace
