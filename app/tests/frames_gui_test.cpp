@@ -2,8 +2,11 @@
 
 #include <functional>
 
+#include <QApplication>
 #include <QImage>
 #include <QRect>
+#include <QSpontaneKeyEvent>
+#include <QWindowStateChangeEvent>
 
 #include "app/app_state.h"
 #include "app/boxes.h"
@@ -208,6 +211,34 @@ TEST_F(Frames, FramePlacementKeptAcrossMaximiseAndRestore) {
     EXPECT_EQ(g_app.main_placement.current.show_cmd, kShowCmdNormal);
     EXPECT_TRUE(g_app.main_placement.current.same_normal_rect(normal));
     EXPECT_EQ(frame.placement().normal_position, to_placement(normal).normal_position);
+}
+
+// A window manager restores a maximised frame and says so after the new size
+// has come, which the frame took while it still counted as maximised: the
+// new state alone puts it back at the normal rectangle kept for it.
+TEST_F(Frames, AFrameTheWindowManagerRestoresTakesItsKeptNormalRectangle) {
+    class ModeFrame : public ui::Frame {
+      public:
+        short counter = 2;  // past the messages of its creation
+        void on_size(int, int, int) override { keep_frame_placement(*this, counter); }
+    } frame;
+    frame.widget()->setGeometry(40, 50, 300, 200);
+    frame.show(ui::kShowNormal);
+    t::process_events();
+    frame.show(ui::kShowMaximized);
+    t::process_events();
+    ASSERT_EQ(g_app.main_placement.current.show_cmd, kShowCmdMaximized);
+
+    QWidget* w = frame.widget();
+    const QRect maximised = w->geometry();
+    w->overrideWindowState(Qt::WindowNoState);
+    QWindowStateChangeEvent restored(Qt::WindowMaximized);
+    QSpontaneKeyEvent::setSpontaneous(&restored);
+    QApplication::instance()->notify(w, &restored);  // as the window system delivers it
+    t::process_events();
+    EXPECT_EQ(g_app.main_placement.current.show_cmd, kShowCmdNormal);
+    EXPECT_NE(w->geometry(), maximised);
+    EXPECT_EQ(w->geometry(), QRect(40, 50, 300, 200));
 }
 
 // A mode window opens where its opener is; whatever is done to it (moved,

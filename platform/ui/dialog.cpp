@@ -480,36 +480,25 @@ ControlKind Dialog::control_kind(int id) const {
 
 QRect modal_dialog_place(const QSize& size, const QMargins& frame, const QRect& area,
                          const QRect& screen) {
-    const QRect room = screen.marginsRemoved(frame);
     QRect r(QPoint(0, 0), size);
     r.moveCenter(area.center());
-    r.moveLeft(std::max(room.left(), std::min(r.left(), room.right() + 1 - r.width())));
-    r.moveTop(std::max(room.top(), std::min(r.top(), room.bottom() + 1 - r.height())));
-    return r;
+    return keep_on_screen(r, frame, screen);
 }
 
 namespace {
 
-// The window system's frame around the dialog: its own once it has been
-// shown, else its owner's, else a title bar's height (offscreen has none).
-QMargins frame_of(const QWidget* d, const QWidget* owner) {
-    for (const QWidget* w : {d, owner})
-        if (const QWindow* win = w ? w->windowHandle() : nullptr;
-            win && !win->frameMargins().isNull())
-            return win->frameMargins();
-    return {0, d->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, d), 0, 0};
-}
-
 // Centred on its owner's window, else on the screen, at every showing: Qt's
 // own placement adds a guess of the frames of whatever windows are visible,
-// so the same dialog would open somewhere else each time.
+// so the same dialog would open somewhere else each time. A maximised owner
+// is centred on as the screen it fills: shown again after a mode window, it
+// has that size only once the window manager has answered.
 void place_centred(QWidget* d, const QWidget* owner) {
     if (owner && !owner->isVisible()) owner = nullptr;
     const QScreen* s = owner ? owner->screen() : d->screen();
     if (!s) s = QGuiApplication::primaryScreen();
     const QRect screen = s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
-    d->setGeometry(modal_dialog_place(d->size(), frame_of(d, owner),
-                                      owner ? owner->geometry() : screen, screen));
+    const QRect area = owner && !owner->isMaximized() ? owner->geometry() : screen;
+    d->setGeometry(modal_dialog_place(d->size(), detail::frame_margins(d, owner), area, screen));
 }
 
 }  // namespace

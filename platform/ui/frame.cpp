@@ -42,8 +42,13 @@ class FrameWidget : public QMainWindow {
     }
     void resizeEvent(QResizeEvent* e) override {
         QMainWindow::resizeEvent(e);
-        int type = isMaximized() ? kSizeMaximized : isMinimized() ? kSizeMinimized : kSizeRestored;
-        f_->on_size(type, width(), height());
+        sized();
+    }
+    void changeEvent(QEvent* e) override {
+        QMainWindow::changeEvent(e);
+        // Maximised or restored by the window manager (a double click on
+        // the title bar): its size may have come before the new state did.
+        if (e->type() == QEvent::WindowStateChange && e->spontaneous() && isVisible()) sized();
     }
     void moveEvent(QMoveEvent* e) override {
         QMainWindow::moveEvent(e);
@@ -52,6 +57,10 @@ class FrameWidget : public QMainWindow {
 
   private:
     Frame* f_;
+    void sized() {
+        int type = isMaximized() ? kSizeMaximized : isMinimized() ? kSizeMinimized : kSizeRestored;
+        f_->on_size(type, width(), height());
+    }
 };
 
 // Status prompts come from the string table: "prompt\ntooltip".

@@ -1,12 +1,18 @@
 #include "platform/ui/window.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QMargins>
 #include <QMouseEvent>
+#include <QScreen>
+#include <QStyle>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWidget>
+#include <QWindow>
 
 #include "platform/ui/keys.h"
 #include "platform/ui/resources.h"
@@ -97,9 +103,33 @@ Placement Window::placement() const {
     return p;
 }
 
+namespace {
+
+QRect to_qrect(const Rect& r) {
+    return {r.left, r.top, r.width(), r.height()};
+}
+
+Rect from_qrect(const QRect& r) {
+    return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+// A normal rectangle stored while the window was elsewhere (another screen,
+// a window system that framed it differently) comes back with its frame on
+// the screen it is on now.
+Rect on_screen(const QWidget& w, const Rect& n) {
+    if (!w.isWindow() || n.width() <= 0 || n.height() <= 0) return n;
+    const QRect r = to_qrect(n);
+    const QScreen* s = QGuiApplication::screenAt(r.center());
+    if (!s) s = w.screen();
+    if (!s) return n;
+    return from_qrect(keep_on_screen(r, detail::frame_margins(&w), s->availableGeometry()));
+}
+
+}  // namespace
+
 void Window::set_placement(const Placement& p) {
     if (!widget_) return;
-    const Rect& n = p.normal_position;
+    const Rect n = on_screen(*widget_, p.normal_position);
     const bool maximise = p.show_cmd == kShowMaximized;
     if (!widget_->isVisible()) {
         // Left alone where it already is: given its normal rectangle again, a
@@ -119,6 +149,20 @@ void Window::set_placement(const Placement& p) {
     if (widget_->isMaximized() || widget_->isMinimized()) widget_->showNormal();
     if (n.width() > 0 && n.height() > 0) widget_->setGeometry(n.left, n.top, n.width(), n.height());
     show(maximise ? kShowMaximized : kShowNormal);
+}
+
+Rect screen_area(const Window& w) {
+    const QScreen* s = w.widget() ? w.widget()->screen() : nullptr;
+    if (!s) s = QGuiApplication::primaryScreen();
+    return s ? from_qrect(s->availableGeometry()) : Rect{0, 0, 1024, 768};
+}
+
+QRect keep_on_screen(const QRect& r, const QMargins& frame, const QRect& screen) {
+    const QRect room = screen.marginsRemoved(frame);
+    QRect out = r;
+    out.moveLeft(std::max(room.left(), std::min(out.left(), room.right() + 1 - out.width())));
+    out.moveTop(std::max(room.top(), std::min(out.top(), room.bottom() + 1 - out.height())));
+    return out;
 }
 
 void Window::set_timer(int id, int ms) {
@@ -154,6 +198,21 @@ int Window::timer_interval(int id) const {
 }
 
 namespace detail {
+
+QMargins frame_margins(const QWidget* w, const QWidget* fallback) {
+    auto known = [](const QWidget* x) {
+        const QWindow* win = x ? x->windowHandle() : nullptr;
+        return win ? win->frameMargins() : QMargins();
+    };
+    for (const QWidget* x : {w, fallback})
+        if (QMargins m = known(x); !m.isNull()) return m;
+    // A window system frames its windows alike.
+    for (const QWidget* x : QApplication::topLevelWidgets())
+        if (QMargins m = x->isVisible() ? known(x) : QMargins(); !m.isNull()) return m;
+    const QWidget* styled = w ? w : fallback;
+    const QStyle* style = styled ? styled->style() : QApplication::style();
+    return {0, style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, styled), 0, 0};
+}
 
 namespace {
 int mouse_flags(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods) {

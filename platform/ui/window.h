@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+class QMargins;
+class QRect;
 class QWidget;
 class QTimer;
 class QKeyEvent;
@@ -92,7 +94,9 @@ class Window {
     void set_icon(int icon_id);
 
     // Placement of a top-level window; set_placement also shows it by its
-    // show command unless it is hidden.
+    // show command unless it is hidden. A normal rectangle that would leave
+    // the window's frame off the screen is moved onto it, its title bar
+    // first: a window restored to it can still be moved by its title bar.
     Placement placement() const;
     void set_placement(const Placement& p);
 
@@ -121,7 +125,21 @@ class Window {
     std::map<int, std::unique_ptr<QTimer>> timers_;
 };
 
+// The available area (without panels) of the screen a top-level window is
+// on, the primary screen's before it has one.
+Rect screen_area(const Window& w);
+
+// Moves client rectangle `r` onto `screen` far enough that its frame
+// (`frame`, what the window system adds around the client area) is on it
+// too, the top left last: a window larger than the screen keeps its title bar.
+QRect keep_on_screen(const QRect& r, const QMargins& frame, const QRect& screen);
+
 namespace detail {
+// The frame the window system puts around top-level `w`: its own once it has
+// been shown, else `fallback`'s, else that of another window shown, else a
+// title bar's height (before any window has been shown).
+QMargins frame_margins(const QWidget* w, const QWidget* fallback = nullptr);
+
 // Delivers a Qt input event to a window's handlers (used by the widgets of
 // the layer).
 void deliver_key(Window& w, QKeyEvent* e, bool down);

@@ -361,8 +361,17 @@ bool CTavroApp::init_instance() {
     set_main_window(frame_.get());
     frame_->picture_view()->on_initial_update();
     frame_->set_text(main_window_title(g_app.instrument_serial));
-    // The size it has when a window manager does not maximise it.
-    frame_->widget()->resize(800, 600);
+    // Maximised over a normal rectangle of its own, centred: the one a window
+    // manager restores it to and the mode windows take over, so it has to be
+    // where the window manager shows it, its title bar on the screen.
+    const ui::Rect area = ui::screen_area(*frame_);
+    ui::Placement start;
+    start.show_cmd = ui::kShowMaximized;
+    const int width = 800, height = 600;
+    const int left = area.left + (area.width() - width) / 2,
+              top = area.top + (area.height() - height) / 2;
+    start.normal_position = {left, top, left + width, top + height};
+    frame_->set_placement(start);
     frame_->show(ui::kShowMaximized);
     frame_->update_window();
     if (!start_up_instrument(g_app.home_path)) {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QRect>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <cstring>
@@ -227,10 +228,14 @@ TEST_F(MainWindow, UtilitySelectOpensAtOnePlace) {
     EXPECT_EQ(app.run(), 0);
     EXPECT_EQ(drv.pending(), 0u);
     ASSERT_EQ(seen.size(), 4u);
+    // Centred on the screen that the maximised main window fills, whatever
+    // size the window has at the moment it shows again.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     for (size_t i = 0; i < seen.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(seen[i], seen[0]);
-        EXPECT_EQ(seen[i].center(), main[i].center());
+        EXPECT_EQ(seen[i].center(), screen.center());
+        EXPECT_TRUE(main[i].contains(seen[i]));
     }
 }
 

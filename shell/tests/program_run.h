@@ -55,6 +55,8 @@ class ProgramRun {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("Z950_UI_SCRIPT", QString::fromStdString(script_file.string()));
+        for (const auto& [name, value] : environment)
+            env.insert(QString::fromStdString(name), QString::fromStdString(value));
         process_->setProcessEnvironment(env);
         process_->setWorkingDirectory(QString::fromStdString(home.empty() ? station.home : home));
         process_->setStandardOutputFile(QProcess::nullDevice());
@@ -107,6 +109,9 @@ class ProgramRun {
     StationCopy station;
     // The program folder when not this run's own copy of the station.
     std::string home;
+    // Set for the program over the test's own (QT_QPA_PLATFORM=xcb and a
+    // DISPLAY put it on a display).
+    std::map<std::string, std::string> environment;
 
   private:
     static int scaled(int ms) { return static_cast<int>(sys::scaled_ms(ms)); }

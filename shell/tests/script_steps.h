@@ -47,6 +47,36 @@ inline std::string into_setup(bool first_entry = true) {
            "wait \"Available Setup's\"\nkey Enter\nwait \"Setup Of Parameters\"\n";
 }
 
+// From Utility Select through the stepping window to the statistics window:
+// the first type of the statistics file the file dialog offers, all channels,
+// one record skipped and two included by hand.
+inline std::string into_statistics_window() {
+    return R"(click ids::utility_select::kProcessStat
+wait "Open Statistical Data File"
+key Enter
+wait "List Data File"
+key End
+key Home
+click ids::util_list::kOk
+wait "Statistical Data - Select Menu"
+click ids::how_to_process::kProcess
+wait "Utility - Record Select"
+click ids::ask_stat::kOk
+wait "Select Processing Ch"
+click ids::ask_channel::kAll
+wait "Statistical Data - Collect"
+click ids::auto_step::kManual
+wait "Utility - Select Limit & Background"
+click ids::limit_gfx::kContinue
+wait "Utility functions"
+key S
+key I
+key I
+key C
+wait "Utility - Process Statistical Data"
+)";
+}
+
 // Back at the main window, and out of the program.
 inline std::string exit_program() {
     return main_window() + "key Alt+M\nkey X\n" + code_prompt();

@@ -34,30 +34,8 @@ menu 32973
 wait "Divuva Devaruv"
 key Enter
 wait "Utility Select"
-click ids::utility_select::kProcessStat
-wait "Open Statistical Data File"
-key Enter
-wait "List Data File"
-key End
-key Home
-click ids::util_list::kOk
-wait "Statistical Data - Select Menu"
-click ids::how_to_process::kProcess
-wait "Utility - Record Select"
-click ids::ask_stat::kOk
-wait "Select Processing Ch"
-click ids::ask_channel::kAll
-wait "Statistical Data - Collect"
-click ids::auto_step::kManual
-wait "Utility - Select Limit & Background"
-click ids::limit_gfx::kContinue
-wait "Utility functions"
-key S
-key I
-key I
-key C
-wait "Utility - Process Statistical Data"
-key S
+)" + steps::into_statistics_window() +
+                               R"(key S
 key F
 wait "Utility - Best Fit"
 key Right

@@ -350,6 +350,26 @@ void ScriptPlayer::tick() {
                 fail(step, "waited " + waited_s() + " s for the program's work to end");
             return;
         default: {
+            // Keys go to the window that has the focus. A window manager gives
+            // it to a window shown just now a little later, and the window's
+            // shortcuts take keys only from then on. Offscreen there is none
+            // to wait for.
+            static const bool managed = QGuiApplication::platformName() != "offscreen";
+            if (managed && (step.kind == ScriptStep::Key || step.kind == ScriptStep::Type) &&
+                !QApplication::activePopupWidget()) {
+                Target t = target();
+                QWidget* top = t.widget ? t.widget->window() : nullptr;
+                if (top && !top->isActiveWindow()) {
+                    if (activating_ != top) {
+                        activating_ = top;
+                        top->activateWindow();
+                    }
+                    if (waiting_.elapsed() > sys::scaled_ms(wait_ms_))
+                        fail(step, "waited " + waited_s() + " s for \"" + t.caption +
+                                       "\" to take the keyboard");
+                    return;
+                }
+            }
             // Carried out from the event loop, not from this tick: a command
             // that opens a modal window stays in it, and the ticks must go on
             // in that window's loop.

@@ -25,7 +25,9 @@
 //   menu ID           the frame's menu command with this id
 //   close             the close box of the window taking input
 // Keys and clicks reach the window as the window system gives them: to the
-// window first, which hands them on; typed text goes to the focused field. The window taking input
+// window first, which hands them on; typed text goes to the focused field. Keys and text wait
+// until their window has the keyboard, which a window manager gives a little after it shows the
+// window (the wait is bounded as the waits are). The window taking input
 // is the topmost modal dialog or message box, else the latest open mode window, else the main
 // window. A wait that runs out, a command that cannot be carried out, or a script that cannot be
 // read ends the program at once with exit code 3 and a line on stderr that names the script line.
@@ -121,6 +123,7 @@ class ScriptPlayer {
         Frame* frame;
     };
     std::vector<ModeWindow> modes_;
+    QPointer<QWidget> activating_;  // asked for the focus, for the keys that wait for it
     ModalHook previous_;
 };
 

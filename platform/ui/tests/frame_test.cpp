@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include "platform/sys/testing/eventually.h"
 #include "platform/ui/application.h"
@@ -373,6 +374,56 @@ TEST_F(FrameTest, PlacementRoundTrip) {
     Placement m = frame->placement();
     EXPECT_EQ(m.show_cmd, kShowMaximized);
     EXPECT_EQ(m.normal_position, p.normal_position);  // kept while maximised
+}
+
+// A normal rectangle that would leave the frame off the screen (above it, a
+// window manager puts the title bar out of reach) is moved onto it, the title
+// bar first; one on the screen stays as it is. Shown at once, placed while
+// hidden, or kept for a restore while the window shows maximised (the
+// rectangle a window manager restores it to).
+TEST_F(FrameTest, APlacementKeepsTheFrameOnTheScreen) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QMargins m = frame->widget()->windowHandle()->frameMargins();
+    const int w = 300, h = 200;
+    const struct {
+        const char* what;
+        QRect given;
+        QRect placed;
+    } cases[] = {
+        {"on the screen", {60, 70, w, h}, {60, 70, w, h}},
+        {"its title bar above the screen",
+         {60, screen.top(), w, h},
+         {60, screen.top() + m.top(), w, h}},
+        {"off the left and the top", {-100, -100, w, h}, {m.left(), m.top(), w, h}},
+        {"off the bottom right",
+         {screen.right() - 10, screen.bottom() - 10, w, h},
+         {screen.right() + 1 - m.right() - w, screen.bottom() + 1 - m.bottom() - h, w, h}},
+        {"larger than the screen",
+         {-20, -20, screen.width() + 100, screen.height() + 100},
+         {m.left(), m.top(), screen.width() + 100, screen.height() + 100}},
+    };
+    enum How { Shown, Hidden, Maximised };
+    for (const auto& c : cases)
+        for (How how : {Shown, Hidden, Maximised}) {
+            SCOPED_TRACE(std::string(c.what) + ", way " + std::to_string(how));
+            Frame f;
+            f.widget()->setGeometry(100, 100, 200, 150);
+            f.show(kShowNormal);
+            t::process_events();
+            if (how != Shown) f.hide();
+            Placement p;
+            p.show_cmd = how == Maximised ? kShowMaximized : kShowNormal;
+            p.normal_position = {c.given.left(), c.given.top(), c.given.left() + c.given.width(),
+                                 c.given.top() + c.given.height()};
+            f.set_placement(p);
+            f.show(p.show_cmd);
+            t::process_events();
+            const Rect n = f.placement().normal_position;
+            EXPECT_EQ(QRect(n.left, n.top, n.width(), n.height()), c.placed);
+            if (how != Maximised) {
+                EXPECT_EQ(f.widget()->geometry(), c.placed);
+            }
+        }
 }
 
 TEST_F(FrameTest, ModeWindowHidesTheOpenerUntilItCloses) {
