@@ -26,6 +26,7 @@
 #include "settings/settings_state.h"
 #include "settings/sw_config.h"
 #include "transfer/media_set.h"
+#include "typedb/type_change.h"
 #include "typedb/typedb_state.h"
 #include "utility/stat_job_mark.h"
 
@@ -98,8 +99,8 @@ std::vector<std::string> left_over_work_files(std::string_view home, const Recov
             files.push_back(in_home(home, name));
     }
     if (done.type_change) {
-        // The temporary indexes of a copy from a media set, and what a pack
-        // of a reference table or a LOG copy wrote beside it.
+        // The temporary indexes of a copy from a media set, what a pack of a
+        // reference table or a LOG copy wrote beside it, and the mark's own.
         for (int kind = 0; kind < MEDIA_KINDS; ++kind)
             files.push_back(
                 in_home(home, std::string("TEMP") + media_index_extension(MediaKind(kind))));
@@ -109,6 +110,7 @@ std::vector<std::string> left_over_work_files(std::string_view home, const Recov
             for (const std::string& name : sys::list_dir(folder))
                 if (dbase::is_table_work_file(name)) files.push_back(sys::join(folder, name));
         }
+        for (std::string& name : change_mark_work_files()) files.push_back(std::move(name));
     }
     if (done.unit_stores) {
         for (const char* name : {kUnitStoresFile, kRunSnapshotFile})
