@@ -12,6 +12,7 @@
 #include "changelog/log_index.h"
 #include "platform/sys/files.h"
 #include "typedb/type_change.h"
+#include "typedb/whole_types.h"
 
 namespace changelog {
 
@@ -46,6 +47,14 @@ std::string backup_since(std::string_view home, std::uint64_t from, std::string_
     return {};
 }
 
+// The backup named by the type's last entry that names one.
+std::string last_backup(std::string_view home, std::string_view name) {
+    std::string backup;
+    for (const LogEntryRef& e : entries_since(home, 0))
+        if (trimmed(e.name) == trimmed(name) && !e.backup.empty()) backup = e.backup;
+    return backup;
+}
+
 // What became of one type of a damaged mark.
 std::string damaged_type_state(std::string_view home, const UnfinishedChange& c, std::size_t n,
                                const std::optional<std::vector<std::vector<int>>>& changed) {
@@ -60,14 +69,60 @@ std::string damaged_type_state(std::string_view home, const UnfinishedChange& c,
            (backup.empty() ? std::string("a LOG backup") : "the LOG backup " + backup);
 }
 
+// What is wrong with a type that is not whole, and where it is kept whole.
+std::string incomplete_type_state(std::string_view home, const IncompleteType& t) {
+    std::string s = "it is not whole (";
+    for (std::size_t i = 0; i < t.faults.size(); ++i) s += (i ? "; " : "") + t.faults[i];
+    const std::string backup = last_backup(home, t.name);
+    return s + "): " +
+           (backup.empty() ? std::string("no LOG backup of it is named in the change log")
+                           : "restore it from the LOG backup " + backup);
+}
+
 constexpr std::string_view kDamagedMark =
     "The mark of an unfinished change of types, LOG\\V7_TYPE.JNL, is damaged and was put aside "
     "as LOG\\V7_TYPE.BAD.\n";
+constexpr std::string_view kUnreadableNote =
+    "The mark of an unfinished change of types was damaged: no type could be read from it; it "
+    "was put aside as LOG\\V7_TYPE.BAD";
+
+void note_damaged_type(std::string_view home, std::string_view kind, std::string_view name,
+                       std::string_view state) {
+    write_log_note(home, "Type: " + std::string(name) + "\nUnfinished " + std::string(kind) +
+                             " of this type not undone at start-up, its mark being damaged "
+                             "(LOG\\V7_TYPE.BAD): " +
+                             std::string(state));
+}
+
+// A mark without a name left in it: the types of the tables that are not
+// whole stand in for the names it lost.
+std::string report_unreadable_mark(std::string_view home,
+                                   const std::optional<std::vector<IncompleteType>>& incomplete) {
+    if (!incomplete) {
+        write_log_note(home, std::string(kUnreadableNote));
+        return "No type could be read from it: the types it names may be only partly changed.";
+    }
+    if (incomplete->empty()) {
+        write_log_note(home, std::string(kUnreadableNote) + "; every stored type has its records");
+        return "No type could be read from it, and every stored type has its records: a type it "
+               "changed in place may still be only partly changed.";
+    }
+    write_log_note(home, std::string(kUnreadableNote));
+    std::string box = "No type could be read from it; these types are not whole:";
+    for (const IncompleteType& t : *incomplete) {
+        const std::string state = incomplete_type_state(home, t);
+        note_damaged_type(home, "change", t.name, state);
+        box += "\n" + trimmed(t.name) + ": " + state;
+    }
+    return box;
+}
 
 // A mark whose before-image is lost undoes nothing: it names its types and
 // what became of each, in a box and in the change log.
 bool report_damaged_mark(std::string_view home, const UnfinishedChange& c) {
     std::vector<std::string> states;
+    std::optional<std::vector<IncompleteType>> incomplete;
+    if (c.state == MarkState::unreadable) incomplete = incomplete_types();
     if (c.state == MarkState::types_only) {
         const auto named = backups_named_since(home, c.log_length);
         if (!remove_unnamed_backups(
@@ -80,18 +135,11 @@ bool report_damaged_mark(std::string_view home, const UnfinishedChange& c) {
     if (!put_aside_damaged_mark()) return false;
     std::string box(kDamagedMark);
     if (c.state == MarkState::unreadable) {
-        write_log_note(home,
-                       "The mark of an unfinished change of types was damaged: no type could be "
-                       "read from it; it was put aside as LOG\\V7_TYPE.BAD");
-        box += "No type could be read from it: the types it names may be only partly changed.";
+        box += report_unreadable_mark(home, incomplete);
     } else {
         box += std::string("The types of its ") + change_kind_words(c.kind) + " were not put back:";
         for (std::size_t n = 0; n < c.names.size(); ++n) {
-            write_log_note(home, "Type: " + c.names[n] + "\nUnfinished " +
-                                     change_kind_words(c.kind) +
-                                     " of this type not undone at start-up, its mark being "
-                                     "damaged (LOG\\V7_TYPE.BAD): " +
-                                     states[n]);
+            note_damaged_type(home, change_kind_words(c.kind), c.names[n], states[n]);
             box += "\n" + trimmed(c.names[n]) + ": " + states[n];
         }
     }

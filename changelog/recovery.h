@@ -4,7 +4,8 @@
 // entry naming them taken out, a clean-up or a media set finished, each with
 // a line in the change log saying so. A damaged mark that lost the types'
 // records undoes nothing: a box and the change log name its types and what
-// became of each.
+// became of each; one that lost its names as well names instead every type
+// of the tables that is not whole, with its last backup.
 
 #include <string_view>
 

@@ -31,6 +31,7 @@
 #include "settings/sw_config.h"
 #include "transfer/media_set.h"
 #include "typedb/setup_table.h"
+#include "typedb/type_change.h"
 #include "typedb/typedb_state.h"
 #include "utility/stat_job_mark.h"
 
@@ -139,6 +140,8 @@ std::vector<WorkFile> work_files_left(std::string_view home) {
         add(index, Reader::type_change);
         add(dbase::work_file_of(index), Reader::type_change);
     }
+    // The mark's own, and its list of names once the mark is gone.
+    for (std::string& name : change_mark_work_files()) add(std::move(name), Reader::type_change);
     const std::string log = sys::join(home, changelog::kLogFolder);
     std::vector<std::string> table_folders{g_settings.ref_path, log, g_settings.stat_path};
     for (const std::string& folder : {std::string(g_settings.ref_path), log}) {

@@ -22,6 +22,7 @@ constexpr const char* kTableNames[kTypeTables] = {"V7SETUP",  "V7CURVE",  "V7F_A
                                                   "PH_SETUP", "PH_CURVE", "AI_SETUP", "AI_CURVE"};
 constexpr std::string_view kMagic = "Z950 type change 2\n";
 constexpr std::string_view kFirstMagic = "Z950 type change 1\n";
+constexpr std::string_view kListMagic = "Z950 type list 1\n";
 
 bool curve_table(int table) {
     return table == 1 || table == 5 || table == 7;
@@ -29,6 +30,12 @@ bool curve_table(int table) {
 
 std::string mark_path() {
     return log_folder() + "V7_TYPE.JNL";
+}
+
+// The head once more, in a file of its own: what cuts or zeroes the mark's
+// blocks leaves it.
+std::string list_path() {
+    return log_folder() + "V7_TYPE.LST";
 }
 
 std::string format_text(const char* form, const std::string& a) {
@@ -244,6 +251,17 @@ std::string mark_bytes(const UnfinishedChange& c) {
     return std::move(out.bytes());
 }
 
+// magic, the head's length, the head, its checksum.
+std::string list_bytes(const UnfinishedChange& c) {
+    const std::string head = head_bytes(c);
+    Out out;
+    out.raw(kListMagic);
+    out.u32(static_cast<std::uint32_t>(head.size()));
+    out.raw(head);
+    out.u64(checksum(head));
+    return std::move(out.bytes());
+}
+
 // The head at `at` when it is whole: nullopt else.
 std::optional<UnfinishedChange> head_at(std::string_view bytes, std::size_t at, std::size_t len) {
     if (at > bytes.size() || len > bytes.size() - at || 8 > bytes.size() - at - len)
@@ -266,6 +284,18 @@ UnfinishedChange parse_first_form(std::string_view bytes) {
     get_texts(in, c.args);
     get_log_state(in, c);
     if (get_image(in, c.before) && in.at_end() && valid_kind(c.kind)) c.state = MarkState::whole;
+    return c;
+}
+
+// What the list names, as a mark that lost its before-image; nullopt when
+// the list is not whole.
+std::optional<UnfinishedChange> parse_list(std::string_view bytes) {
+    if (bytes.substr(0, kListMagic.size()) != kListMagic || bytes.size() < kListMagic.size() + 4)
+        return std::nullopt;
+    const std::size_t len = sys::get32(bytes.data() + kListMagic.size());
+    std::optional<UnfinishedChange> c = head_at(bytes, kListMagic.size() + 4, len);
+    if (!c || kListMagic.size() + 4 + std::uint64_t(len) + 8 != bytes.size()) return std::nullopt;
+    c->state = changes_types(c->kind) ? MarkState::types_only : MarkState::whole;
     return c;
 }
 
@@ -408,9 +438,9 @@ bool remove_orphans(dbase::Table* t, bool curves, std::int64_t count_before,
 
 // A mark left by a change that is not undone yet: said, and true.
 bool earlier_change_reported() {
-    const std::optional<std::string> earlier = sys::read_all(mark_path());
+    const std::optional<UnfinishedChange> earlier = read_unfinished_change();
     if (!earlier) return false;
-    const UnfinishedChange c = parse_mark(*earlier);
+    const UnfinishedChange& c = *earlier;
     const std::string what = !c.names.empty() ? "of type " + c.names[0] : "of types";
     show_error(
         format_text("An earlier change %s did not finish and is not brought to an end yet.\n"
@@ -419,10 +449,16 @@ bool earlier_change_reported() {
     return true;
 }
 
+// The list first: a list without its mark is a change that never began.
 bool write_mark(const UnfinishedChange& mark) {
     int err = 0;
-    if (dbase::write_whole_file(mark_path(), mark_bytes(mark), &err)) return true;
-    show_error("The mark of the change, LOG\\V7_TYPE.JNL, cannot be written: " + mark_path() +
+    std::string failed = list_path();
+    if (dbase::write_whole_file(failed, list_bytes(mark), &err)) {
+        failed = mark_path();
+        if (dbase::write_whole_file(failed, mark_bytes(mark), &err)) return true;
+        dbase::remove_whole_file(list_path());
+    }
+    show_error("The mark of the change, LOG\\V7_TYPE.JNL, cannot be written: " + failed +
                sys::reason_line(err) + "\nNothing was changed.");
     return false;
 }
@@ -609,20 +645,38 @@ bool change_mark_exists() {
     return sys::file_exists(mark_path());
 }
 
+// The mark first: a list left without it names a change already ended,
+// which the start-up removes.
 bool remove_change_mark() {
-    return dbase::remove_whole_file(mark_path());
+    const bool removed = dbase::remove_whole_file(mark_path());
+    if (removed) dbase::remove_whole_file(list_path());
+    return removed;
 }
 
 std::optional<UnfinishedChange> read_unfinished_change() {
-    // A mark that never got its name was never acted on.
-    dbase::remove_whole_file(mark_path() + ".$$$");
     const std::optional<std::string> bytes = sys::read_all(mark_path());
     if (!bytes) return std::nullopt;
-    return parse_mark(*bytes);
+    UnfinishedChange c = parse_mark(*bytes);
+    // Both of the mark's own copies of the head lost: the list's.
+    if (c.state == MarkState::unreadable) {
+        if (const std::optional<std::string> list = sys::read_all(list_path())) {
+            if (std::optional<UnfinishedChange> named = parse_list(*list)) c = std::move(*named);
+        }
+    }
+    return c;
 }
 
 bool put_aside_damaged_mark() {
-    return dbase::rename_whole_file(mark_path(), log_folder() + "V7_TYPE.BAD");
+    if (!dbase::rename_whole_file(mark_path(), log_folder() + "V7_TYPE.BAD")) return false;
+    dbase::remove_whole_file(list_path());
+    return true;
+}
+
+std::vector<std::string> change_mark_work_files() {
+    // Neither work file was ever acted on: each gets its name only once whole.
+    std::vector<std::string> files = {mark_path() + ".$$$", list_path() + ".$$$"};
+    if (!sys::file_exists(mark_path())) files.push_back(list_path());
+    return files;
 }
 
 bool undo_unfinished_change(const UnfinishedChange& change,

@@ -14,8 +14,12 @@
 // A kill never damages the mark, storage damage may. So the short part
 // (what the change is, its names and a digest of each name's records per
 // table) stands first and again at the end, each copy with a checksum, and
-// the before-image has a checksum of its own: a mark that lost its image
-// still names its types, and the digests tell which of them changed.
+// a third time in a file of its own, V7_TYPE.LST, written before the mark
+// and removed after it: a mark cut short or with a block zeroed still has
+// its names there. The before-image has a checksum of its own: a mark that
+// lost its image still names its types, and the digests tell which of them
+// changed. When no copy of the names is left, the start-up looks for the
+// types that are not whole instead (typedb/whole_types.h).
 
 #include <array>
 #include <cstdint>
@@ -150,12 +154,15 @@ struct UnfinishedChange {
 bool write_change_mark(ChangeKind kind, const std::vector<std::string>& args, bool replace = false);
 bool change_mark_exists();
 bool remove_change_mark();
-// The mark found at start-up, with how much of it could be read; nullopt
-// when there is none. A mark of the earlier form (one checksum over all) is
-// read as well.
+// The mark found at start-up, with how much of it could be read (its head
+// from the list when the mark lost both copies); nullopt when there is none.
+// A mark of the earlier form (one checksum over all) is read as well.
 std::optional<UnfinishedChange> read_unfinished_change();
 // A damaged mark goes aside as LOG\V7_TYPE.BAD; true when it is.
 bool put_aside_damaged_mark();
+// The files of the mark that the start-up removes once no mark is left to
+// end: the mark's and the list's work files, and a list without its mark.
+std::vector<std::string> change_mark_work_files();
 
 // Puts the change's types back in the reference tables (opened here) and
 // takes out of the LOG copies the records added since the mark whose backup

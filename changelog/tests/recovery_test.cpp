@@ -21,19 +21,24 @@ namespace {
 using namespace changelog;
 
 const std::string kMark = "C:\\HOME\\LOG\\V7_TYPE.JNL";
+const std::string kList = "C:\\HOME\\LOG\\V7_TYPE.LST";
 
 class RecoveryTest : public GrantedEntryTest {
   protected:
     void SetUp() override {
         GrantedEntryTest::SetUp();
         make_stored_type();
-        // A second type, which no change below may touch.
+        // A second type, which no change below may touch (the setup-like
+        // writers key their record by the loaded name).
         const char* other = "OTHER       ";
+        std::strcpy(g_typedb.loaded.type_name[0], other);
         ASSERT_EQ(write_setup_record(other), 0);
         ASSERT_EQ(write_limit_curves(other), 0);
         ASSERT_EQ(write_fave_record(other), 0);
+        ASSERT_EQ(write_s_ave_record(other), 0);
         ASSERT_EQ(write_ph_setup_record(other), 0);
         ASSERT_EQ(write_ph_curves(other), 0);
+        std::strcpy(g_typedb.loaded.type_name[0], kType);
     }
     static void open_group() {
         BoxScript quiet;
@@ -104,7 +109,7 @@ TEST_F(RecoveryTest, ACleanUpStoppedAtAnyWriteIsFinishedAtStartUp) {
     EXPECT_GT(type_crash::stop_at_every_write(clean), 10);
     // The stops that left the clean-up to the start say so in the log.
     clean.open();
-    dbase::detail::stop_writes_after(3);  // the mark whole, no LOG copy cleaned
+    dbase::detail::stop_writes_after(6);  // the mark and its list whole, no LOG copy cleaned
     clean.run();
     dbase::detail::stop_writes_after(-1);
     ASSERT_TRUE(finish_unfinished_change("C:\\HOME"));
@@ -113,17 +118,23 @@ TEST_F(RecoveryTest, ACleanUpStoppedAtAnyWriteIsFinishedAtStartUp) {
         std::string::npos);
 }
 
+// Work files of the mark are not the recovery's: the start-up removes them,
+// naming them, once no mark is left to end (a list with its mark stays).
 TEST_F(RecoveryTest, AMarkThatNeverGotItsNameChangesNothing) {
     type_crash::crash_close();
     const type_crash::StationTypes before = type_crash::read_types();
-    ASSERT_TRUE(sys::write_all(kMark + ".$$$", "Z950 type change 1\n..."));
+    ASSERT_TRUE(sys::write_all(kMark + ".$$$", "Z950 type change 2\n..."));
+    ASSERT_TRUE(sys::write_all(kList, "Z950 type list 1\n..."));
     const std::string log_before = log_file();
     BoxScript quiet;
     EXPECT_TRUE(finish_unfinished_change("C:\\HOME"));
     EXPECT_TRUE(quiet.shown().empty());
-    EXPECT_FALSE(sys::file_exists(kMark + ".$$$"));
     EXPECT_EQ(type_crash::read_types(), before);
     EXPECT_EQ(log_file(), log_before);
+    EXPECT_EQ(change_mark_work_files(),
+              (std::vector<std::string>{kMark + ".$$$", kList + ".$$$", kList}));
+    ASSERT_TRUE(sys::write_all(kMark, "Z950 type change 2\n..."));
+    EXPECT_EQ(change_mark_work_files(), (std::vector<std::string>{kMark + ".$$$", kList + ".$$$"}));
 }
 
 // The form of mark the program wrote before: one checksum over all of it.
@@ -179,17 +190,19 @@ std::vector<std::string> lines_after(const std::string& log, const std::string& 
 }
 
 // A delete of SPEAKER and OTHER stopped after SPEAKER's entry and its
-// setup record: its mark damaged in every way that matters.
+// setup record: its mark damaged in every way that matters, with and
+// without its list of names.
 TEST_F(RecoveryTest, ADamagedMarkNamesItsTypesAndWhatBecameOfEach) {
     type_crash::crash_close();
     open_group();
     const type_crash::StationTypes before = type_crash::read_types();
     const std::vector<std::string> names = {kType, "OTHER       "};
-    std::string mark, first_form;
+    std::string mark, list, first_form;
     {
         TypeChange change(ChangeKind::del, {names, {}});
         ASSERT_TRUE(change.begun());
         mark = *sys::read_all(kMark);
+        list = *sys::read_all(kList);
         std::array<std::int64_t, kTypeTables> counts{};
         for (int t = 0; t < kTypeTables; ++t) {
             const std::string dbf =
@@ -205,6 +218,7 @@ TEST_F(RecoveryTest, ADamagedMarkNamesItsTypesAndWhatBecameOfEach) {
         ASSERT_EQ(delete_type_setup(kType), 0);
         ASSERT_TRUE(change.finish());
     }
+    EXPECT_FALSE(sys::file_exists(kList));
     type_crash::crash_close();
     const type_crash::StationTypes part = type_crash::read_types();
     ASSERT_NE(part, before);
@@ -213,9 +227,19 @@ TEST_F(RecoveryTest, ADamagedMarkNamesItsTypesAndWhatBecameOfEach) {
     const std::string log_before = log_file();
 
     const std::size_t head = sys::get32(mark.data() + 19) + 19 + 4 + 8;
+    ASSERT_LT(head, 4096u);
     auto cut = [](const std::string& m, std::size_t n) { return m.substr(0, n); };
     auto flip = [](std::string m, std::size_t at) {
         m[at] ^= 0x20;
+        return m;
+    };
+    // The 4 KB blocks that hold the first and the last byte zeroed: both
+    // copies of the head in the mark, all of a short file.
+    auto zeroed = [](std::string m) {
+        for (std::size_t from : {std::size_t{0}, (m.size() - 1) / 4096 * 4096})
+            std::fill(m.begin() + static_cast<std::ptrdiff_t>(from),
+                      m.begin() + static_cast<std::ptrdiff_t>(std::min(from + 4096, m.size())),
+                      '\0');
         return m;
     };
     const std::string damaged =
@@ -237,40 +261,66 @@ TEST_F(RecoveryTest, ADamagedMarkNamesItsTypesAndWhatBecameOfEach) {
         "Unfinished delete of this type undone at start-up: the type is as it was before it";
     const std::vector<std::string> undone_lines = {"Type: SPEAKER     ", undone,
                                                    "Type: OTHER       ", undone};
-    const std::string unreadable_box =
-        damaged + "No type could be read from it: the types it names may be only partly changed.";
-    const std::vector<std::string> unreadable_lines = {
+    // No copy of the names left: the types that are not whole stand in. The
+    // delete left SPEAKER's compensation curve.
+    const std::string not_whole =
+        "it is not whole (not in V7SETUP, V7F_AVE, V7S_AVE; V7CURVE lacks ua, la, ub, lb, uc, lc, "
+        "ud, ld): restore it from the LOG backup 030526090703";
+    const std::string unnamed_box = damaged +
+                                    "No type could be read from it; these types are not "
+                                    "whole:\nSPEAKER: " +
+                                    not_whole;
+    const std::vector<std::string> unnamed_lines = {
         "The mark of an unfinished change of types was damaged: no type could be read from it; "
-        "it was put aside as LOG\\V7_TYPE.BAD"};
+        "it was put aside as LOG\\V7_TYPE.BAD",
+        "Type: SPEAKER     ",
+        "Unfinished change of this type not undone at start-up, its mark being damaged "
+        "(LOG\\V7_TYPE.BAD): " +
+            not_whole};
 
+    const std::optional<std::string> no_list;
     const struct Case {
         const char* what;
         std::string mark;
-        std::string box;  // empty: none
+        std::optional<std::string> list;  // none: no list beside the mark
+        std::string box;                  // empty: none
         std::vector<std::string> lines;
         bool undone;
     } cases[] = {
-        {"cut in its magic", cut(mark, 10), unreadable_box, unreadable_lines, false},
-        {"cut in its head", cut(mark, head - 9), unreadable_box, unreadable_lines, false},
-        {"cut after its head", cut(mark, head), named_box, named_lines, false},
-        {"cut to half", cut(mark, mark.size() / 2), named_box, named_lines, false},
-        {"a byte flipped in the records", flip(mark, mark.size() / 2), named_box, named_lines,
+        {"cut in its magic", cut(mark, 10), list, named_box, named_lines, false},
+        {"cut in its head", cut(mark, head - 9), list, named_box, named_lines, false},
+        {"cut to nothing", "", list, named_box, named_lines, false},
+        {"its first and last blocks zeroed", zeroed(mark), list, named_box, named_lines, false},
+        {"cut after its head", cut(mark, head), list, named_box, named_lines, false},
+        {"cut to half", cut(mark, mark.size() / 2), no_list, named_box, named_lines, false},
+        {"a byte flipped in the records", flip(mark, mark.size() / 2), list, named_box, named_lines,
          false},
-        {"a byte flipped in the head", flip(mark, 30), "", undone_lines, true},
-        {"a byte flipped in the magic", flip(mark, 3), "", undone_lines, true},
-        {"the copy of the head cut", cut(mark, mark.size() - 3), "", undone_lines, true},
-        {"the earlier form", first_form, "", undone_lines, true},
-        {"the earlier form cut to half", cut(first_form, first_form.size() / 2), unreadable_box,
-         unreadable_lines, false},
+        {"a byte flipped in the head", flip(mark, 30), no_list, "", undone_lines, true},
+        {"a byte flipped in the magic", flip(mark, 3), no_list, "", undone_lines, true},
+        {"the copy of the head cut", cut(mark, mark.size() - 3), no_list, "", undone_lines, true},
+        {"whole, its list damaged", mark, cut(list, 20), "", undone_lines, true},
+        {"cut in its head, without a list", cut(mark, head - 9), no_list, unnamed_box,
+         unnamed_lines, false},
+        {"cut to nothing, its list cut", "", cut(list, list.size() - 1), unnamed_box, unnamed_lines,
+         false},
+        {"its first and last blocks zeroed, and its list", zeroed(mark), zeroed(list), unnamed_box,
+         unnamed_lines, false},
+        {"the earlier form", first_form, no_list, "", undone_lines, true},
+        {"the earlier form cut to half", cut(first_form, first_form.size() / 2), no_list,
+         unnamed_box, unnamed_lines, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         station.put_back();
         ASSERT_TRUE(sys::write_all(kMark, c.mark));
+        if (c.list) {
+            ASSERT_TRUE(sys::write_all(kList, *c.list));
+        }
         BoxScript boxes;
         boxes.answer(BoxAnswer::Ok);
         EXPECT_TRUE(finish_unfinished_change("C:\\HOME"));
         EXPECT_FALSE(change_mark_exists());
+        EXPECT_FALSE(sys::file_exists(kList));
         if (c.box.empty()) {
             EXPECT_TRUE(boxes.shown().empty());
         } else {
@@ -280,10 +330,9 @@ TEST_F(RecoveryTest, ADamagedMarkNamesItsTypesAndWhatBecameOfEach) {
         }
         EXPECT_EQ(lines_after(log_file(), log_before), c.lines);
         EXPECT_EQ(type_crash::read_types(), c.undone ? before : part);
-        // The backup no entry names goes whenever the mark tells the LOG
-        // copies' counts.
-        EXPECT_EQ(type_crash::log_backups().count("030626080001"),
-                  c.box == unreadable_box ? 1u : 0u);
+        // The backup no entry names goes whenever the mark or its list
+        // tells the LOG copies' counts.
+        EXPECT_EQ(type_crash::log_backups().count("030626080001"), c.box == unnamed_box ? 1u : 0u);
     }
 }
 

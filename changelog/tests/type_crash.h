@@ -4,8 +4,9 @@
 // closed as a crash leaves them, and the next start's repair runs. Then every
 // type must be byte for byte as before the change or as after it, in every
 // table, and the LOG copies may hold no backup that no change-log entry
-// names. Cut to half, the mark a stop left must still name every type the
-// stop left changed.
+// names. Damaged, the mark a stop left must still name every type the stop
+// left changed, or, with no copy of its names left, every type it left short
+// of records.
 
 #include <gtest/gtest.h>
 
@@ -252,14 +253,51 @@ inline std::string trimmed(std::string_view name) {
     return std::string(name.substr(0, name.find_last_not_of(' ') + 1));
 }
 
-// The mark a stop left, cut to half as storage damage may cut it: nothing is
-// put back, and the box names each type of the mark with the tables in
-// which it differs from before the change, or says it is as before. A type
-// the mark does not name is as before or as after (an earlier step's).
-inline void check_cut_mark(const StationTypes& before, const StationTypes& after) {
+// Storage damage to the mark a stop left, as a cut or zeroed blocks leave
+// it; `list_lost`: the list of its names lost as well.
+struct MarkDamage {
+    const char* what;
+    std::string (*mark)(const std::string& mark);
+    bool list_lost;
+};
+
+// Cut inside the first copy of its names.
+inline std::string first_copy_cut(const std::string& m) {
+    const std::size_t at = 19 + 4, len = m.size() >= at ? sys::get32(m.data() + 19) : 0;
+    return m.substr(0, std::min(m.size(), at + len / 2));
+}
+
+// The 4 KB blocks of its first and its last byte zeroed.
+inline std::string ends_zeroed(const std::string& m) {
+    std::string z = m;
+    for (std::size_t from : {std::size_t{0}, (m.size() - 1) / 4096 * 4096})
+        for (std::size_t i = from; i < std::min(from + 4096, z.size()); ++i) z[i] = '\0';
+    return z;
+}
+
+inline const MarkDamage kMarkDamages[] = {
+    {"cut to half", [](const std::string& m) { return m.substr(0, m.size() / 2); }, false},
+    {"cut in its first copy of the names", first_copy_cut, false},
+    {"its first and last blocks zeroed", ends_zeroed, false},
+    {"cut to nothing", [](const std::string&) { return std::string(); }, false},
+    {"cut in its first copy of the names, its list lost", first_copy_cut, true},
+};
+
+// The mark a stop left, damaged: nothing is put back. With its list of
+// names, the box names each type of the mark with the tables in which it
+// differs from before the change, or says it is as before; a type the mark
+// does not name is as before or as after (an earlier step's). Without it,
+// the box names the types that are not whole: each differs from before and
+// from after, and a type that lacks every record of one of its tables while
+// before or after held some is named (a type may lack adaptive records: that
+// loss shows on the name that keeps them).
+inline void check_damaged_mark(const StationTypes& before, const StationTypes& after,
+                               const MarkDamage& damage) {
+    SCOPED_TRACE(std::string("the mark ") + damage.what);
     const std::string path = "C:\\HOME\\LOG\\V7_TYPE.JNL";
     const std::string mark = sys::read_all(path).value_or("");
-    ASSERT_TRUE(sys::write_all(path, mark.substr(0, mark.size() / 2)));
+    ASSERT_TRUE(sys::write_all(path, damage.mark(mark)));
+    if (damage.list_lost) std::filesystem::remove(sys::to_native("C:\\HOME\\LOG\\V7_TYPE.LST"));
     const StationTypes stopped = read_types();
     std::map<std::string, std::string> said;  // type: what became of it
     {
@@ -271,7 +309,8 @@ inline void check_cut_mark(const StationTypes& before, const StationTypes& after
         std::string line;
         std::getline(text, line);
         std::getline(text, line);
-        EXPECT_EQ(line.substr(0, 17), "The types of its ") << boxes.shown()[0].text;
+        EXPECT_EQ(line.substr(0, 17), damage.list_lost ? "No type could be " : "The types of its ")
+            << boxes.shown()[0].text;
         while (std::getline(text, line)) {
             const std::size_t colon = line.find(": ");
             if (colon != std::string::npos) said[line.substr(0, colon)] = line.substr(colon + 2);
@@ -279,7 +318,7 @@ inline void check_cut_mark(const StationTypes& before, const StationTypes& after
     }
     EXPECT_FALSE(change_mark_exists());
     const StationTypes now = read_types();
-    EXPECT_EQ(now, stopped) << "a cut mark puts nothing back";
+    EXPECT_EQ(now, stopped) << "a damaged mark puts nothing back";
     std::set<std::string> names;
     for (const StationTypes* s : {&before, &now})
         for (const auto& [name, tables] : *s) names.insert(name);
@@ -289,26 +328,40 @@ inline void check_cut_mark(const StationTypes& before, const StationTypes& after
             return it == s.end() ? TypeRecords{} : it->second;
         };
         std::string differ;
+        bool lacks_a_table = false;
         for (int t = 0; t < kTypeTables; ++t) {
             const auto i = static_cast<std::size_t>(t);
             if (get(now)[i] != get(before)[i])
                 differ += std::string(differ.empty() ? " " : ", ") + type_table_name(t);
+            if (t < 6 && get(now)[i].empty() && (!get(before)[i].empty() || !get(after)[i].empty()))
+                lacks_a_table = true;
         }
+        const bool held = get(now) != TypeRecords{};
+        const bool as_after = get(now) == get(after);
         const auto it = said.find(trimmed(name));
-        if (it == said.end())
-            EXPECT_TRUE(differ.empty() || get(now) == get(after))
+        if (damage.list_lost) {
+            if (it != said.end()) {
+                EXPECT_TRUE(!differ.empty() && !as_after) << name << " named: " << it->second;
+                EXPECT_EQ(it->second.substr(0, 17), "it is not whole (") << name;
+            } else {
+                EXPECT_FALSE(held && lacks_a_table && !differ.empty() && !as_after)
+                    << "type \"" << name << "\" lacks a table and is not named";
+            }
+        } else if (it == said.end()) {
+            EXPECT_TRUE(differ.empty() || as_after)
                 << "type \"" << name << "\" is half changed and not named";
-        else if (differ.empty())
+        } else if (differ.empty()) {
             EXPECT_EQ(it->second, "it is as it was before it") << name;
-        else
+        } else {
             EXPECT_EQ(it->second.substr(0, 13 + differ.size()), "it changed in" + differ) << name;
+        }
     }
 }
 
 // Runs the change whole once, then stopped after every `step`-th write up
 // to its last; after each stop the next start's repair must leave every
-// type as before or after, and when the stop left a mark, that mark cut to
-// half must name every type it leaves changed. The number of stops tried.
+// type as before or after, and when the stop left a mark, that mark damaged
+// must still name what it left changed. The number of stops tried.
 inline int stop_at_every_write(const Change& c, int step = 1) {
     const DriveInMemory in_memory;
     dbase::detail::skip_flushes(true);
@@ -345,11 +398,16 @@ inline int stop_at_every_write(const Change& c, int step = 1) {
                 << "backup " << b << " without an entry";
         if (c.check) c.check(stop);
         if (marked) {
+            // Each stop's mark gets one kind of damage, in turn.
+            const MarkDamage& damage =
+                kMarkDamages[static_cast<std::size_t>(stops) % std::size(kMarkDamages)];
             stopped.put_back();
-            check_cut_mark(before, after);
+            check_damaged_mark(before, after, damage);
+            // Without any copy of the names the LOG copies' counts are lost too.
             for (const std::string& b : log_backups())
-                EXPECT_TRUE(backups_before.count(b) || logged_backups().count(b))
-                    << "backup " << b << " without an entry, the mark cut";
+                EXPECT_TRUE(damage.list_lost || backups_before.count(b) ||
+                            logged_backups().count(b))
+                    << "backup " << b << " without an entry, the mark damaged";
         }
         ++stops;
         if (::testing::Test::HasFailure()) break;

@@ -163,6 +163,10 @@ TEST_F(StartUp, WorkFilesLeftByAStopGoAtTheNextStart) {
         {"drives/c/V7/REF/V7CURVE.MDX.$$$", station.get(ref + "V7CURVE.MDX"),
          "C:\\V7\\REF\\V7CURVE.MDX.$$$"},
         {"LOG/V7SETUP.DBF.$$$", station.get(ref + "V7SETUP.DBF"), home + "LOG\\V7SETUP.DBF.$$$"},
+        // The mark of a change of types before its rename, and a list of its
+        // names left without it.
+        {"LOG/V7_TYPE.JNL.$$$", "Z950 type change 2\n", home + "LOG\\V7_TYPE.JNL.$$$"},
+        {"LOG/V7_TYPE.LST", "Z950 type list 1\n", home + "LOG\\V7_TYPE.LST"},
         // The marks of a statistics job and of a unit, before their rename.
         {"V7M_JOB.TXT~", "Target=0|100|C:\\V7\\DATA\\XTR.DAT\r\n", home + "V7M_JOB.TXT~"},
         {"V7S_UNIT.TXT~", "Type=SPEAKER-DEMO\r\nTime=121226103000\r\n", home + "V7S_UNIT.TXT~"},

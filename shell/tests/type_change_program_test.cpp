@@ -24,8 +24,9 @@ key Enter
 )";
 
 // What a crash in a delete of SPEAKER-DEMO leaves: its mark, and its setup
-// and limit curves already gone. The mark as it was written.
-std::string delete_cut_short(StationCopy& st) {
+// and limit curves already gone. The mark as it was written, and its list of
+// names in `list`.
+std::string delete_cut_short(StationCopy& st, std::string* list = nullptr) {
     const std::string home_was = g_app.home_path, ref_was = g_settings.ref_path;
     std::strcpy(g_app.home_path, st.home.c_str());
     std::strcpy(g_settings.ref_path, "C:\\V7\\REF\\");
@@ -40,6 +41,7 @@ std::string delete_cut_short(StationCopy& st) {
             TypeChange change(ChangeKind::del, {{"SPEAKER-DEMO"}, {}});
             EXPECT_TRUE(change.begun());
             mark = st.get("LOG/V7_TYPE.JNL");
+            if (list) *list = st.get("LOG/V7_TYPE.LST");
             for (dbase::Table* t : {g_typedb.tables.setup.table, g_typedb.tables.curve.table}) {
                 for (long r = 1; t && r <= t->record_count(); ++r) {
                     EXPECT_EQ(t->go(r), dbase::Code::ok);
@@ -113,6 +115,49 @@ key Enter
                         "start-up, its mark being damaged (LOG\\V7_TYPE.BAD): it changed in "
                         "V7SETUP, V7CURVE, perhaps only in part"),
               std::string::npos);
+}
+
+// Storage damage that takes both copies of the names in the mark: the start
+// names the type from the mark's list; with the list lost as well, it names
+// the type the tables hold only in part.
+TEST(TypeChangeProgram, AMarkThatLostItsNamesStillNamesTheTypeLeftInPart) {
+    const struct Case {
+        const char* what;
+        bool list_kept;
+        const char* said;
+    } cases[] = {
+        {"the mark cut to nothing", true,
+         "it changed in V7SETUP, V7CURVE, perhaps only in part: restore it from a LOG backup"},
+        {"the mark cut to nothing, its list lost", false,
+         "it is not whole (not in V7SETUP, V7CURVE): no LOG backup of it is named in the change "
+         "log"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramRun prog;
+        StationCopy& st = prog.station;
+        std::string list;
+        ASSERT_FALSE(delete_cut_short(st, &list).empty());
+        ASSERT_FALSE(list.empty());
+        st.put("LOG/V7_TYPE.JNL", "");
+        if (c.list_kept) st.put("LOG/V7_TYPE.LST", list);
+
+        ProgramResult r = prog.run("timeout 60\nwait \"Error\"\nwait-text \"SPEAKER-DEMO: " +
+                                   std::string(c.said) + "\"\nkey Enter\n" + kExit);
+        ASSERT_TRUE(r.finished) << r.errors;
+        EXPECT_EQ(r.exit_code, 0) << r.errors;
+        for (const char* gone : {"LOG/V7_TYPE.JNL", "LOG/V7_TYPE.LST"})
+            EXPECT_FALSE(st.exists(gone)) << gone;
+        EXPECT_TRUE(st.exists("LOG/V7_TYPE.BAD"));
+        EXPECT_NE(st.get("LOG/V7_LOG.TXT")
+                      .find("Type: SPEAKER-DEMO\r\nUnfinished " +
+                            std::string(c.list_kept ? "delete" : "change") +
+                            " of this type not undone at start-up, its mark being damaged "
+                            "(LOG\\V7_TYPE.BAD): " +
+                            c.said),
+                  std::string::npos)
+            << st.get("LOG/V7_LOG.TXT");
+    }
 }
 
 }  // namespace

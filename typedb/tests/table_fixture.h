@@ -2,6 +2,8 @@
 // A station folder with an empty reference folder and LOG folder, the
 // curve buffers allocated, and every table closed afterwards.
 
+#include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "app/app_state.h"
@@ -12,6 +14,7 @@
 #include "platform/sys/temp_dir.h"
 #include "settings/settings_state.h"
 #include "typedb/curve_table.h"
+#include "typedb/defaults.h"
 #include "typedb/fave_table.h"
 #include "typedb/ph_curve_table.h"
 #include "typedb/ph_setup_table.h"
@@ -58,6 +61,19 @@ class TablesTest : public TypeDbState {
         boxes.answer(BoxAnswer::Yes).answer(BoxAnswer::Yes);
         ASSERT_EQ(open_setup_tables(), 0);
         ASSERT_TRUE(boxes.done());
+    }
+
+    // The Setup group made on an empty reference folder, holding the types
+    // named, each stored whole from the defaults with 50 points.
+    void open_group_with_types(std::initializer_list<const char*> names) {
+        open_new_setup_group();
+        set_setup_defaults();
+        g_typedb.loaded.setup.POINT[0] = 50;
+        for (const char* name : names) {
+            // The setup-like writers key their record by the loaded name.
+            std::strcpy(g_typedb.loaded.type_name[0], padded_type_name(name).c_str());
+            write_type_tables(padded_type_name(name).c_str());
+        }
     }
 
     static std::string ref(const std::string& name) { return "C:\\V7\\REF\\" + name; }

@@ -7,7 +7,6 @@
 
 #include "table_fixture.h"
 #include "typedb/curve_text.h"
-#include "typedb/defaults.h"
 #include "typedb/table_steps.h"
 #include "typedb/type_change.h"
 
@@ -17,14 +16,9 @@ class TypeImageTest : public TablesTest {
   protected:
     void SetUp() override {
         TablesTest::SetUp();
-        open_new_setup_group();
-        set_setup_defaults();
-        g_typedb.loaded.setup.POINT[0] = 50;
-        for (const char* name : {"ONE", "TWO"}) {
-            std::strcpy(g_typedb.loaded.type_name[0], padded_type_name(name).c_str());
-            write_type_tables(padded_type_name(name).c_str());
+        open_group_with_types({"ONE", "TWO"});
+        for (const char* name : {"ONE", "TWO"})
             data_base_curve(padded_type_name(name).c_str(), 0, 0, 1);  // dc
-        }
         ASSERT_FALSE(dbase::failed(g_typedb.tables.curve.table->flush()));
     }
 
