@@ -521,7 +521,7 @@ int Dialog::run_modal() {
         if (scroll_to_fit_) {
             const QWidget* over = parent && parent->isVisible() ? parent : d;
             const QScreen* s = over->screen() ? over->screen() : QGuiApplication::primaryScreen();
-            if (s) fit_screen(s->availableGeometry(), frame_of(d, parent));
+            if (s) fit_screen(s->availableGeometry(), detail::frame_margins(d, parent));
         }
         place_centred(d, parent);
         ModalInfo info;
