@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 
 #include "changelog/backup.h"
 #include "changelog/recovery.h"
@@ -223,10 +224,24 @@ class MediaCopy : public RefUtilityTest {
             ASSERT_TRUE(keys(t.table).empty());
         }
     }
+    // Copies every type of the set; the texts of the boxes shown.
+    std::vector<std::string> copy_all() const {
+        BoxScript boxes;
+        boxes.answer(BoxAnswer::Ok);
+        EXPECT_TRUE(open_media_set(base));
+        EXPECT_EQ(copy_types_from_media(g_typedb.loaded, "*", base, nullptr), 0);
+        close_media_set();
+        return box_texts(boxes);
+    }
     // A field of the type's record in one table of the set, as stored
     // characters.
     void poke_set(MediaKind kind, const std::string& name, const char* field,
                   const char* stored) const {
+        poke_key(kind, padded_type_name(name), field, [&](std::string) { return stored; });
+    }
+    // The characters of a field of the record of the key, changed.
+    void poke_key(MediaKind kind, const std::string& key, const char* field,
+                  const std::function<std::string(std::string)>& change) const {
         dbase::Context ctx;
         ctx.settings.auto_open = false;
         dbase::Table* t = ctx.open(base + media_extension(kind));
@@ -234,10 +249,10 @@ class MediaCopy : public RefUtilityTest {
         bool found = false;
         for (long r = 1; r <= t->record_count() && !found; ++r) {
             ASSERT_EQ(t->go(r), dbase::Code::ok);
-            found = t->field("TYPE")->text() == padded_type_name(name);
+            found = t->field("TYPE")->text() == key;
         }
-        ASSERT_TRUE(found) << name;
-        ASSERT_EQ(t->field(field)->assign(stored), dbase::Code::ok);
+        ASSERT_TRUE(found) << key;
+        ASSERT_EQ(t->field(field)->assign(change(t->field(field)->text())), dbase::Code::ok);
         ASSERT_FALSE(dbase::failed(t->flush()));
     }
     const std::string base = "C:\\SETS\\LINE1";
@@ -443,13 +458,9 @@ TEST_F(MediaCopy, ATypeTheImportWouldRefuseIsLeftOutAndTheRestCopied) {
     poke_set(MEDIA_DBS, "GAMMA", "OUT_LEVEL2", "9500");
     empty_reference_tables();
 
-    BoxScript boxes;
-    boxes.answer(BoxAnswer::Ok);
-    ASSERT_TRUE(open_media_set(base));
-    EXPECT_EQ(copy_types_from_media(g_typedb.loaded, "*", base, nullptr), 0);
-    close_media_set();
-    ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_EQ(boxes.shown()[0].text,
+    const std::vector<std::string> shown = copy_all();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0],
               "These types of C:\\SETS\\LINE1.DBS were not copied:\n"
               "ALPHA: C:\\SETS\\LINE1.DBS: \"End frequency:\" 10: the stop frequency is below the "
               "start frequency\n"
@@ -471,6 +482,34 @@ TEST_F(MediaCopy, ATypeTheImportWouldRefuseIsLeftOutAndTheRestCopied) {
                        "Type EPSILON copied from a media set: C:\\SETS\\LINE1.DBS: "
                        "START_FREQ 3 is read as 5"),
               1);
+}
+
+// A point of a curve off the 12-bit scale of the curves leaves the type out,
+// named with the set's file, the curve, the point and the number; a point
+// past the type's point count is never read and keeps nothing out.
+TEST_F(MediaCopy, ACurvePointOffTheScaleLeavesTheTypeOut) {
+    for (const char* name : {"ALPHA", "BETA", "GAMMA"}) store(name, 1);
+    write_media_set("*", base, nullptr);
+    // Point i (from 1) of a curve record of the set.
+    auto poke_point = [&](MediaKind kind, const std::string& key, int i, const char* four) {
+        poke_key(kind, key, "DATA1", [&](std::string text) {
+            text.resize(200, ' ');
+            return text.replace(static_cast<std::size_t>(i - 1) * 4, 4, four);
+        });
+    };
+    poke_point(MEDIA_DBC, "ub" + std::string(kAlpha), 3, "9999");
+    poke_point(MEDIA_DPC, "pu" + std::string(kBeta), 1, "-5  ");
+    // GAMMA has 10 points.
+    poke_point(MEDIA_DBC, "ua" + std::string("GAMMA       "), 11, "9999");
+    empty_reference_tables();
+
+    const std::vector<std::string> shown = copy_all();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0],
+              "These types of C:\\SETS\\LINE1.DBS were not copied:\n"
+              "ALPHA: C:\\SETS\\LINE1.DBC: ub point 3 (DATA1) holds 9999, outside 0..4095\n"
+              "BETA: C:\\SETS\\LINE1.DPC: pu point 1 (DATA1) holds -5, outside 0..4095");
+    EXPECT_EQ(keys(g_typedb.tables.setup.table), std::vector<std::string>{"GAMMA       "});
 }
 
 // A value a table's own rules would refuse names the record that holds it,
