@@ -79,15 +79,43 @@ double compressor_db(const LoadedType& loaded) {
     return m > 0 ? -20 * std::log10(m / 4096) : m;
 }
 
-}  // namespace
-
-std::optional<ValueFault> type_value_fault(const LoadedType& loaded) {
-    const TypeSetup& t = loaded.setup;
-    for (const Ranged& r : kRanged) {
+std::optional<ValueFault> ranged_fault(const TypeSetup& t, std::span<const Ranged> ranged) {
+    for (const Ranged& r : ranged) {
         const long v = r.held(t);
         if (v < r.low || v > r.high)
             return ValueFault{r.label, number_text(r.format, v * r.scale), range_text(r)};
     }
+    return std::nullopt;
+}
+
+// The tables of a type's records in system 0, chain step 0, each with the
+// station's values its rules read.
+template <typename Visit>
+void for_each_type_table(LoadedType& loaded, Visit visit) {
+    const SetupReadContext cx{max_frequency(), system_select_per_type(), pc_sound_monitor_on()};
+    const int base = phase_delay_base();
+    const struct {
+        MediaKind record;
+        std::span<const FieldDef> fields;
+        const void* station;
+    } tables[] = {{MEDIA_DBS, setup_fields(), &cx},
+                  {MEDIA_DBA, fave_fields(), nullptr},
+                  {MEDIA_DBN, s_ave_fields(), nullptr},
+                  {MEDIA_DPS, ph_setup_fields(), &base},
+                  {MEDIA_DIS, ai_setup_fields(), nullptr}};
+    for (const auto& table : tables)
+        visit(table.record, table.fields, RecordPlace{&loaded, 0, 0, table.station});
+}
+
+}  // namespace
+
+std::optional<ValueFault> sweep_range_fault(const LoadedType& loaded) {
+    return ranged_fault(loaded.setup, std::span(kRanged).first(2));
+}
+
+std::optional<ValueFault> type_value_fault(const LoadedType& loaded) {
+    const TypeSetup& t = loaded.setup;
+    if (auto f = ranged_fault(t, kRanged)) return f;
     // Start and points lie in their ranges here: what keeps the sweep from
     // a plan is a stop below the start.
     if (!sweep_plans(t.START_FREQ[0], t.END_FREQ[0], t.POINT[0]))
@@ -114,20 +142,22 @@ std::optional<ValueFault> type_value_fault(const LoadedType& loaded) {
 std::vector<FieldFault> type_field_faults(const LoadedType& loaded) {
     std::vector<FieldFault> faults;
     // The field locators hand out writable members; here they are only read.
-    LoadedType& held = const_cast<LoadedType&>(loaded);
-    const SetupReadContext cx{max_frequency(), system_select_per_type(), pc_sound_monitor_on()};
-    const int base = phase_delay_base();
-    const struct {
-        MediaKind record;
-        std::span<const FieldDef> fields;
-        const void* station;
-    } tables[] = {{MEDIA_DBS, setup_fields(), &cx},
-                  {MEDIA_DBA, fave_fields(), nullptr},
-                  {MEDIA_DBN, s_ave_fields(), nullptr},
-                  {MEDIA_DPS, ph_setup_fields(), &base},
-                  {MEDIA_DIS, ai_setup_fields(), nullptr}};
-    for (const auto& table : tables)
-        for (const FieldValue& v : held_faults(table.fields, {&held, 0, 0, table.station}))
-            faults.push_back({table.record, describe(v)});
+    for_each_type_table(
+        const_cast<LoadedType&>(loaded),
+        [&](MediaKind record, std::span<const FieldDef> fields, const RecordPlace& place) {
+            for (const FieldValue& v : held_faults(fields, place))
+                faults.push_back({record, describe(v)});
+        });
     return faults;
+}
+
+std::vector<std::string> take_type_as_read(LoadedType& loaded) {
+    std::vector<std::string> taken;
+    for_each_type_table(
+        loaded, [&](MediaKind record, std::span<const FieldDef> fields, const RecordPlace& place) {
+            // The adaptive section comes from a file of its own, read later.
+            if (record == MEDIA_DIS) return;
+            for (const FieldValue& v : take_as_read(fields, place)) taken.push_back(describe(v));
+        });
+    return taken;
 }

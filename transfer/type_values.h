@@ -21,6 +21,8 @@ struct ValueFault {
 // The first such value of the type in system 0, chain step 0; none when all
 // are inside.
 std::optional<ValueFault> type_value_fault(const LoadedType& loaded);
+// The first of the start and end frequencies outside its range.
+std::optional<ValueFault> sweep_range_fault(const LoadedType& loaded);
 
 struct FieldFault {
     MediaKind record;  // the table of the record, by its media table
@@ -31,3 +33,8 @@ struct FieldFault {
 // number wider than its field, or outside the field's range); empty when the
 // tables take the type back as it is held.
 std::vector<FieldFault> type_field_faults(const LoadedType& loaded);
+
+// The type's numbers that its tables would give back otherwise once stored
+// (their read rules' repairs, as every load of the stored type makes them),
+// taken as they come back; each named "SWEEP_TIME 0 is read as 42".
+std::vector<std::string> take_type_as_read(LoadedType& loaded);

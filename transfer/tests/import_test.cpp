@@ -3,6 +3,8 @@
 // that are damaged.
 
 #include "import_fixture.h"
+#include "transfer/media_set.h"
+#include "transfer/reference_utility.h"
 
 namespace {
 
@@ -252,7 +254,9 @@ class ImportFile : public Import {
     static long setup_records() {
         return g_typedb.tables.setup.table ? g_typedb.tables.setup.table->record_count() : -1;
     }
-    static bool logged() { return sys::file_exists("C:\\HOME\\LOG\\V7_LOG.TXT"); }
+    // Whether the change log holds an entry of a type (the notes of what the
+    // readers of a stored type mend are none).
+    static bool logged() { return log_text().find("\nType: ") != std::string::npos; }
     // The change log, its lines ended by LF alone.
     static std::string log_text() {
         std::string log = sys::read_all("C:\\HOME\\LOG\\V7_LOG.TXT").value_or("");
@@ -331,13 +335,12 @@ TEST_F(ImportFile, AValueItsFieldOrTheProgramDoesNotTakeRefusesTheType) {
         const char* where;  // what the box says of it
     } cases[] = {
         // 16 bits, bounded there: 40000 would be -25536, 65556 would be 20.
+        // The start's own range is named before its relation to the stop.
         {"int16", with_lines(block, {{"Start frequency:", "\"Start frequency:\",40000,\"Hz\""}}),
-         ai, "Start frequency:",
-         "\"Start frequency:\" 40000: the stop frequency is below the start frequency"},
+         ai, "Start frequency:", "\"Start frequency:\" 40000: the value lies outside 5..25000 Hz"},
         {"int16 wrapping to a good one",
          with_lines(block, {{"Start frequency:", "\"Start frequency:\",65556,\"Hz\""}}), ai,
-         "Start frequency:",
-         "\"Start frequency:\" 65556: the stop frequency is below the start frequency"},
+         "Start frequency:", "\"Start frequency:\" 65556: the value lies outside 5..25000 Hz"},
         {"int16 in tenths", with_lines(block, {{"Sweep time:", "\"Sweep time:\",3276.8,\"Sec\""}}),
          ai, "Sweep time:", "\"Sweep time:\" 3276.8: the value lies outside 0.1..32.0 Sec"},
         {"int16 tolerance",
@@ -357,8 +360,8 @@ TEST_F(ImportFile, AValueItsFieldOrTheProgramDoesNotTakeRefusesTheType) {
          with_lines(block, {{"Start frequency:", "\"Start frequency:\",26000,\"Hz\""},
                             {"End frequency:", "\"End frequency:\",50000,\"Hz\""}}),
          ai, "Start frequency:", "\"Start frequency:\" 26000: the value lies outside 5..25000 Hz"},
-        {"end", with_lines(block, {{"End frequency:", "\"End frequency:\",60000,\"Hz\""}}), ai,
-         "End frequency:", "\"End frequency:\" 60000: the value lies outside 10..50000 Hz"},
+        {"end", with_lines(block, {{"End frequency:", "\"End frequency:\",5,\"Hz\""}}), ai,
+         "End frequency:", "\"End frequency:\" 5: the value lies outside 10..50000 Hz"},
         {"sweep time", with_lines(block, {{"Sweep time:", "\"Sweep time:\",40.0,\"Sec\""}}), ai,
          "Sweep time:", "\"Sweep time:\" 40.0: the value lies outside 0.1..32.0 Sec"},
         {"delay", with_lines(block, {{"Delay time:", "\"Delay time:\",10000,\"mSec\""}}), ai,
@@ -371,9 +374,6 @@ TEST_F(ImportFile, AValueItsFieldOrTheProgramDoesNotTakeRefusesTheType) {
                             {"Puls window End  :", "\"Puls window End  :\",25.00,\"mSec\""}}),
          ai, "Puls window End  :",
          "\"Puls window End  :\" 25.00: the value lies beyond the 20 mSec of the pulse"},
-        {"start below 5 Hz",
-         with_lines(block, {{"Start frequency:", "\"Start frequency:\",3,\"Hz\""}}), ai,
-         "Start frequency:", "\"Start frequency:\" 3: the start frequency is below 5 Hz"},
         {"negative level",
          with_lines(block, {{"Output level:", "\"Output level:\",-1.0,\"V =>\",0,\"dB\""}}), ai,
          "Output level:", "\"Output level:\" -1.0: the output level is negative"},
@@ -387,9 +387,10 @@ TEST_F(ImportFile, AValueItsFieldOrTheProgramDoesNotTakeRefusesTheType) {
                             {"End frequency:", "\"End frequency:\",2000,\"Hz\""}}),
          ai, "Start frequency:",
          "\"Start frequency:\" 3000: the stop frequency is below the start frequency"},
-        {"end below any sweep",
-         with_lines(block, {{"End frequency:", "\"End frequency:\",5,\"Hz\""}}), ai,
-         "End frequency:", "\"End frequency:\" 5: the stop frequency is below the start frequency"},
+        {"start raised to the stop",
+         with_lines(block, {{"Start frequency:", "\"Start frequency:\",25000,\"Hz\""}}), ai,
+         "Start frequency:",
+         "\"Start frequency:\" 25000: the stop frequency is below the start frequency"},
         {"row short of the points", short_row, ai, "Reference Upper A",
          "\"Reference Upper A\" dB: the row holds 9 values for 10 test points"},
         // The adaptive section names its own file.
@@ -465,6 +466,110 @@ TEST_F(ImportFile, AValueARuleChangesIsNamedInTheChangeLog) {
                   std::string::npos)
             << k.label << "\n"
             << entry;
+    }
+}
+
+// A value from outside, as a media set's setup record holds it and as a type
+// text writes it: the copy and the import refuse the same ones, in a box that
+// names the value, and take the others as every load of the stored type reads
+// them, with a change-log line that names the value read and the value taken.
+TEST_F(ImportFile, TheMediaCopyAndTheImportTakeAndRefuseTheSameValues) {
+    const std::string base = "C:\\SETS\\LINE1";
+    ASSERT_TRUE(sys::make_dirs("C:\\SETS"));
+    const struct {
+        const char* field;  // of the set's V7SETUP record
+        const char* stored;
+        const char* label;  // of the type text
+        const char* written;
+        // Taken: what the copy's and the import's change-log lines say;
+        // refused: what both boxes say (the copy's note empty).
+        const char* copy_note;
+        const char* import_note;
+    } cases[] = {
+        {"START_FREQ", "-5", "Start frequency:", "-5", "START_FREQ -5 is read as 5",
+         "\"Start frequency:\" -5: stored as 5"},
+        {"START_FREQ", "3", "Start frequency:", "3", "START_FREQ 3 is read as 5",
+         "\"Start frequency:\" 3: stored as 5"},
+        // The station's rate reaches 30000 Hz.
+        {"END_FREQ", "40000", "End frequency:", "40000", "END_FREQ 40000 is read as 30000",
+         "\"End frequency:\" 40000: stored as 30000"},
+        {"SWEEP_TIME", "0", "Sweep time:", "0.0", "SWEEP_TIME 0 is read as 42",
+         "SWEEP_TIME 0 is read as 42"},
+        {"START_FREQ", "26000", "Start frequency:", "26000", "",
+         "26000: the value lies outside 5..25000 Hz"},
+        // The copy names the 16 bits of the field, the import the range.
+        {"START_FREQ", "40000", "Start frequency:", "40000", "", "40000"},
+        {"DELAY_TIME", "-1", "Delay time:", "-1", "", "outside 0..9999"},
+    };
+    const std::string block = exported("GOOD");
+    const std::string ai = sys::read_all(export_companion_path(path)).value_or("");
+    int n = 0;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::string(k.field) + " " + k.stored);
+        const std::string name = "VALUE" + std::to_string(n++);
+        const std::string padded = padded_type_name(name);
+        const bool taken = *k.copy_note != '\0';
+
+        // The copy of the set's type under the new name.
+        write_media_set("GOOD", base, nullptr);
+        {
+            dbase::Context ctx;
+            ctx.settings.auto_open = false;
+            dbase::Table* dbs = ctx.open(base + ".DBS");
+            ASSERT_NE(dbs, nullptr);
+            ASSERT_EQ(dbs->go(1), dbase::Code::ok);
+            ASSERT_EQ(dbs->field(k.field)->assign(k.stored), dbase::Code::ok);
+            ASSERT_FALSE(dbase::failed(dbs->flush()));
+        }
+        std::vector<std::string> copy_boxes;
+        {
+            BoxScript boxes;
+            boxes.answer(BoxAnswer::Ok);
+            ASSERT_TRUE(open_media_set(base));
+            copy_types_from_media(g_typedb.loaded, "*", base, [&](char* as) {
+                std::snprintf(as, 13, "%s", padded.c_str());
+                return 0;
+            });
+            close_media_set();
+            for (const BoxRequest& r : boxes.shown()) copy_boxes.push_back(r.text);
+        }
+        EXPECT_EQ(seek_type(g_typedb.tables.setup.table, padded), taken);
+
+        // The import of the same value under the name with a second letter.
+        const std::string imported = "W" + name.substr(1);
+        const std::string text =
+            with_lines(replaced(block, "GOOD        ", padded_type_name(imported)),
+                       {{k.label, "\"" + std::string(k.label) + "\"," + k.written}});
+        ASSERT_TRUE(sys::write_all(copy, text));
+        ASSERT_TRUE(sys::write_all(export_companion_path(copy), replaced(ai, "GOOD", imported)));
+        std::vector<std::string> import_boxes;
+        {
+            BoxScript boxes;
+            boxes.answer(BoxAnswer::Ok);
+            EXPECT_EQ(import_type_text_file(g_typedb.loaded, copy).size(), taken ? 1u : 0u);
+            for (const BoxRequest& r : boxes.shown()) import_boxes.push_back(r.text);
+        }
+
+        const std::string log = log_text();
+        if (taken) {
+            EXPECT_TRUE(copy_boxes.empty()) << copy_boxes.front();
+            EXPECT_TRUE(import_boxes.empty()) << import_boxes.front();
+            EXPECT_NE(log.find("Type " + name + " copied from a media set: " + base +
+                               ".DBS: " + k.copy_note),
+                      std::string::npos)
+                << log;
+            const std::string entry = log.substr(log.rfind("Type: " + padded_type_name(imported)));
+            EXPECT_NE(entry.find(k.import_note), std::string::npos) << entry;
+            continue;
+        }
+        ASSERT_EQ(copy_boxes.size(), 1u);
+        EXPECT_NE(copy_boxes[0].find("\nGOOD: " + base + ".DBS: "), std::string::npos)
+            << copy_boxes[0];
+        ASSERT_EQ(import_boxes.size(), 1u);
+        for (const std::string& box : {copy_boxes[0], import_boxes[0]}) {
+            EXPECT_NE(box.find(std::string(" ") + k.stored), std::string::npos) << box;
+            EXPECT_NE(box.find(k.import_note), std::string::npos) << box;
+        }
     }
 }
 
