@@ -21,7 +21,6 @@
 #include "transfer/state.h"
 #include "transfer/type_text.h"
 #include "transfer/type_values.h"
-#include "typedb/record.h"
 #include "typedb/setup_record.h"
 #include "typedb/tables.h"
 #include "typedb/typedb_state.h"
@@ -207,17 +206,6 @@ void rule_a(C& c, F l) {
                                                                                : 2);
 }
 
-// A sweep value as the stored setup reads it back (its read rule's repair),
-// named where that differs: the frequency look-ups use the sweep as stored.
-long as_read_back(C& c, const char* field, long v) {
-    const FieldDef* f = find_field(setup_fields(), field);
-    if (!f || !f->read_rule) return v;
-    const SetupReadContext cx{max_frequency(), system_select_per_type(), pc_sound_monitor_on()};
-    const long r = f->read_rule(v, {&c.loaded, 0, 0, &cx});
-    if (r != v) note(c, shown(static_cast<double>(r)));
-    return r;
-}
-
 // Refuses a sweep the plan cannot be made from, at the line that is wrong: a
 // start or end outside what a user can enter at its own line, whatever the
 // other (raising the stop would not mend a start of 40000 Hz); a stop below
@@ -235,7 +223,7 @@ bool refuse_sweep(C& c) {
     if (sweep_plans(t.START_FREQ[0], t.END_FREQ[0], t.POINT[0])) return false;
     std::string_view why = kPointsOutside;
     std::int64_t at = c.line_start;
-    // The start is at least 5 Hz here: the stored setup reads a lower one so.
+    // Start and end lie in their ranges here.
     if (t.END_FREQ[0] < t.START_FREQ[0]) {
         why = kStopBelowStart;
         const std::int64_t line = c.start_line_at >= 0 ? c.start_line_at : c.end_line_at;
@@ -546,14 +534,12 @@ const Lookup kGeneral[] = {
     {7, L("Start frequency:"), 5, 0, nullptr,
      [](C& c, F) {
          c.start_line_at = c.line_start;
-         c.loaded.setup.START_FREQ[0] =
-             static_cast<std::int16_t>(as_read_back(c, "START_FREQ", short_value(c, whole(c))));
+         c.loaded.setup.START_FREQ[0] = short_value(c, whole(c));
      }},
     {8, L("End frequency:"), 5, 0, nullptr,
      [](C& c, F) {
          c.end_line_at = c.line_start;
-         c.loaded.setup.END_FREQ[0] =
-             static_cast<std::int32_t>(as_read_back(c, "END_FREQ", whole(c)));
+         c.loaded.setup.END_FREQ[0] = static_cast<std::int32_t>(whole(c));
      }},
     {9, L("Sweep time:"), 4, 0, nullptr,
      [](C& c, F) { c.loaded.setup.SWEEP_TIME[0] = short_value(c, whole_part(10 * number(c))); }},
@@ -1491,8 +1477,6 @@ bool import_type_block(ImportContext& c) {
         if (!run_lookups(c, block_parser(name))) return false;
     read_curve_blocks(c);
     if (!c.refusal.empty() || !run_lookups(c, kAverages)) return false;
-    // The type as every load of it will read it back.
-    for (const std::string& what : take_type_as_read(c.loaded)) c.notes.push_back(what + "\n");
     // A value the program does not let a user enter, named at its line.
     const std::optional<ValueFault> fault = type_value_fault(c.loaded);
     if (!fault) return true;

@@ -196,9 +196,13 @@ MediaTypeCheck check_media_type(const std::string& source, const std::string& ba
                 out.faults.push_back(media_file_name(base, media_extension(c.kind)) + ": " + *why);
         close_media_table(c.kind);
     }
-    // Then the rules of the type-text import, which would refuse the same type.
+    // Then the rules of the type-text import, which would refuse the same
+    // type: on the values as the set stores them where the import has no
+    // rule that repairs them as the reader does.
     if (out.faults.empty()) {
-        if (const std::optional<ValueFault> f = type_value_fault(*scratch))
+        if (const std::optional<FieldValue> v = stored_value_fault(setup))
+            out.faults.push_back(setup_file + ": " + describe(*v));
+        else if (const std::optional<ValueFault> f = type_value_fault(*scratch))
             out.faults.push_back(setup_file + ": \"" + f->label + "\" " + f->value + ": " + f->why);
         for (const FieldFault& f : type_field_faults(*scratch))
             out.faults.push_back(media_file_name(base, media_extension(f.record)) + ": " + f.what);

@@ -24,6 +24,10 @@ std::string number_text(const char* format, double v) {
 
 struct Ranged {
     const char* label;
+    // The setup field a media set's type is judged on as stored, before the
+    // reader's repairs, as the import takes the value as written; none where
+    // the import bounds the value into range as the reader does.
+    const char* field;
     long low, high;
     double scale;  // the held value times `scale` is the value as written
     const char* format;
@@ -33,16 +37,17 @@ struct Ranged {
 
 // The setup editor's bounds; the start at most half the highest end.
 const Ranged kRanged[] = {
-    {"Start frequency:", 5, 25000, 1, "%.0f", " Hz",
+    {"Start frequency:", "START_FREQ", 5, 25000, 1, "%.0f", " Hz",
      [](const TypeSetup& t) -> long { return t.START_FREQ[0]; }},
-    {"End frequency:", 10, 50000, 1, "%.0f", " Hz",
+    {"End frequency:", "END_FREQ", 10, 50000, 1, "%.0f", " Hz",
      [](const TypeSetup& t) -> long { return t.END_FREQ[0]; }},
-    {"Test Points:", 10, 500, 1, "%.0f", "", [](const TypeSetup& t) -> long { return t.POINT[0]; }},
-    {"Sweep time:", 1, 320, 0.1, "%.1f", " Sec",
+    {"Test Points:", nullptr, 10, 500, 1, "%.0f", "",
+     [](const TypeSetup& t) -> long { return t.POINT[0]; }},
+    {"Sweep time:", "SWEEP_TIME", 1, 320, 0.1, "%.1f", " Sec",
      [](const TypeSetup& t) -> long { return t.SWEEP_TIME[0]; }},
-    {"Delay time:", 0, 9999, 1, "%.0f", " mSec",
+    {"Delay time:", "DELAY_TIME", 0, 9999, 1, "%.0f", " mSec",
      [](const TypeSetup& t) -> long { return t.DELAY_TIME[0]; }},
-    {"Output level:", 0, 9000, -0.01, "%.2f", " dB",
+    {"Output level:", nullptr, 0, 9000, -0.01, "%.2f", " dB",
      [](const TypeSetup& t) -> long { return t.OUT_LEVEL2[0]; }},
 };
 
@@ -88,25 +93,6 @@ std::optional<ValueFault> ranged_fault(const TypeSetup& t, std::span<const Range
     return std::nullopt;
 }
 
-// The tables of a type's records in system 0, chain step 0, each with the
-// station's values its rules read.
-template <typename Visit>
-void for_each_type_table(LoadedType& loaded, Visit visit) {
-    const SetupReadContext cx{max_frequency(), system_select_per_type(), pc_sound_monitor_on()};
-    const int base = phase_delay_base();
-    const struct {
-        MediaKind record;
-        std::span<const FieldDef> fields;
-        const void* station;
-    } tables[] = {{MEDIA_DBS, setup_fields(), &cx},
-                  {MEDIA_DBA, fave_fields(), nullptr},
-                  {MEDIA_DBN, s_ave_fields(), nullptr},
-                  {MEDIA_DPS, ph_setup_fields(), &base},
-                  {MEDIA_DIS, ai_setup_fields(), nullptr}};
-    for (const auto& table : tables)
-        visit(table.record, table.fields, RecordPlace{&loaded, 0, 0, table.station});
-}
-
 }  // namespace
 
 std::optional<ValueFault> sweep_range_fault(const LoadedType& loaded) {
@@ -142,22 +128,29 @@ std::optional<ValueFault> type_value_fault(const LoadedType& loaded) {
 std::vector<FieldFault> type_field_faults(const LoadedType& loaded) {
     std::vector<FieldFault> faults;
     // The field locators hand out writable members; here they are only read.
-    for_each_type_table(
-        const_cast<LoadedType&>(loaded),
-        [&](MediaKind record, std::span<const FieldDef> fields, const RecordPlace& place) {
-            for (const FieldValue& v : held_faults(fields, place))
-                faults.push_back({record, describe(v)});
-        });
+    LoadedType& held = const_cast<LoadedType&>(loaded);
+    const SetupReadContext cx{max_frequency(), system_select_per_type(), pc_sound_monitor_on()};
+    const int base = phase_delay_base();
+    const struct {
+        MediaKind record;
+        std::span<const FieldDef> fields;
+        const void* station;
+    } tables[] = {{MEDIA_DBS, setup_fields(), &cx},
+                  {MEDIA_DBA, fave_fields(), nullptr},
+                  {MEDIA_DBN, s_ave_fields(), nullptr},
+                  {MEDIA_DPS, ph_setup_fields(), &base},
+                  {MEDIA_DIS, ai_setup_fields(), nullptr}};
+    for (const auto& table : tables)
+        for (const FieldValue& v : held_faults(table.fields, {&held, 0, 0, table.station}))
+            faults.push_back({table.record, describe(v)});
     return faults;
 }
 
-std::vector<std::string> take_type_as_read(LoadedType& loaded) {
-    std::vector<std::string> taken;
-    for_each_type_table(
-        loaded, [&](MediaKind record, std::span<const FieldDef> fields, const RecordPlace& place) {
-            // The adaptive section comes from a file of its own, read later.
-            if (record == MEDIA_DIS) return;
-            for (const FieldValue& v : take_as_read(fields, place)) taken.push_back(describe(v));
-        });
-    return taken;
+std::optional<FieldValue> stored_value_fault(const RecordIn& setup) {
+    for (const Ranged& r : kRanged) {
+        if (!r.field) continue;
+        const std::optional<long> v = setup.number(r.field, false);
+        if (v && (*v < r.low || *v > r.high)) return FieldValue{r.field, *v, *v, r.low, r.high};
+    }
+    return std::nullopt;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "transfer/media_tables.h"
+#include "typedb/record.h"
 
 struct LoadedType;
 
@@ -34,7 +35,7 @@ struct FieldFault {
 // tables take the type back as it is held.
 std::vector<FieldFault> type_field_faults(const LoadedType& loaded);
 
-// The type's numbers that its tables would give back otherwise once stored
-// (their read rules' repairs, as every load of the stored type makes them),
-// taken as they come back; each named "SWEEP_TIME 0 is read as 42".
-std::vector<std::string> take_type_as_read(LoadedType& loaded);
+// The first number of a media set's setup record, as the set stores it, that
+// the import would refuse written in a type text: the reader's repairs of a
+// start, an end or a sweep time are no rules of the import's.
+std::optional<FieldValue> stored_value_fault(const RecordIn& setup);

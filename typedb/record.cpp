@@ -188,26 +188,6 @@ std::vector<FieldValue> held_faults(std::span<const FieldDef> fields, const Reco
     return found;
 }
 
-std::vector<FieldValue> take_as_read(std::span<const FieldDef> fields, const RecordPlace& place) {
-    std::vector<FieldValue> taken;
-    for (const FieldDef& f : fields) {
-        if (f.type != 'N' || !f.read || !f.member || !f.read_rule || f.rule_converts ||
-            f.read_hook || f.write_hook)
-            continue;
-        const Held m = f.member(place);
-        long stored = to_stored(f, m);
-        if (f.write_rule) stored = f.write_rule(stored);
-        const long read = f.read_rule(stored, place);
-        if (read == stored) continue;
-        if (m.kind() == Held::Kind::real)
-            m.set_real(to_held(f, read));
-        else
-            m.set_number(read);
-        taken.push_back({f.name, stored, read});
-    }
-    return taken;
-}
-
 void write_record(RecordOut& w, std::span<const FieldDef> fields, const RecordPlace& place) {
     for (const FieldDef& f : fields) {
         if (!f.member && !f.write_hook) continue;

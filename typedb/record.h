@@ -235,11 +235,6 @@ std::optional<FieldValue> read_record(const RecordIn& record, std::span<const Fi
 // held units), or whose stored form would not fit the field's width (the
 // engine would store asterisks, which read back as 0).
 std::vector<FieldValue> held_faults(std::span<const FieldDef> fields, const RecordPlace& place);
-// The held numbers at the place that their table would give back otherwise
-// once stored: stored as the writer stores them, then read by the field's
-// read rule (a repair; a rule that converts a code is none). Each is taken as
-// the table gives it back; `value` is the number stored, `read` the one taken.
-std::vector<FieldValue> take_as_read(std::span<const FieldDef> fields, const RecordPlace& place);
 // Writes every held field (and every field with a write hook) at the place.
 void write_record(RecordOut& record, std::span<const FieldDef> fields, const RecordPlace& place);
 // The copy of a record into a table of the current layout: every field by

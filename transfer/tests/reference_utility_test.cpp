@@ -242,18 +242,7 @@ class MediaCopy : public RefUtilityTest {
     // The characters of a field of the record of the key, changed.
     void poke_key(MediaKind kind, const std::string& key, const char* field,
                   const std::function<std::string(std::string)>& change) const {
-        dbase::Context ctx;
-        ctx.settings.auto_open = false;
-        dbase::Table* t = ctx.open(base + media_extension(kind));
-        ASSERT_NE(t, nullptr);
-        bool found = false;
-        for (long r = 1; r <= t->record_count() && !found; ++r) {
-            ASSERT_EQ(t->go(r), dbase::Code::ok);
-            found = t->field("TYPE")->text() == key;
-        }
-        ASSERT_TRUE(found) << key;
-        ASSERT_EQ(t->field(field)->assign(change(t->field(field)->text())), dbase::Code::ok);
-        ASSERT_FALSE(dbase::failed(t->flush()));
+        poke_media_record(base, kind, key, field, change);
     }
     const std::string base = "C:\\SETS\\LINE1";
 };
@@ -446,16 +435,20 @@ TEST_F(MediaCopy, ATypeNameThatIsNoNameIsNotCopied) {
 }
 
 // A type that a reader or the type-text import would refuse stays out of the
-// copy; the others of the set are copied, and one box lists what was left
-// out and why. What the readers mend in a copied type goes to the change log.
+// copy, judged on the values as the set stores them (a start of 3 Hz, which
+// the reader would take as 5); the others of the set are copied, and one box
+// lists what was left out and why. What the readers mend in a copied type
+// goes to the change log.
 TEST_F(MediaCopy, ATypeTheImportWouldRefuseIsLeftOutAndTheRestCopied) {
-    for (const char* name : {"ALPHA", "BETA", "DELTA", "EPSILON", "GAMMA"}) store(name, 1);
+    for (const char* name : {"ALPHA", "BETA", "DELTA", "EPSILON", "GAMMA", "ZETA"}) store(name, 1);
     write_media_set("*", base, nullptr);
     poke_set(MEDIA_DBS, "ALPHA", "END_FREQ", "10");
     poke_set(MEDIA_DPS, "DELTA", "R_START", "40000");
     poke_set(MEDIA_DBS, "EPSILON", "START_FREQ", "3");
     poke_set(MEDIA_DBS, "GAMMA", "START_FREQ", "40000");
     poke_set(MEDIA_DBS, "GAMMA", "OUT_LEVEL2", "9500");
+    // Above this station's 30000 Hz, inside what a user can enter.
+    poke_set(MEDIA_DBS, "ZETA", "END_FREQ", "40000");
     empty_reference_tables();
 
     const std::vector<std::string> shown = copy_all();
@@ -466,21 +459,22 @@ TEST_F(MediaCopy, ATypeTheImportWouldRefuseIsLeftOutAndTheRestCopied) {
               "start frequency\n"
               "DELTA: C:\\SETS\\LINE1.DPS: R_START holds 40000, which does not fit its field "
               "(-32768..32767)\n"
+              "EPSILON: C:\\SETS\\LINE1.DBS: START_FREQ holds 3, outside 5..25000\n"
               "GAMMA: C:\\SETS\\LINE1.DBS: START_FREQ holds 40000, which does not fit its field "
               "(-32768..32767) (and 1 more)");
-    const std::vector<std::string> copied{kBeta, "EPSILON     "};
+    const std::vector<std::string> copied{kBeta, "ZETA        "};
     EXPECT_EQ(keys(g_typedb.tables.setup.table), copied);
     for (const NamedTable& t : ref_tables()) {
         for (const std::string& key : keys(t.table)) {
             const std::string name = key.size() == 14 ? key.substr(2) : key;
-            EXPECT_TRUE(name == kBeta || name == "EPSILON     ") << t.name << " " << key;
+            EXPECT_TRUE(name == kBeta || name == "ZETA        ") << t.name << " " << key;
         }
     }
     const std::string log = change_log();
     EXPECT_EQ(count_of(log, "Current Type copy from a *.DBS file"), 2);
     EXPECT_EQ(count_of(log,
-                       "Type EPSILON copied from a media set: C:\\SETS\\LINE1.DBS: "
-                       "START_FREQ 3 is read as 5"),
+                       "Type ZETA copied from a media set: C:\\SETS\\LINE1.DBS: "
+                       "END_FREQ 40000 is read as 30000"),
               1);
 }
 
