@@ -22,11 +22,6 @@ namespace changelog {
 
 namespace {
 
-constexpr const char* kCurveTags[] = {"dc", "oc", "ua", "la", "ub", "lb", "uc", "lc",
-                                      "ud", "ld", "ma", "ml", "mc", "bm", "2u", "2l",
-                                      "3u", "3l", "4u", "4l", "hu", "hl"};
-constexpr const char* kPhCurveTags[] = {"pu", "pl", "tu", "tl", "nu", "bu", "bl", "ru", "rl"};
-
 // One table of a type: its layout, the reference table and its LOG copy,
 // and for the curve tables the tags of its records.
 struct TypeTable {
@@ -35,8 +30,9 @@ struct TypeTable {
 };
 
 const TypeTable kTables[] = {
-    {setup_table_info, {}}, {curve_table_info, kCurveTags}, {fave_table_info, {}},
-    {s_ave_table_info, {}}, {ph_setup_table_info, {}},      {ph_curve_table_info, kPhCurveTags},
+    {setup_table_info, {}},    {curve_table_info, type_curve_tags()},
+    {fave_table_info, {}},     {s_ave_table_info, {}},
+    {ph_setup_table_info, {}}, {ph_curve_table_info, ph_curve_tags()},
 };
 
 std::string key_of(const char* tag, const char* name) {

@@ -4,11 +4,15 @@
 #include <atomic>
 #include <cstdio>
 #include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "app/boxes.h"
 #include "platform/sys/files.h"
 #include "settings/config_text.h"
 #include "settings/file_damage.h"
+#include "settings/read_repairs.h"
 #include "settings/settings_state.h"
 
 using namespace settings;
@@ -26,6 +30,11 @@ const Factor kFactors[7] = {
     {&g_settings.impedance_cal[1], 0.3, 1.8},    {&g_settings.load_cal[0], 0.0, 2.0},
     {&g_settings.load_cal[1], 0.0, 2.0},
 };
+
+// The writer's text of factor i.
+std::string factor_text(int i) {
+    return fixed(*kFactors[i].value, 1, 3);
+}
 
 }  // namespace
 
@@ -47,6 +56,8 @@ void read_calibration_file(std::string_view home) {
     WordReader words(f);
     words.stop_after_line(damage.last_line);
     bool given[7] = {};
+    // The value each key has last taken, as the file holds it.
+    std::optional<std::string> last[7];
     std::string key, equals, value;
     // Nothing in a file without a key is a triple to take or to warn about.
     while (damage.has_key && words.next(10, key)) {
@@ -67,12 +78,22 @@ void read_calibration_file(std::string_view home) {
                                           value + " of p0" + key[2] +
                                           " cannot be read, 1.000 is used");
                 *factor.value = 1.0;
+                last[i] = std::nullopt;
                 continue;
             }
             *factor.value = std::clamp(leading_number(value), factor.low, factor.high);
+            last[i] = value;
         }
     }
     std::fclose(f);
+    std::vector<std::string> repairs;
+    for (int i = 0; i < 7; ++i) {
+        if (!last[i]) continue;
+        const std::string taken = factor_text(i);
+        if (!same_value(fixed(leading_number(*last[i]), 1, 3), taken))
+            repairs.push_back(repair_line(name, {i, *last[i], taken}));
+    }
+    note_repairs(home, repairs);
     std::string missing;
     for (int i = 0; i < 7; ++i)
         if (!given[i]) missing += (missing.empty() ? "p0" : ", p0") + std::to_string(i);
@@ -95,9 +116,9 @@ CalibrationRange calibration_factor_range(int key) {
 void write_calibration_file(std::string_view home) {
     if (g_app.instrument_serial < 210000 || g_app.instrument_serial > 219999)
         show_fatal_error("ERROR: can not create z950-hw-calbration-file no sn??");
+    write_repair_notes(home);
     std::string text;
-    for (int i = 0; i < 7; ++i)
-        text += "p0" + std::to_string(i) + " = " + fixed(*kFactors[i].value, 1, 3) + "\n";
+    for (int i = 0; i < 7; ++i) text += "p0" + std::to_string(i) + " = " + factor_text(i) + "\n";
     replace_file_or_end(home, calibration_file_name(g_app.instrument_serial), text,
                         "ERROR: can not create z950-hw-calbration-file ??",
                         "ERROR: in write z950-hw-calibration-file ??");

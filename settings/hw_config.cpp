@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/boxes.h"
 #include "platform/sys/files.h"
 #include "settings/config_text.h"
 #include "settings/file_damage.h"
+#include "settings/read_repairs.h"
 #include "settings/settings_state.h"
 
 using namespace settings;
@@ -100,10 +104,17 @@ bool is_label_key(int k) {
     return find_key(kLabelKeys, k) != nullptr;
 }
 
-// A value that is no number keeps the key's default and is named in
-// `damage`. An empty value (a last key without one) reads as 0.
+// What a read found: the damage, and the value each key has last taken as
+// the file holds it (none for a value that could not be read).
+struct ReadValues {
+    FileDamage damage;
+    std::map<int, std::optional<std::string>> last;
+};
+
+// A value that is no number keeps the key's default and is named with the
+// damage. An empty value (a last key without one) reads as 0.
 void process_key(const char key[4], bool has_equals, const std::string& value, int line,
-                 FileDamage& damage, bool again = false) {
+                 ReadValues& read, bool again = false) {
     if (!has_equals) show_fatal_error("ERROR: Missing '=' in z950-hw-config-file ??");
     if (key[1] < '0' || key[1] > '4') return;
     int k = (key[1] - '0') * 10 + (key[2] - '0');
@@ -113,11 +124,13 @@ void process_key(const char key[4], bool has_equals, const std::string& value, i
                                     " of " + std::string(key, 3) + " cannot be read";
         // The end of the file takes the last key again: named once. There the
         // key keeps what its own line gave.
-        if (damage.problems.empty() || !damage.problems.back().starts_with(problem))
-            damage.problems.push_back(problem +
-                                      (again ? " and is not used" : ", its default is used"));
+        std::vector<std::string>& problems = read.damage.problems;
+        if (problems.empty() || !problems.back().starts_with(problem))
+            problems.push_back(problem + (again ? " and is not used" : ", its default is used"));
+        if (!again) read.last[k] = std::nullopt;
         return;
     }
+    if (k <= 47) read.last[k] = value;
     int n = leading_int(value);
     if (const NumberKey* key = find_key(kNumberKeys, k)) {
         g_settings.*key->value =
@@ -174,40 +187,61 @@ void process_key(const char key[4], bool has_equals, const std::string& value, i
     }
 }
 
+std::string formatted(const char* format, int v) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, format, v);
+    return buf;
+}
+
+// The writer's format of a number key; nullptr for the labels.
+const char* number_format(int k) {
+    if (const NumberKey* key = find_key(kNumberKeys, k)) return key->format;
+    if (is_label_key(k)) return nullptr;
+    if (k == 21) return "%04d";
+    if (k == 42) return "%4d";
+    return "%1d";
+}
+
+// The writer's text of key k (0..47).
+std::string written_value(int k) {
+    if (const NumberKey* key = find_key(kNumberKeys, k))
+        return formatted(key->format, g_settings.*key->value);
+    if (const LabelKey* key = find_key(kLabelKeys, k)) return g_settings.*key->text;
+    switch (k) {
+        case 21:
+            return formatted("%04d", g_settings.hw_config[kHwTestDelayMs]);
+        case 27:
+        case 28:
+            return fixed(g_settings.output_cal[k - 27], 3, 6);
+        case 42:
+            return formatted("%4d", g_settings.asio_buffer_size);
+        default:
+            return formatted("%1d", g_settings.hw_config[index_of_key(k)]);
+    }
+}
+
 std::string compose_hw_config() {
     std::string out;
-    auto line = [&](int key, std::string_view value) { append_key_line(out, key, value); };
-    auto number = [](const char* format, int v) {
-        char buf[16];
-        std::snprintf(buf, sizeof buf, format, v);
-        return std::string(buf);
-    };
-    for (int k = 0; k <= 47; ++k) {
-        if (const NumberKey* key = find_key(kNumberKeys, k)) {
-            line(k, number(key->format, g_settings.*key->value));
-            continue;
-        }
-        if (const LabelKey* key = find_key(kLabelKeys, k)) {
-            line(k, g_settings.*key->text);
-            continue;
-        }
-        switch (k) {
-            case 21:
-                line(k, number("%04d", g_settings.hw_config[kHwTestDelayMs]));
-                break;
-            case 27:
-            case 28:
-                line(k, fixed(g_settings.output_cal[k - 27], 3, 6));
-                break;
-            case 42:
-                line(k, number("%4d", g_settings.asio_buffer_size));
-                break;
-            default:
-                line(k, number("%1d", g_settings.hw_config[index_of_key(k)]));
-                break;
-        }
-    }
+    for (int k = 0; k <= 47; ++k) append_key_line(out, k, written_value(k));
     return out;
+}
+
+// The values the reader took otherwise than the file holds them, as the
+// change log names them.
+std::vector<std::string> repairs_of(const ReadValues& read) {
+    std::vector<std::string> lines;
+    for (const auto& [k, value] : read.last) {
+        if (!value) continue;
+        std::string as_written = *value;
+        if (k == 27 || k == 28)
+            as_written = fixed(leading_number(*value), 3, 6);
+        else if (const char* format = number_format(k))
+            as_written = formatted(format, leading_int(*value));
+        const std::string taken = written_value(k);
+        if (!same_value(as_written, taken))
+            lines.push_back(repair_line(kHwConfigFile, {k, *value, taken}));
+    }
+    return lines;
 }
 
 }  // namespace
@@ -227,7 +261,8 @@ int read_hw_config_file(std::string_view home) {
         show_error("ERROR: no z950-hw-config-file found ??");
         return 1;
     }
-    FileDamage damage = check_key_file(sys::read_all(home_file(home, kHwConfigFile)).value_or(""));
+    ReadValues read{check_key_file(sys::read_all(home_file(home, kHwConfigFile)).value_or("")), {}};
+    const FileDamage& damage = read.damage;
     constexpr std::size_t kWordChars = 80;
     constexpr std::size_t kValueChars = 28;
     char key[4] = {};
@@ -252,29 +287,31 @@ int read_hw_config_file(std::string_view home) {
             label_open = false;
         } else if (label_open) {
             value = (value + " " + word).substr(0, kValueChars);
-            process_key(key, has_equals, value, words.line(), damage);
+            process_key(key, has_equals, value, words.line(), read);
         } else {
             value = word.substr(0, kValueChars);
             if (state == 2) {
-                process_key(key, has_equals, value, words.line(), damage);
+                process_key(key, has_equals, value, words.line(), read);
                 state = 0;
                 label_open = is_label_key(key);
             }
         }
     }
-    if (key[0] != '\0') process_key(key, has_equals, value, words.line(), damage, true);
+    if (key[0] != '\0') process_key(key, has_equals, value, words.line(), read, true);
     std::fclose(f);
     if (damage.any())
         show_error(std::string("ERROR: ") + kHwConfigFile + " is damaged:\n" + damage.lines() +
                    "Every value it does not give keeps its default; Hardware Config can set "
                    "them and write the file anew.\n" +
                    kept_note(kHwConfigFile, keep_damaged_copy(home, kHwConfigFile)));
+    note_repairs(home, repairs_of(read));
     return 0;
 }
 
 void write_hw_config_file(std::string_view home) {
     if (g_settings.hw_file_unread && sys::file_exists(home_file(home, kHwConfigFile))) return;
     if (g_buffer_size_source) g_settings.asio_buffer_size = g_buffer_size_source();
+    write_repair_notes(home);
     replace_file_or_end(home, kHwConfigFile, compose_hw_config(),
                         "ERROR: create z950-hw-config-file ??",
                         "ERROR: in write z950-hw-config-file ??");

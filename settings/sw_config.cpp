@@ -1,13 +1,17 @@
 #include "settings/sw_config.h"
 
 #include <cstring>
+#include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/boxes.h"
 #include "platform/sys/files.h"
 #include "settings/config_text.h"
 #include "settings/file_damage.h"
 #include "settings/global_changes.h"
+#include "settings/read_repairs.h"
 #include "settings/settings_state.h"
 #include "settings/sw_triples.h"
 
@@ -50,15 +54,53 @@ std::string on_or_off_as_is(std::string v) {
     return "OFF";
 }
 
+// The number keys: a value outside low..high reads as `otherwise`; the
+// writer's format is "%W.Pf".
+struct NumberKey {
+    int first, last;
+    double low, high, otherwise;
+    int width, precision;
+};
+constexpr NumberKey kNumberKeys[] = {
+    {44, 50, -10, 10, 0, 2, 2},       // gain adjustments, dB
+    {51, 56, 14, 74, 38.08, 5, 2},    // microphone sensitivities
+    {61, 61, 0.001, 10, 0.05, 2, 3},  // external amplifier's Rs, ohm
+    {63, 63, 1, 99, 14, 2, 2},        // external amplifier's output at 0 dB, volt
+};
+
+const NumberKey* number_key(int key) {
+    for (const NumberKey& n : kNumberKeys)
+        if (key >= n.first && key <= n.last) return &n;
+    return nullptr;
+}
+
+void set_number(int key, double x) {
+    const int gain = gain_adjust_slot(key), mic = mic_sensitivity_slot(key);
+    if (gain >= 0)
+        g_settings.gain_adjust[gain] = static_cast<float>(x);
+    else if (mic >= 0)
+        g_settings.mic_sensitivity[mic] = x;
+    else if (key == 61)
+        g_settings.ext_amp_rs = x;
+    else
+        g_settings.ext_amp_vout = x;
+}
+
+double number_of(int key) {
+    const int gain = gain_adjust_slot(key), mic = mic_sensitivity_slot(key);
+    if (gain >= 0) return g_settings.gain_adjust[gain];
+    if (mic >= 0) return g_settings.mic_sensitivity[mic];
+    return key == 61 ? g_settings.ext_amp_rs : g_settings.ext_amp_vout;
+}
+
+std::string number_text(const NumberKey& n, double x) {
+    return fixed(x, n.width, n.precision);
+}
+
 void apply_key(int key, const std::string& v) {
-    if (const int slot = gain_adjust_slot(key); slot >= 0) {
-        double x = leading_number(v);
-        g_settings.gain_adjust[slot] = x < -10 || x > 10 ? 0.0f : static_cast<float>(x);
-        return;
-    }
-    if (const int slot = mic_sensitivity_slot(key); slot >= 0) {
-        double x = leading_number(v);
-        g_settings.mic_sensitivity[slot] = x > 74 || x < 14 ? 38.08 : x;
+    if (const NumberKey* n = number_key(key)) {
+        const double x = leading_number(v);
+        set_number(key, x < n->low || x > n->high ? n->otherwise : x);
         return;
     }
     switch (key) {
@@ -127,16 +169,6 @@ void apply_key(int key, const std::string& v) {
         case 57:
             set_field(40, padded_to_three(v));
             break;
-        case 61: {
-            double x = leading_number(v);
-            g_settings.ext_amp_rs = x > 10 || x < 0.001 ? 0.05 : x;
-            break;
-        }
-        case 63: {
-            double x = leading_number(v);
-            g_settings.ext_amp_vout = x > 99 || x < 1 ? 14 : x;
-            break;
-        }
         case 66:
         case 67:
         case 68:
@@ -187,19 +219,8 @@ void apply_key(int key, const std::string& v) {
     }
 }
 
-bool is_number_key(int key) {
-    return (key >= 44 && key <= 56) || key == 61 || key == 63;
-}
-
 std::string two_digits(int key) {
     return {static_cast<char>('0' + key / 10), static_cast<char>('0' + key % 10)};
-}
-
-// What the reader makes of a number key's value that is no number.
-std::string number_text(int key) {
-    if (key <= 50) return "0.00";
-    if (key <= 56) return "38.08";
-    return key == 61 ? "0.050" : "14.00";
 }
 
 std::string path_for_file(const char* path) {
@@ -209,61 +230,113 @@ std::string path_for_file(const char* path) {
     return out;
 }
 
+bool blank_or_empty(std::string_view f) {
+    return f.empty() || f[0] == ' ';
+}
+
+// The writer's text of a key; none for the keys it does not write.
+std::optional<std::string> written_value(int k) {
+    static const char* const kDelay[] = {"OFF  ", "1    ", "2    ", "3    ", "4    ", "5    "};
+    static const char* const kNoise[] = {"1    ", "2    ", "3    ", "4    "};
+    if (const NumberKey* n = number_key(k)) return number_text(*n, number_of(k));
+    if (k >= 22 && k <= 28) return std::string(blank_or_empty(field(k)) ? "ON " : field(k));
+    if (k >= 35 && k <= 38) {
+        const char c = char_at(field(k), 0);
+        return std::string(c == 'o' || c == 'O' ? field(k) : "OFF");
+    }
+    if (k >= 82 && k <= 84) return g_settings.input_48v_on[k - 82] ? "ON " : "OFF";
+    switch (k) {
+        case 2:
+            return path_for_file(g_settings.ref_path);
+        case 3:
+            return path_for_file(g_settings.curve_file_path);
+        case 32:
+            return path_for_file(g_settings.stat_path);
+        case 12:
+            return kDelay[g_settings.chain_delay >= 1 && g_settings.chain_delay <= 5
+                              ? g_settings.chain_delay
+                              : 0];
+        case 29:
+            return std::string(blank_or_empty(field(29)) ? "3   " : field(29));
+        case 30:
+            return std::string(blank_or_empty(field(30)) ? "ON  " : field(30));
+        case 31:
+            return "OFF";
+        case 39: {
+            const char c = char_at(field(39), 0);
+            return std::string(c == 'a' || c == 'A' || c == 'u' || c == 'U' ? field(39) : "AVE ");
+        }
+        case 57:
+            return std::string(field(40));
+        // The best fit over C2 is kept like the other best-fit choices.
+        case 66:
+            return global_option_on(66) ? "ON " : "OFF";
+        case 78:
+            return g_settings.print_scheme ? "1" : "0";
+        case 87:
+            return g_settings.noise_repeat_count >= 0 && g_settings.noise_repeat_count <= 3
+                       ? kNoise[g_settings.noise_repeat_count]
+                       : "";
+        case 0:
+        case 1:
+        case 4:
+        case 7:
+        case 8:
+        case 9:
+        case 10:
+        case 11:
+        case 13:
+        case 14:
+        case 15:
+        case 16:
+        case 17:
+        case 18:
+        case 19:
+        case 21:
+        case 33:
+        case 34:
+        case 67:
+        case 68:
+        case 69:
+        case 70:
+        case 71:
+        case 76:
+        case 77:
+        case 81:
+        case 85:
+        case 86:
+            return std::string(field(k));
+        default:
+            return std::nullopt;
+    }
+}
+
 std::string compose_sw_config() {
     std::string out;
     out.reserve(4096);
-    auto line = [&](int key, std::string_view value) { append_key_line(out, key, value); };
-    auto blank_or_empty = [](std::string_view f) { return f.empty() || f[0] == ' '; };
-
-    for (int k : {0, 1}) line(k, field(k));
-    line(2, path_for_file(g_settings.ref_path));
-    line(3, path_for_file(g_settings.curve_file_path));
-    line(4, field(4));
-    for (int k = 7; k <= 11; ++k) line(k, field(k));
-    static const char* const kDelay[] = {"OFF  ", "1    ", "2    ", "3    ", "4    ", "5    "};
-    line(12,
-         kDelay[g_settings.chain_delay >= 1 && g_settings.chain_delay <= 5 ? g_settings.chain_delay
-                                                                           : 0]);
-    for (int k = 13; k <= 19; ++k) line(k, field(k));
-    line(21, field(21));
-    for (int k = 22; k <= 28; ++k) line(k, blank_or_empty(field(k)) ? "ON " : field(k));
-    line(29, blank_or_empty(field(29)) ? "3   " : field(29));
-    line(30, blank_or_empty(field(30)) ? "ON  " : field(30));
-    line(31, "OFF");
-    line(32, path_for_file(g_settings.stat_path));
-    line(33, field(33));
-    line(34, field(34));
-    for (int k = 35; k <= 38; ++k) {
-        char c = char_at(field(k), 0);
-        line(k, c == 'o' || c == 'O' ? field(k) : "OFF");
-    }
-    {
-        char c = char_at(field(39), 0);
-        line(39, c == 'a' || c == 'A' || c == 'u' || c == 'U' ? field(39) : "AVE ");
-    }
-    for (int k = 44; k <= 50; ++k)
-        line(k, fixed(g_settings.gain_adjust[gain_adjust_slot(k)], 2, 2));
-    for (int k = 51; k <= 56; ++k)
-        line(k, fixed(g_settings.mic_sensitivity[mic_sensitivity_slot(k)], 5, 2));
-    line(57, field(40));
-    line(61, fixed(g_settings.ext_amp_rs, 2, 3));
-    line(63, fixed(g_settings.ext_amp_vout, 2, 2));
-    // The best fit over C2 is kept like the other best-fit choices.
-    line(66, global_option_on(66) ? "ON " : "OFF");
-    for (int k = 67; k <= 71; ++k) line(k, field(k));
-    line(76, field(76));
-    line(77, field(77));
     set_field(78, g_settings.print_scheme ? "1" : "0");
-    line(78, field(78));
-    line(81, field(81));
-    for (int k = 82; k <= 84; ++k) line(k, g_settings.input_48v_on[k - 82] ? "ON " : "OFF");
-    line(85, field(85));
-    line(86, field(86));
-    static const char* const kNoise[] = {"1    ", "2    ", "3    ", "4    "};
-    line(87, g_settings.noise_repeat_count >= 0 && g_settings.noise_repeat_count <= 3
-                 ? kNoise[g_settings.noise_repeat_count]
-                 : "");
+    for (int k = 0; k < kGlobalFieldCount; ++k)
+        if (const std::optional<std::string> v = written_value(k)) append_key_line(out, k, *v);
     return out;
+}
+
+// What the program took of a value read: the writer's text, and for the
+// curve style and the font size, whose fields keep the value as read, the
+// number the program uses.
+std::optional<KeyValue> taken_otherwise(int key, const std::string& read) {
+    // p31 holds nothing: it is always written as OFF.
+    if (key == 31) return std::nullopt;
+    const std::optional<std::string> written = written_value(key);
+    if (!written) return std::nullopt;
+    std::string as_written = read;
+    std::string taken = *written;
+    if (const NumberKey* n = number_key(key)) as_written = number_text(*n, leading_number(read));
+    if (key == 76 || key == 77) {
+        if (is_whole_number_text(read)) as_written = std::to_string(leading_int(read));
+        taken = std::to_string(key == 76 ? g_settings.curve_style : g_settings.font_size_setting);
+    }
+    if (same_value(as_written, taken)) return std::nullopt;
+    return KeyValue{key, read, taken};
 }
 
 }  // namespace
@@ -300,20 +373,25 @@ void read_sw_config(std::string_view home) {
     const FileDamage shape = check_key_file(sys::read_all(path).value_or(""));
     FileDamage values;
     int line = 0;
+    // The value each key has last read, as the file holds it; a number that
+    // cannot be read is named with the damage instead.
+    std::map<int, std::optional<std::string>> last;
     TriplesEnd end = read_sw_triples(
         f, true,
         [&](int key, const std::string& value) {
-            if (is_number_key(key) && !is_number_text(value)) {
+            if (const NumberKey* n = number_key(key); n && !is_number_text(value)) {
                 // Never a silent 0: the value a number out of range gets.
                 apply_key(key, "");
+                last[key] = std::nullopt;
                 std::string problem = "line " + std::to_string(line) + ": the value " + value +
                                       " of p" + two_digits(key) + " cannot be read, " +
-                                      number_text(key) + " is used";
+                                      number_text(*n, n->otherwise) + " is used";
                 if (values.problems.empty() || values.problems.back() != problem)
                     values.problems.push_back(std::move(problem));
                 return true;
             }
             apply_key(key, value);
+            last[key] = value;
             return true;
         },
         shape.last_line, &line);
@@ -341,9 +419,17 @@ void read_sw_config(std::string_view home) {
     if (g_settings.stat_path[0] == '\0' || g_settings.stat_path[0] == ' ' ||
         g_settings.stat_path[0] == '\n')
         copy_text(g_settings.stat_path, g_settings.curve_file_path);
+    if (shape.any() || end == TriplesEnd::MissingEquals) return;
+    std::vector<std::string> repairs;
+    for (const auto& [key, value] : last)
+        if (value)
+            if (const std::optional<KeyValue> v = taken_otherwise(key, *value))
+                repairs.push_back(repair_line(kSwConfigFile, *v));
+    note_repairs(home, repairs);
 }
 
 void write_sw_config(std::string_view home) {
+    write_repair_notes(home);
     log_global_settings_changes(home);
     replace_file_or_end(home, kSwConfigFile, compose_sw_config(),
                         "-glo 3, ERROR: no sw-config-file found ??",

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "engine/engine_state.h"
@@ -206,23 +207,26 @@ void rule_a(C& c, F l) {
 }
 
 // Refuses a sweep the plan cannot be made from, at the line that is wrong: a
-// start below 5 Hz at the start line; a stop below the start at the end line
-// when the end is below 10 Hz (twice the lowest start), else at the start
-// line. True when refused.
+// start or end outside what a user can enter at its own line, whatever the
+// other (raising the stop would not mend a start of 40000 Hz); a stop below
+// the start at the start line. True when refused.
 bool refuse_sweep(C& c) {
     const TypeSetup& t = c.loaded.setup;
+    if (const std::optional<ValueFault> f = sweep_range_fault(c.loaded)) {
+        const std::int64_t at = f->label == "Start frequency:" ? c.start_line_at : c.end_line_at;
+        if (c.refusal.empty()) {
+            refuse(c, f->why);
+            if (at >= 0) c.refusal_at = at;
+        }
+        return true;
+    }
     if (sweep_plans(t.START_FREQ[0], t.END_FREQ[0], t.POINT[0])) return false;
-    const int start = t.START_FREQ[0];
-    const long end = t.END_FREQ[0];
     std::string_view why = kPointsOutside;
     std::int64_t at = c.line_start;
-    if (start < 5) {
-        why = kStartBelowLowest;
-        if (c.start_line_at >= 0) at = c.start_line_at;
-    } else if (end < start) {
+    // Start and end lie in their ranges here.
+    if (t.END_FREQ[0] < t.START_FREQ[0]) {
         why = kStopBelowStart;
-        const bool end_wrong = (end < 10 || c.start_line_at < 0) && c.end_line_at >= 0;
-        const std::int64_t line = end_wrong ? c.end_line_at : c.start_line_at;
+        const std::int64_t line = c.start_line_at >= 0 ? c.start_line_at : c.end_line_at;
         if (line >= 0) at = line;
     }
     if (c.refusal.empty()) {

@@ -4,14 +4,10 @@
 
 #include "adaptive/tables.h"
 #include "app/boxes.h"
+#include "typedb/curve_text.h"
 #include "typedb/tables.h"
 
 namespace {
-
-constexpr const char* kCurveTags[] = {"dc", "oc", "ua", "la", "ub", "lb", "uc", "lc",
-                                      "ud", "ld", "ma", "ml", "mc", "bm", "2u", "2l",
-                                      "3u", "3l", "4u", "4l", "hu", "hl"};
-constexpr const char* kPhCurveTags[] = {"pu", "pl", "tu", "tl", "nu", "bu", "bl", "ru", "rl"};
 
 bool is_channel_limit_tag(const std::string& tag) {
     for (const char* t : {"ua", "la", "ub", "lb", "uc", "lc", "ud", "ld"})
@@ -89,27 +85,21 @@ std::int16_t copy_record_fields(dbase::Table* source, dbase::Table* destination)
     return 0;
 }
 
-std::span<const char* const> v7_curve_tags() {
-    return kCurveTags;
-}
-std::span<const char* const> ph_curve_tags() {
-    return kPhCurveTags;
-}
 std::span<const char* const> ai_curve_key_tags() {
     return ai_curve_tags();
 }
 
 void append_curves_as(const char* from, const char* to, dbase::Table* src, dbase::Table* dst) {
-    copy_curves(kCurveTags, true, false, from, to, src, dst, kDbc);
+    copy_curves(type_curve_tags(), true, false, from, to, src, dst, kDbc);
 }
 void put_curves_as(const char* from, const char* to, dbase::Table* src, dbase::Table* dst) {
-    copy_curves(kCurveTags, true, true, from, to, src, dst, kDbc);
+    copy_curves(type_curve_tags(), true, true, from, to, src, dst, kDbc);
 }
 void append_ph_curves_as(const char* from, const char* to, dbase::Table* src, dbase::Table* dst) {
-    copy_curves(kPhCurveTags, false, false, from, to, src, dst, kDpc);
+    copy_curves(ph_curve_tags(), false, false, from, to, src, dst, kDpc);
 }
 void put_ph_curves_as(const char* from, const char* to, dbase::Table* src, dbase::Table* dst) {
-    copy_curves(kPhCurveTags, false, true, from, to, src, dst, kDpc);
+    copy_curves(ph_curve_tags(), false, true, from, to, src, dst, kDpc);
 }
 void append_ai_curves_as(const char* from, const char* to, dbase::Table* src, dbase::Table* dst) {
     copy_curves(ai_curve_tags(), false, false, from, to, src, dst, kDic);

@@ -14,9 +14,8 @@
 // written. Always 0.
 std::int16_t copy_record_fields(dbase::Table* source, dbase::Table* destination);
 
-// The curve tags of a type's records, in the order they are copied.
-std::span<const char* const> v7_curve_tags();
-std::span<const char* const> ph_curve_tags();
+// The tags of a type's adaptive-limit curves (those of V7CURVE and PH_CURVE
+// are in typedb/curve_text.h).
 std::span<const char* const> ai_curve_key_tags();
 
 // (source name, new name, source table, destination table); names are

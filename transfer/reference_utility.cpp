@@ -23,6 +23,7 @@
 #include "transfer/record_copy.h"
 #include "transfer/state.h"
 #include "transfer/type_values.h"
+#include "typedb/curve_table.h"
 #include "typedb/curve_text.h"
 #include "typedb/record.h"
 #include "typedb/setup_record.h"
@@ -69,7 +70,7 @@ std::string record_tag(dbase::Table* table) {
 }
 
 bool is_type_curve_tag(const std::string& tag) {
-    const auto tags = v7_curve_tags();
+    const auto tags = type_curve_tags();
     return std::any_of(tags.begin(), tags.end(), [&](const char* t) { return tag == t; });
 }
 
@@ -182,9 +183,26 @@ MediaTypeCheck check_media_type(const std::string& source, const std::string& ba
             take(kind, table, kind == MEDIA_DPS ? &phase_base : nullptr);
         close_media_table(kind);
     }
-    // Then the rules of the type-text import, which would refuse the same type.
+    // The points of its curves, as many as its setup reads.
+    const struct {
+        MediaKind kind;
+        std::span<const char* const> tags;
+    } curves[] = {{MEDIA_DBC, type_curve_tags()}, {MEDIA_DPC, ph_curve_tags()}};
+    for (const auto& c : curves) {
+        if (!g_transfer.media.usable[c.kind] || open_media_table(c.kind, base) != 0) continue;
+        if (open_media_index(c.kind, temp_index(c.kind)) == 0)
+            if (const std::optional<std::string> why = type_curves_fault(
+                    media_table(c.kind), c.tags, source, curve_points_of(scratch->setup, 0)))
+                out.faults.push_back(media_file_name(base, media_extension(c.kind)) + ": " + *why);
+        close_media_table(c.kind);
+    }
+    // Then the rules of the type-text import, which would refuse the same
+    // type: on the values as the set stores them where the import has no
+    // rule that repairs them as the reader does.
     if (out.faults.empty()) {
-        if (const std::optional<ValueFault> f = type_value_fault(*scratch))
+        if (const std::optional<FieldValue> v = stored_value_fault(setup))
+            out.faults.push_back(setup_file + ": " + describe(*v));
+        else if (const std::optional<ValueFault> f = type_value_fault(*scratch))
             out.faults.push_back(setup_file + ": \"" + f->label + "\" " + f->value + ": " + f->why);
         for (const FieldFault& f : type_field_faults(*scratch))
             out.faults.push_back(media_file_name(base, media_extension(f.record)) + ": " + f.what);
@@ -222,7 +240,7 @@ bool rename_type_as(LoadedType& loaded, const char* old_in, const char* new_in) 
         return false;
 
     rename_key(g_typedb.tables.setup.table, old_name, new_name);
-    rename_curves(g_typedb.tables.curve.table, v7_curve_tags(), old_name, new_name);
+    rename_curves(g_typedb.tables.curve.table, type_curve_tags(), old_name, new_name);
     rename_key(g_typedb.tables.f_ave.table, old_name, new_name);
     if (g_typedb.tables.f_ave.table) g_typedb.tables.f_ave.table->flush();
     rename_key(g_typedb.tables.s_ave.table, old_name, new_name);

@@ -24,6 +24,10 @@ std::string number_text(const char* format, double v) {
 
 struct Ranged {
     const char* label;
+    // The setup field a media set's type is judged on as stored, before the
+    // reader's repairs, as the import takes the value as written; none where
+    // the import bounds the value into range as the reader does.
+    const char* field;
     long low, high;
     double scale;  // the held value times `scale` is the value as written
     const char* format;
@@ -33,16 +37,17 @@ struct Ranged {
 
 // The setup editor's bounds; the start at most half the highest end.
 const Ranged kRanged[] = {
-    {"Start frequency:", 5, 25000, 1, "%.0f", " Hz",
+    {"Start frequency:", "START_FREQ", 5, 25000, 1, "%.0f", " Hz",
      [](const TypeSetup& t) -> long { return t.START_FREQ[0]; }},
-    {"End frequency:", 10, 50000, 1, "%.0f", " Hz",
+    {"End frequency:", "END_FREQ", 10, 50000, 1, "%.0f", " Hz",
      [](const TypeSetup& t) -> long { return t.END_FREQ[0]; }},
-    {"Test Points:", 10, 500, 1, "%.0f", "", [](const TypeSetup& t) -> long { return t.POINT[0]; }},
-    {"Sweep time:", 1, 320, 0.1, "%.1f", " Sec",
+    {"Test Points:", nullptr, 10, 500, 1, "%.0f", "",
+     [](const TypeSetup& t) -> long { return t.POINT[0]; }},
+    {"Sweep time:", "SWEEP_TIME", 1, 320, 0.1, "%.1f", " Sec",
      [](const TypeSetup& t) -> long { return t.SWEEP_TIME[0]; }},
-    {"Delay time:", 0, 9999, 1, "%.0f", " mSec",
+    {"Delay time:", "DELAY_TIME", 0, 9999, 1, "%.0f", " mSec",
      [](const TypeSetup& t) -> long { return t.DELAY_TIME[0]; }},
-    {"Output level:", 0, 9000, -0.01, "%.2f", " dB",
+    {"Output level:", nullptr, 0, 9000, -0.01, "%.2f", " dB",
      [](const TypeSetup& t) -> long { return t.OUT_LEVEL2[0]; }},
 };
 
@@ -79,15 +84,24 @@ double compressor_db(const LoadedType& loaded) {
     return m > 0 ? -20 * std::log10(m / 4096) : m;
 }
 
-}  // namespace
-
-std::optional<ValueFault> type_value_fault(const LoadedType& loaded) {
-    const TypeSetup& t = loaded.setup;
-    for (const Ranged& r : kRanged) {
+std::optional<ValueFault> ranged_fault(const TypeSetup& t, std::span<const Ranged> ranged) {
+    for (const Ranged& r : ranged) {
         const long v = r.held(t);
         if (v < r.low || v > r.high)
             return ValueFault{r.label, number_text(r.format, v * r.scale), range_text(r)};
     }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<ValueFault> sweep_range_fault(const LoadedType& loaded) {
+    return ranged_fault(loaded.setup, std::span(kRanged).first(2));
+}
+
+std::optional<ValueFault> type_value_fault(const LoadedType& loaded) {
+    const TypeSetup& t = loaded.setup;
+    if (auto f = ranged_fault(t, kRanged)) return f;
     // Start and points lie in their ranges here: what keeps the sweep from
     // a plan is a stop below the start.
     if (!sweep_plans(t.START_FREQ[0], t.END_FREQ[0], t.POINT[0]))
@@ -130,4 +144,13 @@ std::vector<FieldFault> type_field_faults(const LoadedType& loaded) {
         for (const FieldValue& v : held_faults(table.fields, {&held, 0, 0, table.station}))
             faults.push_back({table.record, describe(v)});
     return faults;
+}
+
+std::optional<FieldValue> stored_value_fault(const RecordIn& setup) {
+    for (const Ranged& r : kRanged) {
+        if (!r.field) continue;
+        const std::optional<long> v = setup.number(r.field, false);
+        if (v && (*v < r.low || *v > r.high)) return FieldValue{r.field, *v, *v, r.low, r.high};
+    }
+    return std::nullopt;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "transfer/media_tables.h"
+#include "typedb/record.h"
 
 struct LoadedType;
 
@@ -21,6 +22,8 @@ struct ValueFault {
 // The first such value of the type in system 0, chain step 0; none when all
 // are inside.
 std::optional<ValueFault> type_value_fault(const LoadedType& loaded);
+// The first of the start and end frequencies outside its range.
+std::optional<ValueFault> sweep_range_fault(const LoadedType& loaded);
 
 struct FieldFault {
     MediaKind record;  // the table of the record, by its media table
@@ -31,3 +34,8 @@ struct FieldFault {
 // number wider than its field, or outside the field's range); empty when the
 // tables take the type back as it is held.
 std::vector<FieldFault> type_field_faults(const LoadedType& loaded);
+
+// The first number of a media set's setup record, as the set stores it, that
+// the import would refuse written in a type text: the reader's repairs of a
+// start, an end or a sweep time are no rules of the import's.
+std::optional<FieldValue> stored_value_fault(const RecordIn& setup);

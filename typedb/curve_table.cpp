@@ -185,6 +185,17 @@ std::int16_t is_limit_curve_missing(const char* type_name) {
     return 0;
 }
 
+std::optional<std::string> type_curves_fault(dbase::Table* table, std::span<const char* const> tags,
+                                             std::string_view type_name, int n) {
+    if (!table) return std::nullopt;
+    for (const char* tag : tags) {
+        if (!seek_key(table, curve_key(tag, type_name))) continue;
+        if (std::optional<std::string> why = curve_scale_fault(TableRecord(table), tag, n))
+            return why;
+    }
+    return std::nullopt;
+}
+
 std::int16_t prepare_curve_table() {
     return prepare_table({.table = curve_table_info(), .stale_rule = true});
 }

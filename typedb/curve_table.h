@@ -4,6 +4,10 @@
 // typedb/curve_text.h).
 
 #include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
 
 #include "platform/dbase/dbase.h"
 
@@ -26,6 +30,13 @@ std::int16_t write_limit_curves(const char* type_name);
 std::int16_t delete_curve_record(const char* type_name, int index);
 // 1 when any of the eight channel limit curves is missing.
 std::int16_t is_limit_curve_missing(const char* type_name);
+
+// The first number off the curve scale in the records a curve table (V7CURVE,
+// PH_CURVE or a media set's copy of one) holds of a type under the tags, n
+// points each, as a box names it (curve_scale_fault); none when all lie on
+// it or the table is not open.
+std::optional<std::string> type_curves_fault(dbase::Table* table, std::span<const char* const> tags,
+                                             std::string_view type_name, int n);
 
 std::int16_t prepare_curve_table();
 std::int16_t open_curve_table();

@@ -15,6 +15,10 @@ constexpr const char* kTags[CURVE_INDEX_COUNT] = {
     "4l", "x4",    "x5",    "x6",    "x7",    "x8",    "x9", "xa", "hu", "hl",
 };
 
+constexpr const char* kTypeTags[] = {"dc", "oc", "ua", "la", "ub", "lb", "uc", "lc",
+                                     "ud", "ld", "ma", "ml", "mc", "bm", "2u", "2l",
+                                     "3u", "3l", "4u", "4l", "hu", "hl"};
+
 constexpr const char* kPhTags[PH_CURVE_KINDS] = {"pu", "pl", "tu", "tl", "nu",
                                                  "bu", "bl", "ru", "rl"};
 constexpr int kPhBlocks[PH_CURVE_KINDS] = {LIMIT_PHASE, LIMIT_PHASE, LIMIT_THD,
@@ -57,6 +61,38 @@ std::int16_t point_from_field(std::string_view field_text, int i) {
     std::size_t pos = static_cast<std::size_t>(i % POINTS_PER_FIELD) * 4;
     if (pos >= field_text.size()) return 0;
     return decode_point_text(field_text.substr(pos, 4));
+}
+
+std::optional<std::string> curve_scale_fault(const RecordIn& record, std::string_view tag, int n) {
+    auto off_scale = [](long v) { return v < 0 || v > CURVE_MAX; };
+    auto outside = [](const std::string& what, long v) {
+        return what + " holds " + std::to_string(v) + ", outside 0.." + std::to_string(CURVE_MAX);
+    };
+    if (tag == "oc")
+        if (const std::optional<long> max = record.number("MAX", false); max && off_scale(*max))
+            return outside(std::string(tag) + " MAX", *max);
+    std::string text;
+    for (int i = 0; i < n; ++i) {
+        const int field = i / POINTS_PER_FIELD;
+        if (i % POINTS_PER_FIELD == 0) text = record.text(data_field_name(field)).value_or("");
+        const std::size_t at = static_cast<std::size_t>(i % POINTS_PER_FIELD) * 4;
+        const std::string_view four =
+            at < text.size() ? std::string_view(text).substr(at, 4) : std::string_view();
+        std::size_t k = four.find_first_not_of(' ');
+        if (k == std::string_view::npos) continue;
+        const bool negative = four[k] == '-';
+        if (negative) ++k;
+        long v = 0;
+        bool digits = false;
+        for (; k < four.size() && four[k] >= '0' && four[k] <= '9'; ++k, digits = true)
+            v = v * 10 + (four[k] - '0');
+        if (negative) v = -v;
+        if (digits && off_scale(v))
+            return outside(std::string(tag) + " point " + std::to_string(i + 1) + " (" +
+                               data_field_name(field) + ")",
+                           v);
+    }
+    return std::nullopt;
 }
 
 void read_curve_points(const RecordIn& record, std::int16_t* target, int n) {
@@ -232,6 +268,14 @@ bool curve_shifted_on_write(int index) {
         default:
             return false;
     }
+}
+
+std::span<const char* const> type_curve_tags() {
+    return kTypeTags;
+}
+
+std::span<const char* const> ph_curve_tags() {
+    return kPhTags;
 }
 
 const char* ph_curve_tag(int kind) {

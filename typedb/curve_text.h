@@ -5,6 +5,8 @@
 // each 200-character field DATA1..DATA10.
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +38,12 @@ std::int16_t decode_point_text(std::string_view four);
 // blanks).
 std::int16_t point_from_field(std::string_view field_text, int i);
 
+// The first number of a curve record of n points off the curve scale
+// 0..4095 (a point, or the output compression's MAX), as a box names it:
+// "ua point 12 (DATA1) holds 9999, outside 0..4095". A point's number is
+// read with its sign here: "-5" lies off the scale, not at 0.
+std::optional<std::string> curve_scale_fault(const RecordIn& record, std::string_view tag, int n);
+
 // The points of a curve of n points from a record's DATA fields, and the
 // DATA fields that n points fill.
 void read_curve_points(const RecordIn& record, std::int16_t* target, int n);
@@ -65,8 +73,13 @@ bool curve_shifted_on_write(int index);
 // The eight channel limit curves ua, la, ub, lb, uc, lc, ud, ld.
 inline constexpr int LIMIT_CURVE_INDEXES[8] = {4, 5, 6, 7, 8, 9, 10, 11};
 
+// The tags of the curves V7CURVE holds of a type (dc oc ua .. hl; not the
+// tolerance and demonstration curves, which belong to no type).
+std::span<const char* const> type_curve_tags();
+
 // PH_CURVE kinds 0..8: pu pl tu tl nu bu bl ru rl.
 inline constexpr int PH_CURVE_KINDS = 9;
 const char* ph_curve_tag(int kind);
+std::span<const char* const> ph_curve_tags();
 // The start of a kind's block; point i of system s is at s * 500 + i from it.
 std::int16_t* ph_curve_block(const CurveBuffers& curves, int kind);

@@ -1,10 +1,14 @@
 #include "typedb/setup_table.h"
 
 #include <algorithm>
+#include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "app/boxes.h"
+#include "typedb/curve_table.h"
+#include "typedb/curve_text.h"
 #include "typedb/fave_table.h"
 #include "typedb/links.h"
 #include "typedb/ph_setup_table.h"
@@ -53,8 +57,10 @@ std::int16_t read_setup_of_type(const char* type_name, std::int16_t s, int k) {
 
 namespace {
 
-// Whether a reader refuses a number of the type's other records (said).
-bool other_records_refused(const std::string& name, int s, int k) {
+// Whether a reader refuses a number of the type's other records (said); the
+// numbers their rules repair are added to `repairs`.
+bool other_records_refused(const std::string& name, int s, int k,
+                           std::vector<std::string>& repairs) {
     int base = phase_delay_base();
     dbase::Table* ai_setup =
         g_typedb_links.ai_setup_table ? *g_typedb_links.ai_setup_table : nullptr;
@@ -69,8 +75,31 @@ bool other_records_refused(const std::string& name, int s, int k) {
         {ai_setup, g_typedb_links.ai_setup_fields, {&g_typedb.loaded, s, 0}},
     };
     for (const auto& r : records)
-        if (seek_type(r.table, name) && refuses_record(r.table, name, r.fields(), r.place))
+        if (seek_type(r.table, name) &&
+            refuses_record(r.table, name, r.fields(), r.place, &repairs))
             return true;
+    return false;
+}
+
+// Whether a point of the type's curves lies off the curve scale (said). The
+// curves are read with the point count of the setup record.
+bool curves_refused(const RecordIn& setup, const std::string& name, const RecordPlace& place) {
+    long n = setup.number("POINT", false).value_or(0);
+    if (const FieldDef* f = find_field(setup_fields(), "POINT"); f && f->read_rule)
+        n = f->read_rule(n, place);
+    n = std::clamp<long>(n, 0, MAX_POINTS);
+    const struct {
+        dbase::Table* table;
+        std::span<const char* const> tags;
+    } tables[] = {{g_typedb.tables.curve.table, type_curve_tags()},
+                  {g_typedb.tables.ph_curve.table, ph_curve_tags()}};
+    for (const auto& t : tables) {
+        if (const std::optional<std::string> why =
+                type_curves_fault(t.table, t.tags, name, static_cast<int>(n))) {
+            report_refused_record(t.table, name, *why);
+            return true;
+        }
+    }
     return false;
 }
 
@@ -82,9 +111,12 @@ std::int16_t read_setup_record(std::int16_t s, int k) {
     TableRecord record(table);
     SetupReadContext cx{max_frequency(), system_select_per_type(), pc_sound_monitor_on()};
     const std::string name = record.text("TYPE").value_or("");
-    if (refuses_record(table, name, setup_fields(), {&g_typedb.loaded, s, k, &cx}) ||
-        other_records_refused(name, s, k))
+    const RecordPlace place{&g_typedb.loaded, s, k, &cx};
+    std::vector<std::string> repairs;
+    if (refuses_record(table, name, setup_fields(), place, &repairs) ||
+        other_records_refused(name, s, k, repairs) || curves_refused(record, name, place))
         return 1;
+    log_record_repairs(repairs);
     if (decode_setup_record(g_typedb.loaded, record, s, k, cx)) return 1;
     if (cx.select_per_type && g_typedb_links.set_system_select_outputs)
         g_typedb_links.set_system_select_outputs(g_typedb.loaded);

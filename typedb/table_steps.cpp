@@ -1,8 +1,10 @@
 #include "typedb/table_steps.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/boxes.h"
+#include "app/change_log_file.h"
 #include "platform/sys/files.h"
 #include "typedb/text_fields.h"
 #include "typedb/typedb_state.h"
@@ -298,19 +300,54 @@ std::int16_t read_type_record(dbase::Table* table, const char* type_name, int s,
     return 0;
 }
 
+namespace {
+
+std::string shown_type_name(std::string_view type_name) {
+    return std::string(type_name.substr(0, type_name.find_last_not_of(' ') + 1));
+}
+
+}  // namespace
+
 bool refuses_record(dbase::Table* table, std::string_view type_name,
-                    std::span<const FieldDef> fields, const RecordPlace& place) {
+                    std::span<const FieldDef> fields, const RecordPlace& place,
+                    std::vector<std::string>* repairs) {
+    std::vector<std::string> lines;
     for (const FieldValue& v : check_record(TableRecord(table), fields, place)) {
-        if (!v.refused()) continue;
+        if (!v.refused()) {
+            lines.push_back("Type " + shown_type_name(type_name) + " in " + table->name() + ": " +
+                            describe(v));
+            continue;
+        }
         report_refused_record(table, type_name, v);
         return true;
     }
+    if (repairs)
+        repairs->insert(repairs->end(), lines.begin(), lines.end());
+    else
+        log_record_repairs(lines);
     return false;
+}
+
+void log_record_repairs(const std::vector<std::string>& lines) {
+    std::vector<std::string>& logged = g_typedb.repairs_logged;
+    std::vector<std::string> fresh;
+    std::string note;
+    for (const std::string& line : lines) {
+        if (std::find(logged.begin(), logged.end(), line) != logged.end()) continue;
+        fresh.push_back(line);
+        note += (note.empty() ? "" : "\n") + line;
+    }
+    if (!note.empty() && changelog::write_log_note(home_folder(), note))
+        logged.insert(logged.end(), fresh.begin(), fresh.end());
 }
 
 void report_refused_record(const dbase::Table* table, std::string_view type_name,
                            const FieldValue& value) {
-    const std::string name(type_name.substr(0, type_name.find_last_not_of(' ') + 1));
-    show_error("The type " + name + " in " + (table ? table->name() : std::string()) +
-               " cannot be read:\n" + describe(value) + ".");
+    report_refused_record(table, type_name, describe(value));
+}
+
+void report_refused_record(const dbase::Table* table, std::string_view type_name,
+                           const std::string& what) {
+    show_error("The type " + shown_type_name(type_name) + " in " +
+               (table ? table->name() : std::string()) + " cannot be read:\n" + what + ".");
 }

@@ -87,13 +87,21 @@ std::int16_t read_type_record(dbase::Table* table, const char* type_name, int s,
                               std::optional<FieldValue> (*decode)(const RecordIn& record, int s,
                                                                   int k));
 // The box of a type's record that was not read: the type, the table's file,
-// the field and the number.
+// and what is wrong (the field and the number).
 void report_refused_record(const dbase::Table* table, std::string_view type_name,
                            const FieldValue& value);
+void report_refused_record(const dbase::Table* table, std::string_view type_name,
+                           const std::string& what);
 // Whether a reader refuses a number of the record the table stands on (see
-// check_record); the box of the first such number is shown.
+// check_record); the box of the first such number is shown. Otherwise the
+// numbers its read rules repair are named for the change log, "Type AB1 in
+// FILE: START_FREQ -5 is read as 5": added to `repairs` when given (the
+// caller logs them once the whole type is read), else logged at once.
 bool refuses_record(dbase::Table* table, std::string_view type_name,
-                    std::span<const FieldDef> fields, const RecordPlace& place);
+                    std::span<const FieldDef> fields, const RecordPlace& place,
+                    std::vector<std::string>* repairs = nullptr);
+// Writes each line to the change log, once in a run.
+void log_record_repairs(const std::vector<std::string>& lines);
 // The same for the record of a type, then flushed: 0, or 1 when the table is
 // not open or the append or flush fails.
 std::int16_t write_type_record(dbase::Table* table, const char* type_name,

@@ -92,6 +92,8 @@ class EntryTest : public TablesTest {
         set_setup_defaults();
         g_typedb.loaded.setup.POINT[0] = 200;
         preset_ph_setup(g_typedb.loaded, 0, 0);  // its end points follow POINT
+        // As a read holds it: the preset's 0 reads back as channel B.
+        g_typedb.loaded.setup.N_CH[0][0] = 1;
         g_typedb.loaded.setup.group_enabled[0][GROUP_A] =
             g_typedb.loaded.setup.group_enabled[0][GROUP_B] = 1;
         g_typedb.loaded.setup.group_enabled[0][GROUP_C] =

@@ -140,7 +140,8 @@ std::string with_record_added(std::string bytes, const std::string& name, const 
 }
 
 // A set from elsewhere holding a type whose end frequency lies below its
-// start: the copy from media leaves it out with a box and copies the rest.
+// start and one stored with a start of -5 Hz (which a load would read as
+// 5): the copy from media leaves both out with a box and copies the rest.
 TEST(ReferenceUtilityProgram, ATypeTheImportWouldRefuseIsLeftOutOfTheCopy) {
     ProgramRun prog;
     StationCopy& st = prog.station;
@@ -154,7 +155,8 @@ TEST(ReferenceUtilityProgram, ATypeTheImportWouldRefuseIsLeftOutOfTheCopy) {
     ASSERT_TRUE(r.finished) << r.errors;
     ASSERT_EQ(r.exit_code, 0) << r.errors;
     st.put(kSet, with_record_added(st.get(kSet), "BAD-DEMO", "END_FREQ", "10"));
-    ASSERT_EQ(dbf_records(st.get(kSet)).size(), 2u);
+    st.put(kSet, with_record_added(st.get(kSet), "BAD-START", "START_FREQ", "-5"));
+    ASSERT_EQ(dbf_records(st.get(kSet)).size(), 3u);
 
     // The box that lists what was left out comes before the menu again; it
     // names the set by the program's path.
@@ -170,6 +172,7 @@ TEST(ReferenceUtilityProgram, ATypeTheImportWouldRefuseIsLeftOutOfTheCopy) {
     EXPECT_EQ(dbf_records(st.get(setup)), setups_before);
     const std::string log = st.get("LOG/V7_LOG.TXT");
     EXPECT_EQ(log.find("Type: BAD-DEMO"), std::string::npos);
+    EXPECT_EQ(log.find("Type: BAD-START"), std::string::npos);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // that are damaged.
 
 #include "import_fixture.h"
+#include "transfer/media_set.h"
+#include "transfer/reference_utility.h"
 
 namespace {
 
@@ -252,7 +254,9 @@ class ImportFile : public Import {
     static long setup_records() {
         return g_typedb.tables.setup.table ? g_typedb.tables.setup.table->record_count() : -1;
     }
-    static bool logged() { return sys::file_exists("C:\\HOME\\LOG\\V7_LOG.TXT"); }
+    // Whether the change log holds an entry of a type (the notes of what the
+    // readers of a stored type mend are none).
+    static bool logged() { return log_text().find("\nType: ") != std::string::npos; }
     // The change log, its lines ended by LF alone.
     static std::string log_text() {
         std::string log = sys::read_all("C:\\HOME\\LOG\\V7_LOG.TXT").value_or("");
@@ -331,13 +335,12 @@ TEST_F(ImportFile, AValueItsFieldOrTheProgramDoesNotTakeRefusesTheType) {
         const char* where;  // what the box says of it
     } cases[] = {
         // 16 bits, bounded there: 40000 would be -25536, 65556 would be 20.
+        // The start's own range is named before its relation to the stop.
         {"int16", with_lines(block, {{"Start frequency:", "\"Start frequency:\",40000,\"Hz\""}}),
-         ai, "Start frequency:",
-         "\"Start frequency:\" 40000: the stop frequency is below the start frequency"},
+         ai, "Start frequency:", "\"Start frequency:\" 40000: the value lies outside 5..25000 Hz"},
         {"int16 wrapping to a good one",
          with_lines(block, {{"Start frequency:", "\"Start frequency:\",65556,\"Hz\""}}), ai,
-         "Start frequency:",
-         "\"Start frequency:\" 65556: the stop frequency is below the start frequency"},
+         "Start frequency:", "\"Start frequency:\" 65556: the value lies outside 5..25000 Hz"},
         {"int16 in tenths", with_lines(block, {{"Sweep time:", "\"Sweep time:\",3276.8,\"Sec\""}}),
          ai, "Sweep time:", "\"Sweep time:\" 3276.8: the value lies outside 0.1..32.0 Sec"},
         {"int16 tolerance",
@@ -357,8 +360,15 @@ TEST_F(ImportFile, AValueItsFieldOrTheProgramDoesNotTakeRefusesTheType) {
          with_lines(block, {{"Start frequency:", "\"Start frequency:\",26000,\"Hz\""},
                             {"End frequency:", "\"End frequency:\",50000,\"Hz\""}}),
          ai, "Start frequency:", "\"Start frequency:\" 26000: the value lies outside 5..25000 Hz"},
+        {"start below 5 Hz",
+         with_lines(block, {{"Start frequency:", "\"Start frequency:\",3,\"Hz\""}}), ai,
+         "Start frequency:", "\"Start frequency:\" 3: the value lies outside 5..25000 Hz"},
         {"end", with_lines(block, {{"End frequency:", "\"End frequency:\",60000,\"Hz\""}}), ai,
          "End frequency:", "\"End frequency:\" 60000: the value lies outside 10..50000 Hz"},
+        // Named at its own line: no start is below it.
+        {"end below any sweep",
+         with_lines(block, {{"End frequency:", "\"End frequency:\",5,\"Hz\""}}), ai,
+         "End frequency:", "\"End frequency:\" 5: the value lies outside 10..50000 Hz"},
         {"sweep time", with_lines(block, {{"Sweep time:", "\"Sweep time:\",40.0,\"Sec\""}}), ai,
          "Sweep time:", "\"Sweep time:\" 40.0: the value lies outside 0.1..32.0 Sec"},
         {"delay", with_lines(block, {{"Delay time:", "\"Delay time:\",10000,\"mSec\""}}), ai,
@@ -371,9 +381,6 @@ TEST_F(ImportFile, AValueItsFieldOrTheProgramDoesNotTakeRefusesTheType) {
                             {"Puls window End  :", "\"Puls window End  :\",25.00,\"mSec\""}}),
          ai, "Puls window End  :",
          "\"Puls window End  :\" 25.00: the value lies beyond the 20 mSec of the pulse"},
-        {"start below 5 Hz",
-         with_lines(block, {{"Start frequency:", "\"Start frequency:\",3,\"Hz\""}}), ai,
-         "Start frequency:", "\"Start frequency:\" 3: the start frequency is below 5 Hz"},
         {"negative level",
          with_lines(block, {{"Output level:", "\"Output level:\",-1.0,\"V =>\",0,\"dB\""}}), ai,
          "Output level:", "\"Output level:\" -1.0: the output level is negative"},
@@ -387,9 +394,10 @@ TEST_F(ImportFile, AValueItsFieldOrTheProgramDoesNotTakeRefusesTheType) {
                             {"End frequency:", "\"End frequency:\",2000,\"Hz\""}}),
          ai, "Start frequency:",
          "\"Start frequency:\" 3000: the stop frequency is below the start frequency"},
-        {"end below any sweep",
-         with_lines(block, {{"End frequency:", "\"End frequency:\",5,\"Hz\""}}), ai,
-         "End frequency:", "\"End frequency:\" 5: the stop frequency is below the start frequency"},
+        {"start raised to the stop",
+         with_lines(block, {{"Start frequency:", "\"Start frequency:\",25000,\"Hz\""}}), ai,
+         "Start frequency:",
+         "\"Start frequency:\" 25000: the stop frequency is below the start frequency"},
         {"row short of the points", short_row, ai, "Reference Upper A",
          "\"Reference Upper A\" dB: the row holds 9 values for 10 test points"},
         // The adaptive section names its own file.
@@ -465,6 +473,127 @@ TEST_F(ImportFile, AValueARuleChangesIsNamedInTheChangeLog) {
                   std::string::npos)
             << k.label << "\n"
             << entry;
+    }
+}
+
+// A value from outside, as a media set's setup record holds it and as a type
+// text writes it: the copy and the import refuse the same ones, each in a box
+// that names the value, judged on the value as the set stores it (the start
+// of -5 Hz that every load of a stored type reads as 5 is refused). The
+// others are taken, with a change-log line where a reader or a rule of the
+// format takes the value otherwise.
+TEST_F(ImportFile, TheMediaCopyAndTheImportTakeAndRefuseTheSameValues) {
+    const std::string base = "C:\\SETS\\LINE1";
+    ASSERT_TRUE(sys::make_dirs("C:\\SETS"));
+    const struct {
+        const char* field;  // of the set's V7SETUP record
+        const char* stored;
+        const char* label;  // of the type text
+        const char* written;
+        bool taken;
+        // Taken: the change-log line of each that takes the value otherwise
+        // (empty: none, and the import stores it as written); refused: what
+        // each box says.
+        const char* copy_says;
+        const char* import_says;
+    } cases[] = {
+        {"START_FREQ", "-5", "Start frequency:", "-5", false,
+         "START_FREQ holds -5, outside 5..25000",
+         "\"Start frequency:\" -5: the value lies outside 5..25000 Hz"},
+        {"START_FREQ", "3", "Start frequency:", "3", false, "START_FREQ holds 3, outside 5..25000",
+         "\"Start frequency:\" 3: the value lies outside 5..25000 Hz"},
+        {"START_FREQ", "26000", "Start frequency:", "26000", false,
+         "START_FREQ holds 26000, outside 5..25000",
+         "\"Start frequency:\" 26000: the value lies outside 5..25000 Hz"},
+        // The copy names the 16 bits of the field, the import the range.
+        {"START_FREQ", "40000", "Start frequency:", "40000", false,
+         "START_FREQ holds 40000, which does not fit its field",
+         "\"Start frequency:\" 40000: the value lies outside 5..25000 Hz"},
+        {"START_FREQ", "25000", "Start frequency:", "25000", false,
+         "the stop frequency is below the start frequency",
+         "\"Start frequency:\" 25000: the stop frequency is below the start frequency"},
+        {"END_FREQ", "60000", "End frequency:", "60000", false,
+         "END_FREQ holds 60000, outside 10..50000",
+         "\"End frequency:\" 60000: the value lies outside 10..50000 Hz"},
+        {"SWEEP_TIME", "0", "Sweep time:", "0.0", false, "SWEEP_TIME holds 0, outside 1..320",
+         "\"Sweep time:\" 0.0: the value lies outside 0.1..32.0 Sec"},
+        {"DELAY_TIME", "-1", "Delay time:", "-1", false, "DELAY_TIME holds -1, outside 0..9999",
+         "\"Delay time:\" -1: the value lies outside 0..9999 mSec"},
+        {"START_FREQ", "5", "Start frequency:", "5", true, "", ""},
+        // The station's rate reaches 30000 Hz: every load limits the end to
+        // it, and a station of a higher rate sweeps on.
+        {"END_FREQ", "40000", "End frequency:", "40000", true, "END_FREQ 40000 is read as 30000",
+         ""},
+        {"POINT", "5", "Test Points:", "5", true, "POINT 5 is read as 10",
+         "\"Test Points:\" 5: stored as 10"},
+    };
+    const std::string block = exported("GOOD");
+    const std::string ai = sys::read_all(export_companion_path(path)).value_or("");
+    int n = 0;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::string(k.field) + " " + k.stored);
+        const std::string name = "VALUE" + std::to_string(n++);
+        const std::string padded = padded_type_name(name);
+
+        // The copy of the set's type under the new name.
+        write_media_set("GOOD", base, nullptr);
+        poke_media_record(base, MEDIA_DBS, "GOOD        ", k.field,
+                          [&](std::string) { return k.stored; });
+        std::vector<std::string> copy_boxes;
+        {
+            BoxScript boxes;
+            boxes.answer(BoxAnswer::Ok);
+            ASSERT_TRUE(open_media_set(base));
+            copy_types_from_media(g_typedb.loaded, "*", base, [&](char* as) {
+                std::snprintf(as, 13, "%s", padded.c_str());
+                return 0;
+            });
+            close_media_set();
+            for (const BoxRequest& r : boxes.shown()) copy_boxes.push_back(r.text);
+        }
+        EXPECT_EQ(seek_type(g_typedb.tables.setup.table, padded), k.taken);
+
+        // The import of the same value under the name with a second letter.
+        const std::string imported = padded_type_name("W" + name.substr(1));
+        const std::string text =
+            with_lines(replaced(block, "GOOD        ", imported),
+                       {{k.label, "\"" + std::string(k.label) + "\"," + k.written}});
+        ASSERT_TRUE(sys::write_all(copy, text));
+        ASSERT_TRUE(sys::write_all(export_companion_path(copy), replaced(ai, "GOOD", imported)));
+        std::vector<std::string> import_boxes;
+        {
+            BoxScript boxes;
+            boxes.answer(BoxAnswer::Ok);
+            EXPECT_EQ(import_type_text_file(g_typedb.loaded, copy).size(), k.taken ? 1u : 0u);
+            for (const BoxRequest& r : boxes.shown()) import_boxes.push_back(r.text);
+        }
+
+        const std::string log = log_text();
+        if (k.taken) {
+            EXPECT_TRUE(copy_boxes.empty()) << copy_boxes.front();
+            EXPECT_TRUE(import_boxes.empty()) << import_boxes.front();
+            const std::string copied = "Type " + name + " copied from a media set: ";
+            if (*k.copy_says)
+                EXPECT_NE(log.find(copied + base + ".DBS: " + k.copy_says), std::string::npos)
+                    << log;
+            else
+                EXPECT_EQ(log.find(copied), std::string::npos) << log;
+            const std::string entry = log.substr(log.rfind("Type: " + imported));
+            if (*k.import_says) {
+                EXPECT_NE(entry.find(k.import_says), std::string::npos) << entry;
+                continue;
+            }
+            EXPECT_EQ(entry.find("\"" + std::string(k.label) + "\""), std::string::npos) << entry;
+            ASSERT_TRUE(seek_type(g_typedb.tables.setup.table, imported));
+            EXPECT_EQ(g_typedb.tables.setup.table->field(k.field)->to_long(), std::stol(k.stored));
+            continue;
+        }
+        ASSERT_EQ(copy_boxes.size(), 1u);
+        EXPECT_NE(copy_boxes[0].find("\nGOOD: " + base + ".DBS: "), std::string::npos)
+            << copy_boxes[0];
+        EXPECT_NE(copy_boxes[0].find(k.copy_says), std::string::npos) << copy_boxes[0];
+        ASSERT_EQ(import_boxes.size(), 1u);
+        EXPECT_NE(import_boxes[0].find(k.import_says), std::string::npos) << import_boxes[0];
     }
 }
 

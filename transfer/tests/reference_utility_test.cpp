@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 
 #include "changelog/backup.h"
 #include "changelog/recovery.h"
@@ -223,22 +224,25 @@ class MediaCopy : public RefUtilityTest {
             ASSERT_TRUE(keys(t.table).empty());
         }
     }
+    // Copies every type of the set; the texts of the boxes shown.
+    std::vector<std::string> copy_all() const {
+        BoxScript boxes;
+        boxes.answer(BoxAnswer::Ok);
+        EXPECT_TRUE(open_media_set(base));
+        EXPECT_EQ(copy_types_from_media(g_typedb.loaded, "*", base, nullptr), 0);
+        close_media_set();
+        return box_texts(boxes);
+    }
     // A field of the type's record in one table of the set, as stored
     // characters.
     void poke_set(MediaKind kind, const std::string& name, const char* field,
                   const char* stored) const {
-        dbase::Context ctx;
-        ctx.settings.auto_open = false;
-        dbase::Table* t = ctx.open(base + media_extension(kind));
-        ASSERT_NE(t, nullptr);
-        bool found = false;
-        for (long r = 1; r <= t->record_count() && !found; ++r) {
-            ASSERT_EQ(t->go(r), dbase::Code::ok);
-            found = t->field("TYPE")->text() == padded_type_name(name);
-        }
-        ASSERT_TRUE(found) << name;
-        ASSERT_EQ(t->field(field)->assign(stored), dbase::Code::ok);
-        ASSERT_FALSE(dbase::failed(t->flush()));
+        poke_key(kind, padded_type_name(name), field, [&](std::string) { return stored; });
+    }
+    // The characters of a field of the record of the key, changed.
+    void poke_key(MediaKind kind, const std::string& key, const char* field,
+                  const std::function<std::string(std::string)>& change) const {
+        poke_media_record(base, kind, key, field, change);
     }
     const std::string base = "C:\\SETS\\LINE1";
 };
@@ -431,46 +435,75 @@ TEST_F(MediaCopy, ATypeNameThatIsNoNameIsNotCopied) {
 }
 
 // A type that a reader or the type-text import would refuse stays out of the
-// copy; the others of the set are copied, and one box lists what was left
-// out and why. What the readers mend in a copied type goes to the change log.
+// copy, judged on the values as the set stores them (a start of 3 Hz, which
+// the reader would take as 5); the others of the set are copied, and one box
+// lists what was left out and why. What the readers mend in a copied type
+// goes to the change log.
 TEST_F(MediaCopy, ATypeTheImportWouldRefuseIsLeftOutAndTheRestCopied) {
-    for (const char* name : {"ALPHA", "BETA", "DELTA", "EPSILON", "GAMMA"}) store(name, 1);
+    for (const char* name : {"ALPHA", "BETA", "DELTA", "EPSILON", "GAMMA", "ZETA"}) store(name, 1);
     write_media_set("*", base, nullptr);
     poke_set(MEDIA_DBS, "ALPHA", "END_FREQ", "10");
     poke_set(MEDIA_DPS, "DELTA", "R_START", "40000");
     poke_set(MEDIA_DBS, "EPSILON", "START_FREQ", "3");
     poke_set(MEDIA_DBS, "GAMMA", "START_FREQ", "40000");
     poke_set(MEDIA_DBS, "GAMMA", "OUT_LEVEL2", "9500");
+    // Above this station's 30000 Hz, inside what a user can enter.
+    poke_set(MEDIA_DBS, "ZETA", "END_FREQ", "40000");
     empty_reference_tables();
 
-    BoxScript boxes;
-    boxes.answer(BoxAnswer::Ok);
-    ASSERT_TRUE(open_media_set(base));
-    EXPECT_EQ(copy_types_from_media(g_typedb.loaded, "*", base, nullptr), 0);
-    close_media_set();
-    ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_EQ(boxes.shown()[0].text,
+    const std::vector<std::string> shown = copy_all();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0],
               "These types of C:\\SETS\\LINE1.DBS were not copied:\n"
               "ALPHA: C:\\SETS\\LINE1.DBS: \"End frequency:\" 10: the stop frequency is below the "
               "start frequency\n"
               "DELTA: C:\\SETS\\LINE1.DPS: R_START holds 40000, which does not fit its field "
               "(-32768..32767)\n"
+              "EPSILON: C:\\SETS\\LINE1.DBS: START_FREQ holds 3, outside 5..25000\n"
               "GAMMA: C:\\SETS\\LINE1.DBS: START_FREQ holds 40000, which does not fit its field "
               "(-32768..32767) (and 1 more)");
-    const std::vector<std::string> copied{kBeta, "EPSILON     "};
+    const std::vector<std::string> copied{kBeta, "ZETA        "};
     EXPECT_EQ(keys(g_typedb.tables.setup.table), copied);
     for (const NamedTable& t : ref_tables()) {
         for (const std::string& key : keys(t.table)) {
             const std::string name = key.size() == 14 ? key.substr(2) : key;
-            EXPECT_TRUE(name == kBeta || name == "EPSILON     ") << t.name << " " << key;
+            EXPECT_TRUE(name == kBeta || name == "ZETA        ") << t.name << " " << key;
         }
     }
     const std::string log = change_log();
     EXPECT_EQ(count_of(log, "Current Type copy from a *.DBS file"), 2);
     EXPECT_EQ(count_of(log,
-                       "Type EPSILON copied from a media set: C:\\SETS\\LINE1.DBS: "
-                       "START_FREQ 3 is read as 5"),
+                       "Type ZETA copied from a media set: C:\\SETS\\LINE1.DBS: "
+                       "END_FREQ 40000 is read as 30000"),
               1);
+}
+
+// A point of a curve off the 12-bit scale of the curves leaves the type out,
+// named with the set's file, the curve, the point and the number; a point
+// past the type's point count is never read and keeps nothing out.
+TEST_F(MediaCopy, ACurvePointOffTheScaleLeavesTheTypeOut) {
+    for (const char* name : {"ALPHA", "BETA", "GAMMA"}) store(name, 1);
+    write_media_set("*", base, nullptr);
+    // Point i (from 1) of a curve record of the set.
+    auto poke_point = [&](MediaKind kind, const std::string& key, int i, const char* four) {
+        poke_key(kind, key, "DATA1", [&](std::string text) {
+            text.resize(200, ' ');
+            return text.replace(static_cast<std::size_t>(i - 1) * 4, 4, four);
+        });
+    };
+    poke_point(MEDIA_DBC, "ub" + std::string(kAlpha), 3, "9999");
+    poke_point(MEDIA_DPC, "pu" + std::string(kBeta), 1, "-5  ");
+    // GAMMA has 10 points.
+    poke_point(MEDIA_DBC, "ua" + std::string("GAMMA       "), 11, "9999");
+    empty_reference_tables();
+
+    const std::vector<std::string> shown = copy_all();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0],
+              "These types of C:\\SETS\\LINE1.DBS were not copied:\n"
+              "ALPHA: C:\\SETS\\LINE1.DBC: ub point 3 (DATA1) holds 9999, outside 0..4095\n"
+              "BETA: C:\\SETS\\LINE1.DPC: pu point 1 (DATA1) holds -5, outside 0..4095");
+    EXPECT_EQ(keys(g_typedb.tables.setup.table), std::vector<std::string>{"GAMMA       "});
 }
 
 // A value a table's own rules would refuse names the record that holds it,

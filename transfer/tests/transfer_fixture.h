@@ -2,14 +2,19 @@
 // A station folder with the Utility tables open and system 0 holding a small
 // type of ten points from 20 Hz to 20 kHz.
 
+#include <gtest/gtest.h>
+
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "adaptive/tests/adaptive_fixture.h"
 #include "engine/engine_state.h"
+#include "platform/dbase/dbase.h"
 #include "run/run_state.h"
 #include "run/tests/run_links_fixture.h"
 #include "settings/settings_state.h"
+#include "transfer/media_set.h"
 #include "transfer/state.h"
 #include "typedb/curve_buffers.h"
 
@@ -53,3 +58,22 @@ class TransferTest : public AdaptiveTest {
         for (int i = 0; i < 30; ++i) g_typedb.loaded.setup.tol[0][0][i] = 2047;
     }
 };
+
+// The characters of a field of the record of `key` in one table of the media
+// set `base`, changed.
+inline void poke_media_record(const std::string& base, MediaKind kind, const std::string& key,
+                              const char* field,
+                              const std::function<std::string(std::string)>& change) {
+    dbase::Context ctx;
+    ctx.settings.auto_open = false;
+    dbase::Table* t = ctx.open(base + media_extension(kind));
+    ASSERT_NE(t, nullptr);
+    bool found = false;
+    for (long r = 1; r <= t->record_count() && !found; ++r) {
+        ASSERT_EQ(t->go(r), dbase::Code::ok);
+        found = t->field("TYPE")->text() == key;
+    }
+    ASSERT_TRUE(found) << key;
+    ASSERT_EQ(t->field(field)->assign(change(t->field(field)->text())), dbase::Code::ok);
+    ASSERT_FALSE(dbase::failed(t->flush()));
+}

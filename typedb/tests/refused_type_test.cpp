@@ -10,6 +10,7 @@
 
 #include "table_fixture.h"
 #include "typedb/current_type.h"
+#include "typedb/curve_text.h"
 #include "typedb/defaults.h"
 #include "typedb/record.h"
 #include "typedb/setup_record.h"
@@ -96,6 +97,91 @@ TEST_F(RefusedType, ANumberOutOfReachRefusesTheWholeTypeWithItsBox) {
     BoxScript none;
     EXPECT_EQ(read_setup_of_type(kName, 1, 2), 0);
     EXPECT_TRUE(none.shown().empty());
+}
+
+// A point of a stored curve lies on the 12-bit scale of the curves: one off
+// it refuses the type, named with the curve, the point and the number; a
+// point past the type's point count is never read and refuses nothing.
+TEST_F(RefusedType, ACurvePointOffTheScaleRefusesTheType) {
+    open_new_setup_group();
+    // The character places of point i (from 1) in its DATA field.
+    auto poke_point = [](dbase::Table* t, const std::string& tag, int i, const char* four) {
+        ASSERT_TRUE(seek_key(t, tag + kName));
+        dbase::Field* f = t->field(data_field_name((i - 1) / POINTS_PER_FIELD));
+        std::string text = f->text();
+        text.resize(DATA_FIELD_WIDTH, ' ');
+        text.replace(static_cast<std::size_t>((i - 1) % POINTS_PER_FIELD) * 4, 4, four);
+        ASSERT_EQ(f->assign(text), dbase::Code::ok);
+        ASSERT_FALSE(dbase::failed(t->flush()));
+    };
+    struct Case {
+        const char* table;
+        const char* tag;
+        int point;  // 0: the MAX of the output compression
+        const char* stored;
+        const char* said;  // empty: the type reads
+    };
+    const Case cases[] = {
+        {"V7CURVE", "ua", 12, "9999", "ua point 12 (DATA1) holds 9999, outside 0..4095"},
+        {"V7CURVE", "hl", 100, "4096", "hl point 100 (DATA2) holds 4096, outside 0..4095"},
+        {"V7CURVE", "oc", 0, "9999", "oc MAX holds 9999, outside 0..4095"},
+        {"PH_CURVE", "pu", 1, "-5  ", "pu point 1 (DATA1) holds -5, outside 0..4095"},
+        {"V7CURVE", "ua", 12, "4095", ""},
+        {"V7CURVE", "la", 101, "9999", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.tag) + " " + c.stored);
+        set_setup_defaults();
+        g_typedb.loaded.setup.POINT[0] = 100;
+        g_typedb.loaded.out_comp_max[0] = 4000;
+        copy_text(g_typedb.loaded.type_name[0], NAME_SIZE, kName);
+        write_type_tables(kName);
+        data_base_curve(kName, 0, 1, 1);
+        dbase::Table* t = std::string(c.table) == "V7CURVE" ? g_typedb.tables.curve.table
+                                                            : g_typedb.tables.ph_curve.table;
+        if (c.point == 0) {
+            ASSERT_TRUE(seek_key(t, std::string(c.tag) + kName));
+            ASSERT_EQ(t->field("MAX")->assign(c.stored), dbase::Code::ok);
+            ASSERT_FALSE(dbase::failed(t->flush()));
+        } else {
+            poke_point(t, c.tag, c.point, c.stored);
+        }
+        set_setup_start_values();
+        const Loaded before;
+        BoxScript boxes;
+        boxes.answer(BoxAnswer::Ok);
+        const bool refused = *c.said != '\0';
+        EXPECT_EQ(read_setup_of_type(kName, 0, 0), refused ? 1 : 0);
+        if (!refused) {
+            EXPECT_TRUE(boxes.shown().empty());
+            continue;
+        }
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].text, "The type AB1 in " + ref(std::string(c.table) + ".DBF") +
+                                             " cannot be read:\n" + c.said + ".");
+        EXPECT_TRUE(before.unchanged());
+    }
+}
+
+// A number that a read rule repairs (the start below 5 Hz reads as 5) is read
+// and named in the change log with the file, the type and both numbers,
+// once a run however often the type is read.
+TEST_F(RefusedType, ARepairedNumberIsReadAndNamedOnceInTheChangeLog) {
+    open_new_setup_group();
+    store_good_type();
+    poke("V7SETUP", "START_FREQ", "-5");
+    auto log = [] { return sys::read_all("C:\\HOME\\LOG\\V7_LOG.TXT").value_or(""); };
+    BoxScript boxes;
+    for (int read = 0; read < 2; ++read) {
+        EXPECT_EQ(read_setup_of_type(kName, 0, 0), 0);
+        EXPECT_EQ(g_typedb.loaded.setup.START_FREQ[0], 5);
+    }
+    EXPECT_TRUE(boxes.shown().empty());
+    const std::string line =
+        "Type AB1 in " + ref("V7SETUP.DBF") + ": START_FREQ -5 is read as 5\r\n";
+    const std::string text = log();
+    EXPECT_EQ(text.find(line), text.rfind(line)) << text;
+    EXPECT_NE(text.find(line), std::string::npos) << text;
 }
 
 // The readers of the other tables, called on their own, refuse their record

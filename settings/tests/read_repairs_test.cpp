@@ -1,0 +1,172 @@
+// A value of a settings file that its reader takes otherwise (brought into its
+// range, an option it does not know) is named in the change log with the
+// value as the file holds it and the value taken, once a run, before any
+// writer puts the value taken over the file.
+
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+#include "app/change_log_file.h"
+#include "platform/sys/files.h"
+#include "settings/calibration.h"
+#include "settings/config_text.h"
+#include "settings/hw_config.h"
+#include "settings/read_repairs.h"
+#include "settings/sw_config.h"
+#include "settings_fixture.h"
+
+namespace {
+
+class ReadRepairs : public SettingsTest {
+  protected:
+    void SetUp() override {
+        SettingsTest::SetUp();
+        g_app.instrument_serial = 210001;
+        changelog::make_log_dir(home);
+    }
+    std::string change_log() { return get("LOG/V7_LOG.TXT"); }
+    static int count_of(const std::string& text, const std::string& what) {
+        int n = 0;
+        for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    }
+    // Reads `line` as the whole file of its reader (the calibration file has
+    // its other factors at 1), with no box.
+    void read(const std::string& file, const std::string& line) {
+        std::string text = line + "\r\n";
+        if (file.starts_with("Z9_")) {
+            for (int k = 0; k < 7; ++k) {
+                const std::string key = "p0" + std::to_string(k);
+                if (!line.starts_with(key)) text += key + " = 1.000\r\n";
+            }
+        }
+        put(file, text);
+        BoxScript boxes;
+        if (file == "Z950-SW.CFG")
+            read_sw_config(home);
+        else if (file == "Z950-HW.CFG")
+            read_hw_config_file(home);
+        else
+            read_calibration_file(home);
+        EXPECT_TRUE(boxes.shown().empty()) << line;
+    }
+};
+
+TEST_F(ReadRepairs, EachReaderNamesTheValueItReadsAndTheValueItTakes) {
+    const std::string drive(1, settings::current_drive_letter());
+    struct Case {
+        const char* file;
+        const char* line;
+        std::string said;  // after "FILE: "; empty: taken as it is
+    };
+    const Case cases[] = {
+        // Numbers beyond 32 bits are named as the file holds them.
+        {"Z950-HW.CFG", "p26 = 4294967196", "p26 4294967196 is read as 1000"},
+        {"Z950-HW.CFG", "p26 = -2000", "p26 -2000 is read as -1000"},
+        {"Z950-HW.CFG", "p42 = 99999", "p42 99999 is read as 8192"},
+        {"Z950-HW.CFG", "p42 = 100", "p42 100 is read as 128"},
+        {"Z950-HW.CFG", "p05 = 7", "p05 7 is read as 0"},
+        {"Z950-HW.CFG", "p22 = 1", "p22 1 is read as 0"},
+        {"Z950-HW.CFG", "p46 = 5", "p46 5 is read as 1"},
+        {"Z950-HW.CFG", "p27 = 3.5", "p27 3.5 is read as 2.000000"},
+        {"Z950-HW.CFG", "p31 = ABCDEFGHIJKLMNOPQRSTUVW",
+         "p31 ABCDEFGHIJKLMNOPQRSTUVW is read as ABCDEFGHIJKLMNOP"},
+        {"Z950-HW.CFG", "p21 = 0250", ""},
+        {"Z950-HW.CFG", "p26 = -5", ""},
+        {"Z950-HW.CFG", "p27 = 1.5", ""},
+        {"Z950-HW.CFG", "p35 = Ambient Noise", ""},
+        {"Z950-HW.CFG", "p42 = 64", ""},
+        {"Z950-SW.CFG", "p63 = 99999999999", "p63 99999999999 is read as 14.00"},
+        {"Z950-SW.CFG", "p87 = 4294967299", "p87 4294967299 is read as 4"},
+        {"Z950-SW.CFG", "p87 = 0", "p87 0 is read as 1"},
+        {"Z950-SW.CFG", "p44 = 12.5", "p44 12.5 is read as 0.00"},
+        {"Z950-SW.CFG", "p51 = 80", "p51 80 is read as 38.08"},
+        {"Z950-SW.CFG", "p61 = 0", "p61 0 is read as 0.050"},
+        {"Z950-SW.CFG", "p12 = 7", "p12 7 is read as OFF"},
+        {"Z950-SW.CFG", "p12 = 30", "p12 30 is read as 3"},
+        // The field keeps the 7, the graphs use style 1.
+        {"Z950-SW.CFG", "p76 = 7", "p76 7 is read as 1"},
+        {"Z950-SW.CFG", "p78 = 2", "p78 2 is read as 0"},
+        {"Z950-SW.CFG", "p82 = YES", "p82 YES is read as OFF"},
+        {"Z950-SW.CFG", "p67 = XYZ", "p67 XYZ is read as OFF"},
+        {"Z950-SW.CFG", "p35 = XYZ", "p35 XYZ is read as OFF"},
+        {"Z950-SW.CFG", "p00 = OFFLINE", "p00 OFFLINE is read as OFF"},
+        {"Z950-SW.CFG", "p02 = \\V7\\REF\\", "p02 \\V7\\REF\\ is read as " + drive + ":"},
+        {"Z950-SW.CFG", "p44 = 0.333", ""},
+        {"Z950-SW.CFG", "p63 = 14", ""},
+        {"Z950-SW.CFG", "p12 = 3", ""},
+        {"Z950-SW.CFG", "p12 = off", ""},
+        {"Z950-SW.CFG", "p87 = 4", ""},
+        {"Z950-SW.CFG", "p00 = ON", ""},
+        {"Z950-SW.CFG", "p82 = on", ""},
+        {"Z950-SW.CFG", "p02 = C:\\V7\\MY&REF\\", ""},
+        {"Z9_0001.cfg", "p00 = 1.5", "p00 1.5 is read as 1.410"},
+        {"Z9_0001.cfg", "p06 = -1", "p06 -1 is read as 0.000"},
+        {"Z9_0001.cfg", "p01 = 0.70", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        reset_all_state();
+        g_app.instrument_serial = 210001;
+        std::filesystem::remove(dir / "LOG" / "V7_LOG.TXT");
+        read(c.file, c.line);
+        settings::write_repair_notes(home);
+        const std::string log = change_log();
+        if (c.said.empty()) {
+            EXPECT_EQ(log, "");
+            continue;
+        }
+        EXPECT_EQ(count_of(log, "\r\n" + std::string(c.file) + ": " + c.said + "\r\n"), 1) << log;
+    }
+}
+
+// Until the start-up has mended the change log the lines wait; a value named
+// once is not named again in the run, and a writer names what it puts over
+// the file before it does.
+TEST_F(ReadRepairs, LinesWaitForTheStartUpGoInOnceAndComeBeforeTheWrite) {
+    read("Z950-HW.CFG", "p26 = 4294967196\r\np36 = 1200");
+    read("Z950-SW.CFG", "p63 = 99999999999");
+    EXPECT_EQ(change_log(), "");
+
+    settings::write_repair_notes(home);
+    const std::string hw =
+        "Z950-HW.CFG: p26 4294967196 is read as 1000\r\n"
+        "Z950-HW.CFG: p36 1200 is read as 999\r\n"
+        "Z950-SW.CFG: p63 99999999999 is read as 14.00\r\n";
+    EXPECT_EQ(count_of(change_log(), hw), 1) << change_log();
+    // The Global Menu reads the file again.
+    read("Z950-SW.CFG", "p63 = 99999999999\r\np61 = 20");
+    EXPECT_EQ(count_of(change_log(), "p63 99999999999"), 1) << change_log();
+    EXPECT_EQ(count_of(change_log(), "Z950-SW.CFG: p61 20 is read as 0.050\r\n"), 1);
+
+    // A writer after a read that found no log yet: the line comes first.
+    g_settings.repair_log_open = false;
+    read("Z950-HW.CFG", "p21 = 12000");
+    EXPECT_EQ(count_of(change_log(), "p21 12000"), 0);
+    {
+        BoxScript boxes;
+        write_hw_config_file(home);
+        EXPECT_TRUE(boxes.shown().empty());
+    }
+    EXPECT_EQ(count_of(change_log(), "Z950-HW.CFG: p21 12000 is read as 0000\r\n"), 1);
+    EXPECT_NE(get("Z950-HW.CFG").find("p21 = 0000\r\n"), std::string::npos);
+    // The file as written reads without a line.
+    const std::string before = change_log();
+    BoxScript boxes;
+    read_hw_config_file(home);
+    EXPECT_EQ(change_log(), before);
+}
+
+// The shipped station's files read as they stand: no line.
+TEST_F(ReadRepairs, TheShippedFilesNameNothing) {
+    for (const char* name : {"Z950-SW.CFG", "Z950-HW.CFG"}) copy_from_station(name);
+    BoxScript boxes;
+    read_sw_config(home);
+    read_hw_config_file(home);
+    settings::write_repair_notes(home);
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_EQ(change_log(), "");
+}
+
+}  // namespace

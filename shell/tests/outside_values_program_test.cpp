@@ -1,0 +1,52 @@
+// Values of the station's own files beyond what their fields hold or a user
+// can enter, on the real program: what a reader takes otherwise is named in
+// the change log, and the program goes on.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/dbase/dbase.h"
+#include "program_run.h"
+
+namespace {
+
+// Settings values brought into their range are named (file, key, the value
+// as the file holds it, the value taken) before the shut-down writes the
+// files back with them; the demonstration type stored with a start of -5 Hz
+// is tested from 5 Hz with a line that says so.
+TEST(OutsideValues, SettingsAndAStoredStartAreNamedInTheChangeLog) {
+    ProgramRun prog;
+    StationCopy& st = prog.station;
+    st.put("Z950-HW.CFG", replaced(st.get("Z950-HW.CFG"), "p26 = 000", "p26 = 4294967196"));
+    st.put("Z950-SW.CFG", replaced(replaced(st.get("Z950-SW.CFG"), "p63 = 14.00", "p63 = 123"),
+                                   "p87 = 1    ", "p87 = 4294967299"));
+    {
+        dbase::Context c;
+        dbase::Table* setup = c.open("C:\\V7\\REF\\V7SETUP");
+        ASSERT_TRUE(setup);
+        ASSERT_EQ(setup->go(1), dbase::Code::ok);
+        ASSERT_EQ(setup->field("START_FREQ")->assign_long(-5), dbase::Code::ok);
+        ASSERT_EQ(c.close_all(), dbase::Code::ok);
+    }
+    ProgramResult r =
+        prog.run(steps::main_window() + steps::into_run() + "key E\n" + steps::exit_program());
+    ASSERT_TRUE(r.finished) << r.errors;
+    EXPECT_EQ(r.exit_code, 0) << r.errors;
+
+    const std::string log = st.get("LOG/V7_LOG.TXT");
+    for (const std::string line : {"Z950-HW.CFG: p26 4294967196 is read as 1000\r\n",
+                                   "Z950-SW.CFG: p63 123 is read as 14.00\r\n",
+                                   "Z950-SW.CFG: p87 4294967299 is read as 4\r\n",
+                                   "V7SETUP.DBF: START_FREQ -5 is read as 5\r\n"}) {
+        const auto at = log.find(line);
+        EXPECT_NE(at, std::string::npos) << line << log;
+        EXPECT_EQ(at, log.rfind(line)) << line;
+    }
+    EXPECT_NE(st.get("Z950-HW.CFG").find("\r\np26 = 1000\r\n"), std::string::npos);
+    const std::string sw = st.get("Z950-SW.CFG");
+    EXPECT_NE(sw.find("\r\np63 = 14.00\r\n"), std::string::npos);
+    EXPECT_NE(sw.find("\r\np87 = 4    \r\n"), std::string::npos);
+}
+
+}  // namespace
