@@ -21,6 +21,7 @@
 
 #include "platform/sys/testing/eventually.h"
 #include "program_run.h"
+#include "utility/gui/stat_windows.h"
 #include "utility/testing/stat_file_builder.h"
 
 namespace {
@@ -188,7 +189,8 @@ std::string text_of(const std::optional<ManagedDisplay::Shown>& s) {
 
 // Utility Select opens at one place whatever ran before it (a Convert
 // stopped at its file, an export stopped at its type list, the stepping and
-// statistics windows, which hide the main window), and a mode window and the
+// statistics windows, which hide the main window, stepped by hand or shown
+// by the automatic collection), and a mode window and the
 // main window restored from maximised come back to a normal rectangle with
 // the frame, title bar and all, on the screen.
 TEST(WindowManagerProgram, UtilitySelectStaysAndRestoredWindowsKeepTheirTitleBars) {
@@ -206,7 +208,7 @@ TEST(WindowManagerProgram, UtilitySelectStaysAndRestoredWindowsKeepTheirTitleBar
     prog.station.put("drives/c/V7/DATA/v7m_stat.dat", f.str());
 
     // At each stop the program waits while the test looks at the display:
-    // Run Mode, Utility Select at each of its four showings, the main window.
+    // Run Mode, Utility Select at each of its five showings, the main window.
     auto stop = [&](int n) {
         return "touch \"" + prog.signal_path("at" + std::to_string(n)) + "\"\nwait-file \"" +
                prog.signal_path("go" + std::to_string(n)) + "\"\n";
@@ -225,8 +227,33 @@ wait "Utility Select"
                          R"(key S
 key X
 wait "Utility Select"
-)" + stop(5) + "click ids::utility_select::kExit\n" +
-                         steps::main_window() + stop(6) + steps::exit_program();
+)" + stop(5) + R"(click ids::utility_select::kProcessStat
+wait "Open Statistical Data File"
+key Enter
+wait "List Data File"
+key End
+key Home
+click ids::util_list::kOk
+wait "Statistical Data - Select Menu"
+click ids::how_to_process::kProcess
+wait "Utility - Record Select"
+click ids::ask_stat::kOk
+wait "Select Processing Ch"
+click ids::ask_channel::kChannelA
+wait "Statistical Data - Collect"
+click ids::auto_step::kAutomatic
+wait "Statistical Data - Display Collect"
+click ids::display_collect::kDisplay
+wait "Utility functions"
+wait-menu )" + std::to_string(ID_UTIL_CONTINUE) +
+                         R"(
+key C
+wait "Utility - Process Statistical Data"
+key S
+key X
+wait "Utility Select"
+)" + stop(6) + "click ids::utility_select::kExit\n" +
+                         steps::main_window() + stop(7) + steps::exit_program();
     ASSERT_TRUE(prog.start(script));
 
     auto reached = [&](int n) {
@@ -260,7 +287,7 @@ wait "Utility Select"
     prog.signal("go1");
 
     std::string first;
-    for (int n = 2; n <= 5; ++n) {
+    for (int n = 2; n <= 6; ++n) {
         ASSERT_TRUE(reached(n));
         ASSERT_TRUE(shows("Utility Select", [] { return true; }));
         if (first.empty()) first = text_of(s);
@@ -269,9 +296,9 @@ wait "Utility Select"
         prog.signal("go" + std::to_string(n));
     }
 
-    ASSERT_TRUE(reached(6));
+    ASSERT_TRUE(reached(7));
     restores(" Z950  sn 210001");
-    prog.signal("go6");
+    prog.signal("go7");
 
     const ProgramResult r = prog.finish();
     ASSERT_TRUE(r.finished) << r.errors;

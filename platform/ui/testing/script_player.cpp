@@ -177,8 +177,10 @@ Script parse_script(std::string_view text) {
         } else if (word == "type") {
             step.kind = ScriptStep::Type;
             ok = parse_quoted(arg, step.text);
-        } else if (word == "click" || word == "menu") {
-            step.kind = word == "click" ? ScriptStep::Click : ScriptStep::Menu;
+        } else if (word == "click" || word == "menu" || word == "wait-menu") {
+            step.kind = word == "click"  ? ScriptStep::Click
+                        : word == "menu" ? ScriptStep::Menu
+                                         : ScriptStep::WaitMenu;
             ok = parse_number(arg, -1, 65535, step.number);
         } else if (word == "mouse") {
             step.kind = ScriptStep::Mouse;
@@ -343,6 +345,21 @@ void ScriptPlayer::tick() {
                 return fail(step, "cannot create the file \"" + step.text + "\"");
             advance();
             return;
+        case ScriptStep::WaitMenu: {
+            Target t = target();
+            bool enabled = false;
+            if (t.frame) {
+                t.frame->update_commands();
+                enabled = t.frame->menu().is_item_enabled(step.number);
+            }
+            if (enabled)
+                advance();
+            else if (waiting_.elapsed() > sys::scaled_ms(wait_ms_))
+                fail(step, "waited " + waited_s() + " s for the command " +
+                               std::to_string(step.number) + " of \"" + t.caption +
+                               "\" to be enabled");
+            return;
+        }
         case ScriptStep::Idle:
             if (!worker_running())
                 advance();

@@ -23,6 +23,8 @@
 //   click ID          the dialog's or message box's button with this id
 //   mouse X Y         a left click at (X, Y) in the view of that window
 //   menu ID           the frame's menu command with this id
+//   wait-menu ID      until that window's menu command with this id is
+//                     enabled (work the window shows enables it at its end)
 //   close             the close box of the window taking input
 // Keys and clicks reach the window as the window system gives them: to the
 // window first, which hands them on; typed text goes to the focused field. Keys and text wait
@@ -66,12 +68,14 @@ struct ScriptStep {
         Click,
         Mouse,
         Menu,
+        WaitMenu,
         Close
     };
     Kind kind = Wait;
     int line = 0;
-    std::string text;   // Wait, WaitFile, WaitText, Touch, Type
-    int number = 0;     // Timeout (seconds), Click and Menu (id), Key (virtual key), Mouse (x)
+    std::string text;  // Wait, WaitFile, WaitText, Touch, Type
+    int number =
+        0;  // Timeout (seconds), Click, Menu and WaitMenu (id), Key (virtual key), Mouse (x)
     int modifiers = 0;  // Key
     int y = 0;          // Mouse
 };

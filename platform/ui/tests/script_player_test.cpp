@@ -100,6 +100,7 @@ TEST(ScriptParse, NamesTheFirstLineItCannotUse) {
         {"key F13", "line 1: key cannot take \"F13\""},
         {"click OK", "line 1: click cannot take \"OK\""},
         {"menu 70000", "line 1: menu cannot take \"70000\""},
+        {"wait-menu", "line 1: wait-menu cannot take \"\""},
         {"click 1 2", "line 1: click cannot take \"1 2\""},
         {"timeout 0", "line 1: timeout cannot take \"0\""},
         {"close now", "line 1: close cannot take \"now\""},
@@ -117,7 +118,7 @@ TEST(ScriptParse, NamesTheFirstLineItCannotUse) {
 
 constexpr int kMain = 9400;
 constexpr int kDlg = 9401;
-constexpr int kOpen = 200, kAsk = 201, kMode = 202, kExit = 203, kWork = 204;
+constexpr int kOpen = 200, kAsk = 201, kMode = 202, kExit = 203, kWork = 204, kLater = 205;
 
 void add_resources() {
     static std::once_flag once;
@@ -130,6 +131,7 @@ MENU 9400
     ITEM 202 "Mode"
     ITEM 203 "E&xit"
     ITEM 204 "Work"
+    ITEM 205 "Later"
   END
 END
 DIALOG 9401 9402 9403 100 50 "Script Dialog"
@@ -179,6 +181,10 @@ class ScriptRun : public ::testing::Test {
             run_on_worker([] { std::this_thread::sleep_for(std::chrono::milliseconds(300)); });
             ++worked;
         });
+        // Enabled once the test says so, as a window enables a command when
+        // the work it shows has ended.
+        main_->on_command(kLater, [this] { ++later; });
+        main_->on_update(kLater, [this](CommandState& st) { st.enable(later_enabled); });
         app_.set_main_window(main_.get());
         main_->show();
     }
@@ -199,7 +205,8 @@ class ScriptRun : public ::testing::Test {
     Application app_;
     std::unique_ptr<Frame> main_;
     ModalHook strict_;
-    int dialog_result = 0, answer = 0, mode_commands = 0, worked = 0;
+    int dialog_result = 0, answer = 0, mode_commands = 0, worked = 0, later = 0;
+    bool later_enabled = false;
     std::filesystem::path touched;  // a file the script creates
     bool touched_before_ask = false;
     std::string typed;
@@ -269,6 +276,19 @@ key X
     EXPECT_TRUE(main_->is_destroyed());
 }
 
+// wait-menu holds the script until the command is enabled; menu would end it.
+TEST_F(ScriptRun, WaitMenuHoldsTheScriptUntilTheCommandIsEnabled) {
+    QTimer::singleShot(100, [this] { later_enabled = true; });
+    play(R"(
+wait-menu 205
+menu 205
+menu 203
+)");
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(later, 1);
+    EXPECT_TRUE(main_->is_destroyed());
+}
+
 TEST_F(ScriptRun, EndsAtTheLineThatCannotBeCarriedOut) {
     // The seconds of a "timeout 1" as the test command scales them.
     const std::string second = std::to_string(sys::scaled_ms(1000) / 1000) + " s";
@@ -290,6 +310,8 @@ TEST_F(ScriptRun, EndsAtTheLineThatCannotBeCarriedOut) {
         {"timeout 1\nwait \"Main\"\n", 2,
          "the script has ended, and the program still runs " + second + " later"},
         {"touch \"/nonexistent/done\"\n", 1, "cannot create the file \"/nonexistent/done\""},
+        {"timeout 1\nwait-menu 205\n", 2,
+         "waited " + second + " for the command 205 of \"Main\" to be enabled"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
