@@ -195,7 +195,7 @@ constexpr FieldDef kFields[SETUP_FIELD_COUNT] = {
     text("TYPE", 12, type_name_of),
     text("MEMO", 27, at_system<&TS::MEMO>),
     num("POINT", 3, at_system<&TS::POINT>).rule(point_count),
-    num("START_FREQ", 5, at_system<&TS::START_FREQ>).rule(start_frequency),
+    num("START_FREQ", 5, at_system<&TS::START_FREQ>).rule(start_frequency).within(5, 25000),
     num("END_FREQ", 5, at_system<&TS::END_FREQ>).rule(end_frequency),
     num("SWEEP_TIME", 3, at_system<&TS::SWEEP_TIME>).rule(sweep_time).within(1, 320),
     num("DELAY_TIME", 4, at_system<&TS::DELAY_TIME>).within(0, 9999),

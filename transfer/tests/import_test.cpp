@@ -505,9 +505,9 @@ TEST_F(ImportFile, TheMediaCopyAndTheImportTakeAndRefuseTheSameValues) {
         {"START_FREQ", "26000", "Start frequency:", "26000", false,
          "START_FREQ holds 26000, outside 5..25000",
          "\"Start frequency:\" 26000: the value lies outside 5..25000 Hz"},
-        // The copy names the 16 bits of the field, the import the range.
+        // Beyond the 16 bits of the field too: both name the range.
         {"START_FREQ", "40000", "Start frequency:", "40000", false,
-         "START_FREQ holds 40000, which does not fit its field",
+         "START_FREQ holds 40000, outside 5..25000",
          "\"Start frequency:\" 40000: the value lies outside 5..25000 Hz"},
         {"START_FREQ", "25000", "Start frequency:", "25000", false,
          "the stop frequency is below the start frequency",
@@ -769,7 +769,7 @@ TEST_F(ImportFile, AStoredTypeThatCannotBeReadIsAskedForAndTakesTheDefaults) {
                        dbase::Code::ok);
              ASSERT_FALSE(dbase::failed(g_typedb.tables.setup.table->flush()));
          },
-         "START_FREQ holds 40000, which does not fit its field (-32768..32767)"},
+         "START_FREQ holds 40000, outside 5..25000"},
         {"a limit curve missing", [] { ASSERT_EQ(delete_curve_record("AB1         ", 6), 0); },
          nullptr},
     };

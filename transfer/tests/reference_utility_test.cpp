@@ -460,8 +460,7 @@ TEST_F(MediaCopy, ATypeTheImportWouldRefuseIsLeftOutAndTheRestCopied) {
               "DELTA: C:\\SETS\\LINE1.DPS: R_START holds 40000, which does not fit its field "
               "(-32768..32767)\n"
               "EPSILON: C:\\SETS\\LINE1.DBS: START_FREQ holds 3, outside 5..25000\n"
-              "GAMMA: C:\\SETS\\LINE1.DBS: START_FREQ holds 40000, which does not fit its field "
-              "(-32768..32767) (and 1 more)");
+              "GAMMA: C:\\SETS\\LINE1.DBS: START_FREQ holds 40000, outside 5..25000 (and 1 more)");
     const std::vector<std::string> copied{kBeta, "ZETA        "};
     EXPECT_EQ(keys(g_typedb.tables.setup.table), copied);
     for (const NamedTable& t : ref_tables()) {

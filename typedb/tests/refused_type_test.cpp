@@ -62,16 +62,17 @@ TEST_F(RefusedType, ANumberOutOfReachRefusesTheWholeTypeWithItsBox) {
         const char* said;
     };
     const Case cases[] = {
-        // Held as -25536 and 20 by a 16-bit member.
-        {"V7SETUP", "START_FREQ", "40000",
-         "START_FREQ holds 40000, which does not fit its field (-32768..32767)"},
-        {"V7SETUP", "START_FREQ", "65556",
-         "START_FREQ holds 65556, which does not fit its field (-32768..32767)"},
+        // Held as -25536 and 20 by a 16-bit member: named by the narrower
+        // range, what a user can enter.
+        {"V7SETUP", "START_FREQ", "40000", "START_FREQ holds 40000, outside 5..25000"},
+        {"V7SETUP", "START_FREQ", "65556", "START_FREQ holds 65556, outside 5..25000"},
         {"V7SETUP", "F_VALUE", "99999",
          "F_VALUE holds 99999, which does not fit its field (-32768..32767)"},
         // Beyond what the program lets a user enter.
         {"V7SETUP", "OUT_LEVEL2", "9500", "OUT_LEVEL2 holds 9500, outside 0..9000"},
         {"V7SETUP", "SWEEP_TIME", "321", "SWEEP_TIME holds 321, outside 1..320"},
+        // Above the start the editor takes (at most half the highest stop).
+        {"V7SETUP", "START_FREQ", "25001", "START_FREQ holds 25001, outside 5..25000"},
         {"V7SETUP", "DELAY_TIME", "-1", "DELAY_TIME holds -1, outside 0..9999"},
         // A record of another table refuses the type as well.
         {"PH_SETUP", "R_START", "40000",
