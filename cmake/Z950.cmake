@@ -16,6 +16,12 @@ if(Z950_SANITIZE STREQUAL "thread")
   # the sanitizer does not model fences, which GCC warns of.
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -Wno-tsan)
   add_link_options(-fsanitize=thread)
+  # Every program leaves the threads Qt starts for itself unchecked (the
+  # file says why).
+  add_library(z950_tsan_qt_threads OBJECT ${CMAKE_SOURCE_DIR}/platform/ui/sanitizer/qt_threads.cpp)
+  target_include_directories(z950_tsan_qt_threads PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_options(z950_tsan_qt_threads PRIVATE ${Z950_WARNINGS})
+  link_libraries($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:z950_tsan_qt_threads>)
 elseif(Z950_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)

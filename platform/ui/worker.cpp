@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/ui/sanitizer/unchecked.h"
+
 namespace ui {
 
 namespace {
@@ -127,10 +129,13 @@ void post_to_gui(std::function<void()> call) {
         const std::lock_guard hold(g_posted.lock);
         g_posted.calls.push_back(std::move(call));
     }
-    // Qt makes the event, as a copy: what Qt allocates is not tracked, so
-    // an event filter that reads it on the GUI thread is no reader of
-    // memory this thread wrote.
-    QCoreApplication::postEvent(courier(app), QEvent(kPostedCall).clone());
+    QObject* const to = courier(app);
+    // The event and Qt's queue of posted events reach the GUI thread through
+    // Qt's locks, which the thread sanitizer cannot see: left unchecked, they
+    // read as no race with an event filter or with Qt posting there. The call
+    // itself went through g_posted.
+    const sanitizer::Unchecked qt_own;
+    QCoreApplication::postEvent(to, new QEvent(kPostedCall));
 }
 
 bool worker_running() {
