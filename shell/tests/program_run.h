@@ -31,12 +31,14 @@ struct ProgramResult {
 class ProgramRun {
   public:
     // Runs the program with `script` until it ends; kills it when it has not
-    // ended within `bound_ms` (the script's own waits end it sooner). Every
+    // ended within `bound_ms`. The bound lies past the scripts' usual
+    // "timeout 60", so a wait that runs out ends the program first and its
+    // line names the step it stuck at. Every
     // bound here scales with the test command's factor (sys::scaled_ms),
     // which the program inherits for its own waits. A test's guards in a row
     // stay under ctest's limit of a test (cmake/Z950.cmake): a wait_until and
     // a finish, or one longer run.
-    ProgramResult run(const std::string& script, int bound_ms = 60000) {
+    ProgramResult run(const std::string& script, int bound_ms = 90000) {
         if (!start(script))
             return {
                 false, -1,
