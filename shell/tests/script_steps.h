@@ -47,10 +47,9 @@ inline std::string into_setup(bool first_entry = true) {
            "wait \"Available Setup's\"\nkey Enter\nwait \"Setup Of Parameters\"\n";
 }
 
-// From Utility Select through the stepping window to the statistics window:
-// the first type of the statistics file the file dialog offers, all channels,
-// one record skipped and two included by hand.
-inline std::string into_statistics_window() {
+// From Utility Select to the processing job's channel choice: the first type
+// of the statistics file the file dialog offers, every record.
+inline std::string into_channel_choice() {
     return R"(click ids::utility_select::kProcessStat
 wait "Open Statistical Data File"
 key Enter
@@ -63,7 +62,13 @@ click ids::how_to_process::kProcess
 wait "Utility - Record Select"
 click ids::ask_stat::kOk
 wait "Select Processing Ch"
-click ids::ask_channel::kAll
+)";
+}
+
+// From the channel choice through the stepping window to the statistics
+// window: all channels, one record skipped and two included by hand.
+inline std::string step_all_channels_by_hand() {
+    return R"(click ids::ask_channel::kAll
 wait "Statistical Data - Collect"
 click ids::auto_step::kManual
 wait "Utility - Select Limit & Background"
@@ -75,6 +80,11 @@ key I
 key C
 wait "Utility - Process Statistical Data"
 )";
+}
+
+// From Utility Select through the stepping window to the statistics window.
+inline std::string into_statistics_window() {
+    return into_channel_choice() + step_all_channels_by_hand();
 }
 
 // Back at the main window, and out of the program.

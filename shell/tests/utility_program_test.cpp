@@ -132,8 +132,8 @@ TEST(UtilityProgram, SteppingExtractsTheIncludedRecordsAndShowsTheirStatistics) 
     const std::string dat = "drives/c/V7/DATA/v7m_stat.dat";
     const std::string source = f.str();
     prog.station.put(dat, source);
-    const std::string script =
-        steps::start(60) + steps::into_utility() + R"(click ids::utility_select::kProcessStat
+    const std::string script = steps::start(60) + steps::into_utility() +
+                               R"(click ids::utility_select::kProcessStat
 wait "Open Statistical Data File"
 key Enter
 wait "List Data File"
@@ -147,18 +147,8 @@ click ids::ask_stat::kOk
 wait "Select destination file"
 key Enter
 wait "Select Processing Ch"
-click ids::ask_channel::kAll
-wait "Statistical Data - Collect"
-click ids::auto_step::kManual
-wait "Utility - Select Limit & Background"
-click ids::limit_gfx::kContinue
-wait "Utility functions"
-key S
-key I
-key I
-key C
-wait "Utility - Process Statistical Data"
-key S
+)" + steps::step_all_channels_by_hand() +
+                               R"(key S
 key X
 wait "Utility Select"
 click ids::utility_select::kExit

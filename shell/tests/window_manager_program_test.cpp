@@ -227,19 +227,8 @@ wait "Utility Select"
                          R"(key S
 key X
 wait "Utility Select"
-)" + stop(5) + R"(click ids::utility_select::kProcessStat
-wait "Open Statistical Data File"
-key Enter
-wait "List Data File"
-key End
-key Home
-click ids::util_list::kOk
-wait "Statistical Data - Select Menu"
-click ids::how_to_process::kProcess
-wait "Utility - Record Select"
-click ids::ask_stat::kOk
-wait "Select Processing Ch"
-click ids::ask_channel::kChannelA
+)" + stop(5) + steps::into_channel_choice() +
+                         R"(click ids::ask_channel::kChannelA
 wait "Statistical Data - Collect"
 click ids::auto_step::kAutomatic
 wait "Statistical Data - Display Collect"
