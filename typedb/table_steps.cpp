@@ -1,11 +1,10 @@
 #include "typedb/table_steps.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "app/boxes.h"
-#include "app/change_log_file.h"
 #include "platform/sys/files.h"
+#include "settings/read_repairs.h"
 #include "typedb/text_fields.h"
 #include "typedb/typedb_state.h"
 
@@ -329,16 +328,7 @@ bool refuses_record(dbase::Table* table, std::string_view type_name,
 }
 
 void log_record_repairs(const std::vector<std::string>& lines) {
-    std::vector<std::string>& logged = g_typedb.repairs_logged;
-    std::vector<std::string> fresh;
-    std::string note;
-    for (const std::string& line : lines) {
-        if (std::find(logged.begin(), logged.end(), line) != logged.end()) continue;
-        fresh.push_back(line);
-        note += (note.empty() ? "" : "\n") + line;
-    }
-    if (!note.empty() && changelog::write_log_note(home_folder(), note))
-        logged.insert(logged.end(), fresh.begin(), fresh.end());
+    settings::note_repairs(home_folder(), lines);
 }
 
 void report_refused_record(const dbase::Table* table, std::string_view type_name,

@@ -100,7 +100,8 @@ void report_refused_record(const dbase::Table* table, std::string_view type_name
 bool refuses_record(dbase::Table* table, std::string_view type_name,
                     std::span<const FieldDef> fields, const RecordPlace& place,
                     std::vector<std::string>* repairs = nullptr);
-// Writes each line to the change log, once in a run.
+// Writes each line to the change log, once in a run (with the settings
+// readers' lines, after the start-up has mended the log).
 void log_record_repairs(const std::vector<std::string>& lines);
 // The same for the record of a type, then flushed: 0, or 1 when the table is
 // not open or the append or flush fails.

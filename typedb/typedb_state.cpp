@@ -15,7 +15,6 @@ void TypeDatabaseState::reset() {
     std::memset(default_type_name, 0, sizeof default_type_name);
     manager = DbaseManagerSettings{};
     setup_create_answer = 0;
-    repairs_logged.clear();
 }
 
 void set_setup_start_values() {

@@ -3,8 +3,6 @@
 // types, the Dbase Manager settings and the reference tables.
 
 #include <cstdint>
-#include <string>
-#include <vector>
 
 #include "platform/dbase/dbase.h"
 #include "typedb/type_setup.h"
@@ -94,9 +92,6 @@ struct TypeDatabaseState {
     // Answer to the last "CREATE DATABASE FILE" question of V7SETUP (0 Yes, 1 No).
     std::int16_t setup_create_answer = 0;
     TypeTables tables;
-    // The change-log lines of stored numbers that the readers read otherwise
-    // ("START_FREQ -5 is read as 5"), written in this run: each goes in once.
-    std::vector<std::string> repairs_logged;
 
     // Values to their start; buffers and open tables stay with their owners.
     void reset();

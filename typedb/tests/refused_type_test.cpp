@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "settings/read_repairs.h"
 #include "table_fixture.h"
 #include "typedb/current_type.h"
 #include "typedb/curve_text.h"
@@ -171,6 +172,8 @@ TEST_F(RefusedType, ARepairedNumberIsReadAndNamedOnceInTheChangeLog) {
     open_new_setup_group();
     store_good_type();
     poke("V7SETUP", "START_FREQ", "-5");
+    // As the start-up does once it has mended the change log.
+    settings::write_repair_notes("C:\\HOME");
     auto log = [] { return sys::read_all("C:\\HOME\\LOG\\V7_LOG.TXT").value_or(""); };
     BoxScript boxes;
     for (int read = 0; read < 2; ++read) {
