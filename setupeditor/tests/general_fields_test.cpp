@@ -62,7 +62,8 @@ TEST_F(GeneralFields, PastedTextIsCutToTheFieldsLength) {
 }
 
 // A stored description longer than typing may make it (the field holds 27)
-// is edited whole; a character typed beyond it is refused as before.
+// is edited whole; a character typed beyond it is refused as before, and
+// once the text is cleared, new text takes 26 again.
 TEST_F(GeneralFields, ALongStoredDescriptionIsEditedWhole) {
     std::strcpy(g_typedb.loaded.setup.MEMO[0], "Demo type, limits from 20 u");
     open();
@@ -76,6 +77,9 @@ TEST_F(GeneralFields, ALongStoredDescriptionIsEditedWhole) {
     EXPECT_STREQ(work().MEMO, "Demo type; limits from 20 u");
     type(kDescription, "x");
     EXPECT_EQ(controls.text(kDescription), "Demo type; limits from 20 u");
+    change("");
+    change("Woofer 8 ohm, sealed box 40");  // pasted
+    EXPECT_EQ(controls.text(kDescription), "Woofer 8 ohm, sealed box 4");
 }
 
 // Focus passing through a field the engineer did not type in leaves its
