@@ -159,12 +159,8 @@ MediaTypeCheck check_media_type(const std::string& source, const std::string& ba
         const TableRecord record(table);
         const std::span<const FieldDef> fields = media_reference_info(kind).fields;
         const RecordPlace place{scratch.get(), 0, 0, station};
-        bool refused = false;
-        for (const FieldValue& v : check_record(record, fields, place)) {
+        for (const FieldValue& v : check_record_as_read(record, fields, place))
             (v.refused() ? out.faults : out.repairs).push_back(file + ": " + describe(v));
-            refused = refused || v.refused();
-        }
-        if (!refused) read_record(record, fields, place);
     };
 
     dbase::Table* dbs = media_table(MEDIA_DBS);
