@@ -90,8 +90,8 @@ bool other_records_refused(LoadedType& judged, const std::string& name, int s, i
     return false;
 }
 
-// Whether a point of the type's curves lies off the curve scale (said), as
-// many points as the type has.
+// Whether a point of the type's curves lies off the curve scale or is no
+// number (said), as many points as the type has.
 bool curves_refused(const std::string& name, int points) {
     const struct {
         dbase::Table* table;

@@ -104,10 +104,11 @@ TEST_F(RefusedType, ANumberOutOfReachRefusesTheWholeTypeWithItsBox) {
     EXPECT_TRUE(none.shown().empty());
 }
 
-// A point of a stored curve lies on the 12-bit scale of the curves: one off
-// it refuses the type, named with the curve, the point and the number; a
-// point past the type's point count is never read and refuses nothing.
-TEST_F(RefusedType, ACurvePointOffTheScaleRefusesTheType) {
+// A point of a stored curve is a number on the 12-bit scale of the curves:
+// one off it, or text that is no number, refuses the type, named with the
+// curve, the point and what it holds; a point past the type's point count is
+// never read and refuses nothing.
+TEST_F(RefusedType, ACurvePointOffTheScaleOrNoNumberRefusesTheType) {
     open_new_setup_group();
     // The character places of point i (from 1) in its DATA field.
     auto poke_point = [](dbase::Table* t, const std::string& tag, int i, const char* four) {
@@ -131,6 +132,12 @@ TEST_F(RefusedType, ACurvePointOffTheScaleRefusesTheType) {
         {"V7CURVE", "hl", 100, "4096", "hl point 100 (DATA2) holds 4096, outside 0..4095"},
         {"V7CURVE", "oc", 0, "9999", "oc MAX holds 9999, outside 0..4095"},
         {"PH_CURVE", "pu", 1, "-5  ", "pu point 1 (DATA1) holds -5, outside 0..4095"},
+        // Text the reader would take as some other number, or as 0.
+        {"V7CURVE", "ua", 12, "abcd", "ua point 12 (DATA1) holds \"abcd\", which is not a number"},
+        {"V7CURVE", "lb", 60, "12ab", "lb point 60 (DATA2) holds \"12ab\", which is not a number"},
+        {"PH_CURVE", "tl", 2, "- 5 ", "tl point 2 (DATA1) holds \"- 5\", which is not a number"},
+        {"PH_CURVE", "pu", 1, "+5  ", "pu point 1 (DATA1) holds \"+5\", which is not a number"},
+        {"V7CURVE", "ua", 12, " 7  ", ""},
         {"V7CURVE", "ua", 12, "4095", ""},
         {"V7CURVE", "la", 101, "9999", ""},
     };
