@@ -135,8 +135,11 @@ std::int16_t read_setup_record(std::int16_t s, int k) {
 }
 
 std::int16_t write_setup_record(const char* type_name) {
-    return write_type_record(g_typedb.tables.setup.table, type_name, [](RecordOut& record) {
-        if (!encode_setup_record(g_typedb.loaded, record)) {
+    dbase::Table* table = g_typedb.tables.setup.table;
+    const std::optional<long> stored_out_mute =
+        seek_type(table, type_name) ? TableRecord(table).number("OUT_MUTE", false) : std::nullopt;
+    return write_type_record(table, type_name, [&](RecordOut& record) {
+        if (!encode_setup_record(g_typedb.loaded, record, stored_out_mute)) {
             show_error(
                 "WARNING - Your IO setting can NOT be stored.\nYou must make a new database to do "
                 "so, V7SETUP.DBF.");
