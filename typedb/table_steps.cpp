@@ -310,8 +310,14 @@ std::string shown_type_name(std::string_view type_name) {
 bool refuses_record(dbase::Table* table, std::string_view type_name,
                     std::span<const FieldDef> fields, const RecordPlace& place,
                     std::vector<std::string>* repairs) {
+    return refuses_record(table, type_name, check_record(TableRecord(table), fields, place),
+                          repairs);
+}
+
+bool refuses_record(const dbase::Table* table, std::string_view type_name,
+                    const std::vector<FieldValue>& found, std::vector<std::string>* repairs) {
     std::vector<std::string> lines;
-    for (const FieldValue& v : check_record(TableRecord(table), fields, place)) {
+    for (const FieldValue& v : found) {
         if (!v.refused()) {
             lines.push_back("Type " + shown_type_name(type_name) + " in " + table->name() + ": " +
                             describe(v));

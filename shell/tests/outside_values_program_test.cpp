@@ -14,8 +14,10 @@ namespace {
 // Settings values brought into their range are named (file, key, the value
 // as the file holds it, the value taken) before the shut-down writes the
 // files back with them; the demonstration type stored with a start of -5 Hz
-// is tested from 5 Hz with a line that says so.
-TEST(OutsideValues, SettingsAndAStoredStartAreNamedInTheChangeLog) {
+// is tested from 5 Hz with a line that says so. Nothing else is named: the
+// rest of the shipped type reads as stored (its phase-family points up to
+// 499 on its 500 points).
+TEST(OutsideValues, SettingsAndAStoredStartAreNamedInTheChangeLogAndNothingElse) {
     ProgramRun prog;
     StationCopy& st = prog.station;
     st.put("Z950-HW.CFG", replaced(st.get("Z950-HW.CFG"), "p26 = 000", "p26 = 4294967196"));
@@ -43,6 +45,11 @@ TEST(OutsideValues, SettingsAndAStoredStartAreNamedInTheChangeLog) {
         EXPECT_NE(at, std::string::npos) << line << log;
         EXPECT_EQ(at, log.rfind(line)) << line;
     }
+    std::size_t repairs = 0;
+    for (auto at = log.find(" is read as "); at != std::string::npos;
+         at = log.find(" is read as ", at + 1))
+        ++repairs;
+    EXPECT_EQ(repairs, 4u) << log;
     EXPECT_NE(st.get("Z950-HW.CFG").find("\r\np26 = 1000\r\n"), std::string::npos);
     const std::string sw = st.get("Z950-SW.CFG");
     EXPECT_NE(sw.find("\r\np63 = 14.00\r\n"), std::string::npos);
