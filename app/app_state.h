@@ -82,6 +82,10 @@ struct AppState {
 
     MainPlacement main_placement;
 
+    // The folder chosen last in a file dialog or the folder browser this run
+    // ("C:\V7\DATA"): where the next one opens when its caller names none.
+    std::string last_file_folder;
+
     void reset() { *this = AppState{}; }
 };
 extern AppState g_app;

@@ -422,14 +422,14 @@ void path_focus_lost(LoadedType& loaded, DialogControls& c, SetupDialogHost& hos
 }
 
 void folder_button(DialogControls& c, SetupDialogHost& host, int id) {
-    const auto chosen = host.browse_folder();
+    const int edit = id == kDataPathButton ? kDataPath : kResultPath;
+    const auto chosen = host.browse_folder(c.text(edit));
     if (!chosen) return;
     std::string path = *chosen;
     if (path.size() < 3 || path[1] != ':' || path[2] != '\\') return;
     if (path.size() > 253 || (path.size() == 253 && path.back() != '\\')) return;
     if (!is_contained_path(path)) return;
     if (path.back() != '\\') path += '\\';
-    const int edit = id == kDataPathButton ? kDataPath : kResultPath;
     c.set_text(edit, path);
     (edit == kDataPath ? g_setup_editor.edit_data_path : g_setup_editor.edit_result_path) = path;
 }

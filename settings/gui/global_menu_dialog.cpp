@@ -461,7 +461,7 @@ void GlobalMenuZ950::folder_left(int i) {
 }
 
 void GlobalMenuZ950::browse(int i) {
-    std::optional<std::string> path = browse_for_folder(this, nullptr);
+    std::optional<std::string> path = browse_for_folder(this, nullptr, folders_[i]);
     if (!path || path->size() < 3 || (*path)[1] != ':' || (*path)[2] != '\\') return;
     if (path->size() > 259 || (path->size() == 259 && path->back() != '\\')) return;
     if (path->back() != '\\') *path += '\\';

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <QComboBox>
+
 #include "platform/sys/files.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/testing/driver.h"
@@ -268,6 +270,26 @@ TEST_F(GlobalMenu, FoldersAreCheckedAsTypedAndWhenLeft) {
     run_global_menu(home);
     EXPECT_TRUE(sys::dir_exists("C:\\NEWDATA"));
     EXPECT_STREQ(g_settings.curve_file_path, "C:\\NEWDATA\\");
+}
+
+// The folder browser opens at the folder of the row whose Browse was
+// pressed; the choice fills the row with its backslash.
+TEST_F(GlobalMenu, BrowseOpensAtItsFolder) {
+    sys::make_dirs("C:\\V7\\DATA");
+    t::Driver drv;
+    drv.next([&drv](t::Modal& m) {
+        ui::Dialog& d = *m.dialog();
+        drv.next([](t::Modal& browser) {
+            EXPECT_EQ(browser.caption(), "Choose a Folder");
+            const auto* look_in = browser.widget()->findChild<QComboBox*>("look_in");
+            EXPECT_EQ(look_in->currentText().toStdString(), "C:\\V7\\REF");
+            browser.choose("C:\\V7\\DATA");
+        });
+        t::click(d, ids::global_menu::kBrowse[0]);
+        EXPECT_EQ(d.item_text(ids::global_menu::kFolders[0]), "C:\\V7\\DATA\\");
+        t::click(d, ui::IDCANCEL);
+    });
+    run_global_menu(home);
 }
 
 TEST_F(GlobalMenu, CancelKeepsTheSettingsInMemory) {

@@ -189,8 +189,8 @@ std::optional<std::string> EditParZ9::choose_help_file() {
     return chosen;
 }
 
-std::optional<std::string> EditParZ9::browse_folder() {
-    return ::browse_for_folder(this, nullptr);
+std::optional<std::string> EditParZ9::browse_folder(const std::string& start) {
+    return ::browse_for_folder(this, nullptr, start);
 }
 
 void run_setup_editor(ui::Window* main_frame) {

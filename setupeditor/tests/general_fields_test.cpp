@@ -481,8 +481,11 @@ TEST_F(GeneralFields, PathOutsideTheDriveFoldersIsRefusedWithABox) {
     EXPECT_TRUE(sys::dir_exists("C:\\TYPE\\RES"));
 }
 
+// The folder browser opens at the folder of the field it fills.
 TEST_F(GeneralFields, FolderButtonTakesOnlyADrivePath) {
     open();
+    controls.set_text(kResultPath, "C:\\RES\\");
+    controls.set_text(kDataPath, "C:\\DAT\\");
     host.folder = "D:\\RESULTS";
     click(kResultPathButton);
     EXPECT_EQ(g_setup_editor.edit_result_path, "D:\\RESULTS\\");
@@ -493,6 +496,9 @@ TEST_F(GeneralFields, FolderButtonTakesOnlyADrivePath) {
     host.folder = "D:\\..\\..\\X";
     click(kDataPathButton);
     EXPECT_EQ(g_setup_editor.edit_data_path, "") << "outside the drive folders";
+    click(kResultPathButton);
+    EXPECT_EQ(host.browsed_from,
+              (std::vector<std::string>{"C:\\RES\\", "C:\\DAT\\", "C:\\DAT\\", "D:\\RESULTS\\"}));
 }
 
 TEST_F(GeneralFields, HelpFileOutsideTheDriveFoldersIsNotKept) {

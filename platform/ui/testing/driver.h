@@ -49,7 +49,9 @@ class Modal {
     void click(int id);
     // The close box.
     void close();
-    // File dialogs and the folder browser.
+    // File dialogs and the folder browser, as an operator uses them: types
+    // the path into the name box and presses Enter (a path the dialog
+    // refuses opens its box); presses Cancel.
     void choose(const std::string& path);
     void cancel();
     // Closes whatever it is without a choice (the driver's own way out).
