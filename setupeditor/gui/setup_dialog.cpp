@@ -97,8 +97,6 @@ int setup_dialog_resource() {
 }
 
 EditParZ9::EditParZ9(int resource_id, ui::Window* owner) : ui::Dialog(resource_id, owner) {
-    // At the larger fonts it is taller and wider than a small screen.
-    set_scroll_to_fit(true);
     for (int id : kClickIds)
         on(id, ui::Notify::Clicked, [this, id] { route(id, EditEvent::Clicked); });
     for (int id : kEditIds) {

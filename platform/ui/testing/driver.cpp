@@ -313,6 +313,12 @@ void process_events() {
     QCoreApplication::processEvents();
 }
 
+bool wait_shown(QWidget* w) {
+    if (!QTest::qWaitForWindowExposed(w, static_cast<int>(sys::scaled_ms(5000)))) return false;
+    process_events();
+    return true;
+}
+
 void wait_for_input() {
     QEventLoop loop;
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
