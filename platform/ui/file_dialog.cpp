@@ -16,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStyle>
@@ -30,6 +29,7 @@
 #include "platform/ui/message_box.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/resources.h"
+#include "platform/ui/screen_fit.h"
 #include "platform/ui/window.h"
 
 namespace ui {
@@ -607,10 +607,6 @@ void FileDialog::Impl::ok_pressed() {
 
 void FileDialog::Impl::place_on_screen(const QWidget* owner) {
     if (owner && !owner->isVisible()) owner = nullptr;
-    const QScreen* s = owner ? owner->screen() : dlg.screen();
-    if (!s) s = QGuiApplication::primaryScreen();
-    const QRect screen = s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
-    const QMargins frame = detail::frame_margins(&dlg, owner);
     QSize size = dlg.size();
     if (!sized) {
         // Wide enough for a long name beside the other columns.
@@ -620,9 +616,9 @@ void FileDialog::Impl::place_on_screen(const QWidget* owner) {
         sized = true;
     }
     // Frame and all within the screen, centred as the program's dialogs are.
-    size = size.boundedTo(screen.marginsRemoved(frame).size());
-    const QRect area = owner && !owner->isMaximized() ? owner->geometry() : screen;
-    dlg.setGeometry(modal_dialog_place(size, frame, area, screen));
+    const QMargins frame = detail::frame_margins(&dlg, owner);
+    dlg.resize(size.boundedTo(available_area(&dlg, owner).marginsRemoved(frame).size()));
+    place_modal(&dlg, owner);
 }
 
 FileDialog::FileDialog(Mode mode, std::string title, std::string initial_name, std::string filter,
