@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "app/boxes.h"
+#include "app/read_repairs.h"
 #include "platform/sys/files.h"
 #include "settings/config_text.h"
 #include "settings/file_damage.h"
-#include "settings/read_repairs.h"
+#include "settings/key_repairs.h"
 #include "settings/settings_state.h"
 
 using namespace settings;
@@ -93,7 +94,7 @@ void read_calibration_file(std::string_view home) {
         if (!same_value(fixed(leading_number(*last[i]), 1, 3), taken))
             repairs.push_back(repair_line(name, {i, *last[i], taken}));
     }
-    note_repairs(home, repairs);
+    changelog::note_repairs(home, repairs);
     std::string missing;
     for (int i = 0; i < 7; ++i)
         if (!given[i]) missing += (missing.empty() ? "p0" : ", p0") + std::to_string(i);
@@ -116,7 +117,7 @@ CalibrationRange calibration_factor_range(int key) {
 void write_calibration_file(std::string_view home) {
     if (g_app.instrument_serial < 210000 || g_app.instrument_serial > 219999)
         show_fatal_error("ERROR: can not create z950-hw-calbration-file no sn??");
-    write_repair_notes(home);
+    changelog::write_repair_notes(home);
     std::string text;
     for (int i = 0; i < 7; ++i) text += "p0" + std::to_string(i) + " = " + factor_text(i) + "\n";
     replace_file_or_end(home, calibration_file_name(g_app.instrument_serial), text,

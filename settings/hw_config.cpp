@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "app/boxes.h"
+#include "app/read_repairs.h"
 #include "platform/sys/files.h"
 #include "settings/config_text.h"
 #include "settings/file_damage.h"
-#include "settings/read_repairs.h"
+#include "settings/key_repairs.h"
 #include "settings/settings_state.h"
 
 using namespace settings;
@@ -304,14 +305,14 @@ int read_hw_config_file(std::string_view home) {
                    "Every value it does not give keeps its default; Hardware Config can set "
                    "them and write the file anew.\n" +
                    kept_note(kHwConfigFile, keep_damaged_copy(home, kHwConfigFile)));
-    note_repairs(home, repairs_of(read));
+    changelog::note_repairs(home, repairs_of(read));
     return 0;
 }
 
 void write_hw_config_file(std::string_view home) {
     if (g_settings.hw_file_unread && sys::file_exists(home_file(home, kHwConfigFile))) return;
     if (g_buffer_size_source) g_settings.asio_buffer_size = g_buffer_size_source();
-    write_repair_notes(home);
+    changelog::write_repair_notes(home);
     replace_file_or_end(home, kHwConfigFile, compose_hw_config(),
                         "ERROR: create z950-hw-config-file ??",
                         "ERROR: in write z950-hw-config-file ??");

@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "app/boxes.h"
+#include "app/read_repairs.h"
 #include "platform/sys/files.h"
 #include "settings/config_text.h"
 #include "settings/file_damage.h"
 #include "settings/global_changes.h"
-#include "settings/read_repairs.h"
+#include "settings/key_repairs.h"
 #include "settings/settings_state.h"
 #include "settings/sw_triples.h"
 
@@ -425,11 +426,11 @@ void read_sw_config(std::string_view home) {
         if (value)
             if (const std::optional<KeyValue> v = taken_otherwise(key, *value))
                 repairs.push_back(repair_line(kSwConfigFile, *v));
-    note_repairs(home, repairs);
+    changelog::note_repairs(home, repairs);
 }
 
 void write_sw_config(std::string_view home) {
-    write_repair_notes(home);
+    changelog::write_repair_notes(home);
     log_global_settings_changes(home);
     replace_file_or_end(home, kSwConfigFile, compose_sw_config(),
                         "-glo 3, ERROR: no sw-config-file found ??",

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <functional>
 
+#include "app/change_log_file.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
 #include "settings/sw_config.h"
@@ -11,6 +12,12 @@ namespace {
 
 class SwConfigTest : public SettingsTest {
   protected:
+    void SetUp() override {
+        SettingsTest::SetUp();
+        // The start-up makes it; where the change log cannot be written a
+        // box names what the reader took otherwise.
+        changelog::make_log_dir(home);
+    }
     void field(int k, const char* text) { std::strcpy(g_settings.global_settings[k], text); }
     std::string field(int k) { return g_settings.global_settings[k]; }
     // Reads a file of the given text and expects no box.

@@ -8,11 +8,11 @@
 
 #include "app/app_state.h"
 #include "app/change_log_file.h"
+#include "app/read_repairs.h"
 #include "platform/sys/files.h"
 #include "settings/calibration.h"
 #include "settings/config_text.h"
 #include "settings/hw_config.h"
-#include "settings/read_repairs.h"
 #include "settings/sw_config.h"
 #include "settings_fixture.h"
 
@@ -38,7 +38,7 @@ class ReadRepairs : public SettingsTest {
         if (file.starts_with("Z9_")) {
             for (int k = 0; k < 7; ++k) {
                 const std::string key = "p0" + std::to_string(k);
-                if (!line.starts_with(key)) text += key + " = 1.000\r\n";
+                if (line.find(key) == std::string::npos) text += key + " = 1.000\r\n";
             }
         }
         put(file, text);
@@ -50,6 +50,21 @@ class ReadRepairs : public SettingsTest {
         else
             read_calibration_file(home);
         EXPECT_TRUE(boxes.shown().empty()) << line;
+    }
+    // Reads `text` in a run of its own: the change log names `said` (after
+    // "FILE: ") once, or nothing when it is empty.
+    void expect_named(const std::string& file, const std::string& text, const std::string& said) {
+        SCOPED_TRACE(text);
+        reset_all_state();
+        g_app.instrument_serial = 210001;
+        std::filesystem::remove(dir / "LOG" / "V7_LOG.TXT");
+        read(file, text);
+        changelog::write_repair_notes(home);
+        const std::string log = change_log();
+        if (said.empty())
+            EXPECT_EQ(log, "");
+        else
+            EXPECT_EQ(count_of(log, "\r\n" + file + ": " + said + "\r\n"), 1) << log;
     }
 };
 
@@ -105,31 +120,40 @@ TEST_F(ReadRepairs, EachReaderNamesTheValueItReadsAndTheValueItTakes) {
         {"Z9_0001.cfg", "p06 = -1", "p06 -1 is read as 0.000"},
         {"Z9_0001.cfg", "p01 = 0.70", ""},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
-        reset_all_state();
-        g_app.instrument_serial = 210001;
-        std::filesystem::remove(dir / "LOG" / "V7_LOG.TXT");
-        read(c.file, c.line);
-        settings::write_repair_notes(home);
-        const std::string log = change_log();
-        if (c.said.empty()) {
-            EXPECT_EQ(log, "");
-            continue;
-        }
-        EXPECT_EQ(count_of(log, "\r\n" + std::string(c.file) + ": " + c.said + "\r\n"), 1) << log;
+    for (const Case& c : cases) expect_named(c.file, c.line, c.said);
+}
+
+// Where the change log cannot take the lines, the box names them at start,
+// once, and the writers go on.
+TEST_F(ReadRepairs, LinesTheChangeLogCannotTakeAreNamedInTheBox) {
+    std::filesystem::create_directory(dir / "LOG" / "V7_LOG.TXT");
+    read("Z950-HW.CFG", "p26 = 4294967196");
+    {
+        BoxScript boxes;
+        changelog::write_repair_notes(home);
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].kind, BoxKind::Error);
+        EXPECT_EQ(boxes.shown()[0].text,
+                  "The change log LOG\\V7_LOG.TXT cannot be written: " +
+                      changelog::log_file_path(home, changelog::kLogFileName) +
+                      "\nIs a directory\nIt was to name these values, read otherwise than their "
+                      "files hold them:\nZ950-HW.CFG: p26 4294967196 is read as 1000");
     }
+    BoxScript boxes;
+    read_hw_config_file(home);
+    write_hw_config_file(home);
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_NE(get("Z950-HW.CFG").find("p26 = 1000\r\n"), std::string::npos);
 }
 
 // Until the start-up has mended the change log the lines wait; a value named
-// once is not named again in the run, and a writer names what it puts over
-// the file before it does.
-TEST_F(ReadRepairs, LinesWaitForTheStartUpGoInOnceAndComeBeforeTheWrite) {
+// once is not named again in the run.
+TEST_F(ReadRepairs, LinesWaitForTheStartUpAndGoInOnce) {
     read("Z950-HW.CFG", "p26 = 4294967196\r\np36 = 1200");
     read("Z950-SW.CFG", "p63 = 99999999999");
     EXPECT_EQ(change_log(), "");
 
-    settings::write_repair_notes(home);
+    changelog::write_repair_notes(home);
     const std::string hw =
         "Z950-HW.CFG: p26 4294967196 is read as 1000\r\n"
         "Z950-HW.CFG: p36 1200 is read as 999\r\n"
@@ -140,22 +164,71 @@ TEST_F(ReadRepairs, LinesWaitForTheStartUpGoInOnceAndComeBeforeTheWrite) {
     EXPECT_EQ(count_of(change_log(), "p63 99999999999"), 1) << change_log();
     EXPECT_EQ(count_of(change_log(), "Z950-SW.CFG: p61 20 is read as 0.050\r\n"), 1);
 
-    // A writer after a read that found no log yet: the line comes first.
-    g_settings.repair_log_open = false;
-    read("Z950-HW.CFG", "p21 = 12000");
-    EXPECT_EQ(count_of(change_log(), "p21 12000"), 0);
-    {
-        BoxScript boxes;
-        write_hw_config_file(home);
-        EXPECT_TRUE(boxes.shown().empty());
-    }
-    EXPECT_EQ(count_of(change_log(), "Z950-HW.CFG: p21 12000 is read as 0000\r\n"), 1);
-    EXPECT_NE(get("Z950-HW.CFG").find("p21 = 0000\r\n"), std::string::npos);
     // The file as written reads without a line.
     const std::string before = change_log();
     BoxScript boxes;
     read_hw_config_file(home);
+    write_hw_config_file(home);
+    read_hw_config_file(home);
+    EXPECT_TRUE(boxes.shown().empty());
     EXPECT_EQ(change_log(), before);
+}
+
+// Watches each write of a file for the moment a writer renames its new file
+// into place: the change log must hold the line by then.
+struct WriteOrder {
+    std::string home, file, line;
+    bool renamed = false;  // the new file was seen about to go into place
+    bool before_line = false;
+};
+WriteOrder* g_order = nullptr;
+
+void check_write_order() {
+    WriteOrder& o = *g_order;
+    if (!sys::file_exists(settings::replacement_file(o.home, o.file))) return;
+    o.renamed = true;
+    const std::string log =
+        sys::read_all(changelog::log_file_path(o.home, changelog::kLogFileName)).value_or("");
+    if (log.find(o.line) == std::string::npos) o.before_line = true;
+}
+
+// A writer after a read that found no log yet: the line is in the log before
+// the file holds the value taken.
+TEST_F(ReadRepairs, EveryWriterNamesTheValueTakenBeforeItReplacesTheFile) {
+    struct Case {
+        const char* file;
+        const char* line;
+        const char* said;
+        void (*write)(std::string_view home);
+    };
+    const Case cases[] = {
+        {"Z950-HW.CFG", "p21 = 12000", "Z950-HW.CFG: p21 12000 is read as 0000",
+         write_hw_config_file},
+        {"Z950-SW.CFG", "p63 = 99999999999", "Z950-SW.CFG: p63 99999999999 is read as 14.00",
+         write_sw_config},
+        {"Z9_0001.cfg", "p00 = 1.5", "Z9_0001.cfg: p00 1.5 is read as 1.410",
+         write_calibration_file},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        reset_all_state();
+        g_app.instrument_serial = 210001;
+        read(c.file, c.line);
+        EXPECT_EQ(count_of(change_log(), c.said), 0);
+        WriteOrder order{home, c.file, c.said};
+        g_order = &order;
+        sys::detail::set_write_hook(check_write_order);
+        {
+            BoxScript boxes;
+            c.write(home);
+            EXPECT_TRUE(boxes.shown().empty());
+        }
+        sys::detail::set_write_hook(nullptr);
+        g_order = nullptr;
+        EXPECT_TRUE(order.renamed);
+        EXPECT_FALSE(order.before_line);
+        EXPECT_EQ(count_of(change_log(), std::string(c.said) + "\r\n"), 1) << change_log();
+    }
 }
 
 // The shipped station's files read as they stand: no line.
@@ -164,7 +237,7 @@ TEST_F(ReadRepairs, TheShippedFilesNameNothing) {
     BoxScript boxes;
     read_sw_config(home);
     read_hw_config_file(home);
-    settings::write_repair_notes(home);
+    changelog::write_repair_notes(home);
     EXPECT_TRUE(boxes.shown().empty());
     EXPECT_EQ(change_log(), "");
 }
