@@ -123,6 +123,52 @@ TEST_F(ReadRepairs, EachReaderNamesTheValueItReadsAndTheValueItTakes) {
     for (const Case& c : cases) expect_named(c.file, c.line, c.said);
 }
 
+// What the file gives a key otherwise than as one value the writer puts back
+// is named too: a key given again, no value, words after the value, a "="
+// missing in the middle of the file. A long value is read whole.
+TEST_F(ReadRepairs, EveryValueTheFileGivesIsNamedUnlessTheWriterPutsItBack) {
+    const std::string zeros(40, '0');
+    struct Case {
+        const char* file;
+        std::string text;
+        std::string said;  // after "FILE: "; empty: nothing to name
+    };
+    const Case cases[] = {
+        {"Z950-HW.CFG", "p26 = 000\r\np26 = 700",
+         "p26 000 on line 1 and 700 on line 2 are read as 700"},
+        {"Z950-SW.CFG", "p63 = 14.00\r\np00 = ON\r\np63 = 20.00",
+         "p63 14.00 on line 1 and 20.00 on line 3 are read as 20.00"},
+        {"Z9_0001.cfg", "p00 = 1.1\r\np00 = 1.2\r\np00 = 1.3",
+         "p00 1.1 on line 1, 1.2 on line 2 and 1.3 on line 3 are read as 1.300"},
+        // The same value twice loses nothing.
+        {"Z950-HW.CFG", "p26 = 5\r\np26 = 005", ""},
+        {"Z950-HW.CFG", "p36 =\r\np37 = 0", "p36 \"\" is read as 000"},
+        {"Z950-HW.CFG", "p37 = 0\r\np36 =", "p36 \"\" is read as 000"},
+        {"Z950-SW.CFG", "p63 =\r\np00 = ON", "p63 \"\" is read as 14.00"},
+        {"Z950-SW.CFG", "p00 = ON\r\np63 =", "p63 \"\" is read as 14.00"},
+        {"Z950-HW.CFG", "p41 = 0 209\r\np42 = 128", "p41 0 209 is read as 0"},
+        {"Z950-SW.CFG", "p04 = KEY junk\r\np00 = ON", "p04 KEY junk is read as KEY"},
+        // The last key takes the word held at the end.
+        {"Z950-SW.CFG", "p00 = ON\r\np13 = OFF trailing", "p13 OFF trailing is read as trailing"},
+        {"Z9_0001.cfg", "p00 = 1.1 x", "p00 1.1 x is read as 1.100"},
+        {"Z950-HW.CFG", "p05 2\r\np06 = 1", "p05 2 is read as 0"},
+        {"Z950-SW.CFG", "p00 ON\r\np01 = ON", "p00 ON is read as \"\""},
+        {"Z950-HW.CFG", "p26 = " + zeros + "7", ""},
+        {"Z950-SW.CFG", "p63 = " + zeros + "20.5", ""},
+        {"Z9_0001.cfg", "p00 = " + zeros + "1.2", ""},
+        {"Z950-HW.CFG", "p33 = " + std::string(100, 'L'),
+         "p33 " + std::string(100, 'L') + " is read as " + std::string(16, 'L')},
+    };
+    for (const Case& c : cases) expect_named(c.file, c.text, c.said);
+    // Read whole, the long numbers are the numbers they write.
+    read("Z9_0001.cfg", "p00 = " + zeros + "1.2");
+    EXPECT_EQ(g_settings.calibration_gain, 1.2);
+    read("Z950-HW.CFG", "p26 = " + zeros + "7");
+    EXPECT_EQ(g_settings.latency_correction, 7);
+    read("Z950-SW.CFG", "p63 = " + zeros + "20.5");
+    EXPECT_EQ(g_settings.ext_amp_vout, 20.5);
+}
+
 // Where the change log cannot take the lines, the box names them at start,
 // once, and the writers go on.
 TEST_F(ReadRepairs, LinesTheChangeLogCannotTakeAreNamedInTheBox) {
