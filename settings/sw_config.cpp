@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/boxes.h"
+#include "app/dir_files.h"
 #include "app/read_repairs.h"
 #include "platform/sys/files.h"
 #include "settings/config_text.h"
@@ -341,6 +342,26 @@ WriteBack sw_write_back() {
 }
 
 }  // namespace
+
+bool folder_keys_usable() {
+    struct Folder {
+        const char* key;
+        const char* name;
+        const char* path;
+    };
+    const Folder folders[] = {{"p02", "reference", g_settings.ref_path},
+                              {"p03", "data", g_settings.curve_file_path},
+                              {"p32", "results", g_settings.stat_path}};
+    for (const Folder& f : folders) {
+        if (stays_inside_drive_folders(f.path)) continue;
+        show_error(std::string("The ") + f.name + " folder \"" + f.path + "\" (" + f.key + " in " +
+                   kSwConfigFile +
+                   ") leads outside the drive folders.\nChoose another one under Path in the "
+                   "Global Menu.");
+        return false;
+    }
+    return true;
+}
 
 bool global_option_on(int k) {
     return is_on_char(g_settings.global_settings[k][1]);
