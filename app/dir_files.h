@@ -24,6 +24,11 @@ std::string cannot_create_in(std::string_view folder);
 // the creation failed, which "Can not Create Path: %s" reports).
 int create_missing_path(std::string_view path);
 
+// Whether a folder or file path stays inside the drive folders, as every
+// path of the program must: no ".." among its parts and no root of the
+// system (a slash without a drive). A slash separates as a backslash does.
+bool stays_inside_drive_folders(std::string_view path);
+
 // A configured folder in its stored form: a trailing backslash added to a
 // text of three characters or more that ends in neither ':' nor '\'.
 std::string completed_config_path(std::string_view path);

@@ -9,6 +9,7 @@
 #include "app/boxes.h"
 #include "app/change_log_file.h"
 #include "app/dir_files.h"
+#include "app/read_repairs.h"
 #include "changelog/change_log.h"
 #include "changelog/clean_up.h"
 #include "changelog/recovery.h"
@@ -27,7 +28,6 @@
 #include "settings/calibration.h"
 #include "settings/config_text.h"
 #include "settings/hw_config.h"
-#include "settings/read_repairs.h"
 #include "settings/settings_state.h"
 #include "settings/sw_config.h"
 #include "transfer/media_set.h"
@@ -280,8 +280,8 @@ bool start_up_instrument(std::string_view home) {
     // A crash may have cut the last entry or record short: mend that before
     // anything appends to them.
     done.change_log = changelog::repair_change_log(home);
-    // What the settings readers took otherwise than their files say.
-    settings::write_repair_notes(home);
+    // What the readers took otherwise than their files say.
+    changelog::write_repair_notes(home);
     // A change of types that a crash cut short is undone before any mode
     // reads the tables.
     done.type_change = changelog::finish_unfinished_change(home);

@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "app/boxes.h"
+#include "app/read_repairs.h"
 #include "platform/sys/files.h"
-#include "settings/read_repairs.h"
 #include "typedb/text_fields.h"
 #include "typedb/typedb_state.h"
 
@@ -334,7 +334,7 @@ bool refuses_record(const dbase::Table* table, std::string_view type_name,
 }
 
 void log_record_repairs(const std::vector<std::string>& lines) {
-    settings::note_repairs(home_folder(), lines);
+    changelog::note_repairs(home_folder(), lines);
 }
 
 void report_refused_record(const dbase::Table* table, std::string_view type_name,

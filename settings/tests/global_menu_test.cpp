@@ -292,6 +292,32 @@ TEST_F(GlobalMenu, BrowseOpensAtItsFolder) {
     run_global_menu(home);
 }
 
+// A pasted folder that leads outside the drive folders is refused with a box
+// when its box is left: nothing is asked or created, the last folder stays.
+TEST_F(GlobalMenu, AFolderOutsideTheDriveFoldersIsRefusedWhereEntered) {
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::Ok).answer(BoxAnswer::Ok);
+    run([](t::Modal& m) {
+        ui::Dialog& d = *m.dialog();
+        const int results = ids::global_menu::kFolders[2];
+        for (const char* pasted : {"C:\\..\\..\\OUT", "C:/../OUT"}) {
+            t::focus(d, results);
+            d.set_item_text(results, pasted);
+            t::focus(d, ids::global_menu::kGains[0]);
+            EXPECT_EQ(d.item_text(results), "C:\\V7\\DATA\\");
+        }
+        t::click(d, ui::IDOK);
+    });
+    ASSERT_EQ(boxes.shown().size(), 2u);
+    EXPECT_EQ(boxes.shown()[0].kind, BoxKind::Warning);
+    EXPECT_EQ(boxes.shown()[0].text,
+              "The folder \"C:\\..\\..\\OUT\\\" leads outside the drive folders.");
+    EXPECT_EQ(boxes.shown()[1].text, "The folder \"C:/../OUT\\\" leads outside the drive folders.");
+    EXPECT_STREQ(g_settings.stat_path, "C:\\V7\\DATA\\");
+    for (const char* elsewhere : {"OUT", "drives/OUT"})
+        EXPECT_FALSE(exists(elsewhere)) << elsewhere;
+}
+
 TEST_F(GlobalMenu, CancelKeepsTheSettingsInMemory) {
     // Set in memory, not yet in the file: opening does not read the file over it.
     std::strcpy(g_settings.global_settings[67], "ON ");

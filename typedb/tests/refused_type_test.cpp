@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "settings/read_repairs.h"
+#include "app/read_repairs.h"
 #include "table_fixture.h"
 #include "typedb/current_type.h"
 #include "typedb/curve_text.h"
@@ -183,7 +183,7 @@ TEST_F(RefusedType, ARepairedNumberIsReadAndNamedOnceInTheChangeLog) {
     store_good_type();
     poke("V7SETUP", "START_FREQ", "-5");
     // As the start-up does once it has mended the change log.
-    settings::write_repair_notes("C:\\HOME");
+    changelog::write_repair_notes("C:\\HOME");
     auto log = [] { return sys::read_all("C:\\HOME\\LOG\\V7_LOG.TXT").value_or(""); };
     BoxScript boxes;
     for (int read = 0; read < 2; ++read) {
