@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -192,16 +193,13 @@ void repair_result_files() {
     if (sys::file_exists(stat + kAveLogName)) repair_text_result_file(stat + kAveLogName, false);
     if (sys::file_exists(stat + kStatTableName)) repair_result_table(stat + kStatTableName);
     // Storage damage is announced by no mark: the table of every folder a
-    // stored type names is looked at.
-    std::vector<std::string> tables{stat + kStatTableName};
+    // stored type names is looked at, each once.
+    std::set<sys::FileKey> tables;
+    if (const auto key = sys::file_key(stat + kStatTableName)) tables.insert(*key);
     for (const std::string& folder : stored_result_folders()) {
         const std::string table = completed_config_path(folder) + kStatTableName;
-        if (!sys::file_exists(table) ||
-            std::any_of(tables.begin(), tables.end(),
-                        [&](const std::string& seen) { return sys::same_file(seen, table); }))
-            continue;
-        tables.push_back(table);
-        repair_result_table(table);
+        const auto key = sys::file_key(table);
+        if (key && tables.insert(*key).second) repair_result_table(table);
     }
     // Every append of a unit is announced in the unit mark first: without a
     // mark the files were left whole, and with one only the unit's appends

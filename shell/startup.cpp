@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -159,13 +161,11 @@ std::vector<WorkFile> work_files_left(std::string_view home) {
     // Results folder and every stored type's own.
     for (const std::string& folder : stored_result_folders())
         table_folders.push_back(completed_config_path(folder));
-    std::vector<std::string> seen;
+    // Each folder once, however many types name it and however they spell it.
+    std::set<sys::FileKey> seen;
     for (const std::string& folder : table_folders) {
-        if (folder.empty() || !sys::dir_exists(folder) ||
-            std::any_of(seen.begin(), seen.end(),
-                        [&](const std::string& s) { return sys::same_file(s, folder); }))
-            continue;
-        seen.push_back(folder);
+        const auto key = folder.empty() ? std::nullopt : sys::file_key(folder);
+        if (!key || !seen.insert(*key).second) continue;
         for (const std::string& name : sys::list_dir(folder)) {
             if (dbase::is_create_work_folder(name) && sys::dir_exists(sys::join(folder, name)))
                 files.push_back({sys::join(folder, name), Reader::none, true});
