@@ -312,6 +312,33 @@ TEST_F(SafetyTest, TheRecordCountIsBroughtToTheWholeRecordsTheFileHolds) {
     }
 }
 
+// A create stopped before its index came leaves a table without records,
+// which is made anew. A table whose count 0 comes before records appended
+// after it is no such leftover and stays.
+TEST_F(SafetyTest, OnlyATableWithoutRecordsIsTakenForAnInterruptedCreate) {
+    make_types();
+    const std::size_t header = dbf.size() - 1 - 200 * 16;
+    std::string counted_0 = dbf;
+    put32(counted_0, 4, 0);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool leftover;
+    } cases[] = {
+        {"empty", "", true},
+        {"its header and end byte", counted_0.substr(0, header) + "\x1a", true},
+        {"count 0 before 200 records", counted_0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(sys::write_all("C:\\V7\\REF\\V7SETUP.DBF", c.bytes));
+        sys::remove_file("C:\\V7\\REF\\V7SETUP.MDX");
+        EXPECT_EQ(dbase::left_by_interrupted_create("C:\\V7\\REF\\V7SETUP"), c.leftover);
+        EXPECT_EQ(dbase::remove_interrupted_create("C:\\V7\\REF\\V7SETUP"), c.leftover);
+        EXPECT_EQ(sys::file_exists("C:\\V7\\REF\\V7SETUP.DBF"), !c.leftover);
+    }
+}
+
 TEST_F(SafetyTest, DamagedIndexFilesAreRefusedWithTheirCode) {
     make_types();
     const std::size_t th = 4 * 512;
