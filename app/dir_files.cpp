@@ -111,7 +111,7 @@ std::string completed_config_path(std::string_view path) {
 
 std::string cannot_create_in(std::string_view folder) {
     // A real file tells what the folder allows, whoever the user is.
-    const std::string probe = std::string(folder) + "Z950$NEW.$$$";
+    const std::string probe = std::string(folder) + kCreateProbeName;
     errno = 0;
     if (std::FILE* f = sys::open_file(probe, "wb")) {
         std::fclose(f);
