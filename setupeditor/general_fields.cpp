@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/boxes.h"
+#include "app/dir_files.h"
 #include "curves/units.h"
 #include "platform/sys/files.h"
 #include "resources/setup_editor_ids.h"
@@ -428,7 +429,7 @@ void folder_button(DialogControls& c, SetupDialogHost& host, int id) {
     std::string path = *chosen;
     if (path.size() < 3 || path[1] != ':' || path[2] != '\\') return;
     if (path.size() > 253 || (path.size() == 253 && path.back() != '\\')) return;
-    if (!is_contained_path(path)) return;
+    if (!stays_inside_drive_folders(path)) return;
     if (path.back() != '\\') path += '\\';
     c.set_text(edit, path);
     (edit == kDataPath ? g_setup_editor.edit_data_path : g_setup_editor.edit_result_path) = path;
@@ -608,7 +609,7 @@ bool handle_general_event(LoadedType& loaded, DialogControls& c, SetupDialogHost
             }
             case kHelpFile: {
                 // A help file outside the drive folders is not kept.
-                if (!is_contained_path(st.edit_help_file)) st.edit_help_file.clear();
+                if (!stays_inside_drive_folders(st.edit_help_file)) st.edit_help_file.clear();
                 c.set_text(kHelpFile, st.edit_help_file);
                 return true;
             }

@@ -14,6 +14,7 @@
 #include "adaptive/state.h"
 #include "app/app_state.h"
 #include "app/boxes.h"
+#include "app/dir_files.h"
 #include "changelog/backup.h"
 #include "changelog/change_log.h"
 #include "platform/sys/date_stamp.h"
@@ -102,7 +103,7 @@ std::string fmt(const char* form, const std::string& a, const std::string& b = {
 // A folder or file name of the set's setup record, as the reader takes it,
 // that would lead outside the drive folders.
 bool unsafe_path(const std::string& path) {
-    return !is_contained_path(path) || std::any_of(path.begin(), path.end(), [](char ch) {
+    return !stays_inside_drive_folders(path) || std::any_of(path.begin(), path.end(), [](char ch) {
         return static_cast<unsigned char>(ch) < 32;
     });
 }

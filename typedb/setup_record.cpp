@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "app/dir_files.h"
 #include "typedb/setup_members.h"
 #include "typedb/text_fields.h"
 #include "typedb/typedb_state.h"
@@ -42,26 +43,10 @@ int reduce_f_limit(int stored) {
     return v;
 }
 
-bool is_contained_path(std::string_view path) {
-    std::string_view rest = path;
-    const bool drive = rest.size() >= 2 && rest[1] == ':';
-    if (drive) rest.remove_prefix(2);
-    // After a drive a slash is that drive's root; without one, the system's.
-    if (!drive && !rest.empty() && rest[0] == '/') return false;
-    size_t start = 0;
-    while (start <= rest.size()) {
-        size_t end = rest.find_first_of("\\/", start);
-        if (end == std::string_view::npos) end = rest.size();
-        if (rest.substr(start, end - start) == "..") return false;
-        start = end + 1;
-    }
-    return true;
-}
-
 std::string type_folder(std::string_view text) {
     std::string folder(text);
     std::replace(folder.begin(), folder.end(), '/', '\\');
-    if (folder.empty() || !is_contained_path(folder)) return {};
+    if (folder.empty() || !stays_inside_drive_folders(folder)) return {};
     if (folder.size() > 2 && folder.back() != ':' && folder.back() != '\\') folder += '\\';
     return folder;
 }
@@ -129,7 +114,7 @@ long never_zero_written(long v) {
 
 std::string help_file(std::string_view stored) {
     std::string help = trim_help_file(stored);
-    if (!is_contained_path(help)) help.clear();
+    if (!stays_inside_drive_folders(help)) help.clear();
     return help;
 }
 

@@ -49,10 +49,6 @@ long encode_mux(std::int16_t held);
 // 52 kHz limit none.
 int reduce_f_limit(int stored);
 
-// A stored folder or file name stays inside the drive folders: no ".."
-// component and no native root.
-bool is_contained_path(std::string_view path);
-
 // The folder a type's DAT_PATH or STAT_PATH names, as file names are joined
 // to it: a slash separates as a backslash does, and a folder longer than a
 // drive ends in a backslash. Empty when the text is empty or names no folder

@@ -58,8 +58,8 @@ TEST(OutsideValues, SettingsAndAStoredStartAreNamedInTheChangeLogAndNothingElse)
 }
 
 // A results folder of the settings that leads outside the drive folders is
-// kept as the file holds it: Run refuses to start with the box naming it and
-// writes nothing there, and the program goes on.
+// kept as the file holds it: Run refuses to start with the box naming it, the
+// start-up neither mends nor clears what lies there, and the program goes on.
 TEST(OutsideValues, ASettingsFolderOutsideTheDriveFoldersRefusesRun) {
     ProgramRun prog;
     StationCopy& st = prog.station;
@@ -67,6 +67,10 @@ TEST(OutsideValues, ASettingsFolderOutsideTheDriveFoldersRefusesRun) {
            replaced(st.get("Z950-SW.CFG"), "p32 = C:\\V7\\DATA\\", "p32 = C:\\..\\..\\OUT\\"));
     // Where the folder leads (the station folder holds the drive folders).
     std::filesystem::create_directory(st.dir / "OUT");
+    // What a start-up would mend or remove in a folder of its own.
+    const std::string torn_table = "\x03\x7e\x01\x01\x05";
+    st.put("OUT/V7STAT.DBF", torn_table);
+    st.put("OUT/Z950$NEW.$$$", "");
     const std::string script = steps::main_window() + R"(key Alt+M
 key R
 wait-text "The results folder \"C:\\..\\..\\OUT\\\" (p32 in Z950-SW.CFG) leads outside the drive folders."
@@ -75,7 +79,12 @@ key Enter
     ProgramResult r = prog.run(script);
     ASSERT_TRUE(r.finished) << r.errors;
     EXPECT_EQ(r.exit_code, 0) << r.errors;
-    EXPECT_TRUE(std::filesystem::is_empty(st.dir / "OUT"));
+    EXPECT_EQ(st.get("OUT/V7STAT.DBF"), torn_table);
+    EXPECT_TRUE(std::filesystem::exists(st.dir / "OUT/Z950$NEW.$$$"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(st.dir / "OUT"), {}), 2);
+    const std::string log = st.get("LOG/V7_LOG.TXT");
+    for (const char* named : {"Z950$NEW.$$$", "OUT\\V7STAT", "OUT/V7STAT"})
+        EXPECT_EQ(log.find(named), std::string::npos) << named << "\n" << log;
     EXPECT_NE(st.get("Z950-SW.CFG").find("\np32 = C:\\..\\..\\OUT\\\r\n"), std::string::npos);
 }
 
