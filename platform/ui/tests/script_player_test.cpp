@@ -146,6 +146,18 @@ END
     });
 }
 
+// The bounds of the waits as the shipped program has them, for one test.
+class UnscaledWaits {
+  public:
+    UnscaledWaits() { sys::set_wait_scale(1); }
+    ~UnscaledWaits() { sys::set_wait_scale(static_cast<int>(factor_)); }
+    UnscaledWaits(const UnscaledWaits&) = delete;
+    UnscaledWaits& operator=(const UnscaledWaits&) = delete;
+
+  private:
+    const long long factor_ = sys::scaled_ms(1);
+};
+
 // A main window whose menu opens a dialog, a question and a mode window.
 class ScriptRun : public ::testing::Test {
   protected:
@@ -290,8 +302,11 @@ menu 203
 }
 
 TEST_F(ScriptRun, EndsAtTheLineThatCannotBeCarriedOut) {
-    // The seconds of a "timeout 1" as the test command scales them.
-    const std::string second = std::to_string(sys::scaled_ms(1000) / 1000) + " s";
+    // Each "timeout 1" runs out, unscaled: what a wait finds there does not
+    // depend on how busy the machine is, as each is set after the window the
+    // failure names is there.
+    const UnscaledWaits unscaled;
+    const std::string second = "1 s";
     struct Case {
         const char* script;
         int line;
@@ -303,7 +318,7 @@ TEST_F(ScriptRun, EndsAtTheLineThatCannotBeCarriedOut) {
         {"menu 200\nwait \"Script Dialog\"\nclick 10\n", 3, "\"Script Dialog\" has no button 10"},
         {"menu 200\nwait \"Script Dialog\"\nclick 3\n", 3,
          "button 3 of \"Script Dialog\" cannot be pressed"},
-        {"timeout 1\nmenu 200\nwait \"Other\"\n", 3,
+        {"menu 200\nwait \"Script Dialog\"\ntimeout 1\nwait \"Other\"\n", 4,
          "waited " + second + " for \"Other\"; the window taking input is \"Script Dialog\""},
         {"timeout 1\nwait-file \"/nonexistent/go\"\n", 2,
          "waited " + second + " for the file \"/nonexistent/go\""},
