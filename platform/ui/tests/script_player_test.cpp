@@ -118,7 +118,8 @@ TEST(ScriptParse, NamesTheFirstLineItCannotUse) {
 
 constexpr int kMain = 9400;
 constexpr int kDlg = 9401;
-constexpr int kOpen = 200, kAsk = 201, kMode = 202, kExit = 203, kWork = 204, kLater = 205;
+constexpr int kOpen = 200, kAsk = 201, kMode = 202, kExit = 203, kWork = 204, kLater = 205,
+              kAside = 206;
 
 void add_resources() {
     static std::once_flag once;
@@ -132,6 +133,7 @@ MENU 9400
     ITEM 203 "E&xit"
     ITEM 204 "Work"
     ITEM 205 "Later"
+    ITEM 206 "Aside"
   END
 END
 DIALOG 9401 9402 9403 100 50 "Script Dialog"
@@ -197,6 +199,13 @@ class ScriptRun : public ::testing::Test {
         // the work it shows has ended.
         main_->on_command(kLater, [this] { ++later; });
         main_->on_update(kLater, [this](CommandState& st) { st.enable(later_enabled); });
+        // Another window takes the keyboard: the main window's next key makes
+        // it active again first.
+        main_->on_command(kAside, [this] {
+            aside_ = std::make_unique<QWidget>();
+            aside_->show();
+            aside_->activateWindow();
+        });
         app_.set_main_window(main_.get());
         main_->show();
     }
@@ -216,6 +225,7 @@ class ScriptRun : public ::testing::Test {
 
     Application app_;
     std::unique_ptr<Frame> main_;
+    std::unique_ptr<QWidget> aside_;
     ModalHook strict_;
     int dialog_result = 0, answer = 0, mode_commands = 0, worked = 0, later = 0;
     bool later_enabled = false;
@@ -265,6 +275,24 @@ key X
     EXPECT_TRUE(touched_before_ask) << "the script's signal comes once the dialog has ended";
     EXPECT_EQ(answer, IDNO);
     EXPECT_EQ(mode_commands, 2);
+    EXPECT_TRUE(main_->is_destroyed());
+}
+
+// On a busy machine the ticks fall due while a key's window is made active:
+// the next key still waits until that one has reached the window, so it goes
+// to the menu that one opens.
+TEST_F(ScriptRun, AKeyGoesAfterTheOneBeforeItOnABusyMachine) {
+    QTimer busy;
+    QObject::connect(&busy, &QTimer::timeout,
+                     [] { std::this_thread::sleep_for(std::chrono::milliseconds(30)); });
+    busy.start(0);
+    play(R"(
+wait "Main"
+menu 206
+key Alt+F
+key X
+)");
+    EXPECT_EQ(failure, "");
     EXPECT_TRUE(main_->is_destroyed());
 }
 
