@@ -323,6 +323,7 @@ void expect_result_files_whole(const StationCopy& st) {
 // with exit code 1 (not an abort); the result files stay whole.
 TEST(Program, StreamStalledInAUnitEndsWithTheBoxAndExitCodeOne) {
     ProgramRun prog;
+    prog.shorten_link_slack();
     StationCopy& st = prog.station;
     std::string sim = st.get("simulator.txt");
     sim = replaced(sim, "pacing = realtime", "pacing = fast");
@@ -513,6 +514,7 @@ TEST(Program, LinkCutAtEachMomentOfAUnitEndsWithTheBoxAndExitCodeOne) {
     // link broken.
     for (std::size_t i = 0; i < runs.size(); ++i) {
         const Cut& c = cuts[i];
+        runs[i].prog->shorten_link_slack();
         StationCopy& st = runs[i].prog->station;
         std::string sim = st.get("simulator.txt");
         sim = replaced(sim, "pacing = realtime", "pacing = fast");
