@@ -1063,9 +1063,11 @@ TEST(Program, DriverThatCannotOpenEndsStartUpWithExitCodeOne) {
 // variable; the program the tests drive has.
 TEST(Program, ShippedProgramTakesNoFactorOfItsWaitsFromTheEnvironment) {
     auto names_the_variable = [](const char* program) {
-        std::ifstream in(program, std::ios::binary);
-        const std::string bytes{std::istreambuf_iterator<char>(in), {}};
-        EXPECT_FALSE(bytes.empty()) << program;
+        // Read at once: the programs are a hundred megabytes.
+        std::ifstream in(program, std::ios::binary | std::ios::ate);
+        std::string bytes(std::max<std::streamoff>(in.tellg(), 0), '\0');
+        in.seekg(0).read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        EXPECT_TRUE(in && !bytes.empty()) << program;
         return bytes.find(sys::testing::kWaitScaleVariable) != std::string::npos;
     };
     EXPECT_FALSE(names_the_variable(Z950_SHIPPED_PROGRAM));
