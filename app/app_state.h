@@ -4,6 +4,7 @@
 // rules over it that need no window.
 
 #include <string>
+#include <vector>
 
 // The program-wide fonts, fixed pitch, by face, height and weight. A positive
 // height asks for the character cell, a negative one for the character
@@ -81,6 +82,17 @@ struct AppState {
     int instrument_serial = 0;
 
     MainPlacement main_placement;
+
+    // The folder chosen last in a file dialog or the folder browser this run
+    // ("C:\V7\DATA"): where the next one opens when its caller names none.
+    std::string last_file_folder;
+
+    // What the readers took otherwise than their files hold (app/read_repairs.h):
+    // the lines that wait for the start-up to mend the change log, and those
+    // named in this run (not named again).
+    std::vector<std::string> repairs_waiting;
+    std::vector<std::string> repairs_named;
+    bool repair_log_open = false;
 
     void reset() { *this = AppState{}; }
 };

@@ -84,13 +84,16 @@ bool EntryWriter::commit() {
     return true;
 }
 
-bool write_log_note(std::string_view home, std::string_view line) {
+bool write_log_note(std::string_view home, std::string_view line, std::string* why) {
     EntryWriter entry(home, kNoteWorkFile);
-    if (!entry.alive()) return false;
-    entry.write_date_line(sys::make_date_stamp());
-    entry.write(line);
-    entry.write("\n");
-    return entry.commit();
+    if (entry.alive()) {
+        entry.write_date_line(sys::make_date_stamp());
+        entry.write(line);
+        entry.write("\n");
+        if (entry.commit()) return true;
+    }
+    if (why) *why = entry.failure();
+    return false;
 }
 
 }  // namespace changelog

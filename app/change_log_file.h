@@ -69,7 +69,8 @@ class EntryWriter {
 };
 
 // A dated entry of one line, for what the program mended by itself (a cut
-// record, a rebuilt index). False when the entry did not reach the log.
-bool write_log_note(std::string_view home, std::string_view line);
+// record, a rebuilt index). False when the entry did not reach the log; then
+// `why`, when given, holds the file that failed and the system's reason.
+bool write_log_note(std::string_view home, std::string_view line, std::string* why = nullptr);
 
 }  // namespace changelog

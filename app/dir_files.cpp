@@ -93,6 +93,14 @@ int ensure_config_path(char* path, std::size_t capacity) {
     return len ? create_missing_path(path) : 0;
 }
 
+bool stays_inside_drive_folders(std::string_view path) {
+    const bool drive = path.size() >= 2 && path[1] == ':';
+    if (!drive && path.starts_with('/')) return false;
+    std::string parts(path.substr(drive ? 2 : 0));
+    std::replace(parts.begin(), parts.end(), '/', '\\');
+    return ("\\" + parts + "\\").find("\\..\\") == std::string::npos;
+}
+
 std::string completed_config_path(std::string_view path) {
     std::string completed(path);
     if (completed.size() >= 3 && !completed.ends_with(':') && !completed.ends_with('\\') &&
@@ -103,7 +111,7 @@ std::string completed_config_path(std::string_view path) {
 
 std::string cannot_create_in(std::string_view folder) {
     // A real file tells what the folder allows, whoever the user is.
-    const std::string probe = std::string(folder) + "Z950$NEW.$$$";
+    const std::string probe = std::string(folder) + kCreateProbeName;
     errno = 0;
     if (std::FILE* f = sys::open_file(probe, "wb")) {
         std::fclose(f);

@@ -9,23 +9,32 @@
 #include <string_view>
 
 // folder + "\" + name; nullptr when it cannot be opened. A name must be a
-// file name: one with a separator, a drive or ".." is refused, and so is a
-// joined path longer than 303 characters.
+// file name: "." and "..", and a name holding '\', '/' or ':', are refused,
+// and so is a joined path longer than 303 characters.
 std::FILE* open_file_in_dir(std::string_view name, const char* mode, std::string_view folder);
 // 0 when removed, non-zero otherwise.
 int remove_file_in_dir(std::string_view name, std::string_view folder);
 
 // Why no new file can be made in `folder` (which ends in '\'): the system's
-// reason, as "No such file or directory"; empty when one can.
+// reason, as "No such file or directory"; empty when one can. It makes and
+// removes a file of this name there, which a stop in between leaves.
+inline constexpr char kCreateProbeName[] = "Z950$NEW.$$$";
 std::string cannot_create_in(std::string_view folder);
 
-// Makes sure a folder exists, asking "Create Path" before creating it. 1 when
-// the user declined; 0 otherwise (exists, a bare drive, or created - also when
-// the creation failed, which "Can not Create Path: %s" reports).
+// Makes sure a folder exists, asking "Create Path" before creating it (a
+// slash in `path` is shown and taken as a backslash). 1 when the user
+// declined; 0 otherwise (exists, a bare drive, or created - also when the
+// creation failed, which "Can not Create Path: %s" reports).
 int create_missing_path(std::string_view path);
 
+// Whether a folder or file path stays inside the drive folders, as every
+// path of the program must: no ".." among its parts and no root of the
+// system (a slash without a drive). A slash separates as a backslash does.
+bool stays_inside_drive_folders(std::string_view path);
+
 // A configured folder in its stored form: a trailing backslash added to a
-// text of three characters or more that ends in neither ':' nor '\'.
+// text of three characters or more that ends in none of ':', '\' and '/'
+// (a slash separates as a backslash does).
 std::string completed_config_path(std::string_view path);
 // Brings a configured folder (a text buffer of `capacity` bytes) into the
 // stored form with a trailing backslash and makes sure it exists; the result

@@ -1,6 +1,7 @@
 #include "changelog/log_manager.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <optional>
 
@@ -103,9 +104,20 @@ bool build_log_tree(std::string_view home, LogTree& tree, std::string& caption) 
         size += sys::file_size(log_file_path(home, name)).value_or(0);
     }
     caption = format("Log Manager - Size: %5.3f Mb", static_cast<double>(size) / 1000000.0);
-    const std::optional<std::string> bytes = sys::read_all(log_file_path(home, kLogFileName));
-    if (!bytes) return false;
-    const std::vector<LogEntryRef> entries = parse_change_log(*bytes);
+    const std::string log_path = log_file_path(home, kLogFileName);
+    errno = 0;
+    const std::optional<std::string> bytes = sys::read_all(log_path);
+    if (!bytes && errno != ENOENT) {
+        // Shown empty, it would say that nothing was ever changed.
+        const int err = errno;
+        show_error("The change log LOG\\V7_LOG.TXT could not be read.\n" + log_path +
+                   sys::reason_line(err));
+        return false;
+    }
+    // No log yet (nothing changed since the station was set up): the tree
+    // shows its roots with nothing under them.
+    const std::vector<LogEntryRef> entries =
+        bytes ? parse_change_log(*bytes) : std::vector<LogEntryRef>{};
     write_log_index(index_path(home), entries);
     for (const LogEntryRef& e : entries) {
         if (e.name == kGlobalName) {

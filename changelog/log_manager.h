@@ -25,8 +25,10 @@ struct LogTree {
     std::vector<Type> types;  // in the order of their first entry
 };
 
-// Reads the log, writes the index afresh and gives the tree; false when the
-// log cannot be read. `caption` gets "Log Manager - Size: %5.3f Mb".
+// Reads the log, writes the index afresh and gives the tree; a log not
+// written yet gives an empty tree. False, after an error box naming it,
+// when the log is there but cannot be read. `caption` gets "Log Manager -
+// Size: %5.3f Mb".
 bool build_log_tree(std::string_view home, LogTree& tree, std::string& caption);
 
 // The text of an entry chosen in the tree by its type (or "#Global#") and

@@ -80,18 +80,19 @@ SetupSides::SetupSides(LoadedType& loaded, const char* type_name) {
     // Both sides as a read would leave them and the save would store them.
     const SetupReadContext context{max_frequency(), system_select_per_type(),
                                    pc_sound_monitor_on()};
+    auto encode = [](LoadedType& l, RecordOut& r) { encode_setup_record(l, r); };
     auto read_back = [&](const RecordIn& record) -> std::optional<MemoryRecord> {
         auto kept = std::make_unique<TypeSetup>(loaded.setup);
         char names[SYSTEM_COUNT][NAME_SIZE];
         std::memcpy(names, loaded.type_name, sizeof names);
         std::optional<MemoryRecord> out;
         if (!decode_setup_record(loaded, record, 0, 0, context))
-            out = encode_in_memory(loaded, encode_setup_record);
+            out = encode_in_memory(loaded, encode);
         loaded.setup = *kept;
         std::memcpy(loaded.type_name, names, sizeof names);
         return out;
     };
-    const MemoryRecord held = encode_in_memory(loaded, encode_setup_record);
+    const MemoryRecord held = encode_in_memory(loaded, encode);
     new_ = read_back(held).value_or(held);
     old_ = stored_as_read(stored, setup_fields(), {&loaded, 0, 0, &context}, held, read_back);
 }

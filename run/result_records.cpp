@@ -209,16 +209,40 @@ dbase::Table* chosen_table(LoadedType& loaded, int s, bool make) {
     return run_state.type_stat_table;
 }
 
-// A table its header counts longer than it is, cut back to its whole
-// records before it is opened: the operator is told, and Run goes on.
-void tell_cut_back(const std::string& path) {
-    // The note's date refreshes the stamp; a unit being stored keeps its own.
-    char stamp[sizeof sys::g_date_stamp];
-    std::memcpy(stamp, sys::g_date_stamp, sizeof stamp);
+// A note's date refreshes the stamp; a unit being stored keeps its own.
+class KeepDateStamp {
+  public:
+    KeepDateStamp() { std::memcpy(stamp_, sys::g_date_stamp, sizeof stamp_); }
+    ~KeepDateStamp() { std::memcpy(sys::g_date_stamp, stamp_, sizeof stamp_); }
+
+  private:
+    char stamp_[sizeof sys::g_date_stamp];
+};
+
+// A table whose header counts other records than it holds whole gets their
+// count before it is opened: the operator is told, and Run goes on.
+void mend_before_open(const std::string& path) {
     std::string told;
-    const RepairResult cut = cut_short_result_table(path, false, &told);
-    std::memcpy(sys::g_date_stamp, stamp, sizeof stamp);
-    if (cut == RepairResult::repaired) show_warning(nullptr, told);
+    {
+        KeepDateStamp keep;
+        mend_result_table(path, false, &told);
+    }
+    if (!told.empty()) show_warning(nullptr, told);
+}
+
+// A table that exists and does not hold together goes aside, said in a box
+// ending in `then`; true when it went (its name is free now).
+bool set_aside_if_damaged(const dbase::Context& ctx, const std::string& path, const char* then) {
+    if (ctx.error_code() != dbase::Code::bad_header) return false;
+    std::string aside;
+    {
+        KeepDateStamp keep;
+        aside = set_aside_result_table(path);
+    }
+    if (aside.empty()) return false;
+    show_error(path + " cannot be read: " + dbase::failure_reason(ctx) + ".\nIt is kept as " +
+               aside + then);
+    return true;
 }
 
 void release_type_table() {
@@ -396,7 +420,7 @@ bool write_stat_result(LoadedType& loaded, const UnitRecord& rec, int step) {
 std::int16_t prepare_stat_table() {
     const std::string folder = g_settings.stat_path;
     const std::string path = folder + kStatTableName;
-    tell_cut_back(path);
+    mend_before_open(path);
     start_prepare_context(run_state.stat_context);
     run_state.stat_context.settings.report_field_name = false;
     dbase::Table* t = run_state.stat_context.open(path);
@@ -439,7 +463,8 @@ std::int16_t prepare_stat_table() {
                 static_cast<std::int16_t>(ask_yes_no(question, "CREATE V7STAT DATABASE FILE"));
             if (run_state.stat_file_answer == 0 && dbase::remove_interrupted_create(path))
                 run_state.stat_context.create(path, table_field_list());
-        } else if (sys::file_exists(path)) {
+        } else if (sys::file_exists(path) &&
+                   !set_aside_if_damaged(run_state.stat_context, path, ".")) {
             // Never create over a table that exists but does not open.
             const dbase::Context& ctx = run_state.stat_context;
             show_error("V7STAT.DBF exists but cannot be opened: " + path + "\n" +
@@ -491,12 +516,14 @@ bool open_stat_table_for_type(LoadedType& loaded, int system) {
     if (type_folder(folder).empty()) return true;
     ensure_config_path(folder, PATH_SIZE);
     const std::string path = type_folder(folder) + kStatTableName;
-    tell_cut_back(path);
+    mend_before_open(path);
     start_prepare_context(run_state.type_stat_context);
     run_state.type_stat_context.settings.report_field_name = false;
     bool usable = true;
     if (!run_state.type_stat_context.open(path)) {
-        if (!sys::file_exists(path) || dbase::remove_interrupted_create(path)) {
+        if (!sys::file_exists(path) || dbase::remove_interrupted_create(path) ||
+            set_aside_if_damaged(run_state.type_stat_context, path,
+                                 ", and a new V7STAT.DBF takes its place.")) {
             run_state.type_stat_context.create(path, table_field_list());
         } else {
             // Never created anew over a table that exists.

@@ -1,9 +1,11 @@
 #include "run/result_repair.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -124,35 +126,65 @@ RepairResult repair_stat_data_file(const std::string& path, std::uint64_t from) 
     return torn ? cut_to(path, *torn) : RepairResult::intact;
 }
 
-RepairResult cut_short_result_table(const std::string& path, bool at_start_up, std::string* told) {
-    dbase::WholeRecords found;
-    if (dbase::failed(dbase::cut_to_whole_records(path, &found))) return RepairResult::failed;
-    if (found.kept == found.counted) return RepairResult::intact;
-    const std::string kept = std::to_string(found.kept), counted = std::to_string(found.counted);
-    changelog::write_log_note(g_app.home_path,
-                              std::string("Results table cut back") +
-                                  (at_start_up ? " at start-up" : "") + " to its " + kept +
-                                  " whole records (its header counted " + counted + "): " + path);
-    if (told)
+RepairResult mend_result_table(const std::string& path, bool at_start_up, std::string* told) {
+    const std::string at = at_start_up ? " at start-up" : "";
+    bool noted = false;
+    auto note = [&](const dbase::RecordCount& f) {
+        const std::string kept = std::to_string(f.kept), counted = std::to_string(f.counted);
+        std::string lines;
+        auto add = [&lines](const std::string& line) {
+            lines += (lines.empty() ? "" : "\n") + line;
+        };
+        if (f.kept != f.counted)
+            add(std::string("Results table ") + (f.kept < f.counted ? "cut back" : "count raised") +
+                at + " to its " + kept + " whole records (its header counted " + counted +
+                "): " + path);
+        if (!f.kept_in.empty())
+            add(std::to_string(f.cut) + " bytes after the last whole record taken off" + at +
+                " and kept in " + f.kept_in + ": " + path);
+        else if (f.cut > 0 && f.kept >= f.counted)
+            add(at_start_up ? repair_note(path) : "Unfinished last record removed: " + path);
+        changelog::write_log_note(g_app.home_path, lines);
+        noted = true;
+        if (!told || (f.kept == f.counted && f.kept_in.empty())) return;
         *told = path + " was damaged: its header counted " + counted + " records, the file held " +
-                kept + " whole ones.\nIt was cut back to those " + kept + " records.";
-    return RepairResult::repaired;
+                kept + " whole ones.";
+        if (f.kept != f.counted)
+            *told += f.kept < f.counted ? "\nIt was cut back to those " + kept + " records."
+                                        : "\nIts count was raised to those " + kept + " records.";
+        if (!f.kept_in.empty())
+            *told += "\nThe " + std::to_string(f.cut) + " bytes after them are kept in " +
+                     f.kept_in + ".";
+    };
+    dbase::RecordCount found;
+    const dbase::Code c = dbase::mend_record_count(path, &found, note);
+    if (dbase::failed(c)) {
+        // The line went before the change: it must not stand alone.
+        if (noted)
+            changelog::write_log_note(g_app.home_path, "Results table could not be mended" + at +
+                                                           " (" + dbase::describe(c) +
+                                                           "): " + path);
+        return RepairResult::failed;
+    }
+    return noted ? RepairResult::repaired : RepairResult::intact;
 }
 
 RepairResult repair_result_table(const std::string& path) {
-    if (const RepairResult cut = cut_short_result_table(path, true); cut != RepairResult::intact)
-        return cut;
-    dbase::Context ctx;
-    ctx.set_error_hook([](const std::string&) {});
-    dbase::Table* t = ctx.open(path);
-    if (!t) return RepairResult::failed;
-    bool cut = false;
-    const bool ok = !dbase::failed(t->cut_unfinished_append(&cut));
-    (void)ctx.close_all();
-    if (!ok) return RepairResult::failed;  // the next append cuts it first
-    if (!cut) return RepairResult::intact;
-    log_repair(path);
-    return RepairResult::repaired;
+    return mend_result_table(path, true);
+}
+
+std::string set_aside_result_table(const std::string& path) {
+    const std::string aside = dbase::free_name_beside(path, "BAD");
+    if (aside.empty()) return {};
+    // The line first: a stop before the rename leaves the table where it
+    // was, and the next try says it again.
+    changelog::write_log_note(g_app.home_path,
+                              "Damaged results table set aside as " + aside + ": " + path);
+    if (dbase::rename_to_new_name(path, aside)) return aside;
+    const int err = errno;
+    changelog::write_log_note(g_app.home_path, "Damaged results table could not be set aside: " +
+                                                   path + sys::reason_line(err));
+    return {};
 }
 
 void repair_result_files() {
@@ -161,16 +193,13 @@ void repair_result_files() {
     if (sys::file_exists(stat + kAveLogName)) repair_text_result_file(stat + kAveLogName, false);
     if (sys::file_exists(stat + kStatTableName)) repair_result_table(stat + kStatTableName);
     // Storage damage is announced by no mark: the table of every folder a
-    // stored type names is looked at.
-    std::vector<std::string> tables{stat + kStatTableName};
+    // stored type names is looked at, each once.
+    std::set<sys::FileKey> tables;
+    if (const auto key = sys::file_key(stat + kStatTableName)) tables.insert(*key);
     for (const std::string& folder : stored_result_folders()) {
         const std::string table = completed_config_path(folder) + kStatTableName;
-        if (!sys::file_exists(table) ||
-            std::any_of(tables.begin(), tables.end(),
-                        [&](const std::string& seen) { return sys::same_file(seen, table); }))
-            continue;
-        tables.push_back(table);
-        repair_result_table(table);
+        const auto key = sys::file_key(table);
+        if (key && tables.insert(*key).second) repair_result_table(table);
     }
     // Every append of a unit is announced in the unit mark first: without a
     // mark the files were left whole, and with one only the unit's appends

@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "app/boxes.h"
+#include "app/read_repairs.h"
 #include "platform/sys/files.h"
 #include "settings/config_text.h"
 #include "settings/file_damage.h"
-#include "settings/read_repairs.h"
+#include "settings/key_repairs.h"
 #include "settings/settings_state.h"
 
 using namespace settings;
@@ -36,6 +37,17 @@ std::string factor_text(int i) {
     return fixed(*kFactors[i].value, 1, 3);
 }
 
+// How the writer puts back what the file gives.
+WriteBack calibration_write_back() {
+    return {[](int, const std::string& text) {
+                return is_number_text(text) ? fixed(leading_number(text), 1, 3) : text;
+            },
+            [](int key) -> std::optional<std::string> {
+                if (key > 6) return std::nullopt;
+                return factor_text(key);
+            }};
+}
+
 }  // namespace
 
 std::string calibration_file_name(int serial) {
@@ -55,50 +67,40 @@ void read_calibration_file(std::string_view home) {
     FileDamage damage = check_key_file(sys::read_all(home_file(home, name)).value_or(""));
     WordReader words(f);
     words.stop_after_line(damage.last_line);
-    bool given[7] = {};
-    // The value each key has last taken, as the file holds it.
-    std::optional<std::string> last[7];
-    std::string key, equals, value;
+    GivenKeys given;
+    std::string word;
     // Nothing in a file without a key is a triple to take or to warn about.
-    while (damage.has_key && words.next(10, key)) {
-        bool has_value = words.next(2, equals) && words.next(18, value);
-        if (equals.empty() || equals[0] != '=')
+    while (damage.has_key && words.next(kWholeWord, word)) given.add(word, words.line());
+    std::fclose(f);
+    bool keyed[7] = {};
+    // Each key takes the word after its "=": a word that is not "=" is named
+    // and stands for it, as a colon in its place would.
+    for (GivenKeys::Given& g : given.all()) {
+        if (g.words.empty() || g.words[0][0] != '=')
             show_error("ERROR: Missing '=' in " + name +
                        " file.\nThe System will be out of calibration!!");
-        // A triple cut off by the end of the file has no value to take.
-        if (!has_value) break;
-        if ((key[0] == 'P' || key[0] == 'p') && key.size() >= 3 && key[1] == '0' && key[2] >= '0' &&
-            key[2] <= '6') {
-            const int i = key[2] - '0';
-            const Factor& factor = kFactors[i];
-            given[i] = true;
-            if (!is_number_text(value)) {
-                // Never a silent limit: a factor that cannot be read stays 1.0.
-                damage.problems.push_back("line " + std::to_string(words.line()) + ": the value " +
-                                          value + " of p0" + key[2] +
-                                          " cannot be read, 1.000 is used");
-                *factor.value = 1.0;
-                last[i] = std::nullopt;
-                continue;
-            }
-            *factor.value = std::clamp(leading_number(value), factor.low, factor.high);
-            last[i] = value;
+        // A key without a value is named as missing when no other line gives it one.
+        if (g.key > 6 || g.words.size() < 2) continue;
+        keyed[g.key] = true;
+        const std::string& value = g.words[1];
+        const Factor& factor = kFactors[g.key];
+        if (!is_number_text(value)) {
+            // Never a silent limit: a factor that cannot be read stays 1.0.
+            damage.problems.push_back("line " + std::to_string(g.line) + ": the value " + value +
+                                      " of p0" + std::to_string(g.key) +
+                                      " cannot be read, 1.000 is used");
+            *factor.value = 1.0;
+            g.named = true;
+            continue;
         }
+        *factor.value = std::clamp(leading_number(value), factor.low, factor.high);
     }
-    std::fclose(f);
-    std::vector<std::string> repairs;
-    for (int i = 0; i < 7; ++i) {
-        if (!last[i]) continue;
-        const std::string taken = factor_text(i);
-        if (!same_value(fixed(leading_number(*last[i]), 1, 3), taken))
-            repairs.push_back(repair_line(name, {i, *last[i], taken}));
-    }
-    note_repairs(home, repairs);
+    changelog::note_repairs(home, repair_lines(name, given, calibration_write_back()));
     std::string missing;
     for (int i = 0; i < 7; ++i)
-        if (!given[i]) missing += (missing.empty() ? "p0" : ", p0") + std::to_string(i);
+        if (!keyed[i]) missing += (missing.empty() ? "p0" : ", p0") + std::to_string(i);
     const bool none_given =
-        std::none_of(std::begin(given), std::end(given), [](bool g) { return g; });
+        std::none_of(std::begin(keyed), std::end(keyed), [](bool k) { return k; });
     if (!missing.empty() && !(none_given && damage.any()))
         damage.problems.push_back(missing + (missing.size() > 3 ? " are" : " is") +
                                   " missing, 1.000 is used");
@@ -116,7 +118,7 @@ CalibrationRange calibration_factor_range(int key) {
 void write_calibration_file(std::string_view home) {
     if (g_app.instrument_serial < 210000 || g_app.instrument_serial > 219999)
         show_fatal_error("ERROR: can not create z950-hw-calbration-file no sn??");
-    write_repair_notes(home);
+    changelog::write_repair_notes(home);
     std::string text;
     for (int i = 0; i < 7; ++i) text += "p0" + std::to_string(i) + " = " + factor_text(i) + "\n";
     replace_file_or_end(home, calibration_file_name(g_app.instrument_serial), text,

@@ -29,6 +29,11 @@ class WordReader {
     int last_line_ = -1;
 };
 
+// The width of a word that is read whole. The readers of the key files take
+// every word whole: a value cut at a fixed width would be read as another
+// number ("0000...07" as 0), and its rest as a stray word.
+inline constexpr std::size_t kWholeWord = std::string::npos;
+
 // The blanks (as the C library counts them in the "C" locale) and digits
 // of the settings files.
 inline bool is_blank_char(int c) {

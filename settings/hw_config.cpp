@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/boxes.h"
+#include "app/read_repairs.h"
 #include "platform/sys/files.h"
 #include "settings/config_text.h"
 #include "settings/file_damage.h"
-#include "settings/read_repairs.h"
+#include "settings/key_repairs.h"
 #include "settings/settings_state.h"
 
 using namespace settings;
@@ -104,11 +104,10 @@ bool is_label_key(int k) {
     return find_key(kLabelKeys, k) != nullptr;
 }
 
-// What a read found: the damage, and the value each key has last taken as
-// the file holds it (none for a value that could not be read).
+// What a read found: the damage, and what the file gives each key.
 struct ReadValues {
     FileDamage damage;
-    std::map<int, std::optional<std::string>> last;
+    GivenKeys given;
 };
 
 // A value that is no number keeps the key's default and is named with the
@@ -127,10 +126,9 @@ void process_key(const char key[4], bool has_equals, const std::string& value, i
         std::vector<std::string>& problems = read.damage.problems;
         if (problems.empty() || !problems.back().starts_with(problem))
             problems.push_back(problem + (again ? " and is not used" : ", its default is used"));
-        if (!again) read.last[k] = std::nullopt;
+        read.given.named_in_box(k);
         return;
     }
-    if (k <= 47) read.last[k] = value;
     int n = leading_int(value);
     if (const NumberKey* key = find_key(kNumberKeys, k)) {
         g_settings.*key->value =
@@ -226,22 +224,19 @@ std::string compose_hw_config() {
     return out;
 }
 
-// The values the reader took otherwise than the file holds them, as the
-// change log names them.
-std::vector<std::string> repairs_of(const ReadValues& read) {
-    std::vector<std::string> lines;
-    for (const auto& [k, value] : read.last) {
-        if (!value) continue;
-        std::string as_written = *value;
-        if (k == 27 || k == 28)
-            as_written = fixed(leading_number(*value), 3, 6);
-        else if (const char* format = number_format(k))
-            as_written = formatted(format, leading_int(*value));
-        const std::string taken = written_value(k);
-        if (!same_value(as_written, taken))
-            lines.push_back(repair_line(kHwConfigFile, {k, *value, taken}));
-    }
-    return lines;
+// How the writer puts back what the file gives.
+WriteBack hw_write_back() {
+    return {[](int k, const std::string& text) {
+                if ((k == 27 || k == 28) && is_number_text(text))
+                    return fixed(leading_number(text), 3, 6);
+                if (const char* format = number_format(k); format && is_whole_number_text(text))
+                    return formatted(format, leading_int(text));
+                return text;
+            },
+            [](int k) -> std::optional<std::string> {
+                if (k > 47) return std::nullopt;
+                return written_value(k);
+            }};
 }
 
 }  // namespace
@@ -263,8 +258,6 @@ int read_hw_config_file(std::string_view home) {
     }
     ReadValues read{check_key_file(sys::read_all(home_file(home, kHwConfigFile)).value_or("")), {}};
     const FileDamage& damage = read.damage;
-    constexpr std::size_t kWordChars = 80;
-    constexpr std::size_t kValueChars = 28;
     char key[4] = {};
     bool has_equals = false;
     int state = 0;  // 0 nothing pending, 1 key seen, 2 key and "=" seen
@@ -273,7 +266,8 @@ int read_hw_config_file(std::string_view home) {
     std::string word;
     WordReader words(f);
     words.stop_after_line(damage.last_line);
-    while (words.next(kWordChars, word)) {
+    while (words.next(kWholeWord, word)) {
+        read.given.add(word, words.line());
         if (is_key_word(word)) {
             std::memcpy(key, word.data(), 3);
             has_equals = false;
@@ -286,10 +280,10 @@ int read_hw_config_file(std::string_view home) {
             if (state == 1) state = 2;
             label_open = false;
         } else if (label_open) {
-            value = (value + " " + word).substr(0, kValueChars);
+            value += " " + word;
             process_key(key, has_equals, value, words.line(), read);
         } else {
-            value = word.substr(0, kValueChars);
+            value = word;
             if (state == 2) {
                 process_key(key, has_equals, value, words.line(), read);
                 state = 0;
@@ -304,14 +298,14 @@ int read_hw_config_file(std::string_view home) {
                    "Every value it does not give keeps its default; Hardware Config can set "
                    "them and write the file anew.\n" +
                    kept_note(kHwConfigFile, keep_damaged_copy(home, kHwConfigFile)));
-    note_repairs(home, repairs_of(read));
+    changelog::note_repairs(home, repair_lines(kHwConfigFile, read.given, hw_write_back()));
     return 0;
 }
 
 void write_hw_config_file(std::string_view home) {
     if (g_settings.hw_file_unread && sys::file_exists(home_file(home, kHwConfigFile))) return;
     if (g_buffer_size_source) g_settings.asio_buffer_size = g_buffer_size_source();
-    write_repair_notes(home);
+    changelog::write_repair_notes(home);
     replace_file_or_end(home, kHwConfigFile, compose_hw_config(),
                         "ERROR: create z950-hw-config-file ??",
                         "ERROR: in write z950-hw-config-file ??");

@@ -5,8 +5,6 @@
 // user-interface thread writes them.
 
 #include <cstdint>
-#include <string>
-#include <vector>
 
 #include "app/app_state.h"
 
@@ -119,14 +117,6 @@ struct SettingsState {
     // The accepted ID's place in the User ID list (1..), 0 while no ID is
     // accepted: result records name the operator by it, never by the code.
     int operator_number = 0;
-
-    // --- Values the readers of the settings files took otherwise ---
-
-    // Lines for the change log that wait for the start-up to mend it, and
-    // those written in this run (not written again).
-    std::vector<std::string> repairs_waiting;
-    std::vector<std::string> repairs_logged;
-    bool repair_log_open = false;
 
     void reset() { *this = SettingsState{}; }
 };

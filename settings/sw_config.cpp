@@ -1,17 +1,18 @@
 #include "settings/sw_config.h"
 
 #include <cstring>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/boxes.h"
+#include "app/dir_files.h"
+#include "app/read_repairs.h"
 #include "platform/sys/files.h"
 #include "settings/config_text.h"
 #include "settings/file_damage.h"
 #include "settings/global_changes.h"
-#include "settings/read_repairs.h"
+#include "settings/key_repairs.h"
 #include "settings/settings_state.h"
 #include "settings/sw_triples.h"
 
@@ -320,26 +321,47 @@ std::string compose_sw_config() {
     return out;
 }
 
-// What the program took of a value read: the writer's text, and for the
-// curve style and the font size, whose fields keep the value as read, the
-// number the program uses.
-std::optional<KeyValue> taken_otherwise(int key, const std::string& read) {
-    // p31 holds nothing: it is always written as OFF.
-    if (key == 31) return std::nullopt;
-    const std::optional<std::string> written = written_value(key);
-    if (!written) return std::nullopt;
-    std::string as_written = read;
-    std::string taken = *written;
-    if (const NumberKey* n = number_key(key)) as_written = number_text(*n, leading_number(read));
-    if (key == 76 || key == 77) {
-        if (is_whole_number_text(read)) as_written = std::to_string(leading_int(read));
-        taken = std::to_string(key == 76 ? g_settings.curve_style : g_settings.font_size_setting);
-    }
-    if (same_value(as_written, taken)) return std::nullopt;
-    return KeyValue{key, read, taken};
+// How the writer puts back what the file gives: for the curve style and the
+// font size, whose fields keep the value as read, the number the program
+// uses.
+WriteBack sw_write_back() {
+    return {[](int key, const std::string& text) {
+                if (const NumberKey* n = number_key(key); n && is_number_text(text))
+                    return number_text(*n, leading_number(text));
+                if ((key == 76 || key == 77) && is_whole_number_text(text))
+                    return std::to_string(leading_int(text));
+                return text;
+            },
+            [](int key) -> std::optional<std::string> {
+                // p31 holds nothing: it is always written as OFF.
+                if (key == 31) return std::nullopt;
+                if (key == 76) return std::to_string(g_settings.curve_style);
+                if (key == 77) return std::to_string(g_settings.font_size_setting);
+                return written_value(key);
+            }};
 }
 
 }  // namespace
+
+bool folder_keys_usable() {
+    struct Folder {
+        const char* key;
+        const char* name;
+        const char* path;
+    };
+    const Folder folders[] = {{"p02", "reference", g_settings.ref_path},
+                              {"p03", "data", g_settings.curve_file_path},
+                              {"p32", "results", g_settings.stat_path}};
+    for (const Folder& f : folders) {
+        if (stays_inside_drive_folders(f.path)) continue;
+        show_error(std::string("The ") + f.name + " folder \"" + f.path + "\" (" + f.key + " in " +
+                   kSwConfigFile +
+                   ") leads outside the drive folders.\nChoose another one under Path in the "
+                   "Global Menu.");
+        return false;
+    }
+    return true;
+}
 
 bool global_option_on(int k) {
     return is_on_char(g_settings.global_settings[k][1]);
@@ -373,16 +395,15 @@ void read_sw_config(std::string_view home) {
     const FileDamage shape = check_key_file(sys::read_all(path).value_or(""));
     FileDamage values;
     int line = 0;
-    // The value each key has last read, as the file holds it; a number that
-    // cannot be read is named with the damage instead.
-    std::map<int, std::optional<std::string>> last;
+    GivenKeys given;
     TriplesEnd end = read_sw_triples(
         f, true,
         [&](int key, const std::string& value) {
-            if (const NumberKey* n = number_key(key); n && !is_number_text(value)) {
+            if (const NumberKey* n = number_key(key);
+                n && !value.empty() && !is_number_text(value)) {
                 // Never a silent 0: the value a number out of range gets.
                 apply_key(key, "");
-                last[key] = std::nullopt;
+                given.named_in_box(key);
                 std::string problem = "line " + std::to_string(line) + ": the value " + value +
                                       " of p" + two_digits(key) + " cannot be read, " +
                                       number_text(*n, n->otherwise) + " is used";
@@ -391,10 +412,9 @@ void read_sw_config(std::string_view home) {
                 return true;
             }
             apply_key(key, value);
-            last[key] = value;
             return true;
         },
-        shape.last_line, &line);
+        shape.last_line, &line, &given);
     std::fclose(f);
     if (shape.any()) {
         // As a missing file: the program does not go on with half its settings
@@ -420,16 +440,11 @@ void read_sw_config(std::string_view home) {
         g_settings.stat_path[0] == '\n')
         copy_text(g_settings.stat_path, g_settings.curve_file_path);
     if (shape.any() || end == TriplesEnd::MissingEquals) return;
-    std::vector<std::string> repairs;
-    for (const auto& [key, value] : last)
-        if (value)
-            if (const std::optional<KeyValue> v = taken_otherwise(key, *value))
-                repairs.push_back(repair_line(kSwConfigFile, *v));
-    note_repairs(home, repairs);
+    changelog::note_repairs(home, repair_lines(kSwConfigFile, given, sw_write_back()));
 }
 
 void write_sw_config(std::string_view home) {
-    write_repair_notes(home);
+    changelog::write_repair_notes(home);
     log_global_settings_changes(home);
     replace_file_or_end(home, kSwConfigFile, compose_sw_config(),
                         "-glo 3, ERROR: no sw-config-file found ??",

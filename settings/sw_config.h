@@ -10,6 +10,13 @@
 void read_sw_config(std::string_view home);
 void write_sw_config(std::string_view home);
 
+// The folders of p02 (the reference tables), p03 (the data files) and p32
+// (the result files) are kept as the file holds them; one that leads outside
+// the drive folders is refused where a mode would write in it, never
+// replaced by another. False, after the error box naming the first such
+// folder, when one does.
+bool folder_keys_usable();
+
 // Option tests of a settings field by its second character.
 bool global_option_on(int field);    // 'N' of "ON "
 bool global_option_ext(int field);   // 'X' of "EXT"

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "settings/config_text.h"
+#include "settings/key_repairs.h"
 #include "settings/settings_state.h"
 
 namespace settings {
@@ -29,8 +30,7 @@ std::string_view global_field(int k) {
 
 TriplesEnd read_sw_triples(std::FILE* f, bool reapply_last,
                            const std::function<bool(int, const std::string&)>& apply, int last_line,
-                           int* value_line) {
-    constexpr std::size_t kWordChars = 260;
+                           int* value_line, GivenKeys* given) {
     enum { Idle, WaitEquals, WaitValue } state = Idle;
     int key = -1;
     bool key_has_equals = false;
@@ -39,7 +39,8 @@ TriplesEnd read_sw_triples(std::FILE* f, bool reapply_last,
     int line_of_value = 0;
     WordReader words(f);
     words.stop_after_line(last_line);
-    while (words.next(kWordChars, word)) {
+    while (words.next(kWholeWord, word)) {
+        if (given) given->add(word, words.line());
         if (is_key_word(word)) {
             key = (word[1] - '0') * 10 + (word[2] - '0');
             key_has_equals = false;

@@ -9,6 +9,8 @@
 
 namespace settings {
 
+class GivenKeys;
+
 inline constexpr const char* kSwConfigFile = "Z950-SW.CFG";
 inline constexpr const char* kSwMissingFile = "-glo 1, ERROR: no sw-config-file found ??";
 inline constexpr const char* kSwMissingEquals = "-glo 1, ERROR: Missing '=' in sw-config-file ??";
@@ -46,9 +48,11 @@ enum class TriplesEnd {
 // returns false to stop reading. With `reapply_last`, the end of the file
 // applies the last key once more with the value held then. Words after
 // `last_line` (when not -1) are not read; `value_line`, when given, holds the
-// line of the value at each call.
+// line of the value at each call; `given`, when given, collects every word
+// read, before the call it completes.
 TriplesEnd read_sw_triples(std::FILE* f, bool reapply_last,
                            const std::function<bool(int key, const std::string& value)>& apply,
-                           int last_line = -1, int* value_line = nullptr);
+                           int last_line = -1, int* value_line = nullptr,
+                           GivenKeys* given = nullptr);
 
 }  // namespace settings

@@ -23,8 +23,9 @@ class SetupDialogHost {
     virtual ui::Window* window() = 0;
     // The open-file dialog "Select Help File": the chosen full path.
     virtual std::optional<std::string> choose_help_file() = 0;
-    // The folder browser "Choose a Folder": the chosen folder's path.
-    virtual std::optional<std::string> browse_folder() = 0;
+    // The folder browser "Choose a Folder", opening at `start`: the chosen
+    // folder's path.
+    virtual std::optional<std::string> browse_folder(const std::string& start) = 0;
 };
 
 enum class EditEvent { Clicked, Changed, FocusLost, Selected };

@@ -422,14 +422,14 @@ void path_focus_lost(LoadedType& loaded, DialogControls& c, SetupDialogHost& hos
 }
 
 void folder_button(DialogControls& c, SetupDialogHost& host, int id) {
-    const auto chosen = host.browse_folder();
+    const int edit = id == kDataPathButton ? kDataPath : kResultPath;
+    const auto chosen = host.browse_folder(c.text(edit));
     if (!chosen) return;
     std::string path = *chosen;
     if (path.size() < 3 || path[1] != ':' || path[2] != '\\') return;
     if (path.size() > 253 || (path.size() == 253 && path.back() != '\\')) return;
     if (!is_contained_path(path)) return;
     if (path.back() != '\\') path += '\\';
-    const int edit = id == kDataPathButton ? kDataPath : kResultPath;
     c.set_text(edit, path);
     (edit == kDataPath ? g_setup_editor.edit_data_path : g_setup_editor.edit_result_path) = path;
 }
@@ -454,15 +454,15 @@ void name_focus_lost(const LoadedType& loaded, DialogControls& c) {
     }
 }
 
-// Typing stops at 26 characters; a stored description written longer
-// (the field holds 27) is edited whole.
-size_t description_limit(const LoadedType& loaded) {
-    const std::string_view memo(loaded.setup.MEMO[0], strnlen(loaded.setup.MEMO[0], MEMO_SIZE));
-    const size_t end = memo.find_last_not_of(' ');
-    return std::max<size_t>(26, end == std::string_view::npos ? 0 : end + 1);
+// Once the description is cut below what typing makes (cleared, say), a
+// stored text written longer is gone, and so is its room.
+size_t description_room(size_t shown) {
+    size_t& room = g_setup_editor.description_room;
+    if (shown < kDescriptionChars) room = kDescriptionChars;
+    return room;
 }
 
-void text_changed(const LoadedType& loaded, DialogControls& c, int id) {
+void text_changed(DialogControls& c, int id) {
     EditParZ9Members& d = w();
     SetupEditorState& e = g_setup_editor;
     bool (*accepts)(char) = nullptr;
@@ -475,7 +475,7 @@ void text_changed(const LoadedType& loaded, DialogControls& c, int id) {
             accepts = chain_character, keeps = 12;
             break;
         case kDescription:
-            accepts = description_character, keeps = description_limit(loaded);
+            accepts = description_character, keeps = description_room(c.text(id).size());
             break;
         case kHelpFile:
             accepts = help_file_character, keeps = 253;
@@ -562,7 +562,7 @@ bool handle_general_event(LoadedType& loaded, DialogControls& c, SetupDialogHost
             case kChain:
             case kDescription:
             case kHelpFile:
-                text_changed(loaded, c, id);
+                text_changed(c, id);
                 return true;
             case kStart:
             case kStop:

@@ -1,6 +1,8 @@
 // What the dialog shows each time it opens.
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "curves/units.h"
@@ -258,6 +260,7 @@ void init_setup_dialog(LoadedType& loaded, DialogControls& c, SetupDialogHost&) 
 
     c.set_text(kName, loaded.type_name[0]);
     c.set_text(kDescription, d.MEMO);
+    e.description_room = std::max(kDescriptionChars, strnlen(d.MEMO, sizeof d.MEMO));
     c.set_text(kChain, loaded.setup.CHAIN[0]);
     c.set_text(kHelpFile, loaded.setup.HELP_FILE[0]);
     c.set_text(kDataPath, e.edit_data_path);

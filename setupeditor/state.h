@@ -2,6 +2,7 @@
 // Program-wide state of the type setup editor: the working copy of the
 // "Setup Of Parameters" dialog, its check-box flags and text buffers.
 
+#include <cstddef>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -62,6 +63,9 @@ struct EditParZ9Members {
     std::int32_t sync_delay_on = 0;
 };
 
+// The description's characters as typed (the stored field less its end).
+inline constexpr std::size_t kDescriptionChars = 26;
+
 struct SetupEditorState {
     EditParZ9Members dialog;
     // The check boxes exchanged with their flags.
@@ -86,6 +90,10 @@ struct SetupEditorState {
     // Above 0 while a notification is handled: a text the rules show
     // themselves is not typed.
     int handling = 0;
+    // The characters the description takes: a stored one written longer
+    // (the field holds 27) keeps its length while it is edited, until it is
+    // cut below kDescriptionChars; the text typed from then on is new.
+    std::size_t description_room = kDescriptionChars;
     // The working curves kept across a change-log entry, 500 points each.
     std::vector<std::int16_t> kept_curves;
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "app/boxes.h"
 #include "app/change_log_file.h"
 #include "app/dir_files.h"
+#include "app/read_repairs.h"
 #include "changelog/change_log.h"
 #include "changelog/clean_up.h"
 #include "changelog/recovery.h"
@@ -27,7 +30,6 @@
 #include "settings/calibration.h"
 #include "settings/config_text.h"
 #include "settings/hw_config.h"
-#include "settings/read_repairs.h"
 #include "settings/settings_state.h"
 #include "settings/sw_config.h"
 #include "transfer/media_set.h"
@@ -159,18 +161,26 @@ std::vector<WorkFile> work_files_left(std::string_view home) {
     // Results folder and every stored type's own.
     for (const std::string& folder : stored_result_folders())
         table_folders.push_back(completed_config_path(folder));
-    std::vector<std::string> seen;
+    // Each folder once, however many types name it and however they spell it.
+    std::set<sys::FileKey> seen;
     for (const std::string& folder : table_folders) {
-        if (folder.empty() || !sys::dir_exists(folder) ||
-            std::any_of(seen.begin(), seen.end(),
-                        [&](const std::string& s) { return sys::same_file(s, folder); }))
-            continue;
-        seen.push_back(folder);
-        for (const std::string& name : sys::list_dir(folder))
+        const auto key = folder.empty() ? std::nullopt : sys::file_key(folder);
+        if (!key || !seen.insert(*key).second) continue;
+        for (const std::string& name : sys::list_dir(folder)) {
             if (dbase::is_create_work_folder(name) && sys::dir_exists(sys::join(folder, name)))
                 files.push_back({sys::join(folder, name), Reader::none, true});
+            // The probe of whether a table can be made there.
+            else if (name == kCreateProbeName)
+                files.push_back({sys::join(folder, name), Reader::none});
+        }
     }
     return files;
+}
+
+// How the change log names a file: by the program's own path where it lies
+// on a drive, else by the system's.
+std::string log_name(const std::string& path) {
+    return sys::to_windows(sys::to_native(path));
 }
 
 // One entry in the change log names every file removed: those left at the
@@ -194,7 +204,7 @@ void remove_left_over_work_files(std::string_view home, const std::vector<WorkFi
         }
         if (!removed.empty()) removed += "\n";
         removed += std::string(f.folder ? "Left-over work folder" : "Left-over work file") +
-                   " removed at start-up: " + f.path;
+                   " removed at start-up: " + log_name(f.path);
     }
     if (!removed.empty()) changelog::write_log_note(home, removed);
 }
@@ -280,8 +290,8 @@ bool start_up_instrument(std::string_view home) {
     // A crash may have cut the last entry or record short: mend that before
     // anything appends to them.
     done.change_log = changelog::repair_change_log(home);
-    // What the settings readers took otherwise than their files say.
-    settings::write_repair_notes(home);
+    // What the readers took otherwise than their files say.
+    changelog::write_repair_notes(home);
     // A change of types that a crash cut short is undone before any mode
     // reads the tables.
     done.type_change = changelog::finish_unfinished_change(home);

@@ -37,6 +37,11 @@ namespace {
 
 constexpr MediaKind kKinds[] = {MEDIA_DBS, MEDIA_DBC, MEDIA_DBA, MEDIA_DBN,
                                 MEDIA_DPS, MEDIA_DPC, MEDIA_DIS, MEDIA_DIC};
+// A kind names its table in the scope of a change.
+static_assert(int{MEDIA_DBS} == TABLE_SETUP && int{MEDIA_DBC} == TABLE_CURVE &&
+              int{MEDIA_DBA} == TABLE_F_AVE && int{MEDIA_DBN} == TABLE_S_AVE &&
+              int{MEDIA_DPS} == TABLE_PH_SETUP && int{MEDIA_DPC} == TABLE_PH_CURVE &&
+              int{MEDIA_DIS} == TABLE_AI_SETUP && int{MEDIA_DIC} == TABLE_AI_CURVE);
 
 dbase::Table* reference_table(MediaKind kind) {
     dbase::Table* const tables[MEDIA_KINDS] = {
@@ -154,12 +159,8 @@ MediaTypeCheck check_media_type(const std::string& source, const std::string& ba
         const TableRecord record(table);
         const std::span<const FieldDef> fields = media_reference_info(kind).fields;
         const RecordPlace place{scratch.get(), 0, 0, station};
-        bool refused = false;
-        for (const FieldValue& v : check_record(record, fields, place)) {
+        for (const FieldValue& v : check_record_as_read(record, fields, place))
             (v.refused() ? out.faults : out.repairs).push_back(file + ": " + describe(v));
-            refused = refused || v.refused();
-        }
-        if (!refused) read_record(record, fields, place);
     };
 
     dbase::Table* dbs = media_table(MEDIA_DBS);

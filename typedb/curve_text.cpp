@@ -78,19 +78,22 @@ std::optional<std::string> curve_scale_fault(const RecordIn& record, std::string
         const std::size_t at = static_cast<std::size_t>(i % POINTS_PER_FIELD) * 4;
         const std::string_view four =
             at < text.size() ? std::string_view(text).substr(at, 4) : std::string_view();
-        std::size_t k = four.find_first_not_of(' ');
-        if (k == std::string_view::npos) continue;
-        const bool negative = four[k] == '-';
-        if (negative) ++k;
+        const std::size_t first = four.find_first_not_of(' ');
+        if (first == std::string_view::npos) continue;  // blanks read as 0
+        const std::size_t end = four.find_last_not_of(' ') + 1;
+        const std::string what = std::string(tag) + " point " + std::to_string(i + 1) + " (" +
+                                 data_field_name(field) + ")";
+        // A sign, then digits only: anything else the reader would take as
+        // some other number than the text says.
+        std::size_t k = first + (four[first] == '-' ? 1 : 0);
         long v = 0;
-        bool digits = false;
-        for (; k < four.size() && four[k] >= '0' && four[k] <= '9'; ++k, digits = true)
-            v = v * 10 + (four[k] - '0');
-        if (negative) v = -v;
-        if (digits && off_scale(v))
-            return outside(std::string(tag) + " point " + std::to_string(i + 1) + " (" +
-                               data_field_name(field) + ")",
-                           v);
+        const std::size_t digits = k;
+        for (; k < end && four[k] >= '0' && four[k] <= '9'; ++k) v = v * 10 + (four[k] - '0');
+        if (k == digits || k != end)
+            return what + " holds \"" + std::string(four.substr(first, end - first)) +
+                   "\", which is not a number";
+        if (four[first] == '-') v = -v;
+        if (off_scale(v)) return outside(what, v);
     }
     return std::nullopt;
 }

@@ -41,7 +41,9 @@ std::int16_t point_from_field(std::string_view field_text, int i);
 // The first number of a curve record of n points off the curve scale
 // 0..4095 (a point, or the output compression's MAX), as a box names it:
 // "ua point 12 (DATA1) holds 9999, outside 0..4095". A point's number is
-// read with its sign here: "-5" lies off the scale, not at 0.
+// read with its sign here: "-5" lies off the scale, not at 0. A point whose
+// text is not a number (blanks around the digits aside) is named as well:
+// "ua point 12 (DATA1) holds "abcd", which is not a number".
 std::optional<std::string> curve_scale_fault(const RecordIn& record, std::string_view tag, int n);
 
 // The points of a curve of n points from a record's DATA fields, and the

@@ -170,6 +170,12 @@ std::optional<FieldValue> read_record(const RecordIn& r, std::span<const FieldDe
     return std::nullopt;
 }
 
+std::vector<FieldValue> check_record_as_read(const RecordIn& r, std::span<const FieldDef> fields,
+                                             const RecordPlace& scratch) {
+    (void)read_record(r, fields, scratch);
+    return check_record(r, fields, scratch);
+}
+
 std::vector<FieldValue> held_faults(std::span<const FieldDef> fields, const RecordPlace& place) {
     std::vector<FieldValue> found;
     for (const FieldDef& f : fields) {

@@ -231,6 +231,14 @@ std::vector<FieldValue> check_record(const RecordIn& record, std::span<const Fie
 // number is returned.
 std::optional<FieldValue> read_record(const RecordIn& record, std::span<const FieldDef> fields,
                                       const RecordPlace& place);
+// What check_record finds once the record is read into the place (a copy of
+// a type that the caller throws away): a rule that depends on another value
+// of the type (F2_HAR on F2_TYPE) is judged on the one this record gives it,
+// not on the one the place held before. A refused number leaves the place
+// unread, as read_record does.
+std::vector<FieldValue> check_record_as_read(const RecordIn& record,
+                                             std::span<const FieldDef> fields,
+                                             const RecordPlace& scratch);
 // The held numbers at the place that lie outside their field's range (in
 // held units), or whose stored form would not fit the field's width (the
 // engine would store asterisks, which read back as 0).

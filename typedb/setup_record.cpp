@@ -339,10 +339,14 @@ std::optional<FieldValue> decode_setup_record(LoadedType& loaded, const RecordIn
     return std::nullopt;
 }
 
-bool encode_setup_record(LoadedType& loaded, RecordOut& w) {
+bool encode_setup_record(LoadedType& loaded, RecordOut& w, std::optional<long> stored_out_mute) {
     TypeSetup& t = loaded.setup;
     if (t.SAVE[0] > 7 || t.SAVE[0] < 0) t.SAVE[0] = 0;
-    t.OUT_MUTE[0] = (t.OUT_MUTE[0] & 7) + 8 * t.left_out_on[0] + 16 * t.right_out_on[0];
+    int outputs = 8 * t.left_out_on[0] + 16 * t.right_out_on[0];
+    // A stored word without either output bit reads as the left output alone:
+    // kept so, no save turns it into 8 where nobody switched an output.
+    if (outputs == 8 && stored_out_mute && (*stored_out_mute & 24) == 0) outputs = 0;
+    t.OUT_MUTE[0] = (t.OUT_MUTE[0] & 7) + outputs;
     write_record(w, kFields, {&loaded});
     return w.has("IO_8_15");
 }

@@ -33,9 +33,12 @@ struct SetupReadContext {
 
 // Writes system 0 and chain step 0 into the record under `type_name`
 // (every field but CUR_GAIN). SAVE out of range is set to 0 first, and
-// OUT_MUTE takes its output bits from left_out_on and right_out_on; both stay
-// so in memory. Returns false when the table lacks IO_8_15 (the caller warns).
-bool encode_setup_record(LoadedType& loaded, RecordOut& record);
+// OUT_MUTE takes its output bits from left_out_on and right_out_on, unless
+// they say what the record's stored word (`stored_out_mute`, none for a new
+// record) says by neither bit; both stay so in memory. Returns false when the
+// table lacks IO_8_15 (the caller warns).
+bool encode_setup_record(LoadedType& loaded, RecordOut& record,
+                         std::optional<long> stored_out_mute = std::nullopt);
 
 // Multiplexer input: held = stored + 10, and 7 more from stored 4 on
 // (0..3 -> 10..13, 4 -> 21); writing reverses it.

@@ -1,6 +1,7 @@
 #include "typedb/setup_table.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -57,9 +58,17 @@ std::int16_t read_setup_of_type(const char* type_name, std::int16_t s, int k) {
 
 namespace {
 
-// Whether a reader refuses a number of the type's other records (said); the
-// numbers their rules repair are added to `repairs`.
-bool other_records_refused(const std::string& name, int s, int k,
+// Whether a reader refuses a number of the record the table stands on (said),
+// judged as the read takes it, into `judged`; the numbers its rules repair are
+// added to `repairs`.
+bool refused_as_read(dbase::Table* table, const std::string& name, std::span<const FieldDef> fields,
+                     const RecordPlace& judged, std::vector<std::string>& repairs) {
+    return refuses_record(table, name, check_record_as_read(TableRecord(table), fields, judged),
+                          &repairs);
+}
+
+// The same for the type's other records, read after its setup record.
+bool other_records_refused(LoadedType& judged, const std::string& name, int s, int k,
                            std::vector<std::string>& repairs) {
     int base = phase_delay_base();
     dbase::Table* ai_setup =
@@ -69,25 +78,21 @@ bool other_records_refused(const std::string& name, int s, int k,
         std::span<const FieldDef> (*fields)();
         RecordPlace place;
     } records[] = {
-        {g_typedb.tables.f_ave.table, fave_fields, {&g_typedb.loaded, s, k}},
-        {g_typedb.tables.s_ave.table, s_ave_fields, {&g_typedb.loaded, s, k}},
-        {g_typedb.tables.ph_setup.table, ph_setup_fields, {&g_typedb.loaded, s, k, &base}},
-        {ai_setup, g_typedb_links.ai_setup_fields, {&g_typedb.loaded, s, 0}},
+        {g_typedb.tables.f_ave.table, fave_fields, {&judged, s, k}},
+        {g_typedb.tables.s_ave.table, s_ave_fields, {&judged, s, k}},
+        {g_typedb.tables.ph_setup.table, ph_setup_fields, {&judged, s, k, &base}},
+        {ai_setup, g_typedb_links.ai_setup_fields, {&judged, s, 0}},
     };
     for (const auto& r : records)
         if (seek_type(r.table, name) &&
-            refuses_record(r.table, name, r.fields(), r.place, &repairs))
+            refused_as_read(r.table, name, r.fields(), r.place, repairs))
             return true;
     return false;
 }
 
-// Whether a point of the type's curves lies off the curve scale (said). The
-// curves are read with the point count of the setup record.
-bool curves_refused(const RecordIn& setup, const std::string& name, const RecordPlace& place) {
-    long n = setup.number("POINT", false).value_or(0);
-    if (const FieldDef* f = find_field(setup_fields(), "POINT"); f && f->read_rule)
-        n = f->read_rule(n, place);
-    n = std::clamp<long>(n, 0, MAX_POINTS);
+// Whether a point of the type's curves lies off the curve scale or is no
+// number (said), as many points as the type has.
+bool curves_refused(const std::string& name, int points) {
     const struct {
         dbase::Table* table;
         std::span<const char* const> tags;
@@ -95,7 +100,7 @@ bool curves_refused(const RecordIn& setup, const std::string& name, const Record
                   {g_typedb.tables.ph_curve.table, ph_curve_tags()}};
     for (const auto& t : tables) {
         if (const std::optional<std::string> why =
-                type_curves_fault(t.table, t.tags, name, static_cast<int>(n))) {
+                type_curves_fault(t.table, t.tags, name, points)) {
             report_refused_record(t.table, name, *why);
             return true;
         }
@@ -111,10 +116,16 @@ std::int16_t read_setup_record(std::int16_t s, int k) {
     TableRecord record(table);
     SetupReadContext cx{max_frequency(), system_select_per_type(), pc_sound_monitor_on()};
     const std::string name = record.text("TYPE").value_or("");
-    const RecordPlace place{&g_typedb.loaded, s, k, &cx};
+    // The records are judged on a copy of the loaded type into which the
+    // type's records are read one after the other, so that a rule sees the
+    // type's own values (the phase table's points its POINT), not those of
+    // the type loaded before.
+    auto judged = std::make_unique<LoadedType>();
+    judged->setup = g_typedb.loaded.setup;
     std::vector<std::string> repairs;
-    if (refuses_record(table, name, setup_fields(), place, &repairs) ||
-        other_records_refused(name, s, k, repairs) || curves_refused(record, name, place))
+    if (refused_as_read(table, name, setup_fields(), {judged.get(), s, k, &cx}, repairs) ||
+        other_records_refused(*judged, name, s, k, repairs) ||
+        curves_refused(name, curve_points_of(judged->setup, s)))
         return 1;
     log_record_repairs(repairs);
     if (decode_setup_record(g_typedb.loaded, record, s, k, cx)) return 1;
@@ -124,8 +135,11 @@ std::int16_t read_setup_record(std::int16_t s, int k) {
 }
 
 std::int16_t write_setup_record(const char* type_name) {
-    return write_type_record(g_typedb.tables.setup.table, type_name, [](RecordOut& record) {
-        if (!encode_setup_record(g_typedb.loaded, record)) {
+    dbase::Table* table = g_typedb.tables.setup.table;
+    const std::optional<long> stored_out_mute =
+        seek_type(table, type_name) ? TableRecord(table).number("OUT_MUTE", false) : std::nullopt;
+    return write_type_record(table, type_name, [&](RecordOut& record) {
+        if (!encode_setup_record(g_typedb.loaded, record, stored_out_mute)) {
             show_error(
                 "WARNING - Your IO setting can NOT be stored.\nYou must make a new database to do "
                 "so, V7SETUP.DBF.");

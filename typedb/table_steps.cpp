@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "app/boxes.h"
+#include "app/read_repairs.h"
 #include "platform/sys/files.h"
-#include "settings/read_repairs.h"
 #include "typedb/text_fields.h"
 #include "typedb/typedb_state.h"
 
@@ -310,8 +310,14 @@ std::string shown_type_name(std::string_view type_name) {
 bool refuses_record(dbase::Table* table, std::string_view type_name,
                     std::span<const FieldDef> fields, const RecordPlace& place,
                     std::vector<std::string>* repairs) {
+    return refuses_record(table, type_name, check_record(TableRecord(table), fields, place),
+                          repairs);
+}
+
+bool refuses_record(const dbase::Table* table, std::string_view type_name,
+                    const std::vector<FieldValue>& found, std::vector<std::string>* repairs) {
     std::vector<std::string> lines;
-    for (const FieldValue& v : check_record(TableRecord(table), fields, place)) {
+    for (const FieldValue& v : found) {
         if (!v.refused()) {
             lines.push_back("Type " + shown_type_name(type_name) + " in " + table->name() + ": " +
                             describe(v));
@@ -328,7 +334,7 @@ bool refuses_record(dbase::Table* table, std::string_view type_name,
 }
 
 void log_record_repairs(const std::vector<std::string>& lines) {
-    settings::note_repairs(home_folder(), lines);
+    changelog::note_repairs(home_folder(), lines);
 }
 
 void report_refused_record(const dbase::Table* table, std::string_view type_name,

@@ -100,6 +100,10 @@ void report_refused_record(const dbase::Table* table, std::string_view type_name
 bool refuses_record(dbase::Table* table, std::string_view type_name,
                     std::span<const FieldDef> fields, const RecordPlace& place,
                     std::vector<std::string>* repairs = nullptr);
+// The same for what check_record (or check_record_as_read) found of it.
+bool refuses_record(const dbase::Table* table, std::string_view type_name,
+                    const std::vector<FieldValue>& found,
+                    std::vector<std::string>* repairs = nullptr);
 // Writes each line to the change log, once in a run (with the settings
 // readers' lines, after the start-up has mended the log).
 void log_record_repairs(const std::vector<std::string>& lines);

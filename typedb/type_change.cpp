@@ -24,10 +24,6 @@ constexpr std::string_view kMagic = "Z950 type change 2\n";
 constexpr std::string_view kFirstMagic = "Z950 type change 1\n";
 constexpr std::string_view kListMagic = "Z950 type list 1\n";
 
-bool curve_table(int table) {
-    return table == 1 || table == 5 || table == 7;
-}
-
 std::string mark_path() {
     return log_folder() + "V7_TYPE.JNL";
 }
@@ -134,8 +130,8 @@ bool valid_kind(ChangeKind kind) {
 
 // Whether a key of a table is one of a (padded) name's.
 bool key_of(int table, std::string_view key, std::string_view name) {
-    return curve_table(table) ? key.size() == name.size() + 2 && key.substr(2) == name
-                              : key == name;
+    return is_curve_table(table) ? key.size() == name.size() + 2 && key.substr(2) == name
+                                 : key == name;
 }
 
 void put_key(Out& out, const TypeImage::Key& k) {
@@ -469,6 +465,10 @@ const char* type_table_name(int table) {
     return table >= 0 && table < kTypeTables ? kTableNames[table] : "";
 }
 
+bool is_curve_table(int table) {
+    return table == TABLE_CURVE || table == TABLE_PH_CURVE || table == TABLE_AI_CURVE;
+}
+
 std::vector<std::string> type_keys(int table, const std::string& name) {
     std::vector<std::string> keys;
     auto add = [&](const char* tag) {
@@ -476,14 +476,14 @@ std::vector<std::string> type_keys(int table, const std::string& name) {
         if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
     };
     switch (table) {
-        case 1:
+        case TABLE_CURVE:
             for (int i = 0; i < CURVE_INDEX_COUNT; ++i)
                 if (const char* tag = curve_tag(i)) add(tag);
             break;
-        case 5:
+        case TABLE_PH_CURVE:
             for (int k = 0; k < PH_CURVE_KINDS; ++k) add(ph_curve_tag(k));
             break;
-        case 7:
+        case TABLE_AI_CURVE:
             for (char d : std::string_view("012345689")) {  // there is no kind 7
                 const char a[3] = {'a', d, 0}, r[3] = {'r', d, 0};
                 add(a);
@@ -698,7 +698,7 @@ bool remove_unnamed_backups(const UnfinishedChange& change,
         const std::int64_t before = change.log_counts[static_cast<std::size_t>(i)];
         dbase::Table* t = log.tables[static_cast<std::size_t>(i)];
         if (before < 0 || !t || t->record_count() <= before) continue;
-        ok = remove_orphans(t, curve_table(i), before, named) && ok;
+        ok = remove_orphans(t, is_curve_table(i), before, named) && ok;
     }
     return log.close() && !log.failed && ok;
 }

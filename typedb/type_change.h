@@ -48,9 +48,22 @@ enum class ChangeKind : char {
     install = 'P',     // files made whole, to be put in place (finished at start-up)
 };
 
-// V7SETUP, V7CURVE, V7F_AVE, V7S_AVE, PH_SETUP, PH_CURVE, AI_SETUP, AI_CURVE.
-inline constexpr int kTypeTables = 8;
+// The eight tables of a type, in the order the mark keeps them and every
+// array of one entry per table follows.
+enum TypeTable : int {
+    TABLE_SETUP,     // V7SETUP
+    TABLE_CURVE,     // V7CURVE
+    TABLE_F_AVE,     // V7F_AVE
+    TABLE_S_AVE,     // V7S_AVE
+    TABLE_PH_SETUP,  // PH_SETUP
+    TABLE_PH_CURVE,  // PH_CURVE
+    TABLE_AI_SETUP,  // AI_SETUP
+    TABLE_AI_CURVE,  // AI_CURVE
+};
+inline constexpr int kTypeTables = TABLE_AI_CURVE + 1;
 const char* type_table_name(int table);
+// The tables keyed by a curve tag followed by the name.
+bool is_curve_table(int table);
 // The record keys of a name in one table: the name, or each curve tag the
 // program writes followed by the name.
 std::vector<std::string> type_keys(int table, const std::string& padded_name);

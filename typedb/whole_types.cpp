@@ -14,27 +14,17 @@
 
 namespace {
 
-enum { kSetup, kCurve, kFAve, kSAve, kPhSetup, kPhCurve, kAiSetup, kAiCurve };
-
-constexpr std::string_view kTypeCurveTags[] = {"dc", "oc", "ua", "la", "ub", "lb", "uc", "lc",
-                                               "ud", "ld", "ma", "ml", "mc", "bm", "2u", "2l",
-                                               "3u", "3l", "4u", "4l", "hu", "hl"};
-constexpr std::string_view kChannelLimits[] = {"ua", "la", "ub", "lb", "uc", "lc", "ud", "ld"};
 constexpr std::string_view kBands[][2] = {{"2u", "2l"}, {"3u", "3l"}, {"4u", "4l"}, {"hu", "hl"}};
 constexpr std::string_view kAiDigits = "012345689";
 
-bool curve_table(int table) {
-    return table == kCurve || table == kPhCurve || table == kAiCurve;
-}
-
 // A key of a curve table that is a type's: the curve code and the name.
 bool type_curve_tag(int table, std::string_view tag) {
-    if (table == kCurve) {
-        for (std::string_view t : kTypeCurveTags)
+    if (table == TABLE_CURVE) {
+        for (std::string_view t : type_curve_tags())
             if (t == tag) return true;
         return false;
     }
-    if (table == kPhCurve) {
+    if (table == TABLE_PH_CURVE) {
         for (int k = 0; k < PH_CURVE_KINDS; ++k)
             if (tag == ph_curve_tag(k)) return true;
         return false;
@@ -73,14 +63,14 @@ bool read_table(int table, std::map<std::string, NameRecords>& held) {
         if (!type) return false;
         const std::string key = type->text();
         std::string tag, owner = key;
-        if (curve_table(table)) {
+        if (is_curve_table(table)) {
             tag = key.substr(0, 2);
             owner = key.size() > 2 ? key.substr(2) : std::string();
             if (!type_curve_tag(table, tag)) continue;
         }
         NameRecords& h = held[padded_type_name(owner)];
         h.keys[static_cast<std::size_t>(table)].insert(tag);
-        if (table == kAiSetup) {
+        if (table == TABLE_AI_SETUP) {
             for (char d : kAiDigits) {
                 const std::string kind = std::string("AI_C") + d;
                 if (flag_on(t, kind + "X") || flag_on(t, kind + "R")) h.ai_kinds_on.insert(d);
@@ -101,31 +91,32 @@ std::vector<std::string> faults_of(const NameRecords& h) {
         return h.keys[static_cast<std::size_t>(table)].count(std::string(tag)) > 0;
     };
     std::vector<std::string> faults, absent;
-    for (int t : {kSetup, kCurve, kFAve, kSAve, kPhSetup, kPhCurve})
+    for (int t :
+         {TABLE_SETUP, TABLE_CURVE, TABLE_F_AVE, TABLE_S_AVE, TABLE_PH_SETUP, TABLE_PH_CURVE})
         if (h.keys[static_cast<std::size_t>(t)].empty()) absent.push_back(type_table_name(t));
     if (!absent.empty()) faults.push_back("not in " + joined(absent));
 
     std::vector<std::string> lacks;
-    if (!h.keys[kCurve].empty()) {
-        for (std::string_view tag : kChannelLimits)
-            if (!has(kCurve, tag)) lacks.emplace_back(tag);
+    if (!h.keys[TABLE_CURVE].empty()) {
+        for (int index : LIMIT_CURVE_INDEXES)
+            if (!has(TABLE_CURVE, curve_tag(index))) lacks.emplace_back(curve_tag(index));
         for (const auto& band : kBands) {
-            if (has(kCurve, band[0]) != has(kCurve, band[1]))
-                lacks.emplace_back(has(kCurve, band[0]) ? band[1] : band[0]);
+            if (has(TABLE_CURVE, band[0]) != has(TABLE_CURVE, band[1]))
+                lacks.emplace_back(has(TABLE_CURVE, band[0]) ? band[1] : band[0]);
         }
         if (!lacks.empty()) faults.push_back("V7CURVE lacks " + joined(lacks));
     }
     lacks.clear();
-    if (!h.keys[kPhCurve].empty()) {
+    if (!h.keys[TABLE_PH_CURVE].empty()) {
         for (int k = 0; k < PH_CURVE_KINDS; ++k)
-            if (!has(kPhCurve, ph_curve_tag(k))) lacks.emplace_back(ph_curve_tag(k));
+            if (!has(TABLE_PH_CURVE, ph_curve_tag(k))) lacks.emplace_back(ph_curve_tag(k));
         if (!lacks.empty()) faults.push_back("PH_CURVE lacks " + joined(lacks));
     }
     lacks.clear();
     for (char d : h.ai_kinds_on) {
         for (char side : {'a', 'r'}) {
             const std::string tag{side, d};
-            if (!has(kAiCurve, tag)) lacks.push_back(tag);
+            if (!has(TABLE_AI_CURVE, tag)) lacks.push_back(tag);
         }
     }
     if (!lacks.empty()) faults.push_back("AI_CURVE lacks " + joined(lacks));

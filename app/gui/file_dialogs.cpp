@@ -2,8 +2,9 @@
 
 #include <cstring>
 
-std::optional<std::string> browse_for_folder(ui::Window* owner, char* display_name) {
-    auto path = ui::browse_folder(owner, "Choose a Folder");
+std::optional<std::string> browse_for_folder(ui::Window* owner, char* display_name,
+                                             const std::string& start) {
+    auto path = ui::browse_folder(owner, "Choose a Folder", start, &g_app.last_file_folder);
     if (!path) return std::nullopt;
     if (display_name) {
         std::string name = *path;

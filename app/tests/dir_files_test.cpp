@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "app/dir_files.h"
 #include "app/testing/box_script.h"
@@ -131,6 +132,29 @@ TEST_F(DirFiles, EnsureConfigPathStoresTheTrailingBackslash) {
     char full[8] = "C:\\PROG";
     EXPECT_EQ(ensure_config_path(full, sizeof full), 0);
     EXPECT_STREQ(full, "C:\\PROG");
+}
+
+// A path stays inside the drive folders without "..", with a slash as a
+// backslash, and with a root only after a drive.
+TEST(StaysInsideDriveFolders, NoParentFolderAndNoRootOfTheSystem) {
+    const std::pair<const char*, bool> cases[] = {
+        {"C:\\V7\\DATA\\", true},
+        {"C:/V7/DATA/", true},
+        {"c:", true},
+        {"\\RES\\", true},
+        {"V7\\RES", true},
+        {"C:\\V7..\\X..Y\\", true},
+        {"", true},
+        {"C:\\..\\X\\", false},
+        {"C:/../X/", false},
+        {"C:..", false},
+        {"D:\\V7\\..", false},
+        {"..\\X", false},
+        {"/tmp/X", false},
+        {"C:\\V7/../../X\\", false},
+    };
+    for (const auto& [path, inside] : cases)
+        EXPECT_EQ(stays_inside_drive_folders(path), inside) << path;
 }
 
 }  // namespace

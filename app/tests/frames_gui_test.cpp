@@ -3,6 +3,7 @@
 #include <functional>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QImage>
 #include <QRect>
 #include <QSpontaneKeyEvent>
@@ -48,6 +49,7 @@ class Frames : public ::testing::Test {
         g_app.menu_scale = 0;
         g_app.main_placement = {};
         g_app.instrument_serial = 0;
+        g_app.last_file_folder.clear();
     }
 };
 
@@ -288,18 +290,30 @@ TEST_F(Frames, ModeWindowOpensAtItsOpenerAndLeavesItWhereItWas) {
     }
 }
 
+// A dialog with a bare name opens where the last choice of the run was
+// made; the folder browser opens at the folder its caller gives.
 TEST_F(Frames, FileDialogsAndFolderBrowser) {
     sys::TempDir dir;
     dir.make_station();
     sys::make_dirs("C:\\V7\\DATA");
+    sys::make_dirs("C:\\V7\\REF");
     sys::write_all("C:\\V7\\DATA\\v7m_stat.dat", "x");
+    auto shown = [](const t::Modal& m) {
+        return m.widget()->findChild<QComboBox*>("look_in")->currentText().toStdString();
+    };
     t::Driver drv;
     drv.next([](t::Modal& m) {
            EXPECT_EQ(m.caption(), "Open Statistical Data File");
            m.choose("C:\\V7\\DATA\\v7m_stat.dat");
        })
-        .next([](t::Modal& m) { m.cancel(); })
-        .next([](t::Modal& m) { m.choose("C:\\V7\\DATA"); });
+        .next([&](t::Modal& m) {
+            EXPECT_EQ(shown(m), "C:\\V7\\DATA");
+            m.cancel();
+        })
+        .next([&](t::Modal& m) {
+            EXPECT_EQ(shown(m), "C:\\V7\\REF");
+            m.choose("C:\\V7\\DATA");
+        });
     W3ReadFile open("Open Statistical Data File", "C:\\V7\\DATA\\v7m_stat.dat",
                     "Z380 Data Files(*.dat)|*.dat||");
     EXPECT_EQ(open.run_modal(), 1);
@@ -307,7 +321,8 @@ TEST_F(Frames, FileDialogsAndFolderBrowser) {
     W3SaveFile save("Save Converted Data to File", "V7DAT.txt", "Data Files(*.txt)|*.txt||");
     EXPECT_NE(save.run_modal(), 1);
     char name[260] = "untouched";
-    EXPECT_EQ(browse_for_folder(nullptr, name), std::optional<std::string>("C:\\V7\\DATA"));
+    EXPECT_EQ(browse_for_folder(nullptr, name, "C:\\V7\\REF\\"),
+              std::optional<std::string>("C:\\V7\\DATA"));
     EXPECT_STREQ(name, "DATA");
 }
 

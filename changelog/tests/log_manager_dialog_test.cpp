@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "changelog/backup.h"
 #include "changelog/entry.h"
 #include "changelog/gui/log_manager_dialog.h"
@@ -12,6 +14,7 @@
 namespace {
 
 using namespace changelog;
+namespace fs = std::filesystem;
 namespace t = ui::testing;
 
 class LogManagerDialog : public GrantedEntryTest {
@@ -191,9 +194,33 @@ TEST_F(LogManagerDialog, CleanUpToADayKeepsLaterEntriesWhole) {
     EXPECT_EQ(log_text(), later);
 }
 
-TEST_F(LogManagerDialog, WithoutALogTheDialogClosesAtOnce) {
-    TreeList dialog;
-    EXPECT_EQ(dialog.run_modal(), ui::IDCANCEL);
+// On a new station nothing has been logged: the manager says so by showing
+// an empty log, even with no LOG folder at all.
+TEST_F(LogManagerDialog, WithoutALogTheManagerShowsAnEmptyOne) {
+    fs::remove_all(dir.path() / "drives/c/HOME/LOG");
+    t::Driver drv;
+    drv.next([&](t::Modal& m) {
+        ui::Dialog& d = *m.dialog();
+        EXPECT_EQ(d.text(), "Log Manager - Size: 0.000 Mb");
+        EXPECT_EQ(children(d, 0), (std::vector<std::string>{"Global Changes", "Setup Changes"}));
+        EXPECT_TRUE(children(d, item(d, {"Global Changes"})).empty());
+        EXPECT_TRUE(children(d, item(d, {"Setup Changes"})).empty());
+        EXPECT_FALSE(d.is_item_enabled(ids::log_manager::kRestore));
+        t::click(d, ids::log_manager::kExit);
+    });
+    EXPECT_EQ(TreeList(nullptr).run_modal(), ui::IDOK);
+    EXPECT_EQ(drv.pending(), 0u);
+}
+
+// A log that cannot be read is named in a box, and the manager closes.
+TEST_F(LogManagerDialog, ALogThatCannotBeReadIsNamedAndTheManagerCloses) {
+    ASSERT_TRUE(sys::make_dir("C:\\HOME\\LOG\\V7_LOG.TXT"));  // a folder in its place
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::Ok);
+    EXPECT_EQ(TreeList(nullptr).run_modal(), ui::IDCANCEL);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text.rfind("The change log LOG\\V7_LOG.TXT could not be read.", 0),
+              0u);
 }
 
 }  // namespace

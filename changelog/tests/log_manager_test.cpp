@@ -92,9 +92,35 @@ TEST_F(LogFileTest, TreeIndexAndEntryTextAsTheDialogShowsThem) {
         "Backup setup made in LOG path    as:030526090703\n");
     EXPECT_FALSE(read_log_entry(home(), "#Global#", "26/03/05 09:07:03", entry, text));
     EXPECT_EQ(text, "");
+}
 
-    sys::remove_file("C:\\HOME\\LOG\\V7_LOG.TXT");
+// A log not written yet is an empty one, and its index is emptied with it;
+// a log that is there but cannot be read is never shown as empty.
+TEST_F(LogFileTest, ALogNotWrittenYetIsEmptyAndOneThatCannotBeReadIsNamed) {
+    write_log(kLog);
+    LogTree tree;
+    std::string caption;
+    ASSERT_TRUE(build_log_tree(home(), tree, caption));
+    ASSERT_EQ(sys::remove_file("C:\\HOME\\LOG\\V7_LOG.TXT"), 0);
+    {
+        BoxScript boxes;
+        ASSERT_TRUE(build_log_tree(home(), tree, caption));
+        EXPECT_TRUE(tree.global_dates.empty());
+        EXPECT_TRUE(tree.types.empty());
+        EXPECT_EQ(sys::read_all("C:\\HOME\\LOG\\V7_LOG.BIN"), "");
+        EXPECT_TRUE(boxes.shown().empty());
+    }
+    ASSERT_TRUE(sys::make_dir("C:\\HOME\\LOG\\V7_LOG.TXT"));  // a folder in its place
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::Ok);
     EXPECT_FALSE(build_log_tree(home(), tree, caption));
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].kind, BoxKind::Error);
+    EXPECT_EQ(boxes.shown()[0].text.rfind("The change log LOG\\V7_LOG.TXT could not be read.\n"
+                                          "C:\\HOME\\LOG\\V7_LOG.TXT\n",
+                                          0),
+              0u)
+        << boxes.shown()[0].text;
 }
 
 TEST_F(LogFileTest, TextPaneScrollsWithinTheText) {

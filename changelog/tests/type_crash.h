@@ -51,10 +51,6 @@ namespace type_crash {
 using TypeRecords = std::array<std::vector<std::string>, kTypeTables>;
 using StationTypes = std::map<std::string, TypeRecords>;
 
-inline bool curve_table(int table) {
-    return table == 1 || table == 5 || table == 7;
-}
-
 // The live records of a table file: key field (the first) to the record.
 inline std::vector<std::pair<std::string, std::string>> dbf_records(const std::string& path) {
     std::vector<std::pair<std::string, std::string>> out;
@@ -76,7 +72,7 @@ inline StationTypes read_types(const std::string& folder = "C:\\V7\\REF\\") {
     for (int t = 0; t < kTypeTables; ++t) {
         for (const auto& [key, record] :
              dbf_records(folder + type_table_name(t) + std::string(".DBF"))) {
-            const std::string name = curve_table(t) ? key.substr(2) : key;
+            const std::string name = is_curve_table(t) ? key.substr(2) : key;
             types[name][static_cast<std::size_t>(t)].push_back(record);
         }
     }
@@ -91,7 +87,7 @@ inline std::set<std::string> log_backups() {
     for (int t = 0; t < kTypeTables; ++t) {
         for (const auto& [key, record] :
              dbf_records("C:\\HOME\\LOG\\" + std::string(type_table_name(t)) + ".DBF"))
-            names.insert(curve_table(t) ? key.substr(2, 12) : key.substr(0, 12));
+            names.insert(is_curve_table(t) ? key.substr(2, 12) : key.substr(0, 12));
     }
     return names;
 }

@@ -197,7 +197,11 @@ bool left_by_interrupted_create(std::string_view name) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>((*bytes)[i]); };
     const std::uint32_t count =
         byte(4) | byte(5) << 8 | byte(6) << 16 | std::uint32_t(byte(7)) << 24;
-    return count == 0 && byte(28) != 0 && !sys::file_exists(detail::replace_extension(dbf, ".MDX"));
+    // Nothing past the header and its end byte: records appended after a
+    // count never written are no create's.
+    const std::size_t header = byte(8) | byte(9) << 8;
+    return count == 0 && bytes->size() <= header + 1 && byte(28) != 0 &&
+           !sys::file_exists(detail::replace_extension(dbf, ".MDX"));
 }
 
 bool remove_interrupted_create(std::string_view name) {

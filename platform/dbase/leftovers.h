@@ -4,6 +4,7 @@
 // engine writes beside a table or index before naming them into place.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -11,20 +12,45 @@
 
 namespace dbase {
 
-// The record count of a table against what its file holds.
-struct WholeRecords {
+// What mending a table's record count found and changes.
+struct RecordCount {
     std::uint32_t counted = 0;  // by the header
     std::uint32_t kept = 0;     // whole records in the file, the count now
+    std::uint64_t cut = 0;      // bytes taken off after them (an end byte aside)
+    // Where the bytes cut are kept when they are as long as a record or
+    // longer: they may hold records this engine cannot read.
+    std::string kept_in;
 };
 
-// A table whose header counts more records than its file holds (storage
-// damage, not a stop: an append writes its record before the count) is cut
-// back to its last whole record, with the end-of-file byte after it, and
-// counts the records kept; every whole record stays byte for byte and its
-// indexes are rebuilt at their next open. ok, changing nothing, when the
-// count fits; a header that does not hold together gets the code an open
-// refuses it with, and the file stays as it was. Reports nothing.
-Code cut_to_whole_records(std::string_view name, WholeRecords* found = nullptr);
+// Brings a table's record count to the whole records its file holds, each
+// kept byte for byte (its indexes are rebuilt at their next open):
+// - a count above them (storage damage, not a stop: an append writes its
+//   record before the count) is cut back to them, with the part of a record
+//   after the last one;
+// - a count below them (records appended after it was last written) is
+//   raised over the whole records after the counted ones, up to the first
+//   that no writer could have left (a deletion flag, then fields of their
+//   type's characters);
+// - other bytes after the records are cut, with the end-of-file byte after
+//   the last one.
+// `before_change`, when given, learns what is to change before any byte of
+// the table does, so that a line it writes survives a stop in between. ok,
+// changing nothing, when the count fits and nothing follows the records; a
+// header that does not hold together gets the code an open refuses it with,
+// and the file stays as it was. Reports nothing.
+Code mend_record_count(std::string_view name, RecordCount* found = nullptr,
+                       const std::function<void(const RecordCount&)>& before_change = {});
+
+// The n-th name beside a file for what is kept of it: its stem with `ext`
+// (3 characters) for n = 0, then with the extension's end replaced by n
+// ("V7STAT.BAD", "V7STAT.BA1" .. "V7STAT.BA9", "V7STAT.B10" .. "V7STAT.B99");
+// empty past those.
+std::string name_beside(std::string_view name, std::string_view ext, int n);
+// The first of those names that no file has; empty when every one is taken.
+std::string free_name_beside(std::string_view name, std::string_view ext);
+// Gives a file a name no file has yet, never replacing one, and flushes the
+// folder; false when that failed.
+bool rename_to_new_name(std::string_view from, std::string_view to);
 
 // The work file beside a table or index file of that name.
 std::string work_file_of(std::string_view name);

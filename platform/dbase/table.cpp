@@ -120,7 +120,8 @@ Code read_layout(const File& file, TableLayout& out) {
     if (!file.read_at(0, head.data(), head.size())) return Code::read_failed;
     std::size_t offset = 0;
     out.fields.clear();
-    for (std::size_t pos = 32; pos + 32 <= out.header_len && head[pos] != 0x0D; pos += 32) {
+    std::size_t pos = 32;
+    for (; pos + 32 <= out.header_len && head[pos] != 0x0D; pos += 32) {
         const std::uint8_t* d = head.data() + pos;
         const char* raw = reinterpret_cast<const char*>(d);
         FieldLayout f;
@@ -137,6 +138,10 @@ Code read_layout(const File& file, TableLayout& out) {
         out.fields.push_back(std::move(f));
     }
     if (out.fields.empty() || offset + 1 != out.record_len) return Code::bad_header;
+    // The terminator ends the header right after the last field, as every
+    // table is written: a header length that says otherwise would put every
+    // record somewhere else.
+    if (pos + 1 != out.header_len || head[pos] != 0x0D) return Code::bad_header;
 
     // The record count is checked against the file length before it is used.
     // Bytes past the counted records are an append that never returned: the

@@ -157,10 +157,15 @@ bool flush_in_batch(std::FILE* f) {
     return fd >= 0 && (defer_sync(fd) || ::fsync(fd) == 0);
 }
 
+std::optional<FileKey> file_key(std::string_view path) {
+    struct stat st;
+    if (::stat(to_native(path).c_str(), &st) != 0) return std::nullopt;
+    return FileKey{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
 bool same_file(std::string_view a, std::string_view b) {
-    struct stat sa, sb;
-    return ::stat(to_native(a).c_str(), &sa) == 0 && ::stat(to_native(b).c_str(), &sb) == 0 &&
-           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    const auto ka = file_key(a);
+    return ka && ka == file_key(b);
 }
 
 AppendOutcome append_whole(std::FILE* f, std::string_view bytes) {

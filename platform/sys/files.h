@@ -4,6 +4,7 @@
 // and CR LF reads back as "\n" (a lone LF reads as "\n" too). Binary modes
 // pass bytes through.
 
+#include <compare>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -42,8 +43,17 @@ bool seek(std::FILE* f, std::int64_t offset);
 bool seek_end(std::FILE* f);
 // The stream's position, or -1 on failure.
 std::int64_t tell(std::FILE* f);
-// True when both paths name one existing file (the same file by identity:
-// links and other spellings of a path included).
+// The identity of an existing file or folder: two paths name one (links and
+// other spellings of a path included) exactly when their keys are equal.
+// Resolving each path once and comparing keys keeps a check of many paths
+// linear.
+struct FileKey {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    auto operator<=>(const FileKey&) const = default;
+};
+std::optional<FileKey> file_key(std::string_view path);
+// True when both paths name one existing file.
 bool same_file(std::string_view a, std::string_view b);
 
 // What an append of one record left behind.

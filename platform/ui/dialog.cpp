@@ -31,6 +31,7 @@
 #include "platform/ui/dialog_look.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/modal.h"
+#include "platform/ui/screen_fit.h"
 
 namespace ui {
 
@@ -244,6 +245,7 @@ Dialog::Dialog(int resource_id, Window* owner)
       templ_(resources().dialog(resource_id, &variant_)),
       owner_(owner) {
     set_widget(new DialogWidget(this));
+    follower_ = new FrameFollower(widget(), [this](const QMargins& frame) { refit(frame); });
     if (templ_) build();
 }
 
@@ -478,31 +480,6 @@ ControlKind Dialog::control_kind(int id) const {
     return c ? c->kind : ControlKind::Static;
 }
 
-QRect modal_dialog_place(const QSize& size, const QMargins& frame, const QRect& area,
-                         const QRect& screen) {
-    QRect r(QPoint(0, 0), size);
-    r.moveCenter(area.center());
-    return keep_on_screen(r, frame, screen);
-}
-
-namespace {
-
-// Centred on its owner's window, else on the screen, at every showing: Qt's
-// own placement adds a guess of the frames of whatever windows are visible,
-// so the same dialog would open somewhere else each time. A maximised owner
-// is centred on as the screen it fills: shown again after a mode window, it
-// has that size only once the window manager has answered.
-void place_centred(QWidget* d, const QWidget* owner) {
-    if (owner && !owner->isVisible()) owner = nullptr;
-    const QScreen* s = owner ? owner->screen() : d->screen();
-    if (!s) s = QGuiApplication::primaryScreen();
-    const QRect screen = s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
-    const QRect area = owner && !owner->isMaximized() ? owner->geometry() : screen;
-    d->setGeometry(modal_dialog_place(d->size(), detail::frame_margins(d, owner), area, screen));
-}
-
-}  // namespace
-
 int Dialog::run_modal() {
     if (!templ_) return -1;
     auto* d = static_cast<QDialog*>(widget());
@@ -518,12 +495,8 @@ int Dialog::run_modal() {
     on_init();
     if (!ending_) {
         before_show();
-        if (scroll_to_fit_) {
-            const QWidget* over = parent && parent->isVisible() ? parent : d;
-            const QScreen* s = over->screen() ? over->screen() : QGuiApplication::primaryScreen();
-            if (s) fit_screen(s->availableGeometry(), detail::frame_margins(d, parent));
-        }
-        place_centred(d, parent);
+        fit_to_screen(parent);
+        place_modal(d, parent);
         ModalInfo info;
         info.kind = ModalKind::Dialog;
         info.widget = d;
@@ -543,12 +516,10 @@ bool Dialog::create_modeless() {
     ending_ = false;
     on_init();
     before_show();
+    fit_to_screen(nullptr);
     if (templ_->flags & kVisible) {
         QWidget* w = widget();
-        if (QScreen* s = QGuiApplication::primaryScreen()) {
-            QRect a = s->availableGeometry();
-            w->move(a.center() - QPoint(w->width() / 2, w->height() / 2));
-        }
+        place_modal(w, nullptr);
         show(kShow);
         w->raise();
     }
@@ -979,8 +950,26 @@ void scroll_into_view(QWidget* w) {
     show(area->verticalScrollBar(), r.top(), r.bottom() + 1, view.height());
 }
 
+void Dialog::fit_to_screen(const QWidget* over) {
+    fit_screen(available_area(widget(), over), detail::frame_margins(widget(), over));
+}
+
+void Dialog::refit(const QMargins& frame) {
+    QWidget* w = widget();
+    QRect area(fit_area_.left, fit_area_.top, fit_area_.width(), fit_area_.height());
+    if (area.isEmpty()) area = available_area(w);  // shown before it was fitted
+    fit_screen(area, frame);
+    if (modal_)
+        place_modal(w, w->parentWidget());
+    else
+        w->setGeometry(keep_on_screen(w->geometry(), frame, area));
+}
+
 void Dialog::fit_screen(const QRect& screen, const QMargins& frame) {
     QWidget* w = widget();
+    fit_area_ = {screen.left(), screen.top(), screen.left() + screen.width(),
+                 screen.top() + screen.height()};
+    follower_->fitted(frame);
     // Controls that reach past the template's edge at a large font are
     // scrolled to as well.
     QSize full = scroll_ ? scroll_->widget()->size() : w->size();
@@ -993,6 +982,9 @@ void Dialog::fit_screen(const QRect& screen, const QMargins& frame) {
     if (!scroll_ && w->width() <= room.width() && w->height() <= room.height()) return;
     if (!scroll_) {
         const QList<QWidget*> controls = w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        // A control taken into another parent loses the focus on the way.
+        QWidget* focused = w->focusWidget();
+        ++quiet_;
         scroll_ = new QScrollArea(w);
         scroll_->setFrameShape(QFrame::NoFrame);
         auto* content = new QWidget;
@@ -1008,6 +1000,8 @@ void Dialog::fit_screen(const QRect& screen, const QMargins& frame) {
             child->setVisible(shown);
         }
         scroll_->show();
+        if (focused) focused->setFocus(Qt::OtherFocusReason);
+        --quiet_;
     }
     // A bar along one edge takes room from the other direction.
     const int bar = w->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, w);

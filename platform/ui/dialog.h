@@ -24,10 +24,11 @@
 class QMargins;
 class QRect;
 class QScrollArea;
-class QSize;
 class QWidget;
 
 namespace ui {
+
+class FrameFollower;
 
 enum DialogResult {
     IDOK = 1,
@@ -119,13 +120,14 @@ class Dialog : public Window {
     void set_default_button(int id);
     int default_button() const { return default_id_; }
 
-    // A dialog larger than the screen it opens on shows its controls in a
-    // scroll area that the screen holds and that follows the focus, so that
-    // every control stays within reach (a large font on a small screen).
-    // Asked for by the dialog; run_modal() fits it to its screen.
-    void set_scroll_to_fit(bool on) { scroll_to_fit_ = on; }
-    // Fits the dialog to the available area `screen` with the window
-    // system's `frame` around it, as run_modal() does.
+    // run_modal() and create_modeless() fit every dialog to the screen it
+    // opens on: one larger than the screen's available area, its frame
+    // included, shows its controls in a scroll area that the screen holds and
+    // that follows the focus, so that every control stays within reach (a
+    // large font on a small screen); one that fits keeps its designed size.
+    // Fitted for the frame other windows showed, it is fitted again when the
+    // window system draws another around it.
+    // Fits the dialog to the available area `screen` with `frame` around it.
     void fit_screen(const QRect& screen, const QMargins& frame);
     // The scroll area once the controls are in one, else null.
     QScrollArea* scroll_area() const { return scroll_; }
@@ -204,6 +206,10 @@ class Dialog : public Window {
     void show_default_look(const Control* on);
     // The size the controls take: the dialog's, or the scrolled area's.
     void set_client_size(int width, int height);
+    // Fits it to the screen it opens on (over `over` while that shows).
+    void fit_to_screen(const QWidget* over);
+    // The window system drew `frame` around it, not the one it was fitted to.
+    void refit(const QMargins& frame);
 
     int resource_id_;
     int variant_ = 0;
@@ -220,8 +226,9 @@ class Dialog : public Window {
     bool ending_ = false;
     bool created_ = false;
     bool spin_step_refused_ = false;
-    bool scroll_to_fit_ = false;
     QScrollArea* scroll_ = nullptr;
+    FrameFollower* follower_ = nullptr;
+    Rect fit_area_;                         // the available area it was last fitted to
     int quiet_ = 0;                         // >0 while the layer changes controls itself
     int home_width_ = 0, home_height_ = 0;  // the template's size in pixels
 };
@@ -240,13 +247,6 @@ struct DialogUnits {
     int y(int du) const { return (du * base_y + 4) / 8; }
 };
 DialogUnits dialog_units(std::string_view face, int points);
-
-// Where a modal dialog of client size `size` opens: centred on `area` (its
-// owner, else the screen), then moved onto `screen` far enough that its frame
-// (`frame`, what the window system adds around the client area) is on it
-// too, the top last: a dialog taller than the screen keeps its title bar.
-QRect modal_dialog_place(const QSize& size, const QMargins& frame, const QRect& area,
-                         const QRect& screen);
 
 // The font variant (0..2) of windows made without a template (message
 // boxes): the program tells the layer where its dialog variant lives.

@@ -16,8 +16,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStyle>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -29,6 +29,7 @@
 #include "platform/ui/message_box.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/resources.h"
+#include "platform/ui/screen_fit.h"
 #include "platform/ui/window.h"
 
 namespace ui {
@@ -46,10 +47,6 @@ std::string sstr(const QString& s) {
     return s.toLatin1().toStdString();
 }
 
-bool is_windows_path(const std::string& p) {
-    return p.size() >= 2 && p[1] == ':' && std::isalpha(static_cast<unsigned char>(p[0]));
-}
-
 bool is_sep(char c) {
     return c == '\\' || c == '/';
 }
@@ -58,9 +55,10 @@ char lower(char c) {
     return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
 }
 
-bool iless(const std::string& a, const std::string& b) {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                        [](char x, char y) { return lower(x) < lower(y); });
+int icompare(std::string_view a, std::string_view b) {
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (lower(a[i]) != lower(b[i])) return lower(a[i]) < lower(b[i]) ? -1 : 1;
+    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
 }
 
 bool iequal(std::string_view a, std::string_view b) {
@@ -159,16 +157,27 @@ std::optional<Place> resolve(const Place& from, std::string_view typed) {
     return out;
 }
 
-// Where a dialog starts for a name without a folder: the current directory
-// when it lies on a drive; the program folder has no drive of its own, so
-// then the root of drive C:, or of the first drive there is.
-Place start_place() {
+// The current directory when it lies on a drive; the program folder has no
+// drive of its own, so then the root of drive C:, or of the first drive there is.
+Place current_place() {
     const std::string here = sys::to_windows(sys::current_dir());
     if (sys::is_program_path(here))
         if (auto p = resolve(Place{}, here)) return *p;
     for (char d : std::string("CDEFGHIJKLMNOPQRSTUVWXYZAB"))
         if (drive_exists(d)) return Place{d, {}};
     return Place{};
+}
+
+// Where a dialog opens: the first of these folders that exists, else the
+// current one.
+Place start_place(std::initializer_list<const std::string*> folders) {
+    const Place here = current_place();
+    for (const std::string* f : folders) {
+        if (!f || f->empty()) continue;
+        const std::optional<Place> p = resolve(here, *f);
+        if (p && sys::dir_exists(p->text())) return *p;
+    }
+    return here;
 }
 
 // The nearest folder that exists, from `p` up to its drive's root.
@@ -235,6 +244,45 @@ std::vector<Filter> parse_filter(const std::string& text) {
 enum Column { kName, kSize, kType, kDate, kColumns };
 constexpr int kIsFolder = Qt::UserRole;
 
+// One line of the list, with the values it sorts by.
+struct Entry {
+    std::string name;
+    bool folder = false;
+    std::uint64_t size = 0;
+    std::optional<std::int64_t> mtime;
+    std::string type() const { return folder ? "File folder" : type_text(name); }
+};
+
+template <typename T>
+int compare(const T& a, const T& b) {
+    return a < b ? -1 : b < a ? 1 : 0;
+}
+
+// Folders before files in either order; sizes and dates by value; equal
+// keys by name.
+bool sorts_before(const Entry& a, const Entry& b, int column, Qt::SortOrder order) {
+    if (a.folder != b.folder) return a.folder;
+    int c = 0;
+    if (column == kSize) c = compare(a.size, b.size);
+    if (column == kType) c = icompare(a.type(), b.type());
+    if (column == kDate) c = compare(a.mtime, b.mtime);
+    if (c == 0) c = icompare(a.name, b.name);
+    return order == Qt::AscendingOrder ? c < 0 : c > 0;
+}
+
+// The first character of `text` the station's names cannot hold: they are
+// 8-bit Latin-1, where any other character would come out as '?', a
+// wildcard. Empty when there is none.
+QString unheld_character(const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].unicode() <= 0xFF) continue;
+        const bool pair =
+            text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        return text.mid(i, pair ? 2 : 1);
+    }
+    return {};
+}
+
 }  // namespace
 
 struct FileDialog::Impl {
@@ -254,16 +302,24 @@ struct FileDialog::Impl {
     std::vector<Place> look_in_places;
     std::vector<Filter> filters;
     std::vector<std::string> patterns;
+    std::vector<Entry> entries;
+    int sort_column = kName;
+    Qt::SortOrder sort_order = Qt::AscendingOrder;
+    bool sized = false;
     std::string chosen;
 
     void build();
     void show_folder();
+    void fill_list(bool keep_current);
     void fill_look_in();
     void fit_columns();
     void go_to(const Place& p);
+    void go_up();
     void ok_pressed();
     void choose(const std::string& path);
-    void refuse(const std::string& text);
+    // `text` in the program's 8-bit text, or in UTF-8 with message_box_utf8.
+    void refuse(const std::string& text, decltype(&message_box) show = message_box);
+    void place_on_screen(const QWidget* owner);
     bool is_folder(const QTreeWidgetItem* item) const {
         return item && item->data(kName, kIsFolder).toBool();
     }
@@ -283,6 +339,7 @@ void FileDialog::Impl::build() {
     look_in->setObjectName("look_in");
     grid->addWidget(look_in, 0, 1);
     up = new QToolButton(&dlg);
+    up->setObjectName("up");
     up->setIcon(dlg.style()->standardIcon(QStyle::SP_FileDialogToParent));
     up->setToolTip("Up One Level");
     grid->addWidget(up, 0, 2);
@@ -301,6 +358,10 @@ void FileDialog::Impl::build() {
     header->setSectionResizeMode(kName, QHeaderView::Stretch);
     for (int c : {kSize, kType, kDate})
         header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    // A click on a column sorts by it, a second one the other way round.
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(sort_column, sort_order);
     list->headerItem()->setTextAlignment(kSize, Qt::AlignRight | Qt::AlignVCenter);
     grid->addWidget(list, 1, 0, 1, 3);
 
@@ -309,6 +370,7 @@ void FileDialog::Impl::build() {
     name->setObjectName("file_name");
     grid->addWidget(name, 2, 1);
     auto* ok = new QPushButton(mode == Open ? "&Open" : mode == Save ? "&Save" : "OK", &dlg);
+    ok->setObjectName("ok");
     ok->setDefault(true);
     grid->addWidget(ok, 2, 2);
 
@@ -319,6 +381,7 @@ void FileDialog::Impl::build() {
     for (const Filter& f : filters) types->addItem(qstr(f.description));
     grid->addWidget(types, 3, 1);
     auto* cancel = new QPushButton("Cancel", &dlg);
+    cancel->setObjectName("cancel");
     cancel->setAutoDefault(false);
     grid->addWidget(cancel, 3, 2);
     if (mode == Folder) {
@@ -328,11 +391,17 @@ void FileDialog::Impl::build() {
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(1, 1);
 
-    QObject::connect(up, &QToolButton::clicked, &dlg, [this] {
-        Place p = place;
-        if (!p.names.empty()) p.names.pop_back();
-        go_to(p);
-    });
+    // Backspace goes up wherever it edits no text.
+    auto* back = new QShortcut(QKeySequence(Qt::Key_Backspace), &dlg);
+    back->setContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(back, &QShortcut::activated, &dlg, [this] { go_up(); });
+    QObject::connect(up, &QToolButton::clicked, &dlg, [this] { go_up(); });
+    QObject::connect(header, &QHeaderView::sortIndicatorChanged, &dlg,
+                     [this](int column, Qt::SortOrder order) {
+                         sort_column = column;
+                         sort_order = order;
+                         fill_list(true);
+                     });
     QObject::connect(look_in, &QComboBox::activated, &dlg, [this](int i) {
         if (i >= 0 && i < static_cast<int>(look_in_places.size())) go_to(look_in_places[i]);
     });
@@ -385,39 +454,56 @@ void FileDialog::Impl::fill_look_in() {
 
 void FileDialog::Impl::show_folder() {
     const std::string where = place.text();
-    std::vector<std::string> folders, files;
+    entries.clear();
     for (const std::string& n : sys::list_dir(where)) {
         if (n.empty() || n[0] == '.') continue;
         const std::string full = sys::join(where, n);
-        if (sys::dir_exists(full))
-            folders.push_back(n);
-        else if (mode != Folder && std::any_of(patterns.begin(), patterns.end(),
+        Entry e;
+        e.name = n;
+        e.folder = sys::dir_exists(full);
+        if (!e.folder) {
+            if (mode == Folder || std::none_of(patterns.begin(), patterns.end(),
                                                [&](const std::string& p) { return matches(p, n); }))
-            files.push_back(n);
+                continue;
+            e.size = sys::file_size(full).value_or(0);
+        }
+        e.mtime = sys::file_mtime(full);
+        entries.push_back(std::move(e));
     }
-    std::sort(folders.begin(), folders.end(), iless);
-    std::sort(files.begin(), files.end(), iless);
+    fill_list(false);
+    fill_look_in();
+    up->setEnabled(!place.names.empty());
+}
+
+void FileDialog::Impl::fill_list(bool keep_current) {
+    std::stable_sort(entries.begin(), entries.end(), [this](const Entry& a, const Entry& b) {
+        return sorts_before(a, b, sort_column, sort_order);
+    });
+    const QTreeWidgetItem* was = list->currentItem();
+    const QString current = keep_current && was ? was->text(kName) : QString();
+    // The line picked stays picked; the name typed stays as typed.
+    const QSignalBlocker quiet(list);
     list->clear();
     const QIcon folder_icon = dlg.style()->standardIcon(QStyle::SP_DirIcon);
     const QIcon file_icon = dlg.style()->standardIcon(QStyle::SP_FileIcon);
-    auto add = [&](const std::string& n, bool folder) {
-        const std::string full = sys::join(where, n);
+    for (const Entry& e : entries) {
         auto* item = new QTreeWidgetItem(list);
-        item->setText(kName, qstr(n));
-        item->setIcon(kName, folder ? folder_icon : file_icon);
-        item->setData(kName, kIsFolder, folder);
-        if (!folder) {
-            item->setText(kSize, qstr(size_text(sys::file_size(full).value_or(0))));
+        item->setText(kName, qstr(e.name));
+        item->setIcon(kName, e.folder ? folder_icon : file_icon);
+        item->setData(kName, kIsFolder, e.folder);
+        if (!e.folder) {
+            item->setText(kSize, qstr(size_text(e.size)));
             item->setTextAlignment(kSize, Qt::AlignRight | Qt::AlignVCenter);
         }
-        item->setText(kType, qstr(folder ? "File folder" : type_text(n)));
-        if (auto t = sys::file_mtime(full))
-            item->setText(kDate, QDateTime::fromSecsSinceEpoch(*t).toString("yyyy-MM-dd HH:mm"));
-    };
-    for (const std::string& n : folders) add(n, true);
-    for (const std::string& n : files) add(n, false);
-    fill_look_in();
-    up->setEnabled(!place.names.empty());
+        item->setText(kType, qstr(e.type()));
+        if (e.mtime)
+            item->setText(kDate,
+                          QDateTime::fromSecsSinceEpoch(*e.mtime).toString("yyyy-MM-dd HH:mm"));
+        if (!current.isEmpty() && item->text(kName) == current) {
+            list->setCurrentItem(item);
+            list->scrollToItem(item);
+        }
+    }
     fit_columns();
 }
 
@@ -441,6 +527,13 @@ void FileDialog::Impl::go_to(const Place& p) {
     if (mode == Folder) name->clear();
 }
 
+void FileDialog::Impl::go_up() {
+    if (place.names.empty()) return;
+    Place p = place;
+    p.names.pop_back();
+    go_to(p);
+}
+
 void FileDialog::Impl::choose(const std::string& path) {
     // The file as it is spelled on its drive.
     std::string spelled = sys::to_windows(sys::to_native(path));
@@ -449,8 +542,8 @@ void FileDialog::Impl::choose(const std::string& path) {
     dlg.accept();
 }
 
-void FileDialog::Impl::refuse(const std::string& text) {
-    message_box(nullptr, text, title, MessageIcon::Warning, MessageButtons::Ok);
+void FileDialog::Impl::refuse(const std::string& text, decltype(&message_box) show) {
+    show(nullptr, text, title, MessageIcon::Warning, MessageButtons::Ok);
     name->setFocus(Qt::OtherFocusReason);
     name->selectAll();
 }
@@ -462,6 +555,11 @@ void FileDialog::Impl::ok_pressed() {
         p.names.push_back(sstr(list->currentItem()->text(kName)));
         go_to(p);
         return;
+    }
+    if (const QString c = unheld_character(name->text()); !c.isEmpty()) {
+        const QString text = name->text().trimmed() + "\nThe file name is not valid.\n" +
+                             "The station's file names cannot hold the character \"" + c + "\".";
+        return refuse(text.toStdString(), message_box_utf8);
     }
     const std::string typed = trimmed(sstr(name->text()));
     if (typed.empty()) {
@@ -507,37 +605,44 @@ void FileDialog::Impl::ok_pressed() {
     choose(path);
 }
 
+void FileDialog::Impl::place_on_screen(const QWidget* owner) {
+    if (owner && !owner->isVisible()) owner = nullptr;
+    QSize size = dlg.size();
+    if (!sized) {
+        // Wide enough for a long name beside the other columns.
+        const QFontMetrics fm(dlg.font());
+        size =
+            QSize(fm.averageCharWidth() * 80, fm.height() * 24).expandedTo(dlg.minimumSizeHint());
+        sized = true;
+    }
+    // Frame and all within the screen, centred as the program's dialogs are.
+    const QMargins frame = detail::frame_margins(&dlg, owner);
+    dlg.resize(size.boundedTo(available_area(&dlg, owner).marginsRemoved(frame).size()));
+    place_modal(&dlg, owner);
+}
+
 FileDialog::FileDialog(Mode mode, std::string title, std::string initial_name, std::string filter,
-                       Window* parent)
-    : mode_(mode), title_(std::move(title)), impl_(new Impl(mode)) {
+                       Window* parent, std::string* last_folder)
+    : mode_(mode), title_(std::move(title)), last_folder_(last_folder), impl_(new Impl(mode)) {
     Impl& d = *impl_;
     d.parent = parent && parent->widget() ? parent->widget()->window() : nullptr;
     d.title = title_;
     if (mode != Folder) d.filters = parse_filter(filter);
-    std::string folder, name = initial_name;
-    const size_t cut = initial_name.find_last_of("\\/");
-    if (cut != std::string::npos) {
-        folder = initial_name.substr(0, cut + 1);
-        name = initial_name.substr(cut + 1);
+    std::string folder = initial_name, name;
+    if (mode != Folder) {
+        const size_t cut = initial_name.find_last_of("\\/");
+        folder = cut == std::string::npos ? std::string() : initial_name.substr(0, cut + 1);
+        name = initial_name.substr(cut == std::string::npos ? 0 : cut + 1);
     }
     if (mode != Folder && has_wildcard(name)) {
         d.filters.insert(d.filters.begin(), Filter{name, {name}});
         name.clear();
     }
     d.patterns = d.filters.empty() ? std::vector<std::string>{"*"} : d.filters.front().patterns;
-    const Place start = start_place();
-    d.place = existing_place(resolve(start, folder).value_or(start));
+    d.place = start_place({&folder, last_folder});
     d.build();
     if (!name.empty()) d.name->setText(qstr(spelled_as_listed(d.place, name)));
     d.show_folder();
-    // Wide enough for a long name beside the other columns, within the screen.
-    const QFontMetrics fm(d.dlg.font());
-    QSize size =
-        QSize(fm.averageCharWidth() * 80, fm.height() * 24).expandedTo(d.dlg.minimumSizeHint());
-    const QWidget* over = d.parent ? d.parent : &d.dlg;
-    if (const QScreen* s = over->screen() ? over->screen() : QGuiApplication::primaryScreen())
-        size = size.boundedTo(s->availableGeometry().size() - QSize(16, 48));
-    d.dlg.resize(size);
 }
 
 FileDialog::~FileDialog() {
@@ -548,41 +653,34 @@ QWidget* FileDialog::widget() const {
     return &impl_->dlg;
 }
 
-std::string FileDialog::folder() const {
-    return impl_->place.text();
-}
-
 int FileDialog::run_modal() {
     Impl& impl = *impl_;
     QDialog& d = impl.dlg;
     QWidget* parent = impl.parent ? impl.parent : QApplication::activeWindow();
     if (parent != &d) d.setParent(parent, d.windowFlags());
     for (;;) {
-        finished_.reset();
-        forced_ = false;
         impl.chosen.clear();
         // What changed in the folder since it was last shown.
         impl.go_to(impl.place);
         impl.name->setFocus(Qt::OtherFocusReason);
         impl.name->selectAll();
+        impl.place_on_screen(parent != &d ? parent : nullptr);
         ModalInfo info;
         info.kind = ModalKind::FileDialog;
         info.widget = &d;
         info.file_dialog = this;
         info.caption = title_;
         detail::announce_modal(info);
-        int r = d.exec();
-        if (forced_) {
-            if (!finished_) break;
-            path_ = is_windows_path(*finished_) ? *finished_ : sys::to_windows(*finished_);
-        } else {
-            if (r != QDialog::Accepted || impl.chosen.empty()) break;
-            path_ = impl.chosen;
-        }
+        if (d.exec() != QDialog::Accepted || impl.chosen.empty()) break;
+        path_ = impl.chosen;
         if (mode_ == Save && overwrite_prompt_ && sys::file_exists(path_) &&
             message_box(nullptr, path_ + " already exists.\nDo you want to replace it?", title_,
                         MessageIcon::Warning, MessageButtons::YesNo) != IDYES)
             continue;
+        if (last_folder_) {
+            const size_t cut = path_.find_last_of('\\');
+            *last_folder_ = mode_ == Folder ? path_ : path_.substr(0, cut == 2 ? 3 : cut);
+        }
         d.setParent(nullptr, d.windowFlags());
         return IDOK;
     }
@@ -591,14 +689,9 @@ int FileDialog::run_modal() {
     return IDCANCEL;
 }
 
-void FileDialog::finish(const std::optional<std::string>& path) {
-    finished_ = path;
-    forced_ = true;
-    impl_->dlg.done(path ? QDialog::Accepted : QDialog::Rejected);
-}
-
-std::optional<std::string> browse_folder(Window* owner, const std::string& title) {
-    FileDialog d(FileDialog::Folder, title, "", "", owner);
+std::optional<std::string> browse_folder(Window* owner, const std::string& title,
+                                         const std::string& start, std::string* last_folder) {
+    FileDialog d(FileDialog::Folder, title, start, "", owner, last_folder);
     if (d.run_modal() != IDOK) return std::nullopt;
     return d.path();
 }

@@ -17,8 +17,13 @@ class Window;
 class FileDialog {
   public:
     enum Mode { Open, Save, Folder };
+    // The dialog opens at the folder `initial_name` names (in the folder
+    // browser the whole name is the folder), else at `*last_folder`, else at
+    // the current directory; a folder that is gone is passed over.
+    // `last_folder` is the caller's memory of the folder chosen last in this
+    // run ("C:\V7\DATA"); every choice updates it.
     FileDialog(Mode mode, std::string title, std::string initial_name, std::string filter,
-               Window* parent = nullptr);
+               Window* parent = nullptr, std::string* last_folder = nullptr);
     ~FileDialog();
     FileDialog(const FileDialog&) = delete;
     FileDialog& operator=(const FileDialog&) = delete;
@@ -33,26 +38,22 @@ class FileDialog {
     const std::string& path() const { return path_; }
     Mode mode() const { return mode_; }
     const std::string& title() const { return title_; }
-    // The folder the dialog shows ("C:\V7\DATA", a drive as "C:\").
-    std::string folder() const;
     QWidget* widget() const;
-
-    // Ends a running dialog as if the user had chosen `path` (any form), or
-    // cancelled (nullopt). Tests drive the dialog through it.
-    void finish(const std::optional<std::string>& path);
 
   private:
     Mode mode_;
     std::string title_;
     std::string path_;
+    std::string* last_folder_;
     bool overwrite_prompt_ = true;
-    std::optional<std::string> finished_;
-    bool forced_ = false;
     struct Impl;
     Impl* impl_;
 };
 
-// The folder browser titled `title`; the chosen folder, or nullopt.
-std::optional<std::string> browse_folder(Window* owner, const std::string& title);
+// The folder browser titled `title`, opening at `start` (else as a
+// FileDialog opens); the chosen folder, or nullopt.
+std::optional<std::string> browse_folder(Window* owner, const std::string& title,
+                                         const std::string& start = {},
+                                         std::string* last_folder = nullptr);
 
 }  // namespace ui

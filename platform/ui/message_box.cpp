@@ -1,9 +1,12 @@
 #include "platform/ui/message_box.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QIcon>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 
 #include "platform/ui/dialog.h"
 #include "platform/ui/fonts.h"
@@ -14,13 +17,36 @@
 namespace ui {
 
 namespace {
+
 QString qstr(std::string_view s) {
     return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
 }
-}  // namespace
 
-int message_box(Window* owner, std::string_view text, std::string_view caption, MessageIcon icon,
-                MessageButtons buttons) {
+// The box would cut a word wider than its narrowest line off at its edge;
+// such a word may break after any of its characters instead.
+QString breakable(const QString& text, const QFontMetrics& fm, int line) {
+    QString out;
+    qsizetype at = 0;
+    while (at < text.size()) {
+        qsizetype end = at;
+        while (end < text.size() && !text[end].isSpace()) ++end;
+        const QString word = text.mid(at, end - at);
+        if (fm.horizontalAdvance(word) <= line) {
+            out += word;
+        } else {
+            for (qsizetype i = 0; i < word.size(); ++i) {
+                out += word[i];
+                if (i + 1 < word.size() && !word[i + 1].isLowSurrogate())
+                    out += QChar(0x200B);  // zero-width space
+            }
+        }
+        for (at = end; at < text.size() && text[at].isSpace(); ++at) out += text[at];
+    }
+    return out;
+}
+
+int show_box(Window* owner, const QString& shown, std::string_view text, std::string_view caption,
+             MessageIcon icon, MessageButtons buttons) {
     detail::ensure_init();
     QWidget* parent =
         owner && owner->widget() ? owner->widget()->window() : QApplication::activeWindow();
@@ -31,7 +57,10 @@ int message_box(Window* owner, std::string_view text, std::string_view caption, 
     if (std::string icon = resources().icon_path(resources().program_icon()); !icon.empty())
         box.setWindowIcon(QIcon(QString::fromStdString(icon)));
     box.setWindowTitle(qstr(caption));
-    box.setText(qstr(text));
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    // The width a box wraps its text to before it grows.
+    const int line = screen ? std::min(screen->availableGeometry().width() / 2, 500) : 500;
+    box.setText(breakable(shown, QFontMetrics(box.font()), line));
     box.setTextFormat(Qt::PlainText);
     switch (icon) {
         case MessageIcon::Error:
@@ -96,6 +125,19 @@ int message_box(Window* owner, std::string_view text, std::string_view caption, 
     QAbstractButton* clicked = box.clickedButton();
     if (clicked) return clicked->property("z950_id").toInt();
     return escape ? escape->property("z950_id").toInt() : IDCANCEL;
+}
+
+}  // namespace
+
+int message_box(Window* owner, std::string_view text, std::string_view caption, MessageIcon icon,
+                MessageButtons buttons) {
+    return show_box(owner, qstr(text), text, caption, icon, buttons);
+}
+
+int message_box_utf8(Window* owner, std::string_view text, std::string_view caption,
+                     MessageIcon icon, MessageButtons buttons) {
+    return show_box(owner, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
+                    text, caption, icon, buttons);
 }
 
 }  // namespace ui

@@ -200,15 +200,20 @@ int Window::timer_interval(int id) const {
 namespace detail {
 
 QMargins frame_margins(const QWidget* w, const QWidget* fallback) {
+    // A window system frames its windows alike; a hidden window loses its
+    // frame, so the last one seen stands in while no window shows.
+    static QMargins last_seen;
     auto known = [](const QWidget* x) {
         const QWindow* win = x ? x->windowHandle() : nullptr;
-        return win ? win->frameMargins() : QMargins();
+        const QMargins m = win ? win->frameMargins() : QMargins();
+        if (!m.isNull()) last_seen = m;
+        return m;
     };
     for (const QWidget* x : {w, fallback})
         if (QMargins m = known(x); !m.isNull()) return m;
-    // A window system frames its windows alike.
     for (const QWidget* x : QApplication::topLevelWidgets())
         if (QMargins m = x->isVisible() ? known(x) : QMargins(); !m.isNull()) return m;
+    if (!last_seen.isNull()) return last_seen;
     const QWidget* styled = w ? w : fallback;
     const QStyle* style = styled ? styled->style() : QApplication::style();
     return {0, style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, styled), 0, 0};

@@ -136,8 +136,9 @@ QRect keep_on_screen(const QRect& r, const QMargins& frame, const QRect& screen)
 
 namespace detail {
 // The frame the window system puts around top-level `w`: its own once it has
-// been shown, else `fallback`'s, else that of another window shown, else a
-// title bar's height (before any window has been shown).
+// been shown, else `fallback`'s, else that of another window shown, else the
+// last one a window showed, else a title bar's height (before any window has
+// been shown).
 QMargins frame_margins(const QWidget* w, const QWidget* fallback = nullptr);
 
 // Delivers a Qt input event to a window's handlers (used by the widgets of

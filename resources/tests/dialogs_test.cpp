@@ -1,32 +1,47 @@
 // Every dialog of every resource file, built at each font variant as the
 // program shows it: controls inside the dialog and apart from each other,
 // group box content clear of frame and title, every caption and static text
-// whole in its control, the program's icon. A dialog added to a resource
+// whole in its control, the program's icon; and opened as the program opens
+// it on a 1024 x 768 screen: its frame on the screen, each push button within
+// reach, the designed size kept where it fits. A dialog added to a resource
 // file is checked without a line here.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDirIterator>
 #include <QFile>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QIcon>
 #include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QStyle>
+#include <QWindow>
 
+#include "platform/sys/timing.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/dialog_look.h"
+#include "platform/ui/keys.h"
 #include "platform/ui/resources.h"
+#include "platform/ui/testing/driver.h"
 
 namespace {
 
 using namespace ui;
+namespace t = ui::testing;
 
 // The longest texts the program puts into controls that it fills at run
 // time, by the dialog's first id. Texts of the boxes that grow to fit
@@ -241,6 +256,109 @@ END
     EXPECT_TRUE(found("control 4 ", "touches the frame or title of control -1 \"Group\"")) << all;
     EXPECT_TRUE(found("control 5 ", "outside the dialog")) << all;
     EXPECT_EQ(faults.size(), 5u) << all;  // the check box fits; the edit lies beside the group
+}
+
+// What `screen` shows of dialog `w`'s controls, in screen coordinates.
+QRect shown_part(QWidget* w, const QScrollArea* area, const QRect& screen) {
+    const QWidget* part = area ? area->viewport() : w;
+    return QRect(part->mapToGlobal(QPoint(0, 0)), part->size()) & screen;
+}
+
+// Everything out of reach in dialog `d`, open on `screen`, and a change to
+// its `designed` size where that fits.
+std::vector<std::string> reach_faults(Dialog& d, const QRect& screen, const QSize& designed) {
+    std::vector<std::string> faults;
+    QWidget* w = d.widget();
+    if (!screen.contains(w->frameGeometry()))
+        faults.push_back("frame " + rect_text(w->frameGeometry()) + " is not within the screen " +
+                         rect_text(screen));
+    const QSize room = screen.marginsRemoved(w->windowHandle()->frameMargins()).size();
+    const bool fits = designed.width() <= room.width() && designed.height() <= room.height();
+    if (fits && (w->size() != designed || d.scroll_area()))
+        faults.push_back("fits but is " + rect_text(w->geometry()) +
+                         (d.scroll_area() ? " scrolled" : "") + ", not as designed");
+    const DialogTemplate& templ = *resources().dialog(d.resource_id());
+    for (size_t i = 0; i < templ.controls.size(); ++i) {
+        auto* b = qobject_cast<QPushButton*>(d.control_at(i));
+        if (!b || !b->isVisibleTo(w)) continue;
+        const std::string name = "button " + std::to_string(templ.controls[i].id) + " \"" +
+                                 templ.controls[i].text + "\"";
+        if (b->isEnabled()) {
+            for (size_t k = 0; k <= templ.controls.size() && QApplication::focusWidget() != b; ++k)
+                t::key(d, VK_TAB);
+            if (QApplication::focusWidget() != b) {
+                faults.push_back(name + " is not reached by Tab");
+                continue;
+            }
+        } else {
+            scroll_into_view(b);
+        }
+        const QRect at(b->mapToGlobal(QPoint(0, 0)), b->size());
+        const QRect shown = shown_part(w, d.scroll_area(), screen);
+        if (!shown.contains(at))
+            faults.push_back(name + " (" + rect_text(at) + ") is not within what shows (" +
+                             rect_text(shown) + ")");
+    }
+    return faults;
+}
+
+TEST(ResourceDialogs, EveryDialogReachesItsButtonsOnA1024x768Screen) {
+    const QScreen* s = QGuiApplication::primaryScreen();
+    ASSERT_NE(s, nullptr);
+    if (s->geometry().size() != QSize(1024, 768)) {
+        // The test program's screen has another size: the sweep runs in a
+        // copy of it on a screen of that size.
+        const QString platform = "offscreen:configfile=" Z950_TEST_DATA "/screen_1024x768.json";
+        ASSERT_NE(qEnvironmentVariable("QT_QPA_PLATFORM"), platform)
+            << "the screen is " << s->geometry().width() << "x" << s->geometry().height();
+        QProcess copy;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", platform);
+        copy.setProcessEnvironment(env);
+        copy.setProcessChannelMode(QProcess::MergedChannels);
+        copy.start(
+            QCoreApplication::applicationFilePath(),
+            {"--gtest_filter=ResourceDialogs.EveryDialogReachesItsButtonsOnA1024x768Screen"});
+        const bool ended = copy.waitForFinished(static_cast<int>(sys::scaled_ms(100000)));
+        if (!ended) copy.kill();
+        copy.waitForFinished();
+        EXPECT_TRUE(ended && copy.exitStatus() == QProcess::NormalExit && copy.exitCode() == 0)
+            << copy.readAll().toStdString();
+        return;
+    }
+
+    const QRect screen = s->availableGeometry();
+    struct Shown {
+        const DialogTemplate* templ;
+        int variant;
+    };
+    std::vector<Shown> all;
+    for (const DialogTemplate& templ : resources().dialogs())
+        if (templ.origin.rfind(":/z950/", 0) == 0)  // the program's files only
+            for (int v = 0; v < 3; ++v) all.push_back({&templ, v});
+    ASSERT_FALSE(all.empty());
+    // The largest first: it opens before any window has shown the window
+    // system's frame, so it is fitted to a guess, which the frame it shows
+    // then corrects.
+    std::stable_sort(all.begin(), all.end(), [](const Shown& a, const Shown& b) {
+        return a.templ->cx * a.templ->cy * a.templ->points[a.variant] >
+               b.templ->cx * b.templ->cy * b.templ->points[b.variant];
+    });
+    for (const Shown& c : all) {
+        const std::string name = name_of(*c.templ, c.variant);
+        Dialog d(c.templ->ids[c.variant]);
+        const QSize designed = d.widget()->size();
+        t::Driver drv;
+        drv.next([&](t::Modal&) {
+            if (!t::wait_shown(d.widget()))
+                ADD_FAILURE() << name << ": never shown";
+            else
+                for (const std::string& f : reach_faults(d, screen, designed))
+                    ADD_FAILURE() << name << ": " << f;
+            t::key(d, VK_ESCAPE);
+        });
+        EXPECT_EQ(d.run_modal(), IDCANCEL) << name;
+    }
 }
 
 }  // namespace

@@ -4,10 +4,12 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "app/app_state.h"
 #include "app/testing/box_script.h"
+#include "platform/dbase/file_io.h"
 #include "platform/sys/date_stamp.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
@@ -226,7 +228,7 @@ TEST_F(ResultRecords, OldTableLayoutRenamedOrKept) {
 }
 
 // An empty V7STAT.DBF, as an interrupted create left it, is made anew after
-// the question; a table with records that does not open is left alone.
+// the question.
 TEST_F(ResultRecords, TableLeftEmptyByAnInterruptedCreateIsMadeAnew) {
     std::strcpy(g_settings.global_settings[19], "DBF");
     ASSERT_TRUE(sys::write_all("C:\\RES\\V7STAT.DBF", ""));
@@ -247,81 +249,176 @@ TEST_F(ResultRecords, TableLeftEmptyByAnInterruptedCreateIsMadeAnew) {
     ASSERT_EQ(open_stat_table(), 0);
     EXPECT_EQ(run_state.stat_table->field_count(), 55);
     ASSERT_TRUE(write_stat_result(g_typedb.loaded, rec, 0));
-    close_stat_table();
-
-    // Damaged, not empty: reported, never replaced.
-    std::string damaged = file("C:\\RES\\V7STAT.DBF");
-    damaged[0] = 'x';
-    ASSERT_TRUE(sys::write_all("C:\\RES\\V7STAT.DBF", damaged));
-    BoxScript again;
-    ASSERT_EQ(prepare_stat_table(), 0);
-    ASSERT_EQ(again.shown().size(), 1u);
-    EXPECT_EQ(
-        again.shown()[0].text,
-        "V7STAT.DBF exists but cannot be opened: C:\\RES\\V7STAT.DBF\nThe file is not a dBase "
-        "table or its header is damaged");
-    EXPECT_EQ(file("C:\\RES\\V7STAT.DBF"), damaged);
 }
 
-// A table cut inside the records its header counts, found by the Run's
-// open: cut back to its whole records with a warning naming it, and the next
-// record follows them. A type's own table that does not open at all is said,
-// left as it is, and takes no result.
-TEST_F(ResultRecords, TableShorterThanItsCountIsCutBackWhenOpened) {
-    ASSERT_TRUE(sys::make_dirs("C:\\HOME\\LOG"));
-    std::strcpy(g_app.home_path, "C:\\HOME");
-    std::strcpy(g_settings.global_settings[19], "DBF");
-    std::strcpy(g_typedb.loaded.setup.STAT_PATH[0], "C:\\RES\\");
-    g_typedb.loaded.setup.SAVE[0] = 4;
-    for (bool own : {false, true}) {
-        SCOPED_TRACE(own ? "the type's own folder" : "the Results folder");
+class ResultTableOpen : public ResultRecords {
+  protected:
+    void SetUp() override {
+        ResultRecords::SetUp();
+        ASSERT_TRUE(sys::make_dirs("C:\\HOME\\LOG"));
+        std::strcpy(g_app.home_path, "C:\\HOME");
+        std::strcpy(g_settings.global_settings[19], "DBF");
+        std::strcpy(g_typedb.loaded.setup.STAT_PATH[0], "C:\\RES\\");
+        g_typedb.loaded.setup.SAVE[0] = 4;
+    }
+    void TearDown() override {
+        g_app.home_path[0] = '\0';
+        ResultRecords::TearDown();
+    }
+    // The Results folder's table (p18 "ON ") or the type's own (p18 "AUT").
+    static void use_own_folder(bool own) {
         std::strcpy(g_settings.global_settings[18], own ? "AUT" : "ON ");
-        {
-            BoxScript boxes;
-            boxes.answer(BoxAnswer::Yes);
-            ASSERT_EQ(prepare_stat_table(), 0);
-            ASSERT_EQ(open_stat_table(), 0);
-            for (int u = 0; u < 3; ++u) ASSERT_TRUE(write_stat_result(g_typedb.loaded, rec, 0));
-            close_stat_table();
-        }
-        const std::string three = file("C:\\RES\\V7STAT.DBF");
-        const std::size_t two =
-            three.size() - 1 - static_cast<std::size_t>(dbf_record_width(three));
-        ASSERT_TRUE(sys::write_all("C:\\RES\\V7STAT.DBF", three.substr(0, two + 5)));
+    }
+    // V7STAT.DBF with three records.
+    std::string three_units() {
+        BoxScript boxes;
+        boxes.answer(BoxAnswer::Yes);
+        EXPECT_EQ(prepare_stat_table(), 0);
+        EXPECT_EQ(open_stat_table(), 0);
+        for (int u = 0; u < 3; ++u) EXPECT_TRUE(write_stat_result(g_typedb.loaded, rec, 0));
+        close_stat_table();
+        return file("C:\\RES\\V7STAT.DBF");
+    }
+    // What Run does with the table before its units: true when the type
+    // takes them.
+    static bool enter_run(bool own) {
+        if (own) return open_stat_table_for_type(g_typedb.loaded, 0);
+        return prepare_stat_table() == 0 && open_stat_table() == 0;
+    }
+    static std::string change_log() { return file("C:\\HOME\\LOG\\V7_LOG.TXT"); }
+};
 
+// A table whose header counts other records than the file holds whole, found
+// by the Run's open: its count becomes that of its whole records, with a
+// warning and a line naming it, and the next record follows them. Records
+// appended after a count that was never written are kept.
+TEST_F(ResultTableOpen, ACountThatDisagreesWithTheFileIsMendedWhenOpened) {
+    struct Case {
+        const char* what;
+        int count;  // written into the header
+        bool cut;   // the table cut inside its third record
+        int next;   // the number of the next record
+        const char* says;
+    } cases[] = {
+        {"cut inside the records counted", 3, true, 3,
+         "C:\\RES\\V7STAT.DBF was damaged: its header counted 3 records, the file held 2 whole "
+         "ones.\nIt was cut back to those 2 records."},
+        {"records appended after the count", 0, false, 4,
+         "C:\\RES\\V7STAT.DBF was damaged: its header counted 0 records, the file held 3 whole "
+         "ones.\nIts count was raised to those 3 records."},
+    };
+    const char* lines[] = {
+        "Results table cut back to its 2 whole records (its header counted 3): C:\\RES\\V7STAT.DBF",
+        "Results table count raised to its 3 whole records (its header counted 0): "
+        "C:\\RES\\V7STAT.DBF"};
+    for (bool own : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (own ? ", the type's own folder" : ""));
+            use_own_folder(own);
+            const std::string three = three_units();
+            const std::size_t two =
+                three.size() - 1 - static_cast<std::size_t>(dbf_record_width(three));
+            std::string damaged = c.cut ? three.substr(0, two + 5) : three;
+            damaged[4] = static_cast<char>(c.count);
+            ASSERT_TRUE(sys::write_all("C:\\RES\\V7STAT.DBF", damaged));
+            ASSERT_TRUE(sys::write_all("C:\\HOME\\LOG\\V7_LOG.TXT", ""));
+
+            BoxScript boxes;
+            EXPECT_TRUE(enter_run(own));
+            ASSERT_EQ(boxes.shown().size(), 1u);
+            EXPECT_EQ(boxes.shown()[0].kind, BoxKind::Warning);
+            EXPECT_EQ(boxes.shown()[0].text, c.says);
+            EXPECT_NE(change_log().find(lines[&c - cases]), std::string::npos) << change_log();
+            ASSERT_TRUE(write_stat_result(g_typedb.loaded, rec, 0));
+            EXPECT_EQ(run_state.dbf_record_number[0], c.next);
+            close_stat_table();
+            const std::string after = file("C:\\RES\\V7STAT.DBF");
+            EXPECT_EQ(after.substr(8, three.size() - 9), three.substr(8, three.size() - 9));
+            ASSERT_EQ(sys::remove_file("C:\\RES\\V7STAT.DBF"), 0);
+        }
+    }
+}
+
+// A table whose header does not hold together (its first byte, its length,
+// the header cut short) is set aside under a free name beside it, said in a
+// box and a line of the change log, and a new one takes its place as on a new
+// station: Run goes on. One that another program holds is said and left as
+// it is; a type with such a table of its own is refused.
+TEST_F(ResultTableOpen, ATableThatDoesNotHoldTogetherIsSetAsideAndMadeAnew) {
+    struct Damage {
+        const char* what;
+        std::function<void(std::string&)> damage;
+    } damages[] = {
+        {"first byte", [](std::string& b) { b[0] = '\xff'; }},
+        {"header length", [](std::string& b) { b[8] = 0x10; }},
+        {"cut at 16", [](std::string& b) { b.resize(16); }},
+        {"cut at 31", [](std::string& b) { b.resize(31); }},
+        {"cut at 40", [](std::string& b) { b.resize(40); }},
+        {"cut before the header's end", [](std::string& b) { b.resize(1792); }},
+    };
+    const std::string reason = "The file is not a dBase table or its header is damaged";
+    for (bool own : {false, true}) {
+        for (const Damage& d : damages) {
+            SCOPED_TRACE(std::string(d.what) + (own ? ", the type's own folder" : ""));
+            use_own_folder(own);
+            std::string damaged = three_units();
+            d.damage(damaged);
+            ASSERT_TRUE(sys::write_all("C:\\RES\\V7STAT.DBF", damaged));
+            ASSERT_TRUE(sys::write_all("C:\\HOME\\LOG\\V7_LOG.TXT", ""));
+            // An earlier table set aside keeps its name.
+            const bool earlier = &d == &damages[1];
+            if (earlier) {
+                ASSERT_TRUE(sys::write_all("C:\\RES\\V7STAT.BAD", "earlier"));
+            }
+            const std::string aside = earlier ? "C:\\RES\\V7STAT.BA1" : "C:\\RES\\V7STAT.BAD";
+
+            BoxScript boxes;
+            boxes.answer(BoxAnswer::Ok).answer(BoxAnswer::Yes);
+            EXPECT_TRUE(enter_run(own));
+            ASSERT_EQ(boxes.shown().size(), own ? 1u : 2u);
+            EXPECT_EQ(boxes.shown()[0].kind, BoxKind::Error);
+            EXPECT_EQ(boxes.shown()[0].text,
+                      "C:\\RES\\V7STAT.DBF cannot be read: " + reason + ".\nIt is kept as " +
+                          aside + (own ? ", and a new V7STAT.DBF takes its place." : "."));
+            if (!own) {
+                EXPECT_EQ(boxes.shown()[1].caption, "CREATE V7STAT DATABASE FILE");
+            }
+            EXPECT_EQ(file(aside), damaged);
+            EXPECT_NE(change_log().find("Damaged results table set aside as " + aside +
+                                        ": C:\\RES\\V7STAT.DBF"),
+                      std::string::npos)
+                << change_log();
+            ASSERT_TRUE(write_stat_result(g_typedb.loaded, rec, 0));
+            EXPECT_EQ(run_state.dbf_record_number[0], 1);
+            close_stat_table();
+            for (const char* f :
+                 {"C:\\RES\\V7STAT.DBF", "C:\\RES\\V7STAT.BAD", "C:\\RES\\V7STAT.BA1"})
+                sys::remove_file(f);
+        }
+
+        SCOPED_TRACE(own ? "held, the type's own folder" : "held");
+        const std::string three = three_units();
+        dbase::detail::File other_program;
+        ASSERT_EQ(other_program.open_existing(sys::to_native("C:\\RES\\V7STAT.DBF"), true),
+                  dbase::detail::OpenResult::ok);
         BoxScript boxes;
         if (own) {
-            EXPECT_TRUE(open_stat_table_for_type(g_typedb.loaded, 0));
+            EXPECT_FALSE(open_stat_table_for_type(g_typedb.loaded, 0));
         } else {
             ASSERT_EQ(prepare_stat_table(), 0);
-            ASSERT_EQ(open_stat_table(), 0);
+            EXPECT_NE(open_stat_table(), 0);
         }
         ASSERT_EQ(boxes.shown().size(), 1u);
-        EXPECT_EQ(boxes.shown()[0].kind, BoxKind::Warning);
-        EXPECT_EQ(boxes.shown()[0].text,
-                  "C:\\RES\\V7STAT.DBF was damaged: its header counted 3 records, the file "
-                  "held 2 whole ones.\nIt was cut back to those 2 records.");
-        EXPECT_NE(file("C:\\HOME\\LOG\\V7_LOG.TXT")
-                      .find("Results table cut back to its 2 whole records (its header counted "
-                            "3): C:\\RES\\V7STAT.DBF"),
-                  std::string::npos);
-        ASSERT_TRUE(sys::write_all("C:\\HOME\\LOG\\V7_LOG.TXT", ""));
-        ASSERT_TRUE(write_stat_result(g_typedb.loaded, rec, 0));
-        EXPECT_EQ(run_state.dbf_record_number[0], 3);
-        close_stat_table();
-        const std::string after = file("C:\\RES\\V7STAT.DBF");
-        EXPECT_EQ(after.substr(8), three.substr(8));
+        EXPECT_EQ(
+            boxes.shown()[0].text,
+            "V7STAT.DBF exists but cannot be opened: C:\\RES\\V7STAT.DBF\nResource temporarily "
+            "unavailable" +
+                std::string(own ? "\nNo result of this type can be stored there." : ""));
+        EXPECT_EQ(file("C:\\RES\\V7STAT.DBF"), three);
+        EXPECT_FALSE(sys::file_exists("C:\\RES\\V7STAT.BAD"));
+        other_program.close();
         ASSERT_EQ(sys::remove_file("C:\\RES\\V7STAT.DBF"), 0);
     }
-
-    ASSERT_TRUE(sys::write_all("C:\\RES\\V7STAT.DBF", "not a table at all"));
-    BoxScript boxes;
-    EXPECT_FALSE(open_stat_table_for_type(g_typedb.loaded, 0));
-    ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_EQ(boxes.shown()[0].text,
-              "V7STAT.DBF exists but cannot be opened: C:\\RES\\V7STAT.DBF\nThe file is not a "
-              "dBase table or its header is damaged\nNo result of this type can be stored there.");
-    EXPECT_EQ(file("C:\\RES\\V7STAT.DBF"), "not a table at all");
 }
 
 TEST_F(ResultRecords, TypeFolderCheckedCompletedAndCreated) {

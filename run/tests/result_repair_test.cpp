@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -280,79 +281,182 @@ TEST_F(ResultRepair, AppendCutShortIsTakenOutInWhateverFolderTheMarkNames) {
     }
 }
 
-// Storage damage cuts a results table inside the records its header counts
-// (the count still claims the record cut): no mark names the table, in the
-// Results folder or in the folder of a stored type. The start cuts it back
-// to its whole records, each byte for byte, says so in the change log, and
-// the next unit's record follows the last whole one.
-TEST_F(ResultRepair, ATableCutInsideItsCountedRecordsIsCutBackAtStartUp) {
+// A stored type whose results go to C:\TYPE\RES, as a user typed it
+// (without its backslash).
+void store_type_with_own_results() {
     ASSERT_TRUE(sys::make_dirs("C:\\REF"));
     std::strcpy(g_settings.ref_path, "C:\\REF\\");
-    {
-        // The stored type's folder, as a user typed it (without its backslash).
-        dbase::Context c;
-        dbase::Table* setup =
-            c.create("C:\\REF\\V7SETUP", {{"TYPE", 'C', 12, 0}, {"STAT_PATH", 'C', 254, 0}});
-        ASSERT_TRUE(setup);
-        ASSERT_EQ(setup->append_start(), dbase::Code::ok);
-        setup->blank();
-        ASSERT_EQ(setup->field("TYPE")->assign("SPEAKER-12"), dbase::Code::ok);
-        ASSERT_EQ(setup->field("STAT_PATH")->assign("C:\\TYPE\\RES"), dbase::Code::ok);
-        ASSERT_EQ(setup->append(), dbase::Code::ok);
-        ASSERT_EQ(c.close_all(), dbase::Code::ok);
-    }
+    dbase::Context c;
+    dbase::Table* setup =
+        c.create("C:\\REF\\V7SETUP", {{"TYPE", 'C', 12, 0}, {"STAT_PATH", 'C', 254, 0}});
+    ASSERT_TRUE(setup);
+    ASSERT_EQ(setup->append_start(), dbase::Code::ok);
+    setup->blank();
+    ASSERT_EQ(setup->field("TYPE")->assign("SPEAKER-12"), dbase::Code::ok);
+    ASSERT_EQ(setup->field("STAT_PATH")->assign("C:\\TYPE\\RES"), dbase::Code::ok);
+    ASSERT_EQ(setup->append(), dbase::Code::ok);
+    ASSERT_EQ(c.close_all(), dbase::Code::ok);
+}
+
+// One way storage or a stop leaves a results table of three units, and what
+// the start makes of it.
+struct TableDamage {
+    const char* what;
+    std::function<void(std::string& bytes, std::size_t width)> damage;
+    int kept;          // records counted after the start
+    const char* line;  // the change log's line, before the path; nullptr: none
+    bool kept_beside;  // the bytes cut are kept in V7STAT.CUT
+};
+
+const TableDamage kTableDamages[] = {
+    // Storage damage: the count claims a record cut.
+    {"cut inside its counted records",
+     [](std::string& b, std::size_t width) { b.resize(b.size() - 11 - width / 2); }, 2,
+     "Results table cut back at start-up to its 2 whole records (its header counted 3): ", false},
+    // Appends after a count that was never written.
+    {"count 0 before three whole records", [](std::string& b, std::size_t) { b[4] = 0; }, 3,
+     "Results table count raised at start-up to its 3 whole records (its header counted 0): ",
+     false},
+    // What follows the count is no record a writer leaves: kept aside.
+    {"count 1 before a record with no deletion flag",
+     [](std::string& b, std::size_t width) {
+         b[4] = 1;
+         b[b.size() - 1 - 2 * width] = '\0';
+     },
+     1, nullptr, true},
+    // The records lie elsewhere than the header says: left for the Run to set aside.
+    {"header length off", [](std::string& b, std::size_t) { b[8] = 0x10; }, -1, nullptr, false},
+};
+
+// Storage damage or a stop, in the Results folder or in the folder of a
+// stored type (no mark names the table): the start brings the count to the
+// whole records, each byte for byte, says so in the change log, and the next
+// unit's record follows the last whole one. A header that does not hold
+// together is not cut.
+TEST_F(ResultRepair, AResultsTableIsMendedAtStartUpInEveryFolder) {
+    store_type_with_own_results();
     std::strcpy(g_settings.global_settings[19], "DBF");
-    struct Case {
-        bool own_folder;
+    struct Folder {
+        bool own;
         std::string path;
-    } cases[] = {{false, "C:\\RES\\V7STAT.DBF"}, {true, "C:\\TYPE\\RES\\V7STAT.DBF"}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.path);
-        std::strcpy(g_settings.global_settings[18], c.own_folder ? "AUT" : "ON ");
-        g_typedb.loaded.setup.SAVE[0] = c.own_folder ? 4 : 0;
-        std::strcpy(g_typedb.loaded.setup.STAT_PATH[0], "C:\\TYPE\\RES\\");
-        BoxScript boxes;
-        boxes.answer(BoxAnswer::Yes);  // the question of a new table, or of a new folder
-        auto units = [&](int from, int to) {
-            if (!c.own_folder) {
-                ASSERT_EQ(prepare_stat_table(), 0);
-                ASSERT_EQ(open_stat_table(), 0);
-            }
-            for (int u = from; u < to; ++u) {
-                stamp(u);
-                ASSERT_TRUE(write_stat_result(g_typedb.loaded, rec, 0));
-            }
-            close_stat_table();
-        };
-        units(0, 3);
-        const std::string three = bytes(c.path);
-        const std::size_t width = static_cast<std::size_t>(dbf_record_width(three));
-        const std::size_t two = three.size() - 1 - width;  // the header and two records
-        ASSERT_TRUE(sys::write_all(c.path, three.substr(0, two + width - 10)));
-        ASSERT_TRUE(sys::write_all("C:\\HOME\\LOG\\V7_LOG.TXT", ""));
+    } folders[] = {{false, "C:\\RES\\V7STAT.DBF"}, {true, "C:\\TYPE\\RES\\V7STAT.DBF"}};
+    for (const Folder& f : folders) {
+        for (const TableDamage& d : kTableDamages) {
+            SCOPED_TRACE(f.path + ", " + d.what);
+            std::strcpy(g_settings.global_settings[18], f.own ? "AUT" : "ON ");
+            g_typedb.loaded.setup.SAVE[0] = f.own ? 4 : 0;
+            std::strcpy(g_typedb.loaded.setup.STAT_PATH[0], "C:\\TYPE\\RES\\");
+            BoxScript boxes;
+            boxes.answer(BoxAnswer::Yes);  // the question of a new table, or of a new folder
+            auto units = [&](int from, int to) {
+                if (!f.own) {
+                    ASSERT_EQ(prepare_stat_table(), 0);
+                    ASSERT_EQ(open_stat_table(), 0);
+                }
+                for (int u = from; u < to; ++u) {
+                    stamp(u);
+                    ASSERT_TRUE(write_stat_result(g_typedb.loaded, rec, 0));
+                }
+                close_stat_table();
+            };
+            units(0, 3);
+            const std::string three = bytes(f.path);
+            const std::size_t width = static_cast<std::size_t>(dbf_record_width(three));
+            const std::size_t header = three.size() - 1 - 3 * width;
+            std::string damaged = three;
+            d.damage(damaged, width);
+            ASSERT_TRUE(sys::write_all(f.path, damaged));
+            ASSERT_TRUE(sys::write_all("C:\\HOME\\LOG\\V7_LOG.TXT", ""));
 
-        repair_result_files();
-        const std::string after = bytes(c.path);
-        ASSERT_EQ(after.size(), two + 1);
-        EXPECT_EQ(after[4], 2);  // the count of the records kept
-        EXPECT_EQ(after.substr(8, two - 8), three.substr(8, two - 8));
-        EXPECT_EQ(after.back(), '\x1a');
-        EXPECT_NE(change_log().find("Results table cut back at start-up to its 2 whole records "
-                                    "(its header counted 3): " +
-                                    c.path),
-                  std::string::npos)
-            << change_log();
-        // Nothing more to cut at the next start.
-        ASSERT_TRUE(sys::write_all("C:\\HOME\\LOG\\V7_LOG.TXT", ""));
-        repair_result_files();
-        EXPECT_EQ(bytes(c.path), after);
-        EXPECT_EQ(change_log(), "");
+            repair_result_files();
+            const std::string after = bytes(f.path);
+            const std::string cut = f.path.substr(0, f.path.size() - 3) + "CUT";
+            if (d.kept < 0) {
+                EXPECT_EQ(after, damaged);
+                EXPECT_EQ(change_log(), "");
+                ASSERT_EQ(sys::remove_file(f.path), 0);
+                continue;
+            }
+            const std::size_t end = header + d.kept * width;
+            ASSERT_EQ(after.size(), end + 1);
+            EXPECT_EQ(after[4], d.kept);
+            EXPECT_EQ(after.substr(8, end - 8), damaged.substr(8, end - 8));
+            EXPECT_EQ(after.back(), '\x1a');
+            EXPECT_EQ(sys::read_all(cut),
+                      d.kept_beside ? std::optional(damaged.substr(end)) : std::nullopt);
+            const std::string line =
+                d.line ? d.line + f.path
+                       : std::to_string(damaged.size() - end) +
+                             " bytes after the last whole record taken off at start-up and kept "
+                             "in " +
+                             cut + ": " + f.path;
+            EXPECT_NE(change_log().find(line), std::string::npos) << change_log();
+            // Nothing more to mend at the next start.
+            ASSERT_TRUE(sys::write_all("C:\\HOME\\LOG\\V7_LOG.TXT", ""));
+            repair_result_files();
+            EXPECT_EQ(bytes(f.path), after);
+            EXPECT_EQ(change_log(), "");
 
-        units(2, 3);
-        const std::string next = bytes(c.path);
-        ASSERT_EQ(next.size(), three.size());
-        EXPECT_EQ(next.substr(8), three.substr(8));
-        sys::remove_file(c.path);
+            units(d.kept, d.kept + 1);
+            const std::string next = bytes(f.path);
+            ASSERT_EQ(next.size(), end + width + 1);
+            EXPECT_EQ(next.substr(8, end - 8), after.substr(8, end - 8));
+            if (d.kept < 3) {
+                EXPECT_TRUE(next.substr(end, width) == three.substr(end, width));
+            }
+            sys::remove_file(f.path);
+            sys::remove_file(cut);
+        }
+    }
+}
+
+// A stop of the program at any write of the start's mend of a results
+// table: its line in the change log comes before the table changes, so a
+// table that changed is always named, and the next start finishes the
+// mend with every whole record kept.
+TEST_F(ResultRepair, AStopAtAnyWriteOfTheMendLeavesItsLineFirst) {
+    std::strcpy(g_settings.global_settings[19], "DBF");
+    const std::string path = "C:\\RES\\V7STAT.DBF";
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::Yes);
+    ASSERT_EQ(prepare_stat_table(), 0);
+    ASSERT_EQ(open_stat_table(), 0);
+    for (int u = 0; u < 3; ++u) {
+        stamp(u);
+        ASSERT_TRUE(write_stat_result(g_typedb.loaded, rec, 0));
+    }
+    close_stat_table();
+    const std::string three = bytes(path);
+    const std::size_t width = static_cast<std::size_t>(dbf_record_width(three));
+    for (const TableDamage& d : kTableDamages) {
+        if (d.kept < 0) continue;
+        SCOPED_TRACE(d.what);
+        std::string damaged = three;
+        d.damage(damaged, width);
+        // What a start without a stop leaves.
+        ASSERT_TRUE(sys::write_all(path, damaged));
+        repair_result_files();
+        const std::string mended = bytes(path);
+        const std::string told = d.line ? d.line : " bytes after the last whole record taken off";
+        sys::remove_file("C:\\RES\\V7STAT.CUT");
+        for (long stop = 0;; ++stop) {
+            SCOPED_TRACE("stopped after write " + std::to_string(stop));
+            ASSERT_TRUE(sys::write_all(path, damaged));
+            ASSERT_TRUE(sys::write_all("C:\\HOME\\LOG\\V7_LOG.TXT", ""));
+            dbase::detail::stop_writes_after(stop);
+            repair_result_files();
+            dbase::detail::stop_writes_after(-1);
+            const bool whole = bytes(path) == mended;
+            if (bytes(path) != damaged) {
+                EXPECT_NE(change_log().find(told), std::string::npos) << change_log();
+            }
+            // The next start.
+            repair_result_files();
+            EXPECT_TRUE(bytes(path) == mended);
+            EXPECT_NE(change_log().find(told), std::string::npos) << change_log();
+            if (whole) break;
+        }
+        sys::remove_file("C:\\RES\\V7STAT.CUT");
     }
 }
 

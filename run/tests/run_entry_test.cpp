@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "curves/curves_state.h"
+#include "platform/dbase/file_io.h"
 #include "platform/sys/files.h"
+#include "platform/sys/paths.h"
 #include "run/run_state.h"
 #include "run/run_stats.h"
 #include "run/serial_numbers.h"
@@ -46,7 +48,7 @@ class RunEntry : public TablesTest {
         ASSERT_EQ(setup->field("START_FREQ")->assign("40000"), dbase::Code::ok);
         ASSERT_FALSE(dbase::failed(setup->flush()));
         make_type("CHAINBIG", 80, "BIG");
-        // Its own results table exists and does not open.
+        // Its own results table exists and another program holds it.
         make_type("OWNBAD", 100, "");
         ASSERT_TRUE(seek_type(setup, "OWNBAD"));
         ASSERT_EQ(setup->field("SAVE")->assign_long(4), dbase::Code::ok);
@@ -54,6 +56,8 @@ class RunEntry : public TablesTest {
         ASSERT_FALSE(dbase::failed(setup->flush()));
         ASSERT_TRUE(sys::make_dirs("C:\\OWN"));
         ASSERT_TRUE(sys::write_all("C:\\OWN\\V7STAT.DBF", "not a table at all"));
+        ASSERT_EQ(other_program.open_existing(sys::to_native("C:\\OWN\\V7STAT.DBF"), true),
+                  dbase::detail::OpenResult::ok);
         std::strcpy(g_settings.global_settings[18], "AUT");
         ASSERT_EQ(close_setup_tables(), 0);
         std::memset(g_typedb.loaded.type_name, 0, sizeof g_typedb.loaded.type_name);
@@ -64,6 +68,7 @@ class RunEntry : public TablesTest {
         std::memset(&run_state.step_channel_layout, 0, sizeof run_state.step_channel_layout);
     }
     void TearDown() override {
+        other_program.close();
         close_run_tables();
         g_settings.multi_system = g_settings.third_system = g_settings.chain_on = 0;
         TablesTest::TearDown();
@@ -81,6 +86,8 @@ class RunEntry : public TablesTest {
         ASSERT_EQ(
             read_setup_of_type(padded_type_name(name).c_str(), static_cast<std::int16_t>(s), 0), 0);
     }
+
+    dbase::detail::File other_program;
 
     // The operator's answers: per system caption the chosen type ("" for a
     // cancelled choice), then the ID code answers in turn.
@@ -178,8 +185,8 @@ TEST_F(RunEntry, RefusedTypeIsSaidAndChosenAgain) {
         "5..25000.";
     const std::string again = "Choose another type, or mend this one in Setup.";
     const std::string own =
-        "V7STAT.DBF exists but cannot be opened: C:\\OWN\\V7STAT.DBF\nThe file is not a dBase "
-        "table or its header is damaged\nNo result of this type can be stored there.";
+        "V7STAT.DBF exists but cannot be opened: C:\\OWN\\V7STAT.DBF\nResource temporarily "
+        "unavailable\nNo result of this type can be stored there.";
     copy_text(g_typedb.default_type_name[0], NAME_SIZE, "ALPHA       ");
     struct Case {
         const char* what;

@@ -72,6 +72,8 @@ PswCreate::PswCreate(std::string home, ui::Window* owner)
     for (int id : {ids::psw_create::kCode, ids::psw_create::kConfirm})
         on(id, ui::Notify::Changed, [this, id] { field_changed(id); });
     on(ids::psw_create::kOk, ui::Notify::Clicked, [this] { on_ok(); });
+    // Enter, as in the code prompt, acts as Ok.
+    on(ids::psw_create::kDefault, ui::Notify::Clicked, [this] { on_ok(); });
     on(ids::psw_create::kCancel, ui::Notify::Clicked, [this] { on_cancel(); });
 }
 

@@ -7,6 +7,7 @@
 #include "app/app_state.h"
 #include "app/boxes.h"
 #include "app/dialog_resource.h"
+#include "app/dir_files.h"
 #include "app/gui/file_dialogs.h"
 #include "platform/sys/files.h"
 #include "settings/config_text.h"
@@ -445,6 +446,12 @@ void GlobalMenuZ950::folder_left(int i) {
         return;
     }
     if (text.size() >= 3 && text.back() != ':' && text.back() != '\\') text += '\\';
+    if (!stays_inside_drive_folders(text)) {
+        // A pasted folder may lead anywhere; it is refused, not created.
+        show_warning(this, "The folder \"" + text + "\" leads outside the drive folders.");
+        set_back();
+        return;
+    }
     std::string folder =
         text.size() >= 3 && text.back() == '\\' ? text.substr(0, text.size() - 1) : text;
     bool take = sys::dir_exists(folder);
@@ -461,9 +468,10 @@ void GlobalMenuZ950::folder_left(int i) {
 }
 
 void GlobalMenuZ950::browse(int i) {
-    std::optional<std::string> path = browse_for_folder(this, nullptr);
+    std::optional<std::string> path = browse_for_folder(this, nullptr, folders_[i]);
     if (!path || path->size() < 3 || (*path)[1] != ':' || (*path)[2] != '\\') return;
     if (path->size() > 259 || (path->size() == 259 && path->back() != '\\')) return;
+    if (!stays_inside_drive_folders(*path)) return;
     if (path->back() != '\\') *path += '\\';
     folders_[i] = confirmed_[i] = *path;
     show_text(ids::global_menu::kFolders[i], *path);

@@ -111,15 +111,15 @@ TEST_F(CodeDialogs, CreatingTheMasterCodeChecksLengthConfirmationAndCharacters) 
         EXPECT_EQ(d.item_text(ids::psw_create::kMessage), "Min 6 Char.");
         t::type(d, ids::psw_create::kCode, "abcdef");  // typing clears the message
         EXPECT_EQ(d.item_text(ids::psw_create::kMessage), " ");
+        // Enter in the confirmation presses Ok: checked, and kept open.
         t::type(d, ids::psw_create::kConfirm, "abcdefg");
-        t::click(d, ids::psw_create::kOk);
+        t::key(d, ui::VK_RETURN);
         EXPECT_EQ(d.item_text(ids::psw_create::kMessage), "Codes NOT identical");
+        EXPECT_TRUE(m.is_open());
         // Characters outside the set vanish as they are typed.
         t::type(d, ids::psw_create::kConfirm, "ab/c#d?e~f");
         EXPECT_EQ(d.item_text(ids::psw_create::kConfirm), "abcdef");
-        t::key(d, ui::VK_RETURN);  // the hidden default button does nothing
-        EXPECT_TRUE(m.is_open());
-        t::click(d, ids::psw_create::kOk);
+        t::key(d, ui::VK_RETURN);
         EXPECT_FALSE(m.is_open());
     });
     run_code_manager(home);

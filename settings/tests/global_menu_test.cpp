@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <QComboBox>
+
 #include "platform/sys/files.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/testing/driver.h"
@@ -268,6 +270,52 @@ TEST_F(GlobalMenu, FoldersAreCheckedAsTypedAndWhenLeft) {
     run_global_menu(home);
     EXPECT_TRUE(sys::dir_exists("C:\\NEWDATA"));
     EXPECT_STREQ(g_settings.curve_file_path, "C:\\NEWDATA\\");
+}
+
+// The folder browser opens at the folder of the row whose Browse was
+// pressed; the choice fills the row with its backslash.
+TEST_F(GlobalMenu, BrowseOpensAtItsFolder) {
+    sys::make_dirs("C:\\V7\\DATA");
+    t::Driver drv;
+    drv.next([&drv](t::Modal& m) {
+        ui::Dialog& d = *m.dialog();
+        drv.next([](t::Modal& browser) {
+            EXPECT_EQ(browser.caption(), "Choose a Folder");
+            const auto* look_in = browser.widget()->findChild<QComboBox*>("look_in");
+            EXPECT_EQ(look_in->currentText().toStdString(), "C:\\V7\\REF");
+            browser.choose("C:\\V7\\DATA");
+        });
+        t::click(d, ids::global_menu::kBrowse[0]);
+        EXPECT_EQ(d.item_text(ids::global_menu::kFolders[0]), "C:\\V7\\DATA\\");
+        t::click(d, ui::IDCANCEL);
+    });
+    run_global_menu(home);
+}
+
+// A pasted folder that leads outside the drive folders is refused with a box
+// when its box is left: nothing is asked or created, the last folder stays.
+TEST_F(GlobalMenu, AFolderOutsideTheDriveFoldersIsRefusedWhereEntered) {
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::Ok).answer(BoxAnswer::Ok);
+    run([](t::Modal& m) {
+        ui::Dialog& d = *m.dialog();
+        const int results = ids::global_menu::kFolders[2];
+        for (const char* pasted : {"C:\\..\\..\\OUT", "C:/../OUT"}) {
+            t::focus(d, results);
+            d.set_item_text(results, pasted);
+            t::focus(d, ids::global_menu::kGains[0]);
+            EXPECT_EQ(d.item_text(results), "C:\\V7\\DATA\\");
+        }
+        t::click(d, ui::IDOK);
+    });
+    ASSERT_EQ(boxes.shown().size(), 2u);
+    EXPECT_EQ(boxes.shown()[0].kind, BoxKind::Warning);
+    EXPECT_EQ(boxes.shown()[0].text,
+              "The folder \"C:\\..\\..\\OUT\\\" leads outside the drive folders.");
+    EXPECT_EQ(boxes.shown()[1].text, "The folder \"C:/../OUT\\\" leads outside the drive folders.");
+    EXPECT_STREQ(g_settings.stat_path, "C:\\V7\\DATA\\");
+    for (const char* elsewhere : {"OUT", "drives/OUT"})
+        EXPECT_FALSE(exists(elsewhere)) << elsewhere;
 }
 
 TEST_F(GlobalMenu, CancelKeepsTheSettingsInMemory) {

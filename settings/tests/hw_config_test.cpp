@@ -1,6 +1,7 @@
 #include <cstring>
 #include <functional>
 
+#include "app/change_log_file.h"
 #include "settings/hw_config.h"
 #include "settings_fixture.h"
 
@@ -24,6 +25,9 @@ class HwConfigTest : public SettingsTest {
   protected:
     void SetUp() override {
         SettingsTest::SetUp();
+        // The start-up makes it; where the change log cannot be written a
+        // box names what the reader took otherwise.
+        changelog::make_log_dir(home);
         g_app.instrument_serial = 210001;
         previous_source_ = set_buffer_size_source(nullptr);
     }

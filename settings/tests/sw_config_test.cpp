@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <tuple>
 
+#include "app/change_log_file.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
 #include "settings/sw_config.h"
@@ -11,6 +13,12 @@ namespace {
 
 class SwConfigTest : public SettingsTest {
   protected:
+    void SetUp() override {
+        SettingsTest::SetUp();
+        // The start-up makes it; where the change log cannot be written a
+        // box names what the reader took otherwise.
+        changelog::make_log_dir(home);
+    }
     void field(int k, const char* text) { std::strcpy(g_settings.global_settings[k], text); }
     std::string field(int k) { return g_settings.global_settings[k]; }
     // Reads a file of the given text and expects no box.
@@ -297,6 +305,42 @@ TEST_F(SwConfigTest, MissingResultPathFollowsTheDataPath) {
     EXPECT_STREQ(g_settings.stat_path, "C:\\DATA\\");
     read("p03 = C:\\DATA\\\np32 = E:\\RES\\\n");
     EXPECT_STREQ(g_settings.stat_path, "E:\\RES\\");
+}
+
+// A folder that leads outside the drive folders is kept as the file holds it
+// and written back so; a mode that would write in it is refused with the box
+// naming it.
+TEST_F(SwConfigTest, FolderKeysOutsideTheDriveFoldersAreKeptAndRefusedWhereUsed) {
+    const std::string inside = "p02 = C:\\V7\\REF\\\np03 = C:/V7/DATA/\np32 = C:\\V7\\RES\\\n";
+    read(inside);
+    {
+        BoxScript boxes;
+        EXPECT_TRUE(folder_keys_usable());
+        EXPECT_TRUE(boxes.shown().empty());
+    }
+    const std::tuple<int, const char*, const char*> cases[] = {
+        {2, "C:\\..\\..\\..\\X\\", "reference"},
+        {3, "C:/V7/../../X/", "data"},
+        {32, "C:\\V7\\..\\X\\", "results"},
+    };
+    for (const auto& [key, folder, name] : cases) {
+        SCOPED_TRACE(folder);
+        const std::string line = "p" + std::to_string(key + 100).substr(1) + " = ";
+        std::string text = inside;
+        const auto at = text.find(line) + line.size();
+        read(text.replace(at, text.find('\n', at) - at, folder));
+        BoxScript boxes;
+        boxes.answer(BoxAnswer::Ok);
+        EXPECT_FALSE(folder_keys_usable());
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].kind, BoxKind::Error);
+        EXPECT_EQ(boxes.shown()[0].text,
+                  "The " + std::string(name) + " folder \"" + folder + "\" (" + line.substr(0, 3) +
+                      " in Z950-SW.CFG) leads outside the drive folders.\nChoose another one "
+                      "under Path in the Global Menu.");
+        write();
+        EXPECT_EQ(written_line(key), folder);
+    }
 }
 
 TEST_F(SwConfigTest, IgnoredKeysChangeNothingAndAreNotWritten) {

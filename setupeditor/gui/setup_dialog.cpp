@@ -71,9 +71,6 @@ constexpr int kListIds[] = {kIo,
                             kFilterLimit[1],
                             kFilterLimit[2]};
 
-// The description's characters (the stored field less its end).
-constexpr int kDescriptionChars = 26;
-
 // The lists show whole rows (a row and a half showed values cut), the
 // narrow ones one value that their slim arrows step, clipped at the edge
 // rather than shortened to "...".
@@ -100,8 +97,6 @@ int setup_dialog_resource() {
 }
 
 EditParZ9::EditParZ9(int resource_id, ui::Window* owner) : ui::Dialog(resource_id, owner) {
-    // At the larger fonts it is taller and wider than a small screen.
-    set_scroll_to_fit(true);
     for (int id : kClickIds)
         on(id, ui::Notify::Clicked, [this, id] { route(id, EditEvent::Clicked); });
     for (int id : kEditIds) {
@@ -133,7 +128,15 @@ void EditParZ9::route(int id, EditEvent e) {
     if (e != EditEvent::FocusLost && id != kHelpButton && id != kDataPathButton &&
         id != kResultPathButton)
         edited_ = true;
+    const std::size_t room = g_setup_editor.description_room;
     handle_setup_event(g_typedb.loaded, *this, *this, id, e);
+    if (g_setup_editor.description_room != room) {
+        // The edit puts the caret at the end as its limit is set.
+        auto* edit = qobject_cast<QLineEdit*>(control(kDescription));
+        const int caret = edit ? edit->cursorPosition() : 0;
+        limit_text(kDescription, static_cast<int>(g_setup_editor.description_room));
+        if (edit) edit->setCursorPosition(caret);
+    }
 }
 
 bool EditParZ9::description_fits() {
@@ -149,10 +152,10 @@ bool EditParZ9::on_init() {
     init_setup_dialog(g_typedb.loaded, *this, *this);
     // The limit bounds typing only: a stored description written longer
     // (the field holds 27) is shown and kept whole.
-    limit_text(kDescription, std::max<int>(kDescriptionChars, item_text(kDescription).size()));
+    limit_text(kDescription, static_cast<int>(g_setup_editor.description_room));
     if (auto* e = qobject_cast<QLineEdit*>(control(kDescription)))
-        e->setToolTip(
-            QString("At most %1 characters, as many as the box shows").arg(kDescriptionChars));
+        e->setToolTip(QString("At most %1 characters, as many as the box shows")
+                          .arg(static_cast<int>(kDescriptionChars)));
     filling_ = false;
     return true;
 }
@@ -184,8 +187,8 @@ std::optional<std::string> EditParZ9::choose_help_file() {
     return chosen;
 }
 
-std::optional<std::string> EditParZ9::browse_folder() {
-    return ::browse_for_folder(this, nullptr);
+std::optional<std::string> EditParZ9::browse_folder(const std::string& start) {
+    return ::browse_for_folder(this, nullptr, start);
 }
 
 void run_setup_editor(ui::Window* main_frame) {

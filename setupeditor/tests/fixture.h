@@ -40,8 +40,12 @@ class NoWindowHost : public SetupDialogHost {
   public:
     ui::Window* window() override { return nullptr; }
     std::optional<std::string> choose_help_file() override { return help_file; }
-    std::optional<std::string> browse_folder() override { return folder; }
+    std::optional<std::string> browse_folder(const std::string& start) override {
+        browsed_from.push_back(start);
+        return folder;
+    }
     std::optional<std::string> help_file, folder;
+    std::vector<std::string> browsed_from;  // where each folder browser opened
 };
 
 class EditorTest : public ::testing::Test {

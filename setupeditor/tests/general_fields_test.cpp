@@ -62,7 +62,8 @@ TEST_F(GeneralFields, PastedTextIsCutToTheFieldsLength) {
 }
 
 // A stored description longer than typing may make it (the field holds 27)
-// is edited whole; a character typed beyond it is refused as before.
+// is edited whole; a character typed beyond it is refused as before, and
+// once the text is cleared, new text takes 26 again.
 TEST_F(GeneralFields, ALongStoredDescriptionIsEditedWhole) {
     std::strcpy(g_typedb.loaded.setup.MEMO[0], "Demo type, limits from 20 u");
     open();
@@ -76,6 +77,9 @@ TEST_F(GeneralFields, ALongStoredDescriptionIsEditedWhole) {
     EXPECT_STREQ(work().MEMO, "Demo type; limits from 20 u");
     type(kDescription, "x");
     EXPECT_EQ(controls.text(kDescription), "Demo type; limits from 20 u");
+    change("");
+    change("Woofer 8 ohm, sealed box 40");  // pasted
+    EXPECT_EQ(controls.text(kDescription), "Woofer 8 ohm, sealed box 4");
 }
 
 // Focus passing through a field the engineer did not type in leaves its
@@ -477,8 +481,11 @@ TEST_F(GeneralFields, PathOutsideTheDriveFoldersIsRefusedWithABox) {
     EXPECT_TRUE(sys::dir_exists("C:\\TYPE\\RES"));
 }
 
+// The folder browser opens at the folder of the field it fills.
 TEST_F(GeneralFields, FolderButtonTakesOnlyADrivePath) {
     open();
+    controls.set_text(kResultPath, "C:\\RES\\");
+    controls.set_text(kDataPath, "C:\\DAT\\");
     host.folder = "D:\\RESULTS";
     click(kResultPathButton);
     EXPECT_EQ(g_setup_editor.edit_result_path, "D:\\RESULTS\\");
@@ -489,6 +496,9 @@ TEST_F(GeneralFields, FolderButtonTakesOnlyADrivePath) {
     host.folder = "D:\\..\\..\\X";
     click(kDataPathButton);
     EXPECT_EQ(g_setup_editor.edit_data_path, "") << "outside the drive folders";
+    click(kResultPathButton);
+    EXPECT_EQ(host.browsed_from,
+              (std::vector<std::string>{"C:\\RES\\", "C:\\DAT\\", "C:\\DAT\\", "D:\\RESULTS\\"}));
 }
 
 TEST_F(GeneralFields, HelpFileOutsideTheDriveFoldersIsNotKept) {

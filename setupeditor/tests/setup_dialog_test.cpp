@@ -385,4 +385,62 @@ TEST_F(SetupDialog, TheDescriptionShowsWhatIsStoredAndTakesTypingToItsLimit) {
         }
 }
 
+// A stored description written longer than typing makes it keeps its
+// length while it is edited; once it is cut below 26 characters (cleared,
+// typed over), the text typed from then on is new and takes 26.
+TEST_F(SetupDialog, ALongStoredDescriptionKeepsItsLengthOnlyWhileItIsThere) {
+    const std::string stored = "Demo type, limits from 20 u";  // the field's 27
+    struct Step {
+        int vk;  // 0: `text` typed at the caret
+        int mods;
+        const char* text;
+    };
+    const Step back{ui::VK_BACK, 0, ""}, select_to_start{ui::VK_HOME, ui::kModShift, ""},
+        del{ui::VK_DELETE, 0, ""};
+    auto typed = [](const char* text) { return Step{0, 0, text}; };
+    const struct Case {
+        const char* what;
+        int caret;
+        std::vector<Step> steps;
+        std::string saved;
+    } cases[] = {
+        {"a character mended in place", 10, {back, typed(";")}, "Demo type; limits from 20 u"},
+        {"one more at the end", 27, {typed("x")}, stored},
+        {"cut to 25 in the middle, then typed at the caret",
+         10,
+         {back, back, typed("xy")},
+         "Demo typx limits from 20 u"},
+        {"cleared, then typed",
+         27,
+         {select_to_start, del, typed("Woofer 8 ohm, sealed box 40")},
+         "Woofer 8 ohm, sealed box 4"},
+        {"typed over",
+         27,
+         {select_to_start, typed("Woofer 8 ohm, sealed box 40")},
+         "Woofer 8 ohm, sealed box 4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        std::strcpy(g_typedb.loaded.setup.MEMO[0], stored.c_str());
+        t::Driver drv;
+        drv.next([&](t::Modal& m) {
+            ui::Dialog& d = *m.dialog();
+            t::focus(d, kDescription);
+            static_cast<QLineEdit*>(d.control(kDescription))->setCursorPosition(c.caret);
+            for (const Step& s : c.steps) {
+                if (s.vk)
+                    t::key(d, s.vk, s.mods);
+                else
+                    t::type(d, kDescription, s.text, false);
+            }
+            EXPECT_EQ(d.item_text(kDescription), c.saved);
+            t::click(d, kSaveExit);
+        });
+        quits(drv, "Save File", ids::save_file::kQuitSave);
+        run_setup_editor(nullptr);
+        EXPECT_EQ(g_typedb.loaded.setup.MEMO[0], c.saved);
+    }
+}
+
 }  // namespace

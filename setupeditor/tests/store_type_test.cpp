@@ -12,6 +12,7 @@
 #include "curves/curves_state.h"
 #include "platform/dbase/file_io.h"
 #include "platform/sys/files.h"
+#include "setupeditor/editor.h"
 #include "setupeditor/links.h"
 #include "setupeditor/state.h"
 #include "setupeditor/store_type.h"
@@ -195,6 +196,36 @@ TEST_F(StoreTest, EntryComparesTheStoredTypeWithTheEditsThatAreThenWritten) {
     set_setup_defaults();
     ASSERT_EQ(read_setup_of_type(kType, 0, 0), 0);
     EXPECT_EQ(g_typedb.loaded.setup.SWEEP_TIME[0], 35);
+}
+
+// A stored output word with neither output bit reads as the left output
+// alone: a save with nothing edited stores the word as it was and logs
+// nothing; an output switched on is stored and named in the entry.
+TEST_F(StoreTest, TheOutputWordChangesOnlyWithANamedEdit) {
+    make_stored_type();
+    auto stored_word = [] {
+        EXPECT_TRUE(seek_type(g_typedb.tables.setup.table, kType));
+        return g_typedb.tables.setup.table->field("OUT_MUTE")->to_long();
+    };
+    ASSERT_EQ(stored_word(), 0);
+    ASSERT_EQ(read_setup_of_type(kType, 0, 0), 0);
+    // OK in the editor with nothing edited.
+    build_working_copy(g_typedb.loaded);
+    BoxScript boxes;
+    ASSERT_TRUE(write_back_working_copy(g_typedb.loaded, false, nullptr));
+    const std::string log = log_entries();
+    save_as_reference(g_typedb.loaded);
+    EXPECT_EQ(stored_word(), 0);
+    EXPECT_EQ(log_entries(), log);
+
+    g_typedb.loaded.setup.right_out_on[0] = 1;
+    save_as_reference(g_typedb.loaded);
+    EXPECT_EQ(stored_word(), 24);
+    EXPECT_NE(log_entries().find(crlf("Right Out \t\t\t\t\t\t  from: Off\n"
+                                      "                                 to: On \n"),
+                                 log.size()),
+              std::string::npos);
+    EXPECT_TRUE(boxes.shown().empty());
 }
 
 TEST_F(StoreTest, AdaptiveQuestionsAreAllAskedAndANoWritesNothing) {

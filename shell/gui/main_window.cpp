@@ -37,6 +37,7 @@
 #include "settings/gui/hw_config_dialog.h"
 #include "settings/settings_state.h"
 #include "settings/station_serial.h"
+#include "settings/sw_config.h"
 #include "setupeditor/gui/setup_dialog.h"
 #include "shell/links.h"
 #include "shell/startup.h"
@@ -62,8 +63,10 @@ bool setup_code_can_match() {
 }
 
 // Allocates the curve buffers and opens a mode's tables behind a note that
-// stays while they open; true when they opened.
+// stays while they open; true when they opened. Not where a settings folder
+// the mode writes in leads outside the drive folders.
 bool open_mode_tables(ui::Window* owner, std::int16_t (*open_tables)()) {
+    if (!folder_keys_usable()) return false;
     InfoBox note(dialog_resource(ids::message::kDialog), owner);
     note.set_message("\nPlease wait - working");
     note.CreateModeless(note.resource_id());

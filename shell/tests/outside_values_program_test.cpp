@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "platform/dbase/dbase.h"
@@ -14,8 +15,10 @@ namespace {
 // Settings values brought into their range are named (file, key, the value
 // as the file holds it, the value taken) before the shut-down writes the
 // files back with them; the demonstration type stored with a start of -5 Hz
-// is tested from 5 Hz with a line that says so.
-TEST(OutsideValues, SettingsAndAStoredStartAreNamedInTheChangeLog) {
+// is tested from 5 Hz with a line that says so. Nothing else is named: the
+// rest of the shipped type reads as stored (its phase-family points up to
+// 499 on its 500 points).
+TEST(OutsideValues, SettingsAndAStoredStartAreNamedInTheChangeLogAndNothingElse) {
     ProgramRun prog;
     StationCopy& st = prog.station;
     st.put("Z950-HW.CFG", replaced(st.get("Z950-HW.CFG"), "p26 = 000", "p26 = 4294967196"));
@@ -43,10 +46,37 @@ TEST(OutsideValues, SettingsAndAStoredStartAreNamedInTheChangeLog) {
         EXPECT_NE(at, std::string::npos) << line << log;
         EXPECT_EQ(at, log.rfind(line)) << line;
     }
+    std::size_t repairs = 0;
+    for (auto at = log.find(" is read as "); at != std::string::npos;
+         at = log.find(" is read as ", at + 1))
+        ++repairs;
+    EXPECT_EQ(repairs, 4u) << log;
     EXPECT_NE(st.get("Z950-HW.CFG").find("\r\np26 = 1000\r\n"), std::string::npos);
     const std::string sw = st.get("Z950-SW.CFG");
     EXPECT_NE(sw.find("\r\np63 = 14.00\r\n"), std::string::npos);
     EXPECT_NE(sw.find("\r\np87 = 4    \r\n"), std::string::npos);
+}
+
+// A results folder of the settings that leads outside the drive folders is
+// kept as the file holds it: Run refuses to start with the box naming it and
+// writes nothing there, and the program goes on.
+TEST(OutsideValues, ASettingsFolderOutsideTheDriveFoldersRefusesRun) {
+    ProgramRun prog;
+    StationCopy& st = prog.station;
+    st.put("Z950-SW.CFG",
+           replaced(st.get("Z950-SW.CFG"), "p32 = C:\\V7\\DATA\\", "p32 = C:\\..\\..\\OUT\\"));
+    // Where the folder leads (the station folder holds the drive folders).
+    std::filesystem::create_directory(st.dir / "OUT");
+    const std::string script = steps::main_window() + R"(key Alt+M
+key R
+wait-text "The results folder \"C:\\..\\..\\OUT\\\" (p32 in Z950-SW.CFG) leads outside the drive folders."
+key Enter
+)" + steps::exit_program();
+    ProgramResult r = prog.run(script);
+    ASSERT_TRUE(r.finished) << r.errors;
+    EXPECT_EQ(r.exit_code, 0) << r.errors;
+    EXPECT_TRUE(std::filesystem::is_empty(st.dir / "OUT"));
+    EXPECT_NE(st.get("Z950-SW.CFG").find("\np32 = C:\\..\\..\\OUT\\\r\n"), std::string::npos);
 }
 
 }  // namespace

@@ -772,6 +772,44 @@ TEST(Program, AResultsTableCutInsideItsCountedRecordsIsMendedAtTheNextStart) {
     }
 }
 
+// A Results-folder table whose header cannot be read, as storage damage
+// leaves it: the Run entry sets it aside under the name its box gives and
+// makes a new one after the question, as on a new station; the program
+// stays up, and every byte of the old table is kept.
+TEST(Program, AnUnreadableResultsTableIsSetAsideAndRunGoesOn) {
+    ProgramRun prog;
+    StationCopy& st = prog.station;
+    const std::string table = "drives/c/V7/DATA/V7STAT.DBF";
+    {
+        dbase::Context ctx;
+        dbase::Table* results =
+            ctx.create("C:\\V7\\DATA\\V7STAT", field_infos(stat_table_fields()));
+        ASSERT_TRUE(results);
+        ASSERT_EQ(results->append_start(), dbase::Code::ok);
+        ASSERT_EQ(results->field("TYPE")->assign("EARLIER-1"), dbase::Code::ok);
+        ASSERT_EQ(results->append(), dbase::Code::ok);
+        ASSERT_EQ(ctx.close_all(), dbase::Code::ok);
+    }
+    std::string damaged = st.get(table);
+    damaged[0] = '\xff';
+    st.put(table, damaged);
+
+    const std::string script = steps::start(60) + "key Alt+M\nkey R\nwait \"Error\"\nkey Enter\n" +
+                               steps::create_tables() +
+                               "wait \"Available Setup's\"\nkey Enter\nwait \"Run Mode\"\n" +
+                               leave_run_and_exit();
+    ProgramResult r = prog.run(script);
+    ASSERT_TRUE(r.finished) << r.errors;
+    EXPECT_EQ(r.exit_code, 0) << r.errors;
+    EXPECT_EQ(st.get("drives/c/V7/DATA/V7STAT.BAD"), damaged);
+    EXPECT_EQ(dbf_records(st.get(table)).size(), 0u);
+    EXPECT_NE(st.get("LOG/V7_LOG.TXT")
+                  .find("Damaged results table set aside as C:\\V7\\DATA\\V7STAT.BAD: "
+                        "C:\\V7\\DATA\\V7STAT.DBF"),
+              std::string::npos)
+        << st.get("LOG/V7_LOG.TXT");
+}
+
 // Rejected units, as each file records them: a failed test in a V7STAT
 // record, a failed verdict in the result block of a V7M_STAT.DAT record.
 std::vector<bool> dbf_rejected(const std::string& bytes) {

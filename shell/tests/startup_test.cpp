@@ -142,10 +142,12 @@ TEST_F(StartUp, WorkFilesLeftByAStopGoAtTheNextStart) {
     const std::string ref = "drives/c/V7/REF/";
     std::filesystem::create_directories(station.dir / "LOG");
     std::filesystem::create_directories(station.dir / "KEEP");
-    for (const char* other : {"KEEP/V7_TMP1.TXT", "KEEP/TEMP.MDS", "TEMP.MDX", "V7M_JOB.TXT.BAK",
-                              "drives/c/V7/REF/NOTES.TXT.$$$", "drives/c/V7/DATA/V7SETUP.DBF.$$$"})
+    for (const char* other :
+         {"KEEP/V7_TMP1.TXT", "KEEP/TEMP.MDS", "TEMP.MDX", "V7M_JOB.TXT.BAK",
+          "drives/c/V7/REF/NOTES.TXT.$$$", "drives/c/V7/DATA/V7SETUP.DBF.$$$", "KEEP/Z950$NEW.$$$"})
         station.put(other, "x");
-    const std::string home = station.home + "\\";
+    // Files of the program folder by the system's path: it lies on no drive.
+    const std::string home = station.home + "/";
     struct Case {
         const char* file;  // in the station folder
         std::string bytes;
@@ -162,11 +164,15 @@ TEST_F(StartUp, WorkFilesLeftByAStopGoAtTheNextStart) {
          "C:\\V7\\REF\\V7SETUP.DBF.$$$"},
         {"drives/c/V7/REF/V7CURVE.MDX.$$$", station.get(ref + "V7CURVE.MDX"),
          "C:\\V7\\REF\\V7CURVE.MDX.$$$"},
-        {"LOG/V7SETUP.DBF.$$$", station.get(ref + "V7SETUP.DBF"), home + "LOG\\V7SETUP.DBF.$$$"},
+        {"LOG/V7SETUP.DBF.$$$", station.get(ref + "V7SETUP.DBF"), home + "LOG/V7SETUP.DBF.$$$"},
+        // The probe of whether a table can be made, in the Results and
+        // reference folders.
+        {"drives/c/V7/DATA/Z950$NEW.$$$", "", "C:\\V7\\DATA\\Z950$NEW.$$$"},
+        {"drives/c/V7/REF/Z950$NEW.$$$", "", "C:\\V7\\REF\\Z950$NEW.$$$"},
         // The mark of a change of types before its rename, and a list of its
         // names left without it.
-        {"LOG/V7_TYPE.JNL.$$$", "Z950 type change 2\n", home + "LOG\\V7_TYPE.JNL.$$$"},
-        {"LOG/V7_TYPE.LST", "Z950 type list 1\n", home + "LOG\\V7_TYPE.LST"},
+        {"LOG/V7_TYPE.JNL.$$$", "Z950 type change 2\n", home + "LOG/V7_TYPE.JNL.$$$"},
+        {"LOG/V7_TYPE.LST", "Z950 type list 1\n", home + "LOG/V7_TYPE.LST"},
         // The marks of a statistics job and of a unit, before their rename.
         {"V7M_JOB.TXT~", "Target=0|100|C:\\V7\\DATA\\XTR.DAT\r\n", home + "V7M_JOB.TXT~"},
         {"V7S_UNIT.TXT~", "Type=SPEAKER-DEMO\r\nTime=121226103000\r\n", home + "V7S_UNIT.TXT~"},
@@ -203,7 +209,7 @@ TEST_F(StartUp, WorkFoldersOfATableCreationGoAtTheNextStart) {
         ASSERT_EQ(c.close_all(), dbase::Code::ok);
     }
     std::filesystem::create_directories(station.dir / "LOG");
-    const std::string home = station.home + "\\";
+    const std::string home = station.home + "/";
     struct Case {
         const char* folder;  // in the station folder
         std::string named;   // as the change log names it, or empty: it stays
@@ -211,7 +217,7 @@ TEST_F(StartUp, WorkFoldersOfATableCreationGoAtTheNextStart) {
         {"drives/c/V7/DATA/V7STAT.DBF.NEW", "C:\\V7\\DATA\\V7STAT.DBF.NEW"},
         {"drives/c/TYPE/V7STAT.DBF.NEW", "C:\\TYPE\\V7STAT.DBF.NEW"},
         {"drives/c/V7/REF/PH_SETUP.DBF.NEW", "C:\\V7\\REF\\PH_SETUP.DBF.NEW"},
-        {"LOG/V7SETUP.DBF.NEW", home + "LOG\\V7SETUP.DBF.NEW"},
+        {"LOG/V7SETUP.DBF.NEW", home + "LOG/V7SETUP.DBF.NEW"},
         {"drives/c/V7/DATA/OUTSET.NEW", ""},
         {"drives/c/V7/DATA/V7STAT.DBS.NEW", ""},
         {"drives/c/KEEP/V7STAT.DBF.NEW", ""},
@@ -300,7 +306,7 @@ TEST_F(StartUp, WorkFilesOfAStatisticsJobGoOnlyOnceTheJobIsUndone) {
               std::string::npos)
         << log;
     EXPECT_NE(
-        log.find("Left-over work file removed at start-up: " + station.home + "\\V7M_JOB.TXT~"),
+        log.find("Left-over work file removed at start-up: " + station.home + "/V7M_JOB.TXT~"),
         std::string::npos)
         << log;
 }

@@ -157,9 +157,9 @@ click ids::utility_select::kExit
     ASSERT_TRUE(r.finished) << r.errors;
     EXPECT_EQ(r.exit_code, 0) << r.errors;
     EXPECT_EQ(prog.station.get(dat), source);
-    // The default name where the dialog opens: the program folder is on no
-    // drive, so at the root of C:.
-    const std::string target = "drives/c/v7m_xtr.dat";
+    // The default name where the dialog opens: the folder of the file just
+    // opened.
+    const std::string target = "drives/c/V7/DATA/v7m_xtr.dat";
     EXPECT_EQ(prog.station.get(target), source.substr(f.records[0].first, f.records[0].second) +
                                             source.substr(f.records[2].first, f.records[2].second));
 }
@@ -167,8 +167,7 @@ click ids::utility_select::kExit
 // The Convert's file dialog takes a name from the folder it shows and
 // returns the program's path: choosing the statistics file itself, the
 // question and the refusal name it as C:\V7\DATA\..., and the default name
-// goes where the dialog opens, the root of C: (the program folder is on no
-// drive).
+// goes where the dialog opens, the folder of the file just opened.
 TEST(UtilityProgram, TheConvertNamesItsFilesByTheProgramsPaths) {
     ProgramRun prog;
     FileBuilder f;
@@ -190,7 +189,7 @@ wait "Save Converted Data to File"
 )";
     const std::string script = steps::start(60) + steps::into_utility() + convert +
                                R"(key Ctrl+A
-type "V7\\DATA\\V7M_STAT.DAT"
+type "V7M_STAT.DAT"
 key Enter
 wait-text "C:\\V7\\DATA\\v7m_stat.dat already exists."
 click ui::IDYES
@@ -207,7 +206,7 @@ click ids::utility_select::kExit
     ASSERT_TRUE(r.finished) << r.errors;
     EXPECT_EQ(r.exit_code, 0) << r.errors;
     EXPECT_EQ(prog.station.get(dat), f.str());
-    const std::string text = prog.station.get("drives/c/V7DAT.txt");
+    const std::string text = prog.station.get("drives/c/V7/DATA/V7DAT.txt");
     EXPECT_NE(text.find("TWEETER"), std::string::npos);
     EXPECT_NE(text.find("WOOFER"), std::string::npos);
     EXPECT_FALSE(prog.station.exists("V7DAT.txt"));

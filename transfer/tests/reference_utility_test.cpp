@@ -477,11 +477,12 @@ TEST_F(MediaCopy, ATypeTheImportWouldRefuseIsLeftOutAndTheRestCopied) {
               1);
 }
 
-// A point of a curve off the 12-bit scale of the curves leaves the type out,
-// named with the set's file, the curve, the point and the number; a point
-// past the type's point count is never read and keeps nothing out.
-TEST_F(MediaCopy, ACurvePointOffTheScaleLeavesTheTypeOut) {
-    for (const char* name : {"ALPHA", "BETA", "GAMMA"}) store(name, 1);
+// A point of a curve off the 12-bit scale of the curves, or one that is no
+// number, leaves the type out, named with the set's file, the curve, the
+// point and what it holds; a point past the type's point count is never read
+// and keeps nothing out.
+TEST_F(MediaCopy, ACurvePointOffTheScaleOrNoNumberLeavesTheTypeOut) {
+    for (const char* name : {"ALPHA", "BETA", "DELTA", "GAMMA"}) store(name, 1);
     write_media_set("*", base, nullptr);
     // Point i (from 1) of a curve record of the set.
     auto poke_point = [&](MediaKind kind, const std::string& key, int i, const char* four) {
@@ -492,6 +493,7 @@ TEST_F(MediaCopy, ACurvePointOffTheScaleLeavesTheTypeOut) {
     };
     poke_point(MEDIA_DBC, "ub" + std::string(kAlpha), 3, "9999");
     poke_point(MEDIA_DPC, "pu" + std::string(kBeta), 1, "-5  ");
+    poke_point(MEDIA_DBC, "la" + std::string("DELTA       "), 2, "abcd");
     // GAMMA has 10 points.
     poke_point(MEDIA_DBC, "ua" + std::string("GAMMA       "), 11, "9999");
     empty_reference_tables();
@@ -501,7 +503,9 @@ TEST_F(MediaCopy, ACurvePointOffTheScaleLeavesTheTypeOut) {
     EXPECT_EQ(shown[0],
               "These types of C:\\SETS\\LINE1.DBS were not copied:\n"
               "ALPHA: C:\\SETS\\LINE1.DBC: ub point 3 (DATA1) holds 9999, outside 0..4095\n"
-              "BETA: C:\\SETS\\LINE1.DPC: pu point 1 (DATA1) holds -5, outside 0..4095");
+              "BETA: C:\\SETS\\LINE1.DPC: pu point 1 (DATA1) holds -5, outside 0..4095\n"
+              "DELTA: C:\\SETS\\LINE1.DBC: la point 2 (DATA1) holds \"abcd\", which is not a "
+              "number");
     EXPECT_EQ(keys(g_typedb.tables.setup.table), std::vector<std::string>{"GAMMA       "});
 }
 

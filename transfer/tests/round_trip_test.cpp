@@ -71,8 +71,7 @@ class StationTypes : public Import {
 
 TEST_F(StationTypes, TheDemoTypeComesBackAsItWas) {
     const std::string demo = padded_type_name("SPEAKER-DEMO");
-    // As the program stores it once it has loaded it (the output flags of
-    // OUT_MUTE 0 are stored as 8).
+    // As the program stores it once it has loaded it.
     {
         BoxScript boxes;
         ASSERT_EQ(load_type_for_export(g_typedb.loaded, demo.c_str()), 0);
@@ -92,7 +91,11 @@ TEST_F(StationTypes, TheDemoTypeComesBackAsItWas) {
             if (key == "V7CURVE:uc" || key == "V7CURVE:lc") continue;
             auto it = b.find(key);
             ASSERT_NE(it, b.end()) << key;
-            EXPECT_EQ(differences(fields, it->second), "") << key;
+            // The demo's output word has neither output bit, which reads as
+            // the left output; the twin, a new record, takes that bit.
+            EXPECT_EQ(differences(fields, it->second),
+                      key == "V7SETUP:" ? "OUT_MUTE= 0 /  8; " : "")
+                << key;
         }
         const std::vector<int> c = channel_c_limits(demo), d = channel_c_limits(twin);
         ASSERT_EQ(c.size(), d.size());

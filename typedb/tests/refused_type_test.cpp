@@ -7,8 +7,10 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
-#include "settings/read_repairs.h"
+#include "app/read_repairs.h"
 #include "table_fixture.h"
 #include "typedb/current_type.h"
 #include "typedb/curve_text.h"
@@ -30,11 +32,12 @@ class RefusedType : public TablesTest {
         write_type_tables(kName);
     }
 
-    // The field of AB1's record in V7SETUP or PH_SETUP, as stored characters.
-    static void poke(const std::string& table, const char* field, const char* stored) {
+    // The field of a type's record in V7SETUP or PH_SETUP, as stored characters.
+    static void poke(const std::string& table, const char* field, const char* stored,
+                     const char* name = kName) {
         dbase::Table* t =
             table == "V7SETUP" ? g_typedb.tables.setup.table : g_typedb.tables.ph_setup.table;
-        ASSERT_TRUE(seek_type(t, kName));
+        ASSERT_TRUE(seek_type(t, name));
         ASSERT_EQ(t->field(field)->assign(stored), dbase::Code::ok);
         ASSERT_FALSE(dbase::failed(t->flush()));
     }
@@ -101,10 +104,11 @@ TEST_F(RefusedType, ANumberOutOfReachRefusesTheWholeTypeWithItsBox) {
     EXPECT_TRUE(none.shown().empty());
 }
 
-// A point of a stored curve lies on the 12-bit scale of the curves: one off
-// it refuses the type, named with the curve, the point and the number; a
-// point past the type's point count is never read and refuses nothing.
-TEST_F(RefusedType, ACurvePointOffTheScaleRefusesTheType) {
+// A point of a stored curve is a number on the 12-bit scale of the curves:
+// one off it, or text that is no number, refuses the type, named with the
+// curve, the point and what it holds; a point past the type's point count is
+// never read and refuses nothing.
+TEST_F(RefusedType, ACurvePointOffTheScaleOrNoNumberRefusesTheType) {
     open_new_setup_group();
     // The character places of point i (from 1) in its DATA field.
     auto poke_point = [](dbase::Table* t, const std::string& tag, int i, const char* four) {
@@ -128,6 +132,12 @@ TEST_F(RefusedType, ACurvePointOffTheScaleRefusesTheType) {
         {"V7CURVE", "hl", 100, "4096", "hl point 100 (DATA2) holds 4096, outside 0..4095"},
         {"V7CURVE", "oc", 0, "9999", "oc MAX holds 9999, outside 0..4095"},
         {"PH_CURVE", "pu", 1, "-5  ", "pu point 1 (DATA1) holds -5, outside 0..4095"},
+        // Text the reader would take as some other number, or as 0.
+        {"V7CURVE", "ua", 12, "abcd", "ua point 12 (DATA1) holds \"abcd\", which is not a number"},
+        {"V7CURVE", "lb", 60, "12ab", "lb point 60 (DATA2) holds \"12ab\", which is not a number"},
+        {"PH_CURVE", "tl", 2, "- 5 ", "tl point 2 (DATA1) holds \"- 5\", which is not a number"},
+        {"PH_CURVE", "pu", 1, "+5  ", "pu point 1 (DATA1) holds \"+5\", which is not a number"},
+        {"V7CURVE", "ua", 12, " 7  ", ""},
         {"V7CURVE", "ua", 12, "4095", ""},
         {"V7CURVE", "la", 101, "9999", ""},
     };
@@ -173,7 +183,7 @@ TEST_F(RefusedType, ARepairedNumberIsReadAndNamedOnceInTheChangeLog) {
     store_good_type();
     poke("V7SETUP", "START_FREQ", "-5");
     // As the start-up does once it has mended the change log.
-    settings::write_repair_notes("C:\\HOME");
+    changelog::write_repair_notes("C:\\HOME");
     auto log = [] { return sys::read_all("C:\\HOME\\LOG\\V7_LOG.TXT").value_or(""); };
     BoxScript boxes;
     for (int read = 0; read < 2; ++read) {
@@ -186,6 +196,60 @@ TEST_F(RefusedType, ARepairedNumberIsReadAndNamedOnceInTheChangeLog) {
     const std::string text = log();
     EXPECT_EQ(text.find(line), text.rfind(line)) << text;
     EXPECT_NE(text.find(line), std::string::npos) << text;
+}
+
+// A repair is judged on the type's own values, not on those of the type
+// loaded before: the phase table's points on its POINT, a harmonic on its own
+// filter type. A type read after another gets the lines of its own repairs,
+// and none that the other's values would make.
+TEST_F(RefusedType, ARepairIsJudgedOnTheTypesOwnValues) {
+    open_new_setup_group();
+    // BIG: 500 points, phase points up to 499, filter B off with harmonic 1.
+    // SMALL: 250 points with the same phase points, filter B a tracking
+    // high-pass with harmonic 1, which reads as 2.
+    for (const auto& [name, points] : {std::pair{"BIG", 500}, std::pair{"SMALL", 250}}) {
+        set_setup_defaults();
+        g_typedb.loaded.setup.POINT[0] = 500;
+        set_ph_setup_defaults(g_typedb.loaded);
+        g_typedb.loaded.setup.POINT[0] = static_cast<std::int16_t>(points);
+        const std::string padded = padded_type_name(name);
+        copy_text(g_typedb.loaded.type_name[0], NAME_SIZE, padded.c_str());
+        write_type_tables(padded.c_str());
+        poke("V7SETUP", "F2_TYPE", points == 500 ? "0" : "2", padded.c_str());
+        poke("V7SETUP", "F2_HAR", "1", padded.c_str());
+    }
+    const std::string small_in = "Type SMALL in " + ref("");
+    const struct Step {
+        const char* name;
+        std::vector<std::string> lines;
+        int end_point, harmonic;
+    } steps[] = {
+        {"BIG", {}, 499, 1},
+        {"SMALL",
+         {small_in + "V7SETUP.DBF: F2_HAR 1 is read as 2",
+          small_in + "PH_SETUP.DBF: P_ST4XPT 499 is read as 249",
+          small_in + "PH_SETUP.DBF: P_ENDPT 499 is read as 249",
+          small_in + "PH_SETUP.DBF: B_ENDPT 499 is read as 249",
+          small_in + "PH_SETUP.DBF: R23_END 499 is read as 249"},
+         249,
+         2},
+        {"BIG", {}, 499, 1},
+    };
+    set_setup_start_values();
+    BoxScript boxes;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        g_settings.repairs_waiting.clear();
+        g_settings.repairs_logged.clear();
+        const std::string padded = padded_type_name(step.name);
+        ASSERT_EQ(read_setup_of_type(padded.c_str(), 0, 0), 0);
+        ASSERT_EQ(read_ph_setup_record(padded.c_str(), 0, 0), 0);
+        EXPECT_EQ(g_settings.repairs_waiting, step.lines);
+        EXPECT_EQ(g_typedb.loaded.setup.P_ENDPT[0][0], step.end_point);
+        EXPECT_EQ(g_typedb.loaded.setup.R23_END[0][0], step.end_point);
+        EXPECT_EQ(g_typedb.loaded.setup.filter_har[0][1], step.harmonic);
+    }
+    EXPECT_TRUE(boxes.shown().empty());
 }
 
 // The readers of the other tables, called on their own, refuse their record

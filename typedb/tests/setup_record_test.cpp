@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -407,6 +408,32 @@ TEST_F(SetupRecordTest, WriteRulesEncodeHeldValues) {
     EXPECT_EQ(t.SAVE[0], 0);
     EXPECT_EQ(w.number("AVE_LOW"), -346);
     EXPECT_EQ(w.text("TYPE"), "NEW TYPE    ");
+}
+
+// OUT_MUTE's output bits come from the two flags; a stored word with
+// neither bit reads as the left output alone and is kept so while the flags
+// still say just that. A new record takes the bits.
+TEST_F(SetupRecordTest, OutputBitsKeepAStoredWordThatSaysTheSame) {
+    const struct Case {
+        std::optional<long> stored;
+        int held, left, right;
+        long written;
+    } cases[] = {
+        {std::nullopt, 0, 1, 0, 8}, {0, 0, 1, 0, 0},  {6, 6, 1, 0, 6},  {8, 0, 1, 0, 8},
+        {16, 0, 1, 0, 8},           {0, 0, 1, 1, 24}, {0, 0, 0, 1, 16}, {0, 2, 1, 0, 2},
+        {24, 1, 1, 0, 9},
+    };
+    TypeSetup& t = g_typedb.loaded.setup;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.stored.value_or(-1) << " " << c.left << c.right);
+        t.OUT_MUTE[0] = c.held;
+        t.left_out_on[0] = c.left;
+        t.right_out_on[0] = c.right;
+        RecordMap w(setup_fields());
+        encode_setup_record(g_typedb.loaded, w, c.stored);
+        EXPECT_EQ(w.number("OUT_MUTE"), c.written);
+        EXPECT_EQ(t.OUT_MUTE[0], c.written);
+    }
 }
 
 TEST_F(SetupRecordTest, HundredthsAreRoundedHalfAwayFromZero) {

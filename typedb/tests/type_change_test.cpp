@@ -71,27 +71,27 @@ TEST_F(TypeImageTest, EveryWayARecordWasChangedIsPutBack) {
 
 TEST_F(TypeImageTest, ATableThatWasNotOpenIsLeftAlone) {
     auto tables = open_type_tables();
-    tables[2] = nullptr;  // V7F_AVE
+    tables[TABLE_F_AVE] = nullptr;
     const TypeImage image = take_type_image({{"ONE"}, {}}, tables);
-    EXPECT_FALSE(image.tables[2].present);
+    EXPECT_FALSE(image.tables[TABLE_F_AVE].present);
     ASSERT_EQ(delete_type_record(g_typedb.tables.f_ave.table, "ONE"), 0);
     ASSERT_TRUE(put_type_image(image, open_type_tables()));
     EXPECT_FALSE(seek_type(g_typedb.tables.f_ave.table, "ONE"));
     // A table that has gone since cannot get its records back.
     const TypeImage all = take_type_image({{"TWO"}, {}}, open_type_tables());
     tables = open_type_tables();
-    tables[4] = nullptr;  // PH_SETUP
+    tables[TABLE_PH_SETUP] = nullptr;
     EXPECT_FALSE(put_type_image(all, tables));
 }
 
 TEST_F(TypeImageTest, KeysOfANameInEachTable) {
     const std::string two = padded_type_name("TWO");
-    EXPECT_EQ(type_keys(0, two), std::vector<std::string>{two});
-    const std::vector<std::string> curves = type_keys(1, two);
+    EXPECT_EQ(type_keys(TABLE_SETUP, two), std::vector<std::string>{two});
+    const std::vector<std::string> curves = type_keys(TABLE_CURVE, two);
     EXPECT_EQ(curves.front(), "dc" + two);
     EXPECT_NE(std::find(curves.begin(), curves.end(), "hl" + two), curves.end());
-    EXPECT_EQ(type_keys(5, two).size(), 9u);
-    const std::vector<std::string> ai = type_keys(7, two);
+    EXPECT_EQ(type_keys(TABLE_PH_CURVE, two).size(), 9u);
+    const std::vector<std::string> ai = type_keys(TABLE_AI_CURVE, two);
     ASSERT_EQ(ai.size(), 18u);
     EXPECT_EQ(ai[0], "a0" + two);
     EXPECT_EQ(ai[17], "r9" + two);

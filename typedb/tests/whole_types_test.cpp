@@ -51,29 +51,35 @@ TEST_F(WholeTypesTest, EachRecordATypeLacksIsNamed) {
     } cases[] = {
         {"an import stopped before its phase-family records",
          [] {
-             remove(4, kTwo);
-             for (int k = 0; k < PH_CURVE_KINDS; ++k) remove(5, curve_key(ph_curve_tag(k), kTwo));
+             remove(TABLE_PH_SETUP, kTwo);
+             for (int k = 0; k < PH_CURVE_KINDS; ++k)
+                 remove(TABLE_PH_CURVE, curve_key(ph_curve_tag(k), kTwo));
          },
          {"not in PH_SETUP, PH_CURVE"}},
         {"a delete that left only the F-Ave record",
          [] {
-             for (int t : {0, 3, 4}) remove(t, kTwo);
-             for (const std::string& key : type_keys(1, kTwo))
+             for (int t : {TABLE_SETUP, TABLE_S_AVE, TABLE_PH_SETUP}) remove(t, kTwo);
+             for (const std::string& key : type_keys(TABLE_CURVE, kTwo))
                  delete_keyed_record(g_typedb.tables.curve.table, key);
-             for (const std::string& key : type_keys(5, kTwo)) remove(5, key);
+             for (const std::string& key : type_keys(TABLE_PH_CURVE, kTwo))
+                 remove(TABLE_PH_CURVE, key);
          },
          {"not in V7SETUP, V7CURVE, V7S_AVE, PH_SETUP, PH_CURVE"}},
-        {"a channel limit gone", [] { remove(1, curve_key("ld", kTwo)); }, {"V7CURVE lacks ld"}},
-        {"half of a band gone", [] { remove(1, curve_key("3l", kTwo)); }, {"V7CURVE lacks 3l"}},
+        {"a channel limit gone",
+         [] { remove(TABLE_CURVE, curve_key("ld", kTwo)); },
+         {"V7CURVE lacks ld"}},
+        {"half of a band gone",
+         [] { remove(TABLE_CURVE, curve_key("3l", kTwo)); },
+         {"V7CURVE lacks 3l"}},
         // A type without a third band is whole.
         {"both halves of a band gone",
          [] {
-             remove(1, curve_key("3u", kTwo));
-             remove(1, curve_key("3l", kTwo));
+             remove(TABLE_CURVE, curve_key("3u", kTwo));
+             remove(TABLE_CURVE, curve_key("3l", kTwo));
          },
          {}},
         {"a phase-family curve gone",
-         [] { remove(5, curve_key("rl", kTwo)); },
+         [] { remove(TABLE_PH_CURVE, curve_key("rl", kTwo)); },
          {"PH_CURVE lacks rl"}},
         {"a record deleted but not yet packed away",
          [] {
@@ -84,8 +90,8 @@ TEST_F(WholeTypesTest, EachRecordATypeLacksIsNamed) {
          {"not in V7F_AVE"}},
         {"a limit and a phase-family limit gone",
          [] {
-             remove(1, curve_key("ua", kTwo));
-             remove(5, curve_key("pu", kTwo));
+             remove(TABLE_CURVE, curve_key("ua", kTwo));
+             remove(TABLE_PH_CURVE, curve_key("pu", kTwo));
          },
          {"V7CURVE lacks ua", "PH_CURVE lacks pu"}},
     };

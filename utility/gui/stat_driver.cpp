@@ -10,11 +10,11 @@
 #include "app/app_state.h"
 #include "app/boxes.h"
 #include "app/gui/boxes_gui.h"
+#include "app/gui/file_dialogs.h"
 #include "curves/curves_state.h"
 #include "graph/graph_state.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
-#include "platform/ui/file_dialog.h"
 #include "platform/ui/worker.h"
 #include "settings/settings_state.h"
 #include "typedb/curve_table.h"
@@ -103,8 +103,8 @@ void ask_smoothing_choice() {
 // The extraction target chosen and ready to be appended to; empty when the
 // engineer cancelled or chose the statistics file itself.
 std::string open_extract_file(ui::Window* main, const std::string& stat_path) {
-    ui::FileDialog save(ui::FileDialog::Save, "Select destination file", "v7m_xtr.dat",
-                        "Z2xx Data Files(*.dat)|*.dat||", main);
+    W3SaveFile save("Select destination file", "v7m_xtr.dat", "Z2xx Data Files(*.dat)|*.dat||",
+                    main);
     // Overwrite or append is asked below.
     save.set_overwrite_prompt(false);
     const bool chosen = save.run_modal() == ui::IDOK;
@@ -388,8 +388,7 @@ void run_convert_utility(ui::Window* main, char choice, const std::string& type_
     delim.run_modal();
     if (delim.answer() != 0) return;
     repaint(main);
-    ui::FileDialog save(ui::FileDialog::Save, "Save Converted Data to File", "V7DAT.txt",
-                        "Data Files(*.txt)|*.txt||", main);
+    W3SaveFile save("Save Converted Data to File", "V7DAT.txt", "Data Files(*.txt)|*.txt||", main);
     if (save.run_modal() != ui::IDOK) return;
     const std::string out = save.path();
     if (convert_target_refused(out, u.stat_file.path())) return;
@@ -418,8 +417,8 @@ void run_stat_data_utility(ui::Window* main, int mode) {
     const std::int16_t gain_c = g_typedb.loaded.setup.channel_gain[0][2];
     const std::string start_name = default_stat_file_name(g_settings.curve_file_path);
     u.stat_curves.assign(kStatCurveCount, 0);
-    ui::FileDialog open(ui::FileDialog::Open, "Open Statistical Data File", start_name,
-                        "Z380 Data Files(*.dat)|*.dat||", main);
+    W3ReadFile open("Open Statistical Data File", start_name, "Z380 Data Files(*.dat)|*.dat||",
+                    main);
     const bool chosen = open.run_modal() == ui::IDOK;
     repaint(main);
     if (chosen) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -95,6 +96,8 @@ TEST_F(SafetyTest, DamagedTablesAreRefusedWithTheirCode) {
          },
          Code::bad_header},
         {"header too short", [](std::string& b) { put16(b, 8, 40); }, Code::bad_header},
+        {"header longer than its fields",
+         [](std::string& b) { b[8] = static_cast<char>(b[8] + 15); }, Code::bad_header},
         {"record length off", [](std::string& b) { put16(b, 10, 17); }, Code::bad_header},
         {"field of width 0", [](std::string& b) { b[32 + 16] = 0; }, Code::bad_header},
         {"field without a name", [](std::string& b) { std::memset(&b[64], 0, 11); },
@@ -188,14 +191,18 @@ TEST_F(SafetyTest, ATableLongerThanItsCountOpensAndLosesTheTail) {
     EXPECT_EQ(*sys::read_all("C:\\V7\\REF\\V7SETUP.DBF"), dbf);
 }
 
-// A count larger than the file holds is storage damage, not a stop: the
-// table is cut back to its whole records, each kept byte for byte, with the
-// end byte after them and their count; its index is rebuilt at the next
-// open. A whole table, or one whose header does not hold together, stays
-// as it was.
-TEST_F(SafetyTest, ATableShorterThanItsCountIsCutBackToItsWholeRecords) {
+// The count is brought to the whole records the file holds. One larger than
+// the file holds is storage damage, not a stop: the table is cut back to its
+// whole records. One smaller counts the whole records appended after it, up
+// to the first that no writer leaves. Every record kept stays byte for byte,
+// with the end byte after the last and its count; what is cut that could be
+// a record is kept beside the table; the indexes are rebuilt at the next
+// open. A whole table, or one whose header does not hold together, stays as
+// it was.
+TEST_F(SafetyTest, TheRecordCountIsBroughtToTheWholeRecordsTheFileHolds) {
     make_types();
     const std::size_t header = dbf.size() - 1 - 200 * 16;
+    const std::string kept_in = "C:\\V7\\REF\\V7SETUP.CUT";
     std::vector<std::string> logged;
     ctx.set_log_hook([&](const std::string& line) { logged.push_back(line); });
     struct Case {
@@ -203,25 +210,52 @@ TEST_F(SafetyTest, ATableShorterThanItsCountIsCutBackToItsWholeRecords) {
         std::function<void(std::string&)> damage;
         Code code;
         std::uint32_t counted, kept;
+        std::uint64_t cut;
+        bool kept_beside;
     } cases[] = {
         {"cut inside the last record", [](std::string& b) { b.resize(b.size() - 10); }, Code::ok,
-         200, 199},
+         200, 199, 7, false},
         {"cut after a record, without the end byte",
-         [](std::string& b) { b.resize(b.size() - 17); }, Code::ok, 200, 199},
+         [](std::string& b) { b.resize(b.size() - 17); }, Code::ok, 200, 199, 0, false},
         {"cut far inside the records", [&](std::string& b) { b.resize(header + 120 * 16 + 3); },
-         Code::ok, 200, 120},
+         Code::ok, 200, 120, 3, false},
         {"one record counted too many", [](std::string& b) { put32(b, 4, 201); }, Code::ok, 201,
-         200},
-        {"huge count", [](std::string& b) { put32(b, 4, 0xFFFFFFFFu); }, Code::ok, 0xFFFFFFFFu,
-         200},
-        {"whole", [](std::string&) {}, Code::ok, 200, 200},
+         200, 0, false},
+        {"huge count", [](std::string& b) { put32(b, 4, 0xFFFFFFFFu); }, Code::ok, 0xFFFFFFFFu, 200,
+         0, false},
+        {"count 0 before 200 whole records", [](std::string& b) { put32(b, 4, 0); }, Code::ok, 0,
+         200, 0, false},
+        {"count 150, then a record torn after the last",
+         [](std::string& b) {
+             put32(b, 4, 150);
+             b.insert(b.size() - 1, " TYPE9");
+         },
+         Code::ok, 150, 200, 7, false},
+        {"count 150, record 180 flagged with no flag",
+         [&](std::string& b) {
+             put32(b, 4, 150);
+             b[header + 179 * 16] = '\0';
+         },
+         Code::ok, 150, 179, 21 * 16 + 1, true},
+        {"count 150, letters in the number of record 190",
+         [&](std::string& b) {
+             put32(b, 4, 150);
+             b[header + 189 * 16 + 14] = 'x';
+         },
+         Code::ok, 150, 189, 11 * 16 + 1, true},
+        {"bytes after the end byte", [](std::string& b) { b += "xyz"; }, Code::ok, 200, 200, 4,
+         false},
+        {"whole", [](std::string&) {}, Code::ok, 200, 200, 0, false},
         {"record length off",
          [](std::string& b) {
              put16(b, 10, 17);
              b.resize(b.size() - 10);
          },
-         Code::bad_header, 0, 0},
-        {"empty", [](std::string& b) { b.clear(); }, Code::empty_file, 0, 0},
+         Code::bad_header, 0, 0, 0, false},
+        // Every record would lie 15 bytes off where it is.
+        {"header length off", [&](std::string& b) { put16(b, 8, header + 15); }, Code::bad_header,
+         0, 0, 0, false},
+        {"empty", [](std::string& b) { b.clear(); }, Code::empty_file, 0, 0, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -229,21 +263,38 @@ TEST_F(SafetyTest, ATableShorterThanItsCountIsCutBackToItsWholeRecords) {
         c.damage(bytes);
         ASSERT_TRUE(sys::write_all("C:\\V7\\REF\\V7SETUP.DBF", bytes));
         ASSERT_TRUE(sys::write_all("C:\\V7\\REF\\V7SETUP.MDX", mdx));
+        sys::remove_file(kept_in);
         reports.clear();
         logged.clear();
-        dbase::WholeRecords found;
-        EXPECT_EQ(dbase::cut_to_whole_records("C:\\V7\\REF\\V7SETUP", &found), c.code);
+        dbase::RecordCount found, told;
+        bool untouched_when_told = false;
+        EXPECT_EQ(dbase::mend_record_count(
+                      "C:\\V7\\REF\\V7SETUP", &found,
+                      [&](const dbase::RecordCount& f) {
+                          told = f;
+                          untouched_when_told = sys::read_all("C:\\V7\\REF\\V7SETUP.DBF") == bytes;
+                      }),
+                  c.code);
         const std::string after = *sys::read_all("C:\\V7\\REF\\V7SETUP.DBF");
-        if (dbase::failed(c.code) || c.counted == c.kept) {
-            EXPECT_EQ(after, bytes);  // left as it was
+        const bool changes = c.counted != c.kept || c.cut > 0;
+        if (dbase::failed(c.code) || !changes) {
+            EXPECT_EQ(after, bytes);      // left as it was
+            EXPECT_EQ(told.counted, 0u);  // nothing was told
             if (dbase::failed(c.code)) continue;
+        } else {
+            EXPECT_TRUE(untouched_when_told);  // told before the first change
+            EXPECT_EQ(told.kept, c.kept);
         }
         EXPECT_EQ(found.counted, c.counted);
         EXPECT_EQ(found.kept, c.kept);
-        ASSERT_EQ(after.size(), header + c.kept * 16 + 1);
+        EXPECT_EQ(found.cut, c.cut);
+        const std::size_t end = header + c.kept * 16;
+        EXPECT_EQ(found.kept_in, c.kept_beside ? kept_in : "");
+        EXPECT_EQ(sys::read_all(kept_in),
+                  c.kept_beside ? std::optional(bytes.substr(end)) : std::nullopt);
+        ASSERT_EQ(after.size(), end + 1);
         EXPECT_EQ(get32(after, 4), c.kept);
-        EXPECT_EQ(after.substr(32, header + c.kept * 16 - 32),
-                  dbf.substr(32, header + c.kept * 16 - 32));
+        EXPECT_EQ(after.substr(32, end - 32), dbf.substr(32, end - 32));
         EXPECT_EQ(after.back(), '\x1a');
 
         // Every record kept is found through the index, none cut away is.
@@ -258,6 +309,33 @@ TEST_F(SafetyTest, ATableShorterThanItsCountIsCutBackToItsWholeRecords) {
         ASSERT_EQ(t->seek("NEW"), Code::found);
         ASSERT_EQ(t->close(), Code::ok);
         EXPECT_TRUE(reports.empty());
+    }
+}
+
+// A create stopped before its index came leaves a table without records,
+// which is made anew. A table whose count 0 comes before records appended
+// after it is no such leftover and stays.
+TEST_F(SafetyTest, OnlyATableWithoutRecordsIsTakenForAnInterruptedCreate) {
+    make_types();
+    const std::size_t header = dbf.size() - 1 - 200 * 16;
+    std::string counted_0 = dbf;
+    put32(counted_0, 4, 0);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool leftover;
+    } cases[] = {
+        {"empty", "", true},
+        {"its header and end byte", counted_0.substr(0, header) + "\x1a", true},
+        {"count 0 before 200 records", counted_0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(sys::write_all("C:\\V7\\REF\\V7SETUP.DBF", c.bytes));
+        sys::remove_file("C:\\V7\\REF\\V7SETUP.MDX");
+        EXPECT_EQ(dbase::left_by_interrupted_create("C:\\V7\\REF\\V7SETUP"), c.leftover);
+        EXPECT_EQ(dbase::remove_interrupted_create("C:\\V7\\REF\\V7SETUP"), c.leftover);
+        EXPECT_EQ(sys::file_exists("C:\\V7\\REF\\V7SETUP.DBF"), !c.leftover);
     }
 }
 

@@ -62,6 +62,18 @@ void send_char(QWidget* target, char c) {
     QTest::keyClick(target, c);
 }
 
+void send_text(QWidget* target, const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].unicode() < 0x80) {
+            send_char(target, static_cast<char>(text[i].unicode()));
+            continue;
+        }
+        const qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, text.mid(i, n), Qt::NoModifier);
+        i += n - 1;
+    }
+}
+
 QWidget* find_control(QWidget* top, int id) {
     // Depth first, so a combo box comes before its own edit field.
     for (QWidget* w : top->findChildren<QWidget*>()) {

@@ -5,6 +5,7 @@
 
 #include <string>
 
+class QString;
 class QWidget;
 
 namespace ui {
@@ -24,6 +25,9 @@ enum class KeyStroke { Click, Down, Up };
 void send_key(QWidget* target, int vk, int modifiers, KeyStroke stroke = KeyStroke::Click);
 // One character as typed (its key and its text).
 void send_char(QWidget* target, char c);
+// Text as typed, a key a character; a letter without a key of its own
+// ("Ł") comes as a keyboard of another language sends it, as text only.
+void send_text(QWidget* target, const QString& text);
 
 // The control (dialog) or button (message box) inside `top` that carries
 // this id; null when there is none.

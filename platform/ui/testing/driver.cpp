@@ -20,7 +20,6 @@
 
 #include "platform/sys/timing.h"
 #include "platform/ui/dialog.h"
-#include "platform/ui/file_dialog.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/testing/actions.h"
@@ -75,23 +74,29 @@ void Modal::click(int id) {
 void Modal::close() {
     if (info_.frame)
         info_.frame->close();
-    else if (info_.file_dialog)
-        info_.file_dialog->finish(std::nullopt);
     else if (info_.widget)
         info_.widget->close();
 }
 
 void Modal::choose(const std::string& path) {
-    if (!info_.file_dialog) {
+    QLineEdit* name =
+        info_.file_dialog ? info_.widget->findChild<QLineEdit*>("file_name") : nullptr;
+    if (!name) {
         ADD_FAILURE() << describe(info_) << " is no file dialog";
         return;
     }
-    info_.file_dialog->finish(path);
+    make_active(name);
+    name->setFocus(Qt::TabFocusReason);
+    name->selectAll();
+    send_text(name, QString::fromLatin1(path.data(), static_cast<qsizetype>(path.size())));
+    QTest::keyClick(name, Qt::Key_Return);
 }
 
 void Modal::cancel() {
-    if (info_.file_dialog)
-        info_.file_dialog->finish(std::nullopt);
+    auto* button =
+        info_.file_dialog ? info_.widget->findChild<QAbstractButton*>("cancel") : nullptr;
+    if (button)
+        press(button);
     else
         close();
 }
@@ -108,8 +113,6 @@ void Modal::force_close() {
         info_.dialog->end_dialog(-1);
     else if (info_.frame)
         info_.frame->destroy_window();
-    else if (info_.file_dialog)
-        info_.file_dialog->finish(std::nullopt);
     else if (auto* d = qobject_cast<QDialog*>(info_.widget))
         d->done(0);
 }
@@ -308,6 +311,12 @@ bool fire_timer(Window& w, int id) {
 void process_events() {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
+}
+
+bool wait_shown(QWidget* w) {
+    if (!QTest::qWaitForWindowExposed(w, static_cast<int>(sys::scaled_ms(5000)))) return false;
+    process_events();
+    return true;
 }
 
 void wait_for_input() {

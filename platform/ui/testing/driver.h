@@ -49,7 +49,9 @@ class Modal {
     void click(int id);
     // The close box.
     void close();
-    // File dialogs and the folder browser.
+    // File dialogs and the folder browser, as an operator uses them: types
+    // the path into the name box and presses Enter (a path the dialog
+    // refuses opens its box); presses Cancel.
     void choose(const std::string& path);
     void cancel();
     // Closes whatever it is without a choice (the driver's own way out).
@@ -121,6 +123,9 @@ QImage render(Window& w);
 bool fire_timer(Window& w, int id);
 // Lets queued events run.
 void process_events();
+// Runs the event loop until the window system shows top-level `w`, then lets
+// what the showing set off run; false when it does not show.
+bool wait_shown(QWidget* w);
 // Runs the event loop until the program has waited for input once (what
 // the program does whenever it is idle).
 void wait_for_input();

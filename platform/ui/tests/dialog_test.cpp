@@ -318,10 +318,11 @@ TEST_F(DialogTest, NestedBoxIsAnsweredByTheNextStep) {
     EXPECT_EQ(drv.seen(), (std::vector<std::string>{"Test Dialog", "Question"}));
 }
 
-// A dialog that asks to fit the screen and is larger than it scrolls within
-// it: Tab reaches every control, which then shows whole, and the controls
-// keep their font and whether they are hidden. A screen that holds the
-// dialog leaves it as it is.
+// A dialog larger than the screen scrolls within it: Tab reaches every
+// control, which then shows whole, and the controls keep their font, whether
+// they are hidden and, fitted while it shows, the focus, with no word of it
+// to the dialog's handlers. A screen that holds the dialog leaves it as it
+// is.
 TEST_F(DialogTest, ADialogLargerThanTheScreenScrollsToTheFocusedControl) {
     struct Case {
         const char* what;
@@ -336,12 +337,18 @@ TEST_F(DialogTest, ADialogLargerThanTheScreenScrollsToTheFocusedControl) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Dialog d(kDlg);
-        d.set_scroll_to_fit(true);
         const QSize whole = d.widget()->size();
+        int lost = 0;
+        d.on(IDOK, Notify::KillFocus, [&] { ++lost; });
         t::Driver drv;
         drv.next([&](t::Modal& m) {
-            d.fit_screen(QRect(QPoint(0, 0), c.screen), frame);
             QWidget* w = m.widget();
+            t::focus(d, IDOK);
+            QWidget* focused = QApplication::focusWidget();
+            ASSERT_EQ(focused, d.control(IDOK));
+            d.fit_screen(QRect(QPoint(0, 0), c.screen), frame);
+            EXPECT_EQ(QApplication::focusWidget(), focused);
+            EXPECT_EQ(lost, 0);
             QScrollArea* area = d.scroll_area();
             ASSERT_EQ(area != nullptr, c.scrolls);
             if (c.scrolls) {

@@ -1,7 +1,8 @@
 // The program's file dialogs: they show the drives and folders by the
-// program's own paths, take what an operator types relative to the folder
-// shown, refuse what cannot be a file there with a box that says why, and
-// show every column of the list whole.
+// program's own paths, open where the caller or the last choice points,
+// take what an operator types or clicks relative to the folder shown,
+// refuse what cannot be a file there with a box that says why, sort by a
+// clicked column, and show every column of the list whole.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -26,12 +28,15 @@
 #include "platform/sys/temp_dir.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/file_dialog.h"
+#include "platform/ui/frame.h"
+#include "platform/ui/testing/actions.h"
 #include "platform/ui/testing/driver.h"
 
 namespace {
 
 using namespace ui;
 namespace t = ui::testing;
+using Rows = std::vector<std::string>;
 
 QLineEdit* name_field(const t::Modal& m) {
     return m.widget()->findChild<QLineEdit*>("file_name");
@@ -39,23 +44,61 @@ QLineEdit* name_field(const t::Modal& m) {
 QTreeWidget* file_list(const t::Modal& m) {
     return m.widget()->findChild<QTreeWidget*>("files");
 }
+std::string name_text(const t::Modal& m) {
+    return name_field(m)->text().toStdString();
+}
+// The folder the dialog shows, as its "Look in" box names it.
+std::string shown(const t::Modal& m) {
+    return m.widget()->findChild<QComboBox*>("look_in")->currentText().toStdString();
+}
 
 // Types into the name field and presses Enter, as an operator does.
 void enter(const t::Modal& m, const std::string& typed) {
     QLineEdit* e = name_field(m);
     ASSERT_NE(e, nullptr);
+    t::make_active(e);
     e->setFocus();
     e->selectAll();
-    QTest::keyClicks(e, QString::fromLatin1(typed.c_str()));
+    t::send_text(e, QString::fromStdString(typed));
     QTest::keyClick(e, Qt::Key_Return);
 }
 
-std::vector<std::string> rows(const t::Modal& m) {
-    std::vector<std::string> out;
+Rows rows(const t::Modal& m) {
+    Rows out;
     QTreeWidget* l = file_list(m);
     for (int i = 0; l && i < l->topLevelItemCount(); ++i)
         out.push_back(l->topLevelItem(i)->text(0).toStdString());
     return out;
+}
+
+// Where the line of `name` is in the list's viewport.
+QPoint row_at(const t::Modal& m, const std::string& name) {
+    QTreeWidget* l = file_list(m);
+    const auto found = l->findItems(QString::fromStdString(name), Qt::MatchExactly);
+    EXPECT_EQ(found.size(), 1) << name;
+    return found.empty() ? QPoint() : l->visualItemRect(found.front()).center();
+}
+
+void click_row(const t::Modal& m, const std::string& name) {
+    t::make_active(file_list(m));
+    QTest::mouseClick(file_list(m)->viewport(), Qt::LeftButton, {}, row_at(m, name));
+}
+
+void double_click_row(const t::Modal& m, const std::string& name) {
+    const QPoint at = row_at(m, name);
+    QTest::mouseClick(file_list(m)->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(file_list(m)->viewport(), Qt::LeftButton, {}, at);
+}
+
+void click_header(const t::Modal& m, int column) {
+    QHeaderView* h = file_list(m)->header();
+    const QPoint at(h->sectionViewportPosition(column) + h->sectionSize(column) / 2,
+                    h->height() / 2);
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, at);
+}
+
+void click_button(const t::Modal& m, const char* name) {
+    QTest::mouseClick(m.widget()->findChild<QAbstractButton*>(name), Qt::LeftButton);
 }
 
 // Every text the dialog shows: caption, labels, fields, lists and tips.
@@ -88,18 +131,6 @@ class FileDialogTest : public ::testing::Test {
     sys::TempDir dir;
 };
 
-TEST_F(FileDialogTest, ChoiceComesBackInWindowsForm) {
-    FileDialog d(FileDialog::Open, "Open File to Import", "*.txt", "Files(*.txt)|*.txt||");
-    t::Driver drv;
-    drv.next([&](t::Modal& m) {
-        EXPECT_EQ(m.kind(), ModalKind::FileDialog);
-        EXPECT_EQ(m.caption(), "Open File to Import");
-        m.choose((dir.path() / "drives/c/V7/OLD.TXT").string());
-    });
-    EXPECT_EQ(d.run_modal(), IDOK);
-    EXPECT_EQ(d.path(), "C:\\V7\\OLD.TXT");
-}
-
 // The folder shown, the drives and the folders above it are program paths;
 // nothing in the dialog names the host folder behind a drive. A default
 // name in another letter case is offered as the folder spells it.
@@ -108,20 +139,21 @@ TEST_F(FileDialogTest, ShowsDrivesAndFoldersByTheProgramsPaths) {
                  "Z380 Data Files(*.dat)|*.dat||");
     t::Driver drv;
     drv.next([&](t::Modal& m) {
-        EXPECT_EQ(d.folder(), "C:\\V7\\DATA");
+        EXPECT_EQ(m.kind(), ModalKind::FileDialog);
+        EXPECT_EQ(m.caption(), "Open Statistical Data File");
         auto* look_in = m.widget()->findChild<QComboBox*>("look_in");
         ASSERT_NE(look_in, nullptr);
-        EXPECT_EQ(look_in->currentText().toStdString(), "C:\\V7\\DATA");
-        std::vector<std::string> places;
+        EXPECT_EQ(shown(m), "C:\\V7\\DATA");
+        Rows places;
         for (int i = 0; i < look_in->count(); ++i)
             places.push_back(look_in->itemText(i).toStdString());
-        EXPECT_EQ(places, (std::vector<std::string>{"C:\\", "C:\\V7", "C:\\V7\\DATA", "D:\\"}));
-        EXPECT_EQ(name_field(m)->text().toStdString(), "v7m_stat.dat");
-        EXPECT_EQ(rows(m), (std::vector<std::string>{"B.DAT", "v7m_stat.dat"}));
+        EXPECT_EQ(places, (Rows{"C:\\", "C:\\V7", "C:\\V7\\DATA", "D:\\"}));
+        EXPECT_EQ(name_text(m), "v7m_stat.dat");
+        EXPECT_EQ(rows(m), (Rows{"B.DAT", "v7m_stat.dat"}));
         // One level up: the folder first, the filter leaves OLD.TXT out.
         enter(m, "..");
-        EXPECT_EQ(look_in->currentText().toStdString(), "C:\\V7");
-        EXPECT_EQ(rows(m), std::vector<std::string>{"DATA"});
+        EXPECT_EQ(shown(m), "C:\\V7");
+        EXPECT_EQ(rows(m), Rows{"DATA"});
         const std::string host = dir.path().string();
         for (const std::string& text : shown_texts(m.widget()))
             EXPECT_EQ(text.find(host), std::string::npos) << text;
@@ -130,46 +162,105 @@ TEST_F(FileDialogTest, ShowsDrivesAndFoldersByTheProgramsPaths) {
     EXPECT_EQ(d.run_modal(), IDCANCEL);
 }
 
-// Where a name without a folder starts: the current directory when it is on
-// a drive; the program folder is on none, so then the root of drive C:. The
-// current directory stays as it was.
-TEST_F(FileDialogTest, ADefaultNameStartsInTheCurrentFolderOrAtTheRootOfC) {
+// A dialog opens at the folder its caller names (the folder browser: the
+// field's folder), else at the folder chosen last, else at the current
+// directory; the program folder is on no drive, so then at the root of C:.
+// A folder that is gone is passed over. The current directory stays.
+TEST_F(FileDialogTest, OpensWhereTheCallerOrTheLastChoicePoints) {
+    using M = FileDialog::Mode;
     struct Case {
+        const char* what;
+        M mode;
+        const char* initial;
+        const char* last;
         const char* current;  // nullptr: the program folder
-        const char* chosen;
-    } cases[] = {{nullptr, "C:\\V7DAT.txt"}, {"C:\\V7\\DATA", "C:\\V7\\DATA\\V7DAT.txt"}};
+        const char* shown;
+        const char* name;  // in the name box
+    } cases[] = {
+        {"bare name, nothing chosen yet", M::Save, "V7DAT.txt", "", nullptr, "C:\\", "V7DAT.txt"},
+        {"bare name, the current folder", M::Save, "V7DAT.txt", "", "C:\\V7\\DATA", "C:\\V7\\DATA",
+         "V7DAT.txt"},
+        {"bare name, the last choice", M::Save, "V7DAT.txt", "D:\\SETS", "C:\\V7\\DATA", "D:\\SETS",
+         "V7DAT.txt"},
+        {"a pattern, the last choice", M::Open, "*.dbs", "D:\\SETS", nullptr, "D:\\SETS", ""},
+        {"the caller's folder first", M::Save, "C:\\V7\\V7export.txt", "D:\\SETS", nullptr,
+         "C:\\V7", "V7export.txt"},
+        {"the caller's folder is gone", M::Open, "C:\\GONE\\v7m_stat.dat", "D:\\SETS", nullptr,
+         "D:\\SETS", "v7m_stat.dat"},
+        {"both are gone", M::Open, "C:\\GONE\\v7m_stat.dat", "E:\\SETS", "C:\\V7", "C:\\V7",
+         "v7m_stat.dat"},
+        {"browser: the field's folder", M::Folder, "C:\\V7\\DATA\\", "D:\\SETS", nullptr,
+         "C:\\V7\\DATA", ""},
+        {"browser: without a backslash", M::Folder, "C:\\V7", "", nullptr, "C:\\V7", ""},
+        {"browser: an empty field", M::Folder, "", "D:\\SETS", nullptr, "D:\\SETS", ""},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.chosen);
+        SCOPED_TRACE(c.what);
         dir.make_station();
         if (c.current) {
             ASSERT_TRUE(sys::set_current_dir(c.current));
         }
         const auto before = sys::current_dir();
-        FileDialog d(FileDialog::Save, "Save Converted Data to File", "V7DAT.txt",
-                     "Data Files(*.txt)|*.txt||");
+        std::string last = c.last;
+        FileDialog d(c.mode, "Pick", c.initial, "All(*.*)|*.*||", nullptr, &last);
         t::Driver drv;
         drv.next([&](t::Modal& m) {
-            EXPECT_EQ(name_field(m)->text().toStdString(), "V7DAT.txt");
-            QTest::keyClick(name_field(m), Qt::Key_Return);
+            EXPECT_EQ(shown(m), c.shown);
+            EXPECT_EQ(name_text(m), c.name);
+            m.cancel();
         });
-        EXPECT_EQ(d.run_modal(), IDOK);
-        EXPECT_EQ(d.path(), c.chosen);
+        EXPECT_EQ(d.run_modal(), IDCANCEL);
+        EXPECT_EQ(last, c.last) << "a cancel chooses nothing";
         EXPECT_EQ(sys::current_dir(), before);
+    }
+}
+
+// Each choice is remembered, the folder of the file or the folder itself:
+// a dialog with a bare name opens there next.
+TEST_F(FileDialogTest, AChoiceIsWhereTheNextDialogOpens) {
+    using M = FileDialog::Mode;
+    const struct {
+        M mode;
+        const char* typed;
+        const char* chosen;
+        const char* next;  // what the next dialog gives for a bare name
+    } cases[] = {
+        {M::Open, "B.DAT", "C:\\V7\\DATA\\B.DAT", "C:\\V7\\DATA\\V7DAT.txt"},
+        {M::Save, "\\NEW.TXT", "C:\\NEW.TXT", "C:\\V7DAT.txt"},
+        {M::Folder, "..", "C:\\V7", "C:\\V7\\V7DAT.txt"},
+    };
+    std::string last = "D:\\SETS";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        FileDialog d(c.mode, "Pick", c.mode == M::Folder ? "C:\\V7\\DATA" : "C:\\V7\\DATA\\*.*",
+                     "All(*.*)|*.*||", nullptr, &last);
+        t::Driver drv;
+        drv.next([&](t::Modal& m) { enter(m, c.typed); });
+        ASSERT_EQ(d.run_modal(), IDOK);
+        EXPECT_EQ(d.path(), c.chosen);
+        FileDialog next(M::Save, "Next", "V7DAT.txt", "All(*.*)|*.*||", nullptr, &last);
+        drv.next([&](t::Modal& m) { enter(m, "V7DAT.txt"); });
+        ASSERT_EQ(next.run_modal(), IDOK);
+        EXPECT_EQ(next.path(), c.next);
     }
 }
 
 // What an operator types is taken from the folder shown (C:\V7\DATA): a
 // name, a path up or from the root, another drive; a host path is no way
 // out of the drives. A folder opens, a pattern filters, and what cannot be
-// chosen gets a box that names it and says why; the dialog stays open.
+// chosen gets a box that names it and says why; the dialog stays open. A
+// letter the station's names cannot hold would turn into a wildcard: the
+// box names it.
 TEST_F(FileDialogTest, TypedNamesAreTakenFromTheFolderShown) {
     using M = FileDialog::Mode;
     const std::string host = (dir.path() / "drives/c/V7/OLD.TXT").string();
     std::string host_on_c = host;
     std::replace(host_on_c.begin(), host_on_c.end(), '/', '\\');
+    const std::string unheld =
+        "\nThe file name is not valid.\nThe station's file names cannot hold the character ";
     struct Case {
         M mode;
-        std::string typed;
+        std::string typed;   // UTF-8
         const char* chosen;  // nullptr: the dialog stays open
         const char* shown;   // the folder then shown
         std::string box;     // the box's text, when one comes
@@ -190,7 +281,14 @@ TEST_F(FileDialogTest, TypedNamesAreTakenFromTheFolderShown) {
         {M::Open, "A|B.DAT", nullptr, "C:\\V7\\DATA", "A|B.DAT\nThe file name is not valid."},
         {M::Open, "Q:\\X.DAT", nullptr, "C:\\V7\\DATA",
          "Q:\\X.DAT\nThe drive Q: does not exist.\nCheck the path and try again."},
+        {M::Open, "Łódź.dat", nullptr, "C:\\V7\\DATA", "Łódź.dat" + unheld + "\"Ł\"."},
         {M::Save, "NEW.TXT", "C:\\V7\\DATA\\NEW.TXT", nullptr, ""},
+        {M::Save, "Größe.txt",
+         "C:\\V7\\DATA\\Gr\xF6\xDF"
+         "e.txt",
+         nullptr, ""},
+        {M::Save, "Łódź.dat", nullptr, "C:\\V7\\DATA", "Łódź.dat" + unheld + "\"Ł\"."},
+        {M::Save, "Ma€.txt", nullptr, "C:\\V7\\DATA", "Ma€.txt" + unheld + "\"€\"."},
         {M::Save, "NOWHERE\\NEW.TXT", nullptr, "C:\\V7\\DATA",
          "C:\\V7\\DATA\\NOWHERE\\NEW.TXT\nPath does not exist.\nCheck the path and try again."},
         {M::Folder, "", "C:\\V7\\DATA", nullptr, ""},
@@ -198,18 +296,19 @@ TEST_F(FileDialogTest, TypedNamesAreTakenFromTheFolderShown) {
         {M::Folder, "C:\\", "C:\\", nullptr, ""},
         {M::Folder, "NOWHERE", nullptr, "C:\\V7\\DATA",
          "C:\\V7\\DATA\\NOWHERE\nPath does not exist.\nCheck the path and try again."},
+        {M::Folder, "Łódź", nullptr, "C:\\V7\\DATA", "Łódź" + unheld + "\"Ł\"."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("\"" + c.typed + "\" in mode " + std::to_string(c.mode));
         FileDialog d(c.mode, "Pick", c.mode == M::Folder ? "C:\\V7\\DATA\\" : "C:\\V7\\DATA\\*.*",
                      "All(*.*)|*.*||");
-        std::string shown;
-        std::vector<std::string> listed;
+        std::string folder;
+        Rows listed;
         t::Driver drv;
         drv.next([&](t::Modal& m) {
             enter(m, c.typed);
             if (c.chosen) return;
-            shown = d.folder();
+            folder = shown(m);
             listed = rows(m);
             m.cancel();
         });
@@ -220,12 +319,136 @@ TEST_F(FileDialogTest, TypedNamesAreTakenFromTheFolderShown) {
             EXPECT_EQ(d.path(), c.chosen);
         } else {
             EXPECT_EQ(r, IDCANCEL);
-            EXPECT_EQ(shown, c.shown);
+            EXPECT_EQ(folder, c.shown);
         }
         if (c.typed == "..\\*.TXT") {
-            EXPECT_EQ(listed, (std::vector<std::string>{"DATA", "OLD.TXT"}));
+            EXPECT_EQ(listed, (Rows{"DATA", "OLD.TXT"}));
         }
     }
+}
+
+// A name too long for a line of its box wraps there; nothing of it is cut
+// off, and the box stays on the screen.
+TEST_F(FileDialogTest, ABoxShowsALongNameWhole) {
+    const std::string name = std::string(300, 'N') + ".DAT";
+    const std::string text =
+        "C:\\V7\\DATA\\" + name + "\nFile not found.\nCheck the file name and try again.";
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    FileDialog d(FileDialog::Open, "Pick", "C:\\V7\\DATA\\*.*", "All(*.*)|*.*||");
+    t::Driver drv;
+    drv.next([&](t::Modal& m) {
+           enter(m, name);
+           m.cancel();
+       })
+        .next([&](t::Modal& box) {
+            EXPECT_EQ(box.text(), text);
+            t::process_events();
+            const auto* label = box.widget()->findChild<QLabel*>("qt_msgbox_label");
+            ASSERT_NE(label, nullptr);
+            QString all = label->text();
+            EXPECT_EQ(all.remove(QChar(0x200B)).toStdString(), text);
+            const QRect room = label->contentsRect();
+            const QRect needs =
+                QFontMetrics(label->font()).boundingRect(room, Qt::TextWordWrap, label->text());
+            EXPECT_LE(needs.width(), room.width());
+            EXPECT_LE(needs.height(), room.height());
+            EXPECT_TRUE(screen.contains(box.widget()->geometry()));
+            box.click(IDOK);
+        });
+    EXPECT_EQ(d.run_modal(), IDCANCEL);
+}
+
+// The list as a file dialog's user expects it: a click on a file puts its
+// name in the name box, Enter opens a folder, Backspace (where it edits no
+// text) and the Up button go up, a double click chooses a file.
+TEST_F(FileDialogTest, KeysAndClicksMoveThroughTheFolders) {
+    FileDialog d(FileDialog::Open, "Pick", "C:\\V7\\*.*", "All(*.*)|*.*||");
+    t::Driver drv;
+    drv.next([&](t::Modal& m) {
+        QTreeWidget* list = file_list(m);
+        ASSERT_EQ(rows(m), (Rows{"DATA", "OLD.TXT"}));
+        click_row(m, "OLD.TXT");
+        EXPECT_EQ(name_text(m), "OLD.TXT");
+        click_row(m, "DATA");
+        EXPECT_EQ(name_text(m), "OLD.TXT") << "a folder is no file's name";
+        QTest::keyClick(list, Qt::Key_Return);
+        EXPECT_EQ(shown(m), "C:\\V7\\DATA");
+        EXPECT_EQ(rows(m), (Rows{"B.DAT", "v7m_stat.dat"}));
+        QTest::keyClick(list, Qt::Key_Backspace);
+        EXPECT_EQ(shown(m), "C:\\V7");
+
+        QLineEdit* name = name_field(m);
+        name->setFocus();
+        QTest::keyClick(name, Qt::Key_End);
+        QTest::keyClick(name, Qt::Key_Backspace);
+        EXPECT_EQ(name_text(m), "OLD.TX") << "in the name box Backspace edits the name";
+        EXPECT_EQ(shown(m), "C:\\V7");
+
+        click_button(m, "up");
+        EXPECT_EQ(shown(m), "C:\\");
+        EXPECT_FALSE(m.widget()->findChild<QAbstractButton*>("up")->isEnabled());
+        click_row(m, "V7");
+        QTest::keyClick(list, Qt::Key_Backspace);
+        EXPECT_EQ(shown(m), "C:\\") << "the root is as far up as it goes";
+        double_click_row(m, "V7");
+        EXPECT_EQ(shown(m), "C:\\V7");
+        double_click_row(m, "OLD.TXT");
+    });
+    EXPECT_EQ(d.run_modal(), IDOK);
+    EXPECT_EQ(d.path(), "C:\\V7\\OLD.TXT");
+}
+
+// A click on a column's header sorts by it, a second click the other way
+// round; folders stay before files, sizes and dates sort by their values,
+// and the file picked stays picked, the name typed as typed.
+TEST_F(FileDialogTest, AHeaderClickSortsByItsColumn) {
+    sys::make_dirs("C:\\S\\AF");
+    sys::make_dirs("C:\\S\\ZF");
+    const struct {
+        const char* name;
+        std::size_t bytes;
+        std::int64_t mtime;
+    } files[] = {{"A.dat", 20000, 1'262'304'000},
+                 {"b.txt", 3000, 915'148'800},
+                 {"c.DAT", 100, 1'041'379'200},
+                 {"AF", 0, 1'104'537'600},
+                 {"ZF", 0, 946'684'800}};
+    for (const auto& f : files) {
+        const std::string path = std::string("C:\\S\\") + f.name;
+        if (f.bytes) {
+            ASSERT_TRUE(sys::write_all(path, std::string(f.bytes, 'x')));
+        }
+        ASSERT_TRUE(sys::set_file_mtime(path, f.mtime));
+    }
+    enum { kName, kSize, kType, kDate };
+    const struct {
+        int column;
+        Rows rows;
+    } clicks[] = {
+        {kName, {"ZF", "AF", "c.DAT", "b.txt", "A.dat"}},
+        {kSize, {"AF", "ZF", "c.DAT", "b.txt", "A.dat"}},
+        {kSize, {"ZF", "AF", "A.dat", "b.txt", "c.DAT"}},
+        {kDate, {"ZF", "AF", "b.txt", "c.DAT", "A.dat"}},
+        {kDate, {"AF", "ZF", "A.dat", "c.DAT", "b.txt"}},
+        {kType, {"AF", "ZF", "A.dat", "c.DAT", "b.txt"}},
+    };
+    FileDialog d(FileDialog::Open, "Pick", "C:\\S\\*.*", "All(*.*)|*.*||");
+    t::Driver drv;
+    drv.next([&](t::Modal& m) {
+        EXPECT_EQ(rows(m), (Rows{"AF", "ZF", "A.dat", "b.txt", "c.DAT"}));
+        click_row(m, "b.txt");
+        name_field(m)->selectAll();
+        t::send_text(name_field(m), "NEW.DAT");
+        for (const auto& c : clicks) {
+            click_header(m, c.column);
+            EXPECT_EQ(rows(m), c.rows) << "after a click on column " << c.column;
+        }
+        const QTreeWidgetItem* picked = file_list(m)->currentItem();
+        EXPECT_EQ(picked ? picked->text(0).toStdString() : "", "b.txt");
+        EXPECT_EQ(name_text(m), "NEW.DAT") << "the name typed stays as typed";
+        m.cancel();
+    });
+    EXPECT_EQ(d.run_modal(), IDCANCEL);
 }
 
 TEST_F(FileDialogTest, SavingOverAFileAsksFirst) {
@@ -252,6 +475,42 @@ TEST_F(FileDialogTest, FolderBrowser) {
         .next([](t::Modal& m) { m.cancel(); });
     EXPECT_EQ(browse_folder(nullptr, "Choose a Folder"), std::optional<std::string>("C:\\V7"));
     EXPECT_EQ(browse_folder(nullptr, "Choose a Folder"), std::nullopt);
+}
+
+// Centred on its owner at every showing, wherever it was moved to before,
+// and with its frame on the screen when the owner is near its edge.
+TEST_F(FileDialogTest, OpensCentredOnItsOwnerWithinTheScreen) {
+    Frame owner;
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    owner.widget()->setGeometry(150, 100, 400, 300);
+    owner.show(kShowNormal);
+    t::process_events();
+    FileDialog d(FileDialog::Save, "Save", "C:\\V7\\OLD.TXT", "All(*.*)|*.*||", &owner);
+    std::vector<QRect> seen;
+    t::Driver drv;
+    drv.next([&](t::Modal& m) {
+           seen.push_back(m.widget()->geometry());
+           m.widget()->move(m.widget()->pos() + QPoint(37, 21));
+           enter(m, "OLD.TXT");
+       })
+        .answer(IDNO)
+        .next([&](t::Modal& m) {
+            seen.push_back(m.widget()->geometry());
+            m.cancel();
+        });
+    EXPECT_EQ(d.run_modal(), IDCANCEL);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].center(), owner.widget()->geometry().center());
+    EXPECT_EQ(seen[1], seen[0]);
+
+    owner.widget()->setGeometry(screen.right() - 100, screen.bottom() - 80, 300, 200);
+    t::process_events();
+    drv.next([&](t::Modal& m) {
+        const QRect frame = m.widget()->geometry().marginsAdded(detail::frame_margins(m.widget()));
+        EXPECT_TRUE(screen.contains(frame)) << frame.x() << "," << frame.y();
+        m.cancel();
+    });
+    EXPECT_EQ(d.run_modal(), IDCANCEL);
 }
 
 // Size, type and date show whole beside a long name and a file of some

@@ -19,6 +19,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/screen_fit.h"
 #include "platform/ui/testing/driver.h"
 #include "platform/ui/view.h"
 #include "platform/ui/worker.h"
@@ -153,18 +154,55 @@ TEST_F(FrameTest, ADialogOpensAtOnePlaceOnItsOwner) {
 }
 
 // Taller than the screen, as the large font's dialogs are on a short one:
-// it opens below the screen's top, with room for its title bar.
-TEST_F(FrameTest, ADialogTallerThanTheScreenKeepsItsTitleBarOnIt) {
-    Dialog d(9113, frame.get());
+// it scrolls within the screen, its frame and title bar on it, run modally
+// or created modeless and shown later.
+TEST_F(FrameTest, ADialogTallerThanTheScreenScrollsWithinIt) {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    t::Driver drv;
-    drv.next([&](t::Modal& m) {
-        const QRect at = m.widget()->geometry();
-        EXPECT_GT(at.height(), screen.height());
-        EXPECT_GT(at.top(), screen.top());
-        m.click(IDOK);
-    });
-    EXPECT_EQ(d.run_modal(), IDOK);
+    auto within = [&](Dialog& d) {
+        ASSERT_TRUE(t::wait_shown(d.widget()));
+        const QRect at = d.widget()->frameGeometry();
+        EXPECT_TRUE(screen.contains(at))
+            << at.x() << "," << at.y() << " " << at.width() << "x" << at.height();
+        EXPECT_NE(d.scroll_area(), nullptr);
+    };
+    {
+        SCOPED_TRACE("modal");
+        Dialog d(9113, frame.get());
+        ASSERT_GT(d.widget()->height(), screen.height());
+        t::Driver drv;
+        drv.next([&](t::Modal& m) {
+            within(d);
+            m.click(IDOK);
+        });
+        EXPECT_EQ(d.run_modal(), IDOK);
+    }
+    {
+        SCOPED_TRACE("modeless");
+        Dialog d(9113, frame.get());
+        ASSERT_TRUE(d.create_modeless());
+        d.show();
+        within(d);
+    }
+}
+
+// A window sized and placed for one frame and shown with another is fitted
+// again, once, to the frame the window system drew; shown again with that
+// frame, it is left as it is.
+TEST(FrameFollower, AWindowShownWithAnotherFrameIsFittedAgain) {
+    QWidget w;
+    std::vector<QMargins> refits;
+    auto* follower = new FrameFollower(&w, [&](const QMargins& m) { refits.push_back(m); });
+    follower->fitted(QMargins(0, 7, 0, 0));
+    w.setGeometry(100, 100, 200, 100);
+    w.show();
+    ASSERT_TRUE(t::wait_shown(&w));
+    const QMargins drawn = w.windowHandle()->frameMargins();
+    ASSERT_FALSE(drawn.isNull());
+    EXPECT_EQ(refits, std::vector<QMargins>{drawn});
+    w.hide();
+    w.show();
+    ASSERT_TRUE(t::wait_shown(&w));
+    EXPECT_EQ(refits.size(), 1u);
 }
 
 // The frame stays on the screen, the title bar first where the dialog is
