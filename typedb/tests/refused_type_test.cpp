@@ -239,12 +239,12 @@ TEST_F(RefusedType, ARepairIsJudgedOnTheTypesOwnValues) {
     BoxScript boxes;
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
-        g_settings.repairs_waiting.clear();
-        g_settings.repairs_logged.clear();
+        g_app.repairs_waiting.clear();
+        g_app.repairs_named.clear();
         const std::string padded = padded_type_name(step.name);
         ASSERT_EQ(read_setup_of_type(padded.c_str(), 0, 0), 0);
         ASSERT_EQ(read_ph_setup_record(padded.c_str(), 0, 0), 0);
-        EXPECT_EQ(g_settings.repairs_waiting, step.lines);
+        EXPECT_EQ(g_app.repairs_waiting, step.lines);
         EXPECT_EQ(g_typedb.loaded.setup.P_ENDPT[0][0], step.end_point);
         EXPECT_EQ(g_typedb.loaded.setup.R23_END[0][0], step.end_point);
         EXPECT_EQ(g_typedb.loaded.setup.filter_har[0][1], step.harmonic);
