@@ -318,6 +318,21 @@ void expect_result_files_whole(const StationCopy& st) {
     EXPECT_GT(tables, 0);
 }
 
+// A broken link is found when the wait for the planned run and its slack runs
+// out, times the factor: these tests sweep for a second rather than the
+// type's 4.2 s (375 buffers of 256 at 96 kHz, still the longest stream start
+// of a unit), where the stall and the cut land.
+void take_short_sweep(const StationCopy& st) {
+    st.dir.make_station();
+    dbase::Context c;
+    dbase::Table* setup = c.open("C:\\V7\\REF\\V7SETUP");
+    ASSERT_TRUE(setup);
+    ASSERT_EQ(setup->go(1), dbase::Code::ok);
+    ASSERT_EQ(setup->field("SWEEP_TIME")->to_long(), 42);
+    ASSERT_EQ(setup->field("SWEEP_TIME")->assign_long(10), dbase::Code::ok);
+    ASSERT_EQ(c.close_all(), dbase::Code::ok);
+}
+
 // The instrument's stream stops during the unit's sweep: the box comes on the
 // GUI thread once the test's threads are joined, and its OK ends the program
 // with exit code 1 (not an abort); the result files stay whole.
@@ -325,10 +340,11 @@ TEST(Program, StreamStalledInAUnitEndsWithTheBoxAndExitCodeOne) {
     ProgramRun prog;
     prog.shorten_link_slack();
     StationCopy& st = prog.station;
+    take_short_sweep(st);
     std::string sim = st.get("simulator.txt");
     sim = replaced(sim, "pacing = realtime", "pacing = fast");
     sim = replaced(sim, "fault = none", "fault = stalls");
-    sim = replaced(sim, "stall_after = 0", "stall_after = 2000");
+    sim = replaced(sim, "stall_after = 0", "stall_after = 300");
     st.put("simulator.txt", sim);
     const std::string script =
         first_run_mode_entry() + "key 1\nwait \"Error Message\"\nkey Enter\n";
@@ -500,7 +516,7 @@ TEST(Program, LinkCutAtEachMomentOfAUnitEndsWithTheBoxAndExitCodeOne) {
     } cuts[] = {
         {"the word after the measuring line went on", 1, 1, 0, "Error Message Z9-2", 0},
         {"the first stream of the measurement", 1, 4, 0, "Error Message", 0},
-        {"inside the sweep", 1, 4, 1500, "Error Message", 0},
+        {"inside the sweep", 1, 4, 200, "Error Message", 0},
         {"the result lines, with the verdict known", 1, 7, 0, "Error Message Z9-1", 0},
         {"the next unit's start, one unit stored", 2, 1, 0, "Error Message Z9-2", 1},
     };
@@ -516,6 +532,7 @@ TEST(Program, LinkCutAtEachMomentOfAUnitEndsWithTheBoxAndExitCodeOne) {
         const Cut& c = cuts[i];
         runs[i].prog->shorten_link_slack();
         StationCopy& st = runs[i].prog->station;
+        take_short_sweep(st);
         std::string sim = st.get("simulator.txt");
         sim = replaced(sim, "pacing = realtime", "pacing = fast");
         sim = replaced(sim, "fault = none", "fault = cut");
