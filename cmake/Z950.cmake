@@ -12,9 +12,12 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_L
   list(APPEND Z950_WARNINGS -Wno-restrict)
 endif()
 if(Z950_SANITIZE STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   # The engine's wake-up handshakes pair seq_cst fences over atomics only;
   # the sanitizer does not model fences, which GCC warns of.
-  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -Wno-tsan)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-Wno-tsan)
+  endif()
   add_link_options(-fsanitize=thread)
   # Every program leaves the threads Qt starts for itself unchecked (the
   # file says why).

@@ -193,8 +193,11 @@ void set_link_wait_slack_ms(long ms) {
 
 long link_wait_bound_ms(long long extra_samples) {
     const int rate = engine_state.sample_rate > 0 ? engine_state.sample_rate : 48000;
-    return static_cast<long>(std::max(0LL, extra_samples) * 1000 / rate +
-                             sys::scaled_ms(engine_state.link_wait_slack_ms));
+    // A driver that runs as fast as the machine goes (the simulator in
+    // tests) takes as long as the machine makes it, not as long as the
+    // samples last: the run scales with the slack.
+    return static_cast<long>(sys::scaled_ms(std::max(0LL, extra_samples) * 1000 / rate +
+                                            engine_state.link_wait_slack_ms));
 }
 
 bool wait_flag(const std::atomic<int>& flag, long bound_ms) {

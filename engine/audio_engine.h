@@ -37,7 +37,7 @@ void stop_asio_and_settle();
 // Starts the stream; false when the driver refused.
 bool start_asio_stream();
 // The bound of a wait: `extra_samples` at the current rate plus the slack,
-// which a test command may scale (sys::scaled_ms).
+// the whole of which a test command may scale (sys::scaled_ms).
 long link_wait_bound_ms(long long extra_samples);
 // Sleeps until the callback has set `flag` (run_done) to 1; false when
 // `bound_ms` passed first.

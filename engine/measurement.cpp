@@ -198,7 +198,7 @@ int run_measurement(LoadedType& loaded, int points, int s, int t) {
     }
 
     // Taken before the worker starts: the worker writes the sync allowance.
-    const long long bound_ms = planned_run_ms(loaded, s) + sys::scaled_ms(10000);
+    const long long bound_ms = sys::scaled_ms(planned_run_ms(loaded, s) + 10000);
     const std::int64_t lost_before = engine_state.lost_buffers.load(std::memory_order_acquire);
     start_analysis_thread(loaded, n, s, t);
     const bool ran = e.start_stepped_run ? e.start_stepped_run(s, t) : true;

@@ -433,7 +433,9 @@ TEST_F(Link, RunThatStallsIsABrokenLink) {
     station().configure(s);
     BoxScript boxes;
     boxes.answer(BoxAnswer::Ok);
-    engine_state.sweep_samples = 96000;  // a planned second of sweep
+    // A planned tenth of a second of sweep: the bound, run and slack alike,
+    // is the test command's factor times as long.
+    engine_state.sweep_samples = 9600;
     EXPECT_FALSE(start_stepped_run(0, 0));
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].text, "USB Audio Stream Timeout");

@@ -7,5 +7,9 @@
 
 #include <memory>
 
+// A test of the link's timeouts names the program's slack beyond each run
+// here (set_link_wait_slack_ms, milliseconds); only z950_scripted takes it.
+inline constexpr const char* kLinkSlackVariable = "Z950_LINK_SLACK_MS";
+
 // Held until the program ends; null when nothing was started.
 std::shared_ptr<void> start_operator_script();

@@ -20,6 +20,7 @@
 #include "platform/ui/dialog.h"
 #include "resources/testing/ids_headers.h"
 #include "script_steps.h"
+#include "shell/main/operator_script.h"
 #include "station_copy.h"
 
 struct ProgramResult {
@@ -107,6 +108,10 @@ class ProgramRun {
 
     // The process id while it runs.
     long long pid() const { return process_ ? process_->processId() : 0; }
+
+    // For a test of the link's timeouts: a wait for the instrument runs out
+    // a second after its run rather than five (times the factor either way).
+    void shorten_link_slack() { environment[kLinkSlackVariable] = "1000"; }
 
     StationCopy station;
     // The program folder when not this run's own copy of the station.

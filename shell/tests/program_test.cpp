@@ -318,16 +318,33 @@ void expect_result_files_whole(const StationCopy& st) {
     EXPECT_GT(tables, 0);
 }
 
+// A broken link is found when the wait for the planned run and its slack runs
+// out, times the factor: these tests sweep for a second rather than the
+// type's 4.2 s (375 buffers of 256 at 96 kHz, still the longest stream start
+// of a unit), where the stall and the cut land.
+void take_short_sweep(const StationCopy& st) {
+    st.dir.make_station();
+    dbase::Context c;
+    dbase::Table* setup = c.open("C:\\V7\\REF\\V7SETUP");
+    ASSERT_TRUE(setup);
+    ASSERT_EQ(setup->go(1), dbase::Code::ok);
+    ASSERT_EQ(setup->field("SWEEP_TIME")->to_long(), 42);
+    ASSERT_EQ(setup->field("SWEEP_TIME")->assign_long(10), dbase::Code::ok);
+    ASSERT_EQ(c.close_all(), dbase::Code::ok);
+}
+
 // The instrument's stream stops during the unit's sweep: the box comes on the
 // GUI thread once the test's threads are joined, and its OK ends the program
 // with exit code 1 (not an abort); the result files stay whole.
 TEST(Program, StreamStalledInAUnitEndsWithTheBoxAndExitCodeOne) {
     ProgramRun prog;
+    prog.shorten_link_slack();
     StationCopy& st = prog.station;
+    take_short_sweep(st);
     std::string sim = st.get("simulator.txt");
     sim = replaced(sim, "pacing = realtime", "pacing = fast");
     sim = replaced(sim, "fault = none", "fault = stalls");
-    sim = replaced(sim, "stall_after = 0", "stall_after = 2000");
+    sim = replaced(sim, "stall_after = 0", "stall_after = 300");
     st.put("simulator.txt", sim);
     const std::string script =
         first_run_mode_entry() + "key 1\nwait \"Error Message\"\nkey Enter\n";
@@ -499,7 +516,7 @@ TEST(Program, LinkCutAtEachMomentOfAUnitEndsWithTheBoxAndExitCodeOne) {
     } cuts[] = {
         {"the word after the measuring line went on", 1, 1, 0, "Error Message Z9-2", 0},
         {"the first stream of the measurement", 1, 4, 0, "Error Message", 0},
-        {"inside the sweep", 1, 4, 1500, "Error Message", 0},
+        {"inside the sweep", 1, 4, 200, "Error Message", 0},
         {"the result lines, with the verdict known", 1, 7, 0, "Error Message Z9-1", 0},
         {"the next unit's start, one unit stored", 2, 1, 0, "Error Message Z9-2", 1},
     };
@@ -513,7 +530,9 @@ TEST(Program, LinkCutAtEachMomentOfAUnitEndsWithTheBoxAndExitCodeOne) {
     // link broken.
     for (std::size_t i = 0; i < runs.size(); ++i) {
         const Cut& c = cuts[i];
+        runs[i].prog->shorten_link_slack();
         StationCopy& st = runs[i].prog->station;
+        take_short_sweep(st);
         std::string sim = st.get("simulator.txt");
         sim = replaced(sim, "pacing = realtime", "pacing = fast");
         sim = replaced(sim, "fault = none", "fault = cut");
@@ -1099,9 +1118,11 @@ TEST(Program, DriverThatCannotOpenEndsStartUpWithExitCodeOne) {
 // variable; the program the tests drive has.
 TEST(Program, ShippedProgramTakesNoFactorOfItsWaitsFromTheEnvironment) {
     auto names_the_variable = [](const char* program) {
-        std::ifstream in(program, std::ios::binary);
-        const std::string bytes{std::istreambuf_iterator<char>(in), {}};
-        EXPECT_FALSE(bytes.empty()) << program;
+        // Read at once: the programs are a hundred megabytes.
+        std::ifstream in(program, std::ios::binary | std::ios::ate);
+        std::string bytes(std::max<std::streamoff>(in.tellg(), 0), '\0');
+        in.seekg(0).read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        EXPECT_TRUE(in && !bytes.empty()) << program;
         return bytes.find(sys::testing::kWaitScaleVariable) != std::string::npos;
     };
     EXPECT_FALSE(names_the_variable(Z950_SHIPPED_PROGRAM));

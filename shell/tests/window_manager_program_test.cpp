@@ -195,7 +195,13 @@ std::string text_of(const std::optional<ManagedDisplay::Shown>& s) {
 // the frame, title bar and all, on the screen.
 TEST(WindowManagerProgram, UtilitySelectStaysAndRestoredWindowsKeepTheirTitleBars) {
     ManagedDisplay display;
-    if (!display.unusable.empty()) GTEST_SKIP() << display.unusable;
+    // CI runs scripts/setup, which installs the tools: there a missing one
+    // is a fault of the machine, not a reason to leave the test out.
+    if (!display.unusable.empty()) {
+        if (const char* ci = std::getenv("Z950_CI"); ci && *ci)
+            FAIL() << display.unusable << " (Z950_CI is set)";
+        GTEST_SKIP() << display.unusable;
+    }
     ASSERT_TRUE(display.failure.empty()) << display.failure;
 
     ProgramRun prog;

@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QScopedValueRollback>
 #include <QTest>
 #include <QWindow>
 
@@ -277,11 +278,11 @@ bool shows_text(QWidget* w, const std::string& text) {
     return false;
 }
 
-// Keys and clicks as the window system gives them: to the window first,
-// which hands them on to the widget that takes them. A window without its
-// own handle gets them at the widget.
+// Keys and clicks as the window system gives them, to the window made
+// active first (ScriptPlayer::activate): to the window, which hands them on
+// to the widget that takes them. A window without its own handle gets them
+// at the widget.
 void key_to_window(QWidget* top, int vk, int modifiers) {
-    make_active(top);
     QWindow* win = top->windowHandle();
     if (!win) return send_key(key_target(top), vk, modifiers);
     QTest::keyClick(win, Qt::Key(qt_from_vk(vk)),
@@ -291,7 +292,6 @@ void key_to_window(QWidget* top, int vk, int modifiers) {
 // A left click at `at` in the coordinates of `w`.
 void click_in_window(QWidget* w, QPoint at) {
     QWidget* top = w->window();
-    make_active(top);
     QWindow* win = top->windowHandle();
     if (!win) return QTest::mouseClick(w, Qt::LeftButton, {}, at);
     QTest::mouseClick(win, Qt::LeftButton, {}, w->mapTo(top, at));
@@ -409,14 +409,16 @@ void ScriptPlayer::carry_out(const ScriptStep& step) {
     switch (step.kind) {
         case ScriptStep::Key: {
             QWidget* popup = QApplication::activePopupWidget();
-            key_to_window(popup ? popup : t.widget->window(), step.number, step.modifiers);
+            QWidget* to = popup ? popup : t.widget->window();
+            activate(to);
+            key_to_window(to, step.number, step.modifiers);
             return;
         }
         case ScriptStep::Type: {
             // Straight into the focused field: a completion list that opens
             // while typing would take the text, each time a little
             // differently.
-            make_active(t.widget);
+            activate(t.widget);
             QWidget* to = key_target(t.widget);
             for (char c : step.text) send_char(to, c);
             return;
@@ -430,12 +432,14 @@ void ScriptPlayer::carry_out(const ScriptStep& step) {
                                       " cannot be pressed");
             // As an operator scrolls to it first.
             scroll_into_view(c);
+            activate(c);
             click_in_window(c, c->rect().center());
             return;
         }
         case ScriptStep::Mouse: {
             View* view = t.frame ? t.frame->view() : nullptr;
             if (!view || !view->widget()) return fail(step, name + " has no view to click in");
+            activate(view->widget());
             click_in_window(view->widget(), QPoint(step.number, step.y));
             return;
         }
@@ -457,6 +461,14 @@ void ScriptPlayer::carry_out(const ScriptStep& step) {
         default:
             return;
     }
+}
+
+void ScriptPlayer::activate(QWidget* w) {
+    // The events that make it active run here, the ticker's among them: held
+    // back, or the next step would go first (a key before the menu that the
+    // key before it opens).
+    const QScopedValueRollback hold(pending_, true);
+    make_active(w);
 }
 
 void ScriptPlayer::fail(const ScriptStep& step, const std::string& what) {

@@ -110,6 +110,9 @@ class ScriptPlayer {
     Target target() const;
     void tick();
     void carry_out(const ScriptStep& step);
+    // Makes `w`'s window the active one, as a key or click needs, before the
+    // next step.
+    void activate(QWidget* w);
     void fail(const ScriptStep& step, const std::string& what);
     // The seconds a wait ran, as scaled.
     std::string waited_s() const;

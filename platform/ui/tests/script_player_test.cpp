@@ -118,7 +118,8 @@ TEST(ScriptParse, NamesTheFirstLineItCannotUse) {
 
 constexpr int kMain = 9400;
 constexpr int kDlg = 9401;
-constexpr int kOpen = 200, kAsk = 201, kMode = 202, kExit = 203, kWork = 204, kLater = 205;
+constexpr int kOpen = 200, kAsk = 201, kMode = 202, kExit = 203, kWork = 204, kLater = 205,
+              kAside = 206;
 
 void add_resources() {
     static std::once_flag once;
@@ -132,6 +133,7 @@ MENU 9400
     ITEM 203 "E&xit"
     ITEM 204 "Work"
     ITEM 205 "Later"
+    ITEM 206 "Aside"
   END
 END
 DIALOG 9401 9402 9403 100 50 "Script Dialog"
@@ -145,6 +147,18 @@ END
         ASSERT_TRUE(resources().errors().empty()) << resources().errors().front();
     });
 }
+
+// The bounds of the waits as the shipped program has them, for one test.
+class UnscaledWaits {
+  public:
+    UnscaledWaits() { sys::set_wait_scale(1); }
+    ~UnscaledWaits() { sys::set_wait_scale(static_cast<int>(factor_)); }
+    UnscaledWaits(const UnscaledWaits&) = delete;
+    UnscaledWaits& operator=(const UnscaledWaits&) = delete;
+
+  private:
+    const long long factor_ = sys::scaled_ms(1);
+};
 
 // A main window whose menu opens a dialog, a question and a mode window.
 class ScriptRun : public ::testing::Test {
@@ -185,6 +199,13 @@ class ScriptRun : public ::testing::Test {
         // the work it shows has ended.
         main_->on_command(kLater, [this] { ++later; });
         main_->on_update(kLater, [this](CommandState& st) { st.enable(later_enabled); });
+        // Another window takes the keyboard: the main window's next key makes
+        // it active again first.
+        main_->on_command(kAside, [this] {
+            aside_ = std::make_unique<QWidget>();
+            aside_->show();
+            aside_->activateWindow();
+        });
         app_.set_main_window(main_.get());
         main_->show();
     }
@@ -204,6 +225,7 @@ class ScriptRun : public ::testing::Test {
 
     Application app_;
     std::unique_ptr<Frame> main_;
+    std::unique_ptr<QWidget> aside_;
     ModalHook strict_;
     int dialog_result = 0, answer = 0, mode_commands = 0, worked = 0, later = 0;
     bool later_enabled = false;
@@ -256,6 +278,24 @@ key X
     EXPECT_TRUE(main_->is_destroyed());
 }
 
+// On a busy machine the ticks fall due while a key's window is made active:
+// the next key still waits until that one has reached the window, so it goes
+// to the menu that one opens.
+TEST_F(ScriptRun, AKeyGoesAfterTheOneBeforeItOnABusyMachine) {
+    QTimer busy;
+    QObject::connect(&busy, &QTimer::timeout,
+                     [] { std::this_thread::sleep_for(std::chrono::milliseconds(30)); });
+    busy.start(0);
+    play(R"(
+wait "Main"
+menu 206
+key Alt+F
+key X
+)");
+    EXPECT_EQ(failure, "");
+    EXPECT_TRUE(main_->is_destroyed());
+}
+
 // Keys given while the program works are dropped; idle holds the next ones
 // back until the work has ended.
 TEST_F(ScriptRun, IdleHoldsTheNextKeysUntilTheWorkEnds) {
@@ -290,8 +330,11 @@ menu 203
 }
 
 TEST_F(ScriptRun, EndsAtTheLineThatCannotBeCarriedOut) {
-    // The seconds of a "timeout 1" as the test command scales them.
-    const std::string second = std::to_string(sys::scaled_ms(1000) / 1000) + " s";
+    // Each "timeout 1" runs out, unscaled: what a wait finds there does not
+    // depend on how busy the machine is, as each is set after the window the
+    // failure names is there.
+    const UnscaledWaits unscaled;
+    const std::string second = "1 s";
     struct Case {
         const char* script;
         int line;
@@ -303,7 +346,7 @@ TEST_F(ScriptRun, EndsAtTheLineThatCannotBeCarriedOut) {
         {"menu 200\nwait \"Script Dialog\"\nclick 10\n", 3, "\"Script Dialog\" has no button 10"},
         {"menu 200\nwait \"Script Dialog\"\nclick 3\n", 3,
          "button 3 of \"Script Dialog\" cannot be pressed"},
-        {"timeout 1\nmenu 200\nwait \"Other\"\n", 3,
+        {"menu 200\nwait \"Script Dialog\"\ntimeout 1\nwait \"Other\"\n", 4,
          "waited " + second + " for \"Other\"; the window taking input is \"Script Dialog\""},
         {"timeout 1\nwait-file \"/nonexistent/go\"\n", 2,
          "waited " + second + " for the file \"/nonexistent/go\""},
