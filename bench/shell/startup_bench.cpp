@@ -47,7 +47,8 @@ InstrumentSteps quiet_instrument() {
 }
 
 // The shipped station with `types` stored types in all: copies of its type
-// under other names, each storing its results in C:\TYPES\Tnnn\.
+// under other names, each storing its results in C:\TYPES\Tnnn\. `error`
+// says why it could not be made.
 struct Station {
     explicit Station(int types) {
         std::filesystem::copy(Z950_STATION, dir.path(), std::filesystem::copy_options::recursive);
@@ -58,9 +59,12 @@ struct Station {
         dbase::Context ctx;
         dbase::Table* results = ctx.create("C:\\TYPES\\V7STAT", field_infos(stat_table_fields()));
         dbase::Table* setup = ctx.open("C:\\V7\\REF\\V7SETUP");
-        if (!results || !setup || setup->go(1) != dbase::Code::ok) std::abort();
+        if (!results || !setup || setup->go(1) != dbase::Code::ok) {
+            error = "the shipped station's tables do not open";
+            return;
+        }
         const std::string record = setup->record_bytes();
-        for (int i = 0; i < types; ++i) {
+        for (int i = 0; i < types && error.empty(); ++i) {
             char name[16], folder[32];
             std::snprintf(name, sizeof name, "TYPE-%03d", i);
             std::snprintf(folder, sizeof folder, "C:\\TYPES\\T%03d", i);
@@ -68,23 +72,29 @@ struct Station {
             std::filesystem::copy_file(dir / "drives/c/TYPES/V7STAT.DBF",
                                        sys::to_native(std::string(folder) + "\\V7STAT.DBF"));
             if (i > 0 && (setup->append_start() != dbase::Code::ok ||
-                          setup->assign_record(record) != dbase::Code::ok))
-                std::abort();
+                          setup->assign_record(record) != dbase::Code::ok)) {
+                error = "a type could not be added";
+                break;
+            }
             setup->field("TYPE")->assign(name);
             setup->field("STAT_PATH")->assign(std::string(folder) + "\\");
-            if (dbase::failed(i > 0 ? setup->append() : setup->flush())) std::abort();
+            if (dbase::failed(i > 0 ? setup->append() : setup->flush()))
+                error = "a type could not be stored";
         }
-        if (ctx.close_all() != dbase::Code::ok) std::abort();
+        if (ctx.close_all() != dbase::Code::ok && error.empty())
+            error = "the tables could not be closed";
         std::filesystem::remove(dir / "drives/c/TYPES/V7STAT.DBF");
     }
     sys::TempDir dir;
     std::string home;
+    std::string error;
 };
 
 void StartUpChecks(benchmark::State& state) {
     install_links();
     install_instrument_steps(quiet_instrument());
     Station station(static_cast<int>(state.range(0)));
+    if (!station.error.empty()) return state.SkipWithError(station.error.c_str());
     for (auto _ : state) {
         start_up_settings(station.home);
         if (!start_up_instrument(station.home)) {
@@ -99,6 +109,7 @@ BENCHMARK(StartUpChecks)->Arg(1)->Arg(200)->Arg(400)->Unit(benchmark::kMilliseco
 // once after that, outside the time.
 void ProgramStart(benchmark::State& state) {
     Station station(static_cast<int>(state.range(0)));
+    if (!station.error.empty()) return state.SkipWithError(station.error.c_str());
     const std::filesystem::path up = station.dir / "up", script = station.dir / "operator.txt";
     std::ofstream(script) << "timeout 120\nwait \" Z950  sn 210001\"\ntouch \"" << up.string()
                           << "\"\nkey Alt+M\nkey X\nwait \"Divuva Devaruv\"\nkey Enter\n";

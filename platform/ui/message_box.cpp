@@ -6,12 +6,12 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScreen>
 
 #include "platform/ui/dialog.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/resources.h"
+#include "platform/ui/screen_fit.h"
 #include "platform/ui/ui_init.h"
 
 namespace ui {
@@ -57,9 +57,8 @@ int show_box(Window* owner, const QString& shown, std::string_view text, std::st
     if (std::string icon = resources().icon_path(resources().program_icon()); !icon.empty())
         box.setWindowIcon(QIcon(QString::fromStdString(icon)));
     box.setWindowTitle(qstr(caption));
-    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
     // The width a box wraps its text to before it grows.
-    const int line = screen ? std::min(screen->availableGeometry().width() / 2, 500) : 500;
+    const int line = std::min(available_area(nullptr, parent).width() / 2, 500);
     box.setText(breakable(shown, QFontMetrics(box.font()), line));
     box.setTextFormat(Qt::PlainText);
     switch (icon) {
