@@ -9,6 +9,7 @@
 
 #include "app/boxes.h"
 #include "platform/sys/files.h"
+#include "platform/sys/paths.h"
 
 namespace {
 
@@ -99,6 +100,62 @@ bool stays_inside_drive_folders(std::string_view path) {
     std::string parts(path.substr(drive ? 2 : 0));
     std::replace(parts.begin(), parts.end(), '/', '\\');
     return ("\\" + parts + "\\").find("\\..\\") == std::string::npos;
+}
+
+namespace {
+
+bool is_separator(char c) {
+    return c == '\\' || c == '/';
+}
+
+bool is_drive_letter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+}  // namespace
+
+FolderKind classify_folder(std::string_view folder) {
+    if (folder.empty()) return FolderKind::empty;
+    if (folder.size() >= 2 && is_separator(folder[0]) && is_separator(folder[1]))
+        return FolderKind::network;
+    if (is_separator(folder[0])) return FolderKind::host;
+    const bool drive = folder.size() >= 2 && folder[1] == ':' && is_drive_letter(folder[0]);
+    if (!drive || (folder.size() > 2 && !is_separator(folder[2]))) return FolderKind::no_drive;
+    if (!stays_inside_drive_folders(folder)) return FolderKind::outside;
+    return sys::drive_mapped(folder[0]) ? FolderKind::drive : FolderKind::unmapped;
+}
+
+std::string folder_refusal(std::string_view folder) {
+    switch (classify_folder(folder)) {
+        case FolderKind::drive:
+            return {};
+        case FolderKind::no_drive:
+            if (folder.size() > 2 && folder[1] == ':' && is_drive_letter(folder[0]))
+                return "does not begin at the root of drive " + std::string(folder.substr(0, 2));
+            return "names no drive";
+        case FolderKind::empty:
+        case FolderKind::host:
+            return "names no drive";
+        case FolderKind::network:
+            return "is a network folder, not one on a drive";
+        case FolderKind::outside:
+            return "leads outside the drive folders";
+        case FolderKind::unmapped:
+            return "is on drive " + std::string(folder.substr(0, 2)) + ", which is not mapped";
+    }
+    return {};
+}
+
+std::string carried_folder_refusal(std::string_view folder) {
+    const FolderKind kind = classify_folder(folder);
+    return kind == FolderKind::empty || kind == FolderKind::unmapped ? std::string()
+                                                                     : folder_refusal(folder);
+}
+
+std::string drive_folder_text(std::string_view folder) {
+    std::string text(folder);
+    std::replace(text.begin(), text.end(), '/', '\\');
+    return completed_config_path(text);
 }
 
 std::string completed_config_path(std::string_view path) {

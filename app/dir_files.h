@@ -32,6 +32,34 @@ int create_missing_path(std::string_view path);
 // system (a slash without a drive). A slash separates as a backslash does.
 bool stays_inside_drive_folders(std::string_view path);
 
+// What a folder text names, by the one rule every folder the program takes
+// (settings, a type's folders, the dialogs' folder boxes) follows: a drive
+// letter and a colon, alone ("c:") or followed by a backslash and the
+// folders below it. A slash separates as a backslash does everywhere.
+enum class FolderKind {
+    empty,     // no text
+    drive,     // a folder on a drive the station has
+    no_drive,  // no drive ("ESCF\"), or none from the drive's root ("C:ESCF\")
+    host,      // a root without a drive ("/srv/x/", "\V7\")
+    network,   // "\\server\share\"
+    outside,   // ".." leads outside the drive folders
+    unmapped,  // a drive the station has no folder for
+};
+FolderKind classify_folder(std::string_view folder);
+inline bool is_drive_folder(std::string_view folder) {
+    return classify_folder(folder) == FolderKind::drive;
+}
+// How a box says why a folder of any other kind than `drive` is refused, to
+// follow the folder's name ("names no drive"); empty for a drive folder.
+std::string folder_refusal(std::string_view folder);
+// The same for a folder a type brings from elsewhere (a type text, a media
+// set): a drive this station does not have is no fault of the type, which
+// keeps it as written for Run to name.
+std::string carried_folder_refusal(std::string_view folder);
+// Where a folder of the drive form is written the program's way: every slash
+// a backslash, and a trailing backslash after a folder below the drive.
+std::string drive_folder_text(std::string_view folder);
+
 // A configured folder in its stored form: a trailing backslash added to a
 // text of three characters or more that ends in none of ':', '\' and '/'
 // (a slash separates as a backslash does).

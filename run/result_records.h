@@ -40,11 +40,11 @@ StatResult make_stat_result(const LoadedType& loaded, const UnitRecord& rec, int
 // One V7STAT.TXT line with its empty line.
 std::string stat_text_line(const StatResult& r);
 
-// The folder of system s's result file; empty when STAT_PATH leaves the
-// drive folders.
+// The folder of system s's result file; empty when the folder rule refuses
+// STAT_PATH.
 std::string stat_result_folder(const LoadedType& loaded, int system);
 // The type's STAT_PATH when the storing options give the results to it and
-// it leaves the drive folders; empty otherwise.
+// the folder rule refuses it; empty otherwise.
 std::string unresolved_result_folder(const LoadedType& loaded, int system);
 
 // Writes the line or the record; false when it could not be (the operator is

@@ -189,10 +189,10 @@ std::string set_aside_result_table(const std::string& path) {
 
 void repair_result_files() {
     const std::string stat = g_settings.stat_path;
-    // A settings folder that leads outside the drive folders is refused
-    // where it would be written in (Run, Setup, Utility) and mended nowhere.
-    const bool stat_inside = stays_inside_drive_folders(stat);
-    if (stat_inside) {
+    // A settings folder the folder rule refuses is refused where it would be
+    // written in (Run, Setup, Utility) and mended nowhere.
+    const bool stat_usable = is_drive_folder(stat);
+    if (stat_usable) {
         if (sys::file_exists(stat + kStatTextName))
             repair_text_result_file(stat + kStatTextName, true);
         if (sys::file_exists(stat + kAveLogName))
@@ -202,7 +202,7 @@ void repair_result_files() {
     // Storage damage is announced by no mark: the table of every folder a
     // stored type names is looked at, each once.
     std::set<sys::FileKey> tables;
-    if (const auto key = stat_inside ? sys::file_key(stat + kStatTableName) : std::nullopt)
+    if (const auto key = stat_usable ? sys::file_key(stat + kStatTableName) : std::nullopt)
         tables.insert(*key);
     for (const std::string& folder : stored_result_folders()) {
         const std::string table = completed_config_path(folder) + kStatTableName;
@@ -212,7 +212,7 @@ void repair_result_files() {
     // Every append of a unit is announced in the unit mark first: without a
     // mark the files were left whole, and with one only the unit's appends
     // can be torn. Without a program folder nothing is announced.
-    if (g_app.home_path[0] == '\0' && stays_inside_drive_folders(g_settings.curve_file_path)) {
+    if (g_app.home_path[0] == '\0' && is_drive_folder(g_settings.curve_file_path)) {
         const std::string dat = std::string(g_settings.curve_file_path) + kStatDataFileName;
         if (sys::file_exists(dat)) repair_stat_data_file(dat);
     }

@@ -8,6 +8,7 @@
 
 #include "app/app_state.h"
 #include "app/boxes.h"
+#include "app/dir_files.h"
 #include "curves/curves_state.h"
 #include "engine/filter_bank.h"
 #include "engine/sweep_plan.h"
@@ -103,16 +104,15 @@ void report_unknown_type(LoadedType& loaded, const char* name, int s) {
     forget_chosen_type(loaded, s);
 }
 
-// A folder of the type that the units' files would go to but that leads
-// outside the drive folders: the type is refused, the files never go to
-// another folder instead.
+// A folder of the type that the units' files would go to but that the
+// folder rule refuses: the type is refused, the files never go to another
+// folder instead.
 std::string unresolved_folder_text(const LoadedType& loaded, int s) {
     const std::string data = unresolved_data_folder(loaded, s);
     const std::string folder = data.empty() ? unresolved_result_folder(loaded, s) : data;
     if (folder.empty()) return {};
     return std::string("The ") + (data.empty() ? "result" : "data") + " folder \"" + folder +
-           "\" of type \"" + shown_name(loaded.type_name[s]) +
-           "\" leads outside the drive folders.";
+           "\" of type \"" + shown_name(loaded.type_name[s]) + "\" " + folder_refusal(folder) + ".";
 }
 
 // The chosen type, read into the system, and with the chain function on the

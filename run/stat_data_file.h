@@ -20,10 +20,10 @@ inline constexpr int kStatDataFixedLength = 278;
 
 // The folder of the file for system s: the type's DAT_PATH when the storing
 // options give it to the type and it is set, else the Data folder. Empty when
-// DAT_PATH leaves the drive folders.
+// the folder rule refuses DAT_PATH.
 std::string stat_data_folder(const LoadedType& loaded, int system);
-// The type's DAT_PATH when the storing options give the file to it and it
-// leaves the drive folders; empty otherwise.
+// The type's DAT_PATH when the storing options give the file to it and the
+// folder rule refuses it; empty otherwise.
 std::string unresolved_data_folder(const LoadedType& loaded, int system);
 
 // The record of rec.system at chain step k, as it is appended.

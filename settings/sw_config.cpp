@@ -353,11 +353,11 @@ bool folder_keys_usable() {
                               {"p03", "data", g_settings.curve_file_path},
                               {"p32", "results", g_settings.stat_path}};
     for (const Folder& f : folders) {
-        if (stays_inside_drive_folders(f.path)) continue;
+        const std::string why = folder_refusal(f.path);
+        if (why.empty()) continue;
         show_error(std::string("The ") + f.name + " folder \"" + f.path + "\" (" + f.key + " in " +
-                   kSwConfigFile +
-                   ") leads outside the drive folders.\nChoose another one under Path in the "
-                   "Global Menu.");
+                   kSwConfigFile + ") " + why +
+                   ".\nChoose another one under Path in the Global Menu.");
         return false;
     }
     return true;
@@ -436,8 +436,9 @@ void read_sw_config(std::string_view home) {
             show_error(std::string("ERROR: ") + kSwConfigFile + " is damaged:\n" + values.lines() +
                        kept_note(kSwConfigFile, keep_damaged_copy(home, kSwConfigFile)));
     }
-    if (g_settings.stat_path[0] == '\0' || g_settings.stat_path[0] == ' ' ||
-        g_settings.stat_path[0] == '\n')
+    // Only a Results folder the file does not give follows the Data folder:
+    // one it gives (" X" from "&X" too) is kept for the folder rule to judge.
+    if (g_settings.stat_path[0] == '\0')
         copy_text(g_settings.stat_path, g_settings.curve_file_path);
     if (shape.any() || end == TriplesEnd::MissingEquals) return;
     changelog::note_repairs(home, repair_lines(kSwConfigFile, given, sw_write_back()));

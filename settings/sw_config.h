@@ -11,10 +11,11 @@ void read_sw_config(std::string_view home);
 void write_sw_config(std::string_view home);
 
 // The folders of p02 (the reference tables), p03 (the data files) and p32
-// (the result files) are kept as the file holds them; one that leads outside
-// the drive folders is refused where a mode would write in it, never
+// (the result files) are kept as the file holds them; one the folder rule
+// refuses (classify_folder: no drive, a network folder, outside the drive
+// folders, a drive not mapped) is refused where a mode would use it, never
 // replaced by another. False, after the error box naming the first such
-// folder, when one does.
+// folder and its key, when one is.
 bool folder_keys_usable();
 
 // Option tests of a settings field by its second character.

@@ -12,9 +12,9 @@ std::string path_rule(std::string_view value) {
     std::string out(value);
     for (char& c : out)
         if (c == '&') c = ' ';
-    char c = char_at(out, 0);
-    bool starts_well = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '`';
-    if (!starts_well) out = std::string(1, current_drive_letter()) + ":";
+    // Any other folder is kept as the file holds it, never replaced by
+    // another: the modes that would use one the folder rule refuses say so.
+    if (out.empty()) out = std::string(1, current_drive_letter()) + ":";
     return out;
 }
 

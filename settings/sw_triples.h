@@ -15,8 +15,8 @@ inline constexpr const char* kSwConfigFile = "Z950-SW.CFG";
 inline constexpr const char* kSwMissingFile = "-glo 1, ERROR: no sw-config-file found ??";
 inline constexpr const char* kSwMissingEquals = "-glo 1, ERROR: Missing '=' in sw-config-file ??";
 
-// The path rule of p02, p03 and p32: '&' reads as a blank; a path that does
-// not begin with a letter, '_' or '`' becomes the current drive ("C:").
+// The path rule of p02, p03 and p32: '&' reads as a blank; an empty path is
+// the current drive ("C:").
 std::string path_rule(std::string_view value);
 
 // Field k of g_settings.global_settings as text.

@@ -17,6 +17,7 @@
 #include "graph/curve_codes.h"
 #include "graph/graph_state.h"
 #include "platform/sys/files.h"
+#include "platform/sys/paths.h"
 #include "settings/settings_state.h"
 #include "typedb/curve_buffers.h"
 #include "typedb/typedb_state.h"
@@ -522,8 +523,7 @@ void CurveList::value_changed(DialogControls& c) {
 
 std::string CurveList::proposed_file_name() const {
     std::string name;
-    if (std::strlen(g_settings.curve_file_path) > 2 && g_settings.curve_file_path[2] == '\\')
-        name = g_settings.curve_file_path;
+    if (sys::is_program_path(g_settings.curve_file_path)) name = g_settings.curve_file_path;
     return name + safe_name_part(loaded_.type_name[0]) + file_suffix(code_, group_) + ".txt";
 }
 

@@ -367,11 +367,13 @@ void auto_save_clicked(DialogControls& c, int id) {
 bool path_character_accepted(const std::string& text) {
     const size_t n = text.size();
     const char ch = text.back();
-    bool ok = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || ch == '\\' || ch == '_';
+    // A slash separates as a backslash does.
+    const bool separator = ch == '\\' || ch == '/';
+    bool ok = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || separator || ch == '_';
     if (ch == ':' && n == 2) ok = true;
     if (ch == ' ' && n > 1 && text[n - 2] != ' ') ok = true;
     if (ch >= '0' && ch <= '9' && n >= 4) ok = true;
-    if (n == 3 && text[1] == ':' && ch != '\\') ok = false;
+    if (n == 3 && text[1] == ':' && !separator) ok = false;
     return ok;
 }
 
@@ -400,24 +402,27 @@ void path_focus_lost(LoadedType& loaded, DialogControls& c, SetupDialogHost& hos
     std::string text = data ? e.typed_data_path : e.typed_result_path;
     if (text.size() > 1 && text[1] == ':') {
         if (!text.empty() && text.back() == ' ') text.pop_back();
-        if (text.size() > 3 && text.back() != '\\') text += '\\';
+        text = drive_folder_text(text);
         if (text.size() > 254) text.resize(254);
-        const std::string folder = type_folder(text);
-        if (folder.empty()) {
-            // A pasted folder may lead anywhere; it is refused, not created.
-            show_warning(host.window(), format("The folder \"%s\" leads outside the drive folders.",
-                                               text.c_str()));
-        } else {
-            char* setup_path = data ? loaded.setup.DAT_PATH[0] : loaded.setup.STAT_PATH[0];
-            const std::string held = setup_path;
-            copy_member(setup_path, PATH_SIZE, text);
-            const int answer = ensure_config_path(data ? kConfigDatPath : kConfigStatPath, 0);
-            copy_member(setup_path, PATH_SIZE, held);
-            // A folder that could not be made is not taken (its failure was
-            // reported); a bare drive is taken as it stands.
-            const bool usable = text.size() <= 2 || sys::dir_exists(folder);
-            if (answer == 0 && usable) in_force = text;
-        }
+    }
+    // A folder the rule refuses (without a drive, pasted to lead anywhere, on
+    // a drive the station does not have) is named, never asked to be made.
+    // An emptied edit has emptied the path in force already.
+    const std::string folder = type_folder(text);
+    if (folder.empty()) {
+        if (!text.empty() && !c.text(id).empty())
+            show_warning(host.window(), format("The folder \"%s\" %s.", text.c_str(),
+                                               folder_refusal(text).c_str()));
+    } else {
+        char* setup_path = data ? loaded.setup.DAT_PATH[0] : loaded.setup.STAT_PATH[0];
+        const std::string held = setup_path;
+        copy_member(setup_path, PATH_SIZE, text);
+        const int answer = ensure_config_path(data ? kConfigDatPath : kConfigStatPath, 0);
+        copy_member(setup_path, PATH_SIZE, held);
+        // A folder that could not be made is not taken (its failure was
+        // reported); a bare drive is taken as it stands.
+        const bool usable = text.size() <= 2 || sys::dir_exists(folder);
+        if (answer == 0 && usable) in_force = text;
     }
     c.set_text(id, in_force);
 }
@@ -426,11 +431,12 @@ void folder_button(DialogControls& c, SetupDialogHost& host, int id) {
     const int edit = id == kDataPathButton ? kDataPath : kResultPath;
     const auto chosen = host.browse_folder(c.text(edit));
     if (!chosen) return;
-    std::string path = *chosen;
-    if (path.size() < 3 || path[1] != ':' || path[2] != '\\') return;
-    if (path.size() > 253 || (path.size() == 253 && path.back() != '\\')) return;
-    if (!stays_inside_drive_folders(path)) return;
-    if (path.back() != '\\') path += '\\';
+    if (chosen->size() > 253 || (chosen->size() == 253 && chosen->back() != '\\')) return;
+    if (const std::string why = folder_refusal(*chosen); !why.empty()) {
+        show_warning(host.window(), format("The folder \"%s\" %s.", chosen->c_str(), why.c_str()));
+        return;
+    }
+    const std::string path = drive_folder_text(*chosen);
     c.set_text(edit, path);
     (edit == kDataPath ? g_setup_editor.edit_data_path : g_setup_editor.edit_result_path) = path;
 }

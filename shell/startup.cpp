@@ -146,10 +146,10 @@ std::vector<WorkFile> work_files_left(std::string_view home) {
     // The mark's own, and its list of names once the mark is gone.
     for (std::string& name : change_mark_work_files()) add(std::move(name), Reader::type_change);
     const std::string log = sys::join(home, changelog::kLogFolder);
-    // A folder of the settings that leads outside the drive folders is none
-    // of the program's to clear: Run, Setup and Utility refuse it.
+    // A folder of the settings the folder rule refuses is none of the
+    // program's to clear: Run, Setup and Utility refuse it.
     auto settings_folder = [](const char* folder) {
-        return stays_inside_drive_folders(folder) ? std::string(folder) : std::string();
+        return is_drive_folder(folder) ? std::string(folder) : std::string();
     };
     const std::string ref = settings_folder(g_settings.ref_path);
     std::vector<std::string> table_folders{ref, log, settings_folder(g_settings.stat_path)};

@@ -158,6 +158,16 @@ bool take_path(C& c, char* member, std::size_t length) {
     return true;
 }
 
+// A type's folder from the file follows the folder rule as well.
+bool take_folder(C& c, char* member, std::size_t length) {
+    const std::string v = raw_value(c, length);
+    if (const std::string why = carried_folder_refusal(v); !why.empty()) {
+        refuse(c, "the path " + why);
+        return false;
+    }
+    return take_path(c, member, length);
+}
+
 int points(const LoadedType& loaded) {
     return std::clamp<int>(loaded.setup.POINT[0], 1, MAX_POINTS);
 }
@@ -841,10 +851,10 @@ const Lookup kGeneral[] = {
     {87, L("Autosave dat Reject:"), 4, 0, nullptr, save_bit<2>},
     {88, L("Autosave stat Result:"), 4, 0, nullptr, save_bit<4>},
     {89, L("Auto Data Path:"), 254, 0, nullptr,
-     [](C& c, F) { take_path(c, c.loaded.setup.DAT_PATH[0], 254); },
+     [](C& c, F) { take_folder(c, c.loaded.setup.DAT_PATH[0], 254); },
      nullptr, nullptr, [](C& c) { cut_79(c.loaded.setup.DAT_PATH[0]); }},
     {90, L("Auto Result Path:"), 254, 0, nullptr,
-     [](C& c, F) { take_path(c, c.loaded.setup.STAT_PATH[0], 254); }, nullptr, nullptr,
+     [](C& c, F) { take_folder(c, c.loaded.setup.STAT_PATH[0], 254); }, nullptr, nullptr,
      [](C& c) { cut_79(c.loaded.setup.STAT_PATH[0]); }},
 
     // Filters A to D: one of the bandwidth and frequency rows runs, by the

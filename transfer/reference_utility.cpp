@@ -174,9 +174,11 @@ MediaTypeCheck check_media_type(const std::string& source, const std::string& ba
         {"STAT_PATH", clean_stored_path}};
     for (const auto& [field, cleaned] : paths) {
         const std::string path = cleaned(setup.text(field, false).value_or(""));
-        if (unsafe_path(path))
-            out.faults.push_back(setup_file + ": " + field + " \"" + path +
-                                 "\" leads outside the drive folders");
+        std::string why = unsafe_path(path) ? "leads outside the drive folders" : "";
+        // The type's folders follow the folder rule as well.
+        if (why.empty() && std::strcmp(field, "HELP_FILE") != 0) why = carried_folder_refusal(path);
+        if (!why.empty())
+            out.faults.push_back(setup_file + ": " + field + " \"" + path + "\" " + why);
     }
     for (MediaKind kind : {MEDIA_DBA, MEDIA_DBN, MEDIA_DPS, MEDIA_DIS}) {
         if (!g_transfer.media.usable[kind] || open_media_table(kind, base) != 0) continue;

@@ -44,15 +44,11 @@ int reduce_f_limit(int stored) {
 }
 
 std::string type_folder(std::string_view text) {
-    std::string folder(text);
-    std::replace(folder.begin(), folder.end(), '/', '\\');
-    if (folder.empty() || !stays_inside_drive_folders(folder)) return {};
-    if (folder.size() > 2 && folder.back() != ':' && folder.back() != '\\') folder += '\\';
-    return folder;
+    return is_drive_folder(text) ? drive_folder_text(text) : std::string();
 }
 
-// A folder that leads outside the drive folders is kept as stored: Run
-// refuses the type with a box naming it, and Setup shows it to be mended.
+// A folder the folder rule refuses is kept as stored: Run refuses the type
+// with a box naming it, and Setup shows it to be mended.
 std::string stored_folder(std::string_view stored) {
     const std::string path = clean_stored_path(stored);
     return path.empty() ? "C:" : path;

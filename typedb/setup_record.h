@@ -51,9 +51,9 @@ int reduce_f_limit(int stored);
 
 // The folder a type's DAT_PATH or STAT_PATH names, as file names are joined
 // to it: a slash separates as a backslash does, and a folder longer than a
-// drive ends in a backslash. Empty when the text is empty or names no folder
-// inside the drive folders; such a folder is refused, never replaced.
+// drive ends in a backslash. Empty when the text is empty or the folder rule
+// refuses it (classify_folder); such a folder is refused, never replaced.
 std::string type_folder(std::string_view text);
 // A stored DAT_PATH or STAT_PATH as the reader takes it: cleaned, "C:" when
-// empty; a folder outside the drive folders is kept (type_folder refuses it).
+// empty; a folder the folder rule refuses is kept (type_folder refuses it).
 std::string stored_folder(std::string_view stored);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/sys/paths.h"
 #include "utility/utility_state.h"
 
 std::string digits_only(std::string_view text) {
@@ -39,7 +40,7 @@ void set_full_date_range() {
 
 std::string default_stat_file_name(const char* curve_file_path) {
     const std::string folder(curve_file_path);
-    if (folder.size() > 2 && folder[2] == '\\') return folder + "v7m_stat.dat";
+    if (sys::is_program_path(folder)) return folder + "v7m_stat.dat";
     return "v7m_stat.dat";
 }
 

@@ -8,6 +8,7 @@
 #include "app/app_state.h"
 #include "app/boxes.h"
 #include "app/change_log_file.h"
+#include "app/dir_files.h"
 #include "platform/sys/files.h"
 #include "settings/config_text.h"
 #include "settings/settings_state.h"
@@ -94,7 +95,8 @@ bool recover_stat_jobs() {
     }
     for (const char* name : {kRestFileName, kFindListName, "V7M_TMP._$$"})
         work.push_back(stat_work_path(name));
-    if (g_settings.curve_file_path[0] != '\0')
+    // A Data folder the folder rule refuses is none the program writes in.
+    if (is_drive_folder(g_settings.curve_file_path))
         work.push_back(std::string(g_settings.curve_file_path) + kRestFileName);
     for (const std::string& path : work) {
         if (!sys::file_exists(path)) continue;

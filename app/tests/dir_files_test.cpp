@@ -157,4 +157,64 @@ TEST(StaysInsideDriveFolders, NoParentFolderAndNoRootOfTheSystem) {
         EXPECT_EQ(stays_inside_drive_folders(path), inside) << path;
 }
 
+// Every folder text, wherever it comes from, is judged by one rule: a drive
+// the station has, then its root or folders below it. Anything else is named
+// with its reason, never taken as a folder of the program's own.
+TEST_F(DirFiles, OneRuleClassifiesEveryFolderText) {
+    ASSERT_FALSE(sys::drive_mapped('Q'));
+    ASSERT_TRUE(sys::make_dirs("D:\\"));
+    struct Case {
+        const char* folder;
+        FolderKind kind;
+        const char* refusal;
+    } cases[] = {
+        {"C:\\V7\\DATA\\", FolderKind::drive, ""},
+        {"C:/V7/DATA/", FolderKind::drive, ""},
+        {"c:", FolderKind::drive, ""},
+        {"C:\\", FolderKind::drive, ""},
+        {"d:\\results", FolderKind::drive, ""},
+        {"", FolderKind::empty, "names no drive"},
+        {"ESCF\\", FolderKind::no_drive, "names no drive"},
+        {"LOG\\", FolderKind::no_drive, "names no drive"},
+        {"_x", FolderKind::no_drive, "names no drive"},
+        {"1:\\X\\", FolderKind::no_drive, "names no drive"},
+        {"..\\X\\", FolderKind::no_drive, "names no drive"},
+        {"C:ESCF\\", FolderKind::no_drive, "does not begin at the root of drive C:"},
+        {"/srv/x/", FolderKind::host, "names no drive"},
+        {"\\V7\\REF\\", FolderKind::host, "names no drive"},
+        {"\\\\server\\share\\", FolderKind::network, "is a network folder, not one on a drive"},
+        {"//server/share/", FolderKind::network, "is a network folder, not one on a drive"},
+        {"C:\\..\\..\\X\\", FolderKind::outside, "leads outside the drive folders"},
+        {"C:/V7/../../X/", FolderKind::outside, "leads outside the drive folders"},
+        {"Q:\\X\\", FolderKind::unmapped, "is on drive Q:, which is not mapped"},
+        {"q:", FolderKind::unmapped, "is on drive q:, which is not mapped"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        EXPECT_EQ(classify_folder(c.folder), c.kind);
+        EXPECT_EQ(is_drive_folder(c.folder), c.kind == FolderKind::drive);
+        EXPECT_EQ(folder_refusal(c.folder), c.refusal);
+        // A type brought from elsewhere may name a drive this station lacks.
+        const bool carried = c.kind == FolderKind::drive || c.kind == FolderKind::empty ||
+                             c.kind == FolderKind::unmapped;
+        EXPECT_EQ(carried_folder_refusal(c.folder).empty(), carried);
+    }
+    // A drive mapped to a folder that exists is the station's.
+    sys::TempDir other;
+    sys::map_drive('Q', other.path());
+    EXPECT_EQ(classify_folder("Q:\\X\\"), FolderKind::drive);
+}
+
+// A drive folder is written the program's way, whatever its separators.
+TEST(DriveFolderText, BackslashesAndTheTrailingOne) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"C:/V7/RES/", "C:\\V7\\RES\\"},
+        {"C:/V7/RES", "C:\\V7\\RES\\"},
+        {"C:\\V7\\RES", "C:\\V7\\RES\\"},
+        {"C:/", "C:\\"},
+        {"c:", "c:"},
+    };
+    for (const auto& [folder, text] : cases) EXPECT_EQ(drive_folder_text(folder), text) << folder;
+}
+
 }  // namespace

@@ -139,6 +139,12 @@ fs::path drive_folder(char letter) {
     return drive_locked(s, letter);
 }
 
+bool drive_mapped(char letter) {
+    if (drive_index(letter) < 0) return false;
+    std::error_code ec;
+    return fs::is_directory(drive_folder(letter), ec);
+}
+
 fs::path current_dir() {
     PathState& s = state();
     std::lock_guard lock(s.mutex);

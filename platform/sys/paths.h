@@ -23,6 +23,9 @@ fs::path station_dir();
 void map_drive(char letter, const fs::path& folder);
 // The folder a drive letter maps to.
 fs::path drive_folder(char letter);
+// Whether a drive letter stands for a folder that exists: a drive the
+// station does not have is none the program can write on.
+bool drive_mapped(char letter);
 
 // The program's current directory as a native absolute path.
 fs::path current_dir();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -306,6 +307,10 @@ TEST_F(RunEntry, TypeFolderOutsideTheDrivesIsRefused) {
     folder_type("SLASHED", "C:/TYPE/DAT/", "C:/TYPE/RES", 5);
     folder_type("DATAOUT", "C:\\..\\..\\X\\", "c:", 1);
     folder_type("RESOUT", "c:", "C:/../Y/", 4);
+    folder_type("DATAREL", "ESCF\\", "c:", 1);
+    folder_type("RESHOST", "c:", "/srv/x/", 4);
+    folder_type("RESUNC", "c:", "\\\\server\\share\\", 4);
+    folder_type("DATAQ", "Q:\\DAT\\", "c:", 1);
     ASSERT_EQ(close_setup_tables(), 0);
     {
         BoxScript boxes;
@@ -325,6 +330,19 @@ TEST_F(RunEntry, TypeFolderOutsideTheDrivesIsRefused) {
         {"RESOUT", "OFF", "AUT",
          "The result folder \"C:/../Y/\" of type \"RESOUT\" leads outside the drive folders." +
              again},
+        // Neither the program folder nor a folder of the computer, and never
+        // the drive's root in their place.
+        {"DATAREL", "AUT", "OFF",
+         "The data folder \"ESCF\\\" of type \"DATAREL\" names no drive." + again},
+        {"RESHOST", "OFF", "AUT",
+         "The result folder \"/srv/x/\" of type \"RESHOST\" names no drive." + again},
+        {"RESUNC", "OFF", "AUT",
+         "The result folder \"\\\\server\\share\\\" of type \"RESUNC\" is a network folder, "
+         "not one on a drive." +
+             again},
+        {"DATAQ", "AUT", "OFF",
+         "The data folder \"Q:\\DAT\\\" of type \"DATAQ\" is on drive Q:, which is not mapped." +
+             again},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.type) + " " + c.p07 + " " + c.p18);
@@ -342,6 +360,8 @@ TEST_F(RunEntry, TypeFolderOutsideTheDrivesIsRefused) {
     }
     EXPECT_STREQ(g_typedb.loaded.type_name[0], "ALPHA       ") << "the refused type is not kept";
     EXPECT_TRUE(sys::file_exists("C:\\TYPE\\RES\\V7STAT.DBF"));
+    for (const char* elsewhere : {"ESCF", "drives/q", "V7STAT.DBF"})
+        EXPECT_FALSE(std::filesystem::exists(sys::station_dir() / elsewhere)) << elsewhere;
 }
 
 // The modes after Run work on the system's type name and values together: a

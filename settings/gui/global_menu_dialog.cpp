@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 
 #include "app/app_state.h"
@@ -423,58 +424,68 @@ void GlobalMenuZ950::folder_changed(int i) {
     }
     const std::size_t n = text.size();
     const char c = text.back();
-    bool ok = is_letter(c) || c == '\\' || c == '_' || (c == ':' && n == 2) ||
+    // A slash separates as a backslash does.
+    const bool separator = c == '\\' || c == '/';
+    bool ok = is_letter(c) || separator || c == '_' || (c == ':' && n == 2) ||
               (c == ' ' && n >= 2 && text[n - 2] != ' ') || (is_digit(c) && n >= 4);
-    if (n == 3 && text[1] == ':' && c != '\\') ok = false;
+    if (n == 3 && text[1] == ':' && !separator) ok = false;
     if (ok)
         folders_[i] = text;
     else
         show_text(id, text.substr(0, n - 1));
 }
 
-void GlobalMenuZ950::folder_left(int i) {
+bool GlobalMenuZ950::folder_left(int i) {
     const int id = ids::global_menu::kFolders[i];
-    std::string text = item_text(id).substr(0, 258);
-    text = text.substr(0, text.find('`'));
+    const std::string typed = item_text(id).substr(0, 258);
+    std::string text = typed.substr(0, typed.find('`'));
+    if (text.empty()) text = typed;
+    // Left as it was (also as the file holds it): nothing to check or make.
+    // An emptied box is the "c:" that OK stores.
+    if (text.empty() || text == confirmed_[i]) {
+        folders_[i] = confirmed_[i] = text;
+        show_text(id, text);
+        return true;
+    }
     auto set_back = [&] {
         // The last folder that passed this check, not the text typed since.
         folders_[i] = confirmed_[i];
         show_text(id, folders_[i]);
+        return false;
     };
-    if (text.size() < 2 || !is_letter(text[0]) || text[1] != ':') {
-        set_back();
-        return;
-    }
-    if (text.size() >= 3 && text.back() != ':' && text.back() != '\\') text += '\\';
-    if (!stays_inside_drive_folders(text)) {
-        // A pasted folder may lead anywhere; it is refused, not created.
-        show_warning(this, "The folder \"" + text + "\" leads outside the drive folders.");
-        set_back();
-        return;
+    if (text.size() >= 2 && is_letter(text[0]) && text[1] == ':') text = drive_folder_text(text);
+    // A folder without a drive, pasted to lead anywhere or on a drive the
+    // station does not have is refused with its reason, never made or
+    // replaced by another.
+    if (const std::string why = folder_refusal(text); !why.empty()) {
+        show_warning(this, "The folder \"" + text + "\" " + why + ".");
+        return set_back();
     }
     std::string folder =
         text.size() >= 3 && text.back() == '\\' ? text.substr(0, text.size() - 1) : text;
-    bool take = sys::dir_exists(folder);
-    if (!take) {
+    if (!sys::dir_exists(folder)) {
         GlobalPath ask(text, this);
-        take = ask.run_modal() == ui::IDOK && sys::make_dir(folder);
-    }
-    if (!take) {
-        set_back();
-        return;
+        if (ask.run_modal() != ui::IDOK) return set_back();
+        if (!sys::make_dir(folder)) {
+            const int err = errno;
+            show_error("Can not Create Path: " + text + sys::reason_line(err));
+            return set_back();
+        }
     }
     folders_[i] = confirmed_[i] = text;
     show_text(id, text);
+    return true;
 }
 
 void GlobalMenuZ950::browse(int i) {
     std::optional<std::string> path = browse_for_folder(this, nullptr, folders_[i]);
-    if (!path || path->size() < 3 || (*path)[1] != ':' || (*path)[2] != '\\') return;
-    if (path->size() > 259 || (path->size() == 259 && path->back() != '\\')) return;
-    if (!stays_inside_drive_folders(*path)) return;
-    if (path->back() != '\\') *path += '\\';
-    folders_[i] = confirmed_[i] = *path;
-    show_text(ids::global_menu::kFolders[i], *path);
+    if (!path || path->size() > 259 || (path->size() == 259 && path->back() != '\\')) return;
+    if (const std::string why = folder_refusal(*path); !why.empty()) {
+        show_warning(this, "The folder \"" + *path + "\" " + why + ".");
+        return;
+    }
+    folders_[i] = confirmed_[i] = drive_folder_text(*path);
+    show_text(ids::global_menu::kFolders[i], folders_[i]);
 }
 
 void GlobalMenuZ950::test_signal() {
@@ -495,6 +506,10 @@ void GlobalMenuZ950::stop_test_signal() {
 }
 
 void GlobalMenuZ950::on_ok() {
+    // A folder is checked when it is confirmed, not only when its box is
+    // left: one refused or not made keeps the dialog open, nothing taken.
+    for (int i = 0; i < 3; ++i)
+        if (folders_[i] != confirmed_[i] && !folder_left(i)) return;
     stop_test_signal();
     set_field(4, start_external_ ? "EXT" : "KEY");
     if (!(is_off(7) && is_off(14) && is_off(18))) set_field(30, on_off(cancel_record_));

@@ -47,7 +47,8 @@ class GlobalMenuZ950 : public ui::Dialog {
     void voltage_left();
     void rs_left();
     void folder_changed(int i);
-    void folder_left(int i);
+    // False when the box's folder was refused or not made (and set back).
+    bool folder_left(int i);
     void browse(int i);
     void test_signal();
     void stop_test_signal();

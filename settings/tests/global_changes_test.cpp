@@ -218,7 +218,11 @@ TEST_F(GlobalChangesTest, EveryItemWithItsLabelAndComparison) {
          [] { std::strcpy(g_settings.curve_file_path, "D:\\NEW"); },
          {"Data path changed              from: C:\\OLD",
           "                                 to: D:\\NEW"}},
-        {"p03 = \\OLD", [] { std::strcpy(g_settings.curve_file_path, "C:"); }, {}},  // path rule
+        // A folder without a drive is the folder the file gives, not "C:".
+        {"p03 = \\OLD", [] { std::strcpy(g_settings.curve_file_path, "\\OLD"); }, {}},
+        {"p03 = \\OLD",
+         [] { std::strcpy(g_settings.curve_file_path, "C:"); },
+         {"Data path changed              from: \\OLD", "                                 to: C:"}},
         {"p07 = ON",
          [] { std::strcpy(g_settings.global_settings[7], "AUT"); },
          {"Store data by approve changed  from: ON ", "                                 to: AUT"}},

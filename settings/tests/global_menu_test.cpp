@@ -4,6 +4,7 @@
 #include <QComboBox>
 
 #include "platform/sys/files.h"
+#include "platform/sys/paths.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/testing/driver.h"
 #include "settings/gui/global_menu_dialog.h"
@@ -238,8 +239,9 @@ TEST_F(GlobalMenu, OptionsThatDependOnOthersUndoTheirClicks) {
 
 TEST_F(GlobalMenu, FoldersAreCheckedAsTypedAndWhenLeft) {
     BoxScript boxes;
+    boxes.answer(BoxAnswer::Ok);
     t::Driver drv;
-    drv.next([&drv](t::Modal& m) {
+    drv.next([&](t::Modal& m) {
         ui::Dialog& d = *m.dialog();
         const int data = ids::global_menu::kFolders[1];
         t::type(d, data, "C:x");
@@ -249,6 +251,8 @@ TEST_F(GlobalMenu, FoldersAreCheckedAsTypedAndWhenLeft) {
         t::type(d, data, "notadrive");
         t::focus(d, ids::global_menu::kGains[0]);
         EXPECT_EQ(d.item_text(data), "C:\\V7\\DATA\\");
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].text, "The folder \"notadrive\" names no drive.");
         // A folder that does not exist: Cancel keeps the last one.
         drv.next([](t::Modal& ask) {
             EXPECT_EQ(ask.caption(), "Create Path");
@@ -292,6 +296,94 @@ TEST_F(GlobalMenu, BrowseOpensAtItsFolder) {
     run_global_menu(home);
 }
 
+// A folder typed or pasted in a box is taken only as a folder of a drive the
+// station has, a slash read and stored as a backslash; any other is refused
+// with a box naming it and the last folder taken comes back: never another
+// folder in its place, never a folder made where it cannot be.
+TEST_F(GlobalMenu, TypedAndPastedFoldersFollowTheFolderRule) {
+    ASSERT_TRUE(sys::make_dirs("C:\\V7\\RES"));
+    ASSERT_FALSE(sys::drive_mapped('Q'));
+    struct Case {
+        bool pasted;
+        const char* text;
+        const char* create;  // the folder "Create Path" asks for, answered OK
+        std::string box;     // what the box says; empty: none
+        const char* shown;   // in the box afterwards
+    } cases[] = {
+        {false, "C:/V7/RES/", nullptr, "", "C:\\V7\\RES\\"},
+        {false, "/srv/x/", nullptr, "The folder \"/srv/x/\" names no drive.", "C:\\V7\\RES\\"},
+        {false, "\\\\server\\share\\", nullptr,
+         "The folder \"\\\\server\\share\\\" is a network folder, not one on a drive.",
+         "C:\\V7\\RES\\"},
+        {true, "ESCF\\", nullptr, "The folder \"ESCF\\\" names no drive.", "C:\\V7\\RES\\"},
+        {true, "C:/../../OUT/", nullptr,
+         "The folder \"C:\\..\\..\\OUT\\\" leads outside the drive folders.", "C:\\V7\\RES\\"},
+        {false, "Q:\\NEW", nullptr, "The folder \"Q:\\NEW\\\" is on drive Q:, which is not mapped.",
+         "C:\\V7\\RES\\"},
+        // Made one level at most: a folder under a missing one is not made.
+        {false, "C:\\V7\\NO\\SUB", "C:\\V7\\NO\\SUB\\",
+         "Can not Create Path: C:\\V7\\NO\\SUB\\\nNo such file or directory", "C:\\V7\\RES\\"},
+        {true, "C:/V7/OUT/", "C:\\V7\\OUT\\", "", "C:\\V7\\OUT\\"},
+    };
+    BoxScript boxes;
+    std::vector<std::string> said;
+    t::Driver drv;
+    drv.next([&](t::Modal& m) {
+        ui::Dialog& d = *m.dialog();
+        const int results = ids::global_menu::kFolders[2];
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.text);
+            if (c.create)
+                drv.next([&c](t::Modal& ask) {
+                    EXPECT_EQ(ask.caption(), "Create Path");
+                    EXPECT_EQ(ask.dialog()->item_string(ids::create_path::kList, 0), c.create);
+                    ask.click(ui::IDOK);
+                });
+            if (!c.box.empty()) {
+                boxes.answer(BoxAnswer::Ok);
+                said.push_back(c.box);
+            }
+            if (c.pasted)
+                t::paste(d, results, c.text);
+            else
+                t::type(d, results, c.text);
+            t::focus(d, ids::global_menu::kGains[0]);
+            EXPECT_EQ(d.item_text(results), c.shown);
+            EXPECT_EQ(drv.pending(), 0u);
+        }
+        t::click(d, ui::IDOK);
+    });
+    run_global_menu(home);
+    std::vector<std::string> shown;
+    for (const auto& b : boxes.shown()) shown.push_back(b.text);
+    EXPECT_EQ(shown, said);
+    EXPECT_TRUE(boxes.done());
+    EXPECT_STREQ(g_settings.stat_path, "C:\\V7\\OUT\\");
+    EXPECT_NE(get("Z950-SW.CFG").find("\r\np32 = C:\\V7\\OUT\\\r\n"), std::string::npos);
+    for (const char* elsewhere : {"ESCF", "OUT", "drives/OUT", "drives/q"})
+        EXPECT_FALSE(exists(elsewhere)) << elsewhere;
+}
+
+// A folder the file gives that the folder rule refuses stays as it is while
+// its box is not typed in: OK writes it back unchanged.
+TEST_F(GlobalMenu, AFolderFromTheFileIsKeptUntilTypedOver) {
+    std::string sw = get("Z950-SW.CFG");
+    sw.replace(sw.find("p32 = C:\\V7\\DATA\\"), 17, "p32 = ESCF\\");
+    put("Z950-SW.CFG", sw);
+    restart();
+    BoxScript boxes;
+    run([](t::Modal& m) {
+        ui::Dialog& d = *m.dialog();
+        EXPECT_EQ(d.item_text(ids::global_menu::kFolders[2]), "ESCF\\");
+        t::focus(d, ids::global_menu::kFolders[2]);
+        t::focus(d, ids::global_menu::kGains[0]);
+        t::click(d, ui::IDOK);
+    });
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_STREQ(g_settings.stat_path, "ESCF\\");
+    EXPECT_EQ(get("Z950-SW.CFG"), sw);
+}
+
 // A pasted folder that leads outside the drive folders is refused with a box
 // when its box is left: nothing is asked or created, the last folder stays.
 TEST_F(GlobalMenu, AFolderOutsideTheDriveFoldersIsRefusedWhereEntered) {
@@ -312,7 +404,8 @@ TEST_F(GlobalMenu, AFolderOutsideTheDriveFoldersIsRefusedWhereEntered) {
     EXPECT_EQ(boxes.shown()[0].kind, BoxKind::Warning);
     EXPECT_EQ(boxes.shown()[0].text,
               "The folder \"C:\\..\\..\\OUT\\\" leads outside the drive folders.");
-    EXPECT_EQ(boxes.shown()[1].text, "The folder \"C:/../OUT\\\" leads outside the drive folders.");
+    EXPECT_EQ(boxes.shown()[1].text,
+              "The folder \"C:\\..\\OUT\\\" leads outside the drive folders.");
     EXPECT_STREQ(g_settings.stat_path, "C:\\V7\\DATA\\");
     for (const char* elsewhere : {"OUT", "drives/OUT"})
         EXPECT_FALSE(exists(elsewhere)) << elsewhere;

@@ -69,7 +69,6 @@ class ReadRepairs : public SettingsTest {
 };
 
 TEST_F(ReadRepairs, EachReaderNamesTheValueItReadsAndTheValueItTakes) {
-    const std::string drive(1, settings::current_drive_letter());
     struct Case {
         const char* file;
         const char* line;
@@ -107,7 +106,9 @@ TEST_F(ReadRepairs, EachReaderNamesTheValueItReadsAndTheValueItTakes) {
         {"Z950-SW.CFG", "p67 = XYZ", "p67 XYZ is read as OFF"},
         {"Z950-SW.CFG", "p35 = XYZ", "p35 XYZ is read as OFF"},
         {"Z950-SW.CFG", "p00 = OFFLINE", "p00 OFFLINE is read as OFF"},
-        {"Z950-SW.CFG", "p02 = \\V7\\REF\\", "p02 \\V7\\REF\\ is read as " + drive + ":"},
+        // A folder is kept as written; the modes that would use it judge it.
+        {"Z950-SW.CFG", "p02 = \\V7\\REF\\", ""},
+        {"Z950-SW.CFG", "p32 = \\\\server\\share\\", ""},
         {"Z950-SW.CFG", "p44 = 0.333", ""},
         {"Z950-SW.CFG", "p63 = 14", ""},
         {"Z950-SW.CFG", "p12 = 3", ""},

@@ -284,20 +284,25 @@ TEST_F(SwConfigTest, EveryReadStartsFromItsStartValues) {
     for (int k : {31, 33, 34, 81}) EXPECT_EQ(field(k), "OFF") << k;
 }
 
-TEST_F(SwConfigTest, PathsTakeBlanksAsAmpersandsAndNeedALetterFirst) {
-    read("p02 = C:\\V7\\MY&REF\\\np03 = \\DATA\\\np32 = _x\n");
+// A folder is kept as the file gives it, '&' read as a blank: whatever its
+// form, it is never replaced by another (the modes that would use it judge
+// it). Only a path the file leaves empty is the current drive.
+TEST_F(SwConfigTest, PathsTakeBlanksAsAmpersandsAndKeepTheFolderTheFileGives) {
+    read("p02 = C:\\V7\\MY&REF\\\np03 = \\DATA\\\np32 = &X\n");
     EXPECT_STREQ(g_settings.ref_path, "C:\\V7\\MY REF\\");
-    EXPECT_STREQ(g_settings.curve_file_path, "C:");  // the current drive
-    EXPECT_STREQ(g_settings.stat_path, "_x");
+    EXPECT_STREQ(g_settings.curve_file_path, "\\DATA\\");
+    EXPECT_STREQ(g_settings.stat_path, " X") << "not the Data folder in its place";
     write();
     EXPECT_EQ(written_line(2), "C:\\V7\\MY&REF\\");
+    EXPECT_EQ(written_line(3), "\\DATA\\");
+    EXPECT_EQ(written_line(32), "&X");
 
     // The current drive is that of the current directory.
     ASSERT_TRUE(sys::make_dirs("D:\\WORK"));
     ASSERT_TRUE(sys::set_current_dir("D:\\WORK"));
-    put("Z950-SW.CFG", "p02 = 1abc\n");
-    read_sw_config(home);
+    read("p03 = 1abc\np02 =\n");
     EXPECT_STREQ(g_settings.ref_path, "D:");
+    EXPECT_STREQ(g_settings.curve_file_path, "1abc");
 }
 
 TEST_F(SwConfigTest, MissingResultPathFollowsTheDataPath) {
@@ -307,10 +312,12 @@ TEST_F(SwConfigTest, MissingResultPathFollowsTheDataPath) {
     EXPECT_STREQ(g_settings.stat_path, "E:\\RES\\");
 }
 
-// A folder that leads outside the drive folders is kept as the file holds it
-// and written back so; a mode that would write in it is refused with the box
-// naming it.
-TEST_F(SwConfigTest, FolderKeysOutsideTheDriveFoldersAreKeptAndRefusedWhereUsed) {
+// A folder the folder rule refuses is kept as the file holds it and
+// written back so, with no line in the change log as if it were repaired; a
+// mode that would use it is refused with the box naming folder, key and
+// reason.
+TEST_F(SwConfigTest, RefusedFolderKeysAreKeptAndRefusedWhereUsed) {
+    ASSERT_TRUE(sys::make_dirs("C:\\V7"));
     const std::string inside = "p02 = C:\\V7\\REF\\\np03 = C:/V7/DATA/\np32 = C:\\V7\\RES\\\n";
     read(inside);
     {
@@ -318,16 +325,24 @@ TEST_F(SwConfigTest, FolderKeysOutsideTheDriveFoldersAreKeptAndRefusedWhereUsed)
         EXPECT_TRUE(folder_keys_usable());
         EXPECT_TRUE(boxes.shown().empty());
     }
-    const std::tuple<int, const char*, const char*> cases[] = {
-        {2, "C:\\..\\..\\..\\X\\", "reference"},
-        {3, "C:/V7/../../X/", "data"},
-        {32, "C:\\V7\\..\\X\\", "results"},
+    const std::tuple<int, const char*, const char*, const char*> cases[] = {
+        {2, "C:\\..\\..\\..\\X\\", "reference", "leads outside the drive folders"},
+        {3, "C:/V7/../../X/", "data", "leads outside the drive folders"},
+        {32, "C:\\V7\\..\\X\\", "results", "leads outside the drive folders"},
+        {32, "ESCF\\", "results", "names no drive"},
+        {3, "LOG\\", "data", "names no drive"},
+        {2, "_REF", "reference", "names no drive"},
+        {32, "/srv/x/", "results", "names no drive"},
+        {2, "\\V7\\REF\\", "reference", "names no drive"},
+        {32, "\\\\server\\share\\", "results", "is a network folder, not one on a drive"},
+        {3, "Q:\\DATA\\", "data", "is on drive Q:, which is not mapped"},
     };
-    for (const auto& [key, folder, name] : cases) {
+    for (const auto& [key, folder, name, why] : cases) {
         SCOPED_TRACE(folder);
         const std::string line = "p" + std::to_string(key + 100).substr(1) + " = ";
         std::string text = inside;
         const auto at = text.find(line) + line.size();
+        std::filesystem::remove(dir / "LOG" / "V7_LOG.TXT");
         read(text.replace(at, text.find('\n', at) - at, folder));
         BoxScript boxes;
         boxes.answer(BoxAnswer::Ok);
@@ -336,10 +351,12 @@ TEST_F(SwConfigTest, FolderKeysOutsideTheDriveFoldersAreKeptAndRefusedWhereUsed)
         EXPECT_EQ(boxes.shown()[0].kind, BoxKind::Error);
         EXPECT_EQ(boxes.shown()[0].text,
                   "The " + std::string(name) + " folder \"" + folder + "\" (" + line.substr(0, 3) +
-                      " in Z950-SW.CFG) leads outside the drive folders.\nChoose another one "
-                      "under Path in the Global Menu.");
+                      " in Z950-SW.CFG) " + why +
+                      ".\nChoose another one under Path in the Global Menu.");
         write();
         EXPECT_EQ(written_line(key), folder);
+        EXPECT_EQ(get("LOG/V7_LOG.TXT").find(" is read as "), std::string::npos)
+            << get("LOG/V7_LOG.TXT");
     }
 }
 

@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <utility>
 
 #include "fixture.h"
 #include "platform/sys/files.h"
+#include "platform/sys/paths.h"
 #include "platform/sys/temp_dir.h"
 
 namespace {
@@ -438,14 +441,19 @@ TEST_F(GeneralFields, AutoSaveBoxesAndPaths) {
         type(kResultPath, c.keys);
         EXPECT_EQ(controls.text(kResultPath), c.shown) << c.keys;
     }
-    // A text without a drive is not offered; the path in force comes back.
+    // A text without a drive is not offered: a box names it and the path in
+    // force comes back.
     controls.set_text(kResultPath, "");
     handle_setup_event(g_typedb.loaded, controls, host, kResultPath, EditEvent::Changed);
     g_setup_editor.edit_result_path = "C:\\RES\\";
     type(kResultPath, "DATA");
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::Ok);
     lose_focus(kResultPath);
     EXPECT_EQ(controls.text(kResultPath), "C:\\RES\\");
     EXPECT_EQ(g_setup_editor.edit_result_path, "C:\\RES\\");
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, "The folder \"DATA\" names no drive.");
 }
 
 // A pasted folder may lead outside the drive folders: it is refused with a
@@ -470,19 +478,59 @@ TEST_F(GeneralFields, PathOutsideTheDriveFoldersIsRefusedWithABox) {
     EXPECT_STREQ(g_typedb.loaded.setup.STAT_PATH[0], "C:\\RES\\");
 
     // A folder written with slashes is the one written with backslashes, and
-    // is taken as written.
+    // is taken written so.
     boxes.answer(BoxAnswer::Yes);  // "Create Path"
     controls.set_text(kResultPath, "C:/TYPE/RES");
     handle_setup_event(g_typedb.loaded, controls, host, kResultPath, EditEvent::Changed);
     lose_focus(kResultPath);
     ASSERT_EQ(boxes.shown().size(), 2u);
     EXPECT_EQ(boxes.shown()[1].text, "\n\nDo you want to Create Path: C:\\TYPE\\RES");
-    EXPECT_EQ(g_setup_editor.edit_result_path, "C:/TYPE/RES\\");
+    EXPECT_EQ(g_setup_editor.edit_result_path, "C:\\TYPE\\RES\\");
     EXPECT_TRUE(sys::dir_exists("C:\\TYPE\\RES"));
+}
+
+// Every folder typed or pasted is judged by the folder rule before anything
+// is asked or made: one without a drive, a host or network folder, or one on
+// a drive the station does not have is named in a box and the folder in
+// force stays, in the edit and in the type.
+TEST_F(GeneralFields, FoldersTheRuleRefusesAreNamedWhereEntered) {
+    sys::TempDir dir;
+    dir.make_station();
+    ASSERT_TRUE(sys::make_dirs("C:\\RES"));
+    ASSERT_FALSE(sys::drive_mapped('Q'));
+    std::strcpy(g_typedb.loaded.setup.DAT_PATH[0], "C:\\RES\\");
+    open();
+    const std::pair<const char*, const char*> cases[] = {
+        {"ESCF\\", "The folder \"ESCF\\\" names no drive."},
+        {"/srv/x/", "The folder \"/srv/x/\" names no drive."},
+        {"\\\\server\\share\\",
+         "The folder \"\\\\server\\share\\\" is a network folder, not one on a drive."},
+        {"C:ESCF", "The folder \"C:ESCF\\\" does not begin at the root of drive C:."},
+        {"Q:\\DATA", "The folder \"Q:\\DATA\\\" is on drive Q:, which is not mapped."},
+    };
+    for (const auto& [pasted, box] : cases) {
+        SCOPED_TRACE(pasted);
+        BoxScript boxes;
+        boxes.answer(BoxAnswer::Ok);
+        controls.set_text(kDataPath, pasted);
+        handle_setup_event(g_typedb.loaded, controls, host, kDataPath, EditEvent::Changed);
+        lose_focus(kDataPath);
+        ASSERT_EQ(boxes.shown().size(), 1u) << "nothing asked to be made";
+        EXPECT_EQ(boxes.shown()[0].kind, BoxKind::Warning);
+        EXPECT_EQ(boxes.shown()[0].text, box);
+        EXPECT_EQ(g_setup_editor.edit_data_path, "C:\\RES\\");
+        EXPECT_EQ(controls.text(kDataPath), "C:\\RES\\");
+        EXPECT_STREQ(g_typedb.loaded.setup.DAT_PATH[0], "C:\\RES\\");
+    }
+    for (const char* elsewhere : {"ESCF", "drives/q", "srv"})
+        EXPECT_FALSE(std::filesystem::exists(dir / elsewhere)) << elsewhere;
 }
 
 // The folder browser opens at the folder of the field it fills.
 TEST_F(GeneralFields, FolderButtonTakesOnlyADrivePath) {
+    sys::TempDir dir;
+    dir.make_station();
+    ASSERT_TRUE(sys::make_dirs("D:\\RESULTS"));
     open();
     controls.set_text(kResultPath, "C:\\RES\\");
     controls.set_text(kDataPath, "C:\\DAT\\");
@@ -490,12 +538,18 @@ TEST_F(GeneralFields, FolderButtonTakesOnlyADrivePath) {
     click(kResultPathButton);
     EXPECT_EQ(g_setup_editor.edit_result_path, "D:\\RESULTS\\");
     EXPECT_EQ(controls.text(kResultPath), "D:\\RESULTS\\");
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::Ok).answer(BoxAnswer::Ok);
     host.folder = "/tmp/x";
     click(kDataPathButton);
     EXPECT_EQ(g_setup_editor.edit_data_path, "");
     host.folder = "D:\\..\\..\\X";
     click(kDataPathButton);
     EXPECT_EQ(g_setup_editor.edit_data_path, "") << "outside the drive folders";
+    ASSERT_EQ(boxes.shown().size(), 2u);
+    EXPECT_EQ(boxes.shown()[0].text, "The folder \"/tmp/x\" names no drive.");
+    EXPECT_EQ(boxes.shown()[1].text,
+              "The folder \"D:\\..\\..\\X\" leads outside the drive folders.");
     click(kResultPathButton);
     EXPECT_EQ(host.browsed_from,
               (std::vector<std::string>{"C:\\RES\\", "C:\\DAT\\", "C:\\DAT\\", "D:\\RESULTS\\"}));

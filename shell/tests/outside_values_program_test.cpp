@@ -57,35 +57,56 @@ TEST(OutsideValues, SettingsAndAStoredStartAreNamedInTheChangeLogAndNothingElse)
     EXPECT_NE(sw.find("\r\np87 = 4    \r\n"), std::string::npos);
 }
 
+// Runs the program with `p32` as its Results folder and chooses Run, which
+// is refused with the box the script waits for (`wait_text`, as the script
+// writes it); the program goes on, ends normally and writes p32 back as the
+// file held it.
+void expect_run_refused(ProgramRun& prog, const std::string& p32, const std::string& wait_text) {
+    StationCopy& st = prog.station;
+    st.put("Z950-SW.CFG", replaced(st.get("Z950-SW.CFG"), "p32 = C:\\V7\\DATA\\", "p32 = " + p32));
+    ProgramResult r = prog.run(steps::main_window() + "key Alt+M\nkey R\nwait-text " + wait_text +
+                               "\nkey Enter\n" + steps::exit_program());
+    ASSERT_TRUE(r.finished) << r.errors;
+    EXPECT_EQ(r.exit_code, 0) << r.errors;
+    EXPECT_NE(st.get("Z950-SW.CFG").find("\np32 = " + p32 + "\r\n"), std::string::npos);
+}
+
 // A results folder of the settings that leads outside the drive folders is
 // kept as the file holds it: Run refuses to start with the box naming it, the
 // start-up neither mends nor clears what lies there, and the program goes on.
 TEST(OutsideValues, ASettingsFolderOutsideTheDriveFoldersRefusesRun) {
     ProgramRun prog;
     StationCopy& st = prog.station;
-    st.put("Z950-SW.CFG",
-           replaced(st.get("Z950-SW.CFG"), "p32 = C:\\V7\\DATA\\", "p32 = C:\\..\\..\\OUT\\"));
     // Where the folder leads (the station folder holds the drive folders).
     std::filesystem::create_directory(st.dir / "OUT");
     // What a start-up would mend or remove in a folder of its own.
     const std::string torn_table = "\x03\x7e\x01\x01\x05";
     st.put("OUT/V7STAT.DBF", torn_table);
     st.put("OUT/Z950$NEW.$$$", "");
-    const std::string script = steps::main_window() + R"(key Alt+M
-key R
-wait-text "The results folder \"C:\\..\\..\\OUT\\\" (p32 in Z950-SW.CFG) leads outside the drive folders."
-key Enter
-)" + steps::exit_program();
-    ProgramResult r = prog.run(script);
-    ASSERT_TRUE(r.finished) << r.errors;
-    EXPECT_EQ(r.exit_code, 0) << r.errors;
+    expect_run_refused(
+        prog, "C:\\..\\..\\OUT\\",
+        R"("The results folder \"C:\\..\\..\\OUT\\\" (p32 in Z950-SW.CFG) leads outside the drive folders.")");
     EXPECT_EQ(st.get("OUT/V7STAT.DBF"), torn_table);
     EXPECT_TRUE(std::filesystem::exists(st.dir / "OUT/Z950$NEW.$$$"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(st.dir / "OUT"), {}), 2);
     const std::string log = st.get("LOG/V7_LOG.TXT");
     for (const char* named : {"Z950$NEW.$$$", "OUT\\V7STAT", "OUT/V7STAT"})
         EXPECT_EQ(log.find(named), std::string::npos) << named << "\n" << log;
-    EXPECT_NE(st.get("Z950-SW.CFG").find("\np32 = C:\\..\\..\\OUT\\\r\n"), std::string::npos);
+}
+
+// A results folder without a drive is kept as the file holds it and refused
+// at Run with the box naming it: nothing is written in the program folder
+// (where such a folder would lead) or in the drive's root in its place, and
+// no line of the change log names it as taken otherwise.
+TEST(OutsideValues, ASettingsFolderWithoutADriveRefusesRun) {
+    ProgramRun prog;
+    StationCopy& st = prog.station;
+    expect_run_refused(prog, "ESCF\\",
+                       R"("The results folder \"ESCF\\\" (p32 in Z950-SW.CFG) names no drive.")");
+    for (const char* written :
+         {"ESCF", "V7STAT.DBF", "V7STAT.TXT", "V7M_STAT.DAT", "drives/c/V7STAT.DBF"})
+        EXPECT_FALSE(std::filesystem::exists(st.dir / written)) << written;
+    EXPECT_EQ(st.get("LOG/V7_LOG.TXT").find("p32"), std::string::npos);
 }
 
 }  // namespace

@@ -388,6 +388,15 @@ TEST_F(ImportFile, AValueItsFieldOrTheProgramDoesNotTakeRefusesTheType) {
          with_lines(block, {{"Auto Data Path:", "\"Auto Data Path:\",\"C:\\..\\..\\etc\\\""}}), ai,
          "Auto Data Path:",
          "\"Auto Data Path:\" C:\\..\\..\\etc\\: the path leads outside the drive folders"},
+        // A type's folder follows the folder rule.
+        {"folder without a drive",
+         with_lines(block, {{"Auto Result Path:", "\"Auto Result Path:\",\"ESCF\\\""}}), ai,
+         "Auto Result Path:", "\"Auto Result Path:\" ESCF\\: the path names no drive"},
+        {"network folder",
+         with_lines(block, {{"Auto Data Path:", "\"Auto Data Path:\",\"\\\\server\\share\\\""}}),
+         ai, "Auto Data Path:",
+         "\"Auto Data Path:\" \\\\server\\share\\: the path is a network folder, not one on a "
+         "drive"},
         // Lines that contradict each other.
         {"start above end",
          with_lines(block, {{"Start frequency:", "\"Start frequency:\",3000,\"Hz\""},

@@ -440,9 +440,11 @@ TEST_F(MediaCopy, ATypeNameThatIsNoNameIsNotCopied) {
 // lists what was left out and why. What the readers mend in a copied type
 // goes to the change log.
 TEST_F(MediaCopy, ATypeTheImportWouldRefuseIsLeftOutAndTheRestCopied) {
-    for (const char* name : {"ALPHA", "BETA", "DELTA", "EPSILON", "GAMMA", "ZETA"}) store(name, 1);
+    for (const char* name : {"ALPHA", "BETA", "DELTA", "EPSILON", "ETA", "GAMMA", "ZETA"})
+        store(name, 1);
     write_media_set("*", base, nullptr);
     poke_set(MEDIA_DBS, "ALPHA", "END_FREQ", "10");
+    poke_set(MEDIA_DBS, "ETA", "STAT_PATH", "ESCF\\");
     poke_set(MEDIA_DPS, "DELTA", "R_START", "40000");
     poke_set(MEDIA_DBS, "EPSILON", "START_FREQ", "3");
     poke_set(MEDIA_DBS, "GAMMA", "START_FREQ", "40000");
@@ -460,6 +462,7 @@ TEST_F(MediaCopy, ATypeTheImportWouldRefuseIsLeftOutAndTheRestCopied) {
               "DELTA: C:\\SETS\\LINE1.DPS: R_START holds 40000, which does not fit its field "
               "(-32768..32767)\n"
               "EPSILON: C:\\SETS\\LINE1.DBS: START_FREQ holds 3, outside 5..25000\n"
+              "ETA: C:\\SETS\\LINE1.DBS: STAT_PATH \"ESCF\\\" names no drive\n"
               "GAMMA: C:\\SETS\\LINE1.DBS: START_FREQ holds 40000, outside 5..25000 (and 1 more)");
     const std::vector<std::string> copied{kBeta, "ZETA        "};
     EXPECT_EQ(keys(g_typedb.tables.setup.table), copied);

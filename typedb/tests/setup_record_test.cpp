@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "fixture.h"
+#include "platform/sys/files.h"
+#include "platform/sys/temp_dir.h"
 #include "record_map.h"
 #include "sample_records.h"
 #include "typedb/setup_record.h"
@@ -501,16 +503,23 @@ TEST_F(SetupRecordTest, StoredNamesAndPathsAreCleaned) {
 }
 
 // The folder a type's DAT_PATH or STAT_PATH names, as file names are
-// joined to it.
-TEST(TypeFolder, SlashesSeparateAndAFolderOutsideTheDrivesIsRefused) {
+// joined to it; one the folder rule refuses names none, and no other folder
+// (the current one, the drive's root) takes its place.
+TEST(TypeFolder, SlashesSeparateAndFoldersTheRuleRefusesNameNone) {
+    sys::TempDir dir;
+    dir.make_station();
+    ASSERT_TRUE(sys::make_dirs("C:\\"));
     const std::pair<const char*, const char*> cases[] = {
         {"C:/TYPE/DAT/", "C:\\TYPE\\DAT\\"},
         {"C:/TYPE/DAT", "C:\\TYPE\\DAT\\"},
         {"C:\\TYPE\\DAT\\", "C:\\TYPE\\DAT\\"},
-        {"D:TYPE", "D:TYPE\\"},
-        {"/TYPE/DAT/", "\\TYPE\\DAT\\"},  // the current drive's root, as with backslashes
         {"c:", "c:"},
         {"", ""},
+        {"D:TYPE", ""},
+        {"ESCF\\", ""},
+        {"/TYPE/DAT/", ""},
+        {"\\\\server\\share\\", ""},
+        {"Q:\\DAT\\", ""},
         {"C:\\..\\..\\X\\", ""},
         {"C:/TYPE/../../X/", ""},
     };

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
 #include <QEventLoop>
@@ -186,9 +187,13 @@ void focus(Dialog& d, int id) {
     w->setFocus(Qt::TabFocusReason);
 }
 
-void type(Dialog& d, int id, std::string_view text, bool replace) {
+namespace {
+
+// The edit that keys go to, focused, its text selected when `replace`; null
+// when it takes no input.
+QWidget* edit_taking_input(Dialog& d, int id, bool replace) {
     QWidget* w = control_or_fail(d, id);
-    if (!usable(d, w)) return;
+    if (!usable(d, w)) return nullptr;
     if (auto* cb = qobject_cast<QComboBox*>(w); cb && cb->lineEdit()) w = cb->lineEdit();
     make_active(w);
     w->setFocus(Qt::TabFocusReason);
@@ -197,9 +202,25 @@ void type(Dialog& d, int id, std::string_view text, bool replace) {
             e->selectAll();
         else if (auto* p = qobject_cast<QPlainTextEdit*>(w))
             p->selectAll();
-        if (text.empty()) QTest::keyClick(w, Qt::Key_Delete);
     }
+    return w;
+}
+
+}  // namespace
+
+void type(Dialog& d, int id, std::string_view text, bool replace) {
+    QWidget* w = edit_taking_input(d, id, replace);
+    if (!w) return;
+    if (replace && text.empty()) QTest::keyClick(w, Qt::Key_Delete);
     for (char c : text) send_char(w, c);
+}
+
+void paste(Dialog& d, int id, std::string_view text, bool replace) {
+    QWidget* w = edit_taking_input(d, id, replace);
+    if (!w) return;
+    QGuiApplication::clipboard()->setText(
+        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    QTest::keyClick(w, Qt::Key_V, Qt::ControlModifier);
 }
 
 void select(Dialog& d, int id, int index) {

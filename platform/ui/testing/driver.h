@@ -101,6 +101,9 @@ void click(Dialog& d, int id);
 void focus(Dialog& d, int id);
 // Types into an edit (replacing its text when `replace`), one key a character.
 void type(Dialog& d, int id, std::string_view text, bool replace = true);
+// Pastes into an edit as an operator does, through the clipboard and
+// Ctrl+V (replacing its text when `replace`): one change for the whole text.
+void paste(Dialog& d, int id, std::string_view text, bool replace = true);
 // Picks a list or combo entry as the user does (SelChange).
 void select(Dialog& d, int id, int index);
 void double_click_item(Dialog& d, int id, int index);
