@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "app/read_repairs.h"
+
 // The program-wide fonts, fixed pitch, by face, height and weight. A positive
 // height asks for the character cell, a negative one for the character
 // height, in the logical units of the device that draws with it.
@@ -90,7 +92,7 @@ struct AppState {
     // What the readers took otherwise than their files hold (app/read_repairs.h):
     // the lines that wait for the start-up to mend the change log, and those
     // named in this run (not named again).
-    std::vector<std::string> repairs_waiting;
+    std::vector<changelog::RepairLine> repairs_waiting;
     std::vector<std::string> repairs_named;
     bool repair_log_open = false;
 

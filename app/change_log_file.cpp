@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "app/dir_files.h"
 #include "platform/sys/date_stamp.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
@@ -26,7 +27,7 @@ void make_log_dir(std::string_view home) {
 }
 
 EntryWriter::EntryWriter(std::string_view home, std::string_view work_file)
-    : work_path_(work_file), log_path_(log_file_path(home, kLogFileName)) {
+    : home_(home), work_path_(work_file), log_path_(log_file_path(home, kLogFileName)) {
     log_ = open_change_log(home);
     if (!log_) {
         fail(log_path_, errno);
@@ -43,7 +44,7 @@ EntryWriter::EntryWriter(std::string_view home, std::string_view work_file)
 }
 
 bool EntryWriter::fail(const std::string& path, int err) {
-    if (failure_.empty()) failure_ = path + sys::reason_line(err);
+    if (failure_.empty()) failure_ = station_file_name(home_, path) + sys::reason_line(err);
     return false;
 }
 

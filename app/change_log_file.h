@@ -43,8 +43,8 @@ class EntryWriter {
     EntryWriter& operator=(const EntryWriter&) = delete;
 
     bool alive() const { return work_ != nullptr; }
-    // The file that failed and the system's reason ("path\nreason"); empty
-    // while nothing failed.
+    // The file that failed, named as the station names it, and the system's
+    // reason ("LOG\V7_LOG.TXT\nreason"); empty while nothing failed.
     const std::string& failure() const { return failure_; }
 
     // "\nDate: %s\n": an empty line, then the date line.
@@ -58,6 +58,7 @@ class EntryWriter {
     bool commit();
 
   private:
+    std::string home_;
     std::FILE* log_ = nullptr;
     std::FILE* work_ = nullptr;
     std::string work_path_;

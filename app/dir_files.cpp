@@ -94,6 +94,33 @@ int ensure_config_path(char* path, std::size_t capacity) {
     return len ? create_missing_path(path) : 0;
 }
 
+namespace {
+
+// The parts of `path` below `folder`, or none when it lies outside.
+std::optional<std::vector<std::string>> parts_below(const sys::fs::path& folder,
+                                                    const sys::fs::path& path) {
+    const sys::fs::path rel = path.lexically_relative(folder);
+    if (rel.empty() || *rel.begin() == "..") return std::nullopt;
+    std::vector<std::string> parts;
+    for (const auto& part : rel)
+        if (part != "." && !part.empty()) parts.push_back(part.string());
+    return parts;
+}
+
+}  // namespace
+
+std::string station_file_name(std::string_view home, std::string_view path) {
+    const sys::fs::path native = sys::fs::absolute(sys::to_native(path)).lexically_normal();
+    const std::string on_drive = sys::to_windows(native);
+    if (sys::is_program_path(on_drive) || home.empty()) return on_drive;
+    const auto in_home =
+        parts_below(sys::fs::absolute(sys::to_native(home)).lexically_normal(), native);
+    if (!in_home || in_home->empty()) return on_drive;
+    std::string out;
+    for (const std::string& part : *in_home) out += (out.empty() ? "" : "\\") + part;
+    return out;
+}
+
 bool stays_inside_drive_folders(std::string_view path) {
     const bool drive = path.size() >= 2 && path[1] == ':';
     if (!drive && path.starts_with('/')) return false;

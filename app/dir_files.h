@@ -27,6 +27,12 @@ std::string cannot_create_in(std::string_view folder);
 // creation failed, which "Can not Create Path: %s" reports).
 int create_missing_path(std::string_view path);
 
+// How a box or the change log names a file (or folder): one on a drive by
+// the program's path ("C:\V7\REF\V7SETUP.DBF"), else one in the program
+// folder `home` by its path there ("LOG\V7_LOG.TXT"), else by the system's
+// path.
+std::string station_file_name(std::string_view home, std::string_view path);
+
 // Whether a folder or file path stays inside the drive folders, as every
 // path of the program must: no ".." among its parts and no root of the
 // system (a slash without a drive). A slash separates as a backslash does.

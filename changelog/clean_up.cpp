@@ -8,6 +8,7 @@
 
 #include "app/boxes.h"
 #include "app/change_log_file.h"
+#include "app/dir_files.h"
 #include "changelog/backup.h"
 #include "changelog/log_index.h"
 #include "changelog/stamp.h"
@@ -65,7 +66,7 @@ bool replace_change_log(std::string_view home, std::string_view bytes, std::stri
     }
     if (!ok) {
         sys::remove_file(new_path);
-        if (why) *why = failed_path + sys::reason_line(err);
+        if (why) *why = station_file_name(home, failed_path) + sys::reason_line(err);
     }
     return ok;
 }

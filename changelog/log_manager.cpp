@@ -7,6 +7,7 @@
 
 #include "app/boxes.h"
 #include "app/change_log_file.h"
+#include "app/dir_files.h"
 #include "changelog/backup.h"
 #include "changelog/change_log.h"
 #include "changelog/entry.h"
@@ -110,8 +111,8 @@ bool build_log_tree(std::string_view home, LogTree& tree, std::string& caption) 
     if (!bytes && errno != ENOENT) {
         // Shown empty, it would say that nothing was ever changed.
         const int err = errno;
-        show_error("The change log LOG\\V7_LOG.TXT could not be read.\n" + log_path +
-                   sys::reason_line(err));
+        show_error("The change log LOG\\V7_LOG.TXT could not be read.\n" +
+                   station_file_name(home, log_path) + sys::reason_line(err));
         return false;
     }
     // No log yet (nothing changed since the station was set up): the tree

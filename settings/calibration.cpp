@@ -37,7 +37,8 @@ std::string factor_text(int i) {
     return fixed(*kFactors[i].value, 1, 3);
 }
 
-// How the writer puts back what the file gives.
+// How the writer puts back what the file gives. Only the calibration's OK
+// writes the file: what it holds otherwise stays there from start to start.
 WriteBack calibration_write_back() {
     return {[](int, const std::string& text) {
                 return is_number_text(text) ? fixed(leading_number(text), 1, 3) : text;
@@ -45,7 +46,9 @@ WriteBack calibration_write_back() {
             [](int key) -> std::optional<std::string> {
                 if (key > 6) return std::nullopt;
                 return factor_text(key);
-            }};
+            },
+            {},
+            false};
 }
 
 }  // namespace
@@ -74,15 +77,27 @@ void read_calibration_file(std::string_view home) {
     std::fclose(f);
     bool keyed[7] = {};
     // Each key takes the word after its "=": a word that is not "=" is named
-    // and stands for it, as a colon in its place would.
+    // and stands for it, as a colon in its place would. An "=" written
+    // against the key ("p01=1.1", "p01= 1.1") is an "=" all the same.
     for (GivenKeys::Given& g : given.all()) {
-        if (g.words.empty() || g.words[0][0] != '=')
+        const bool equals_in_key = g.rest.starts_with('=');
+        if (!equals_in_key && (g.words.empty() || g.words[0][0] != '=')) {
             show_error("ERROR: Missing '=' in " + name +
-                       " file.\nThe System will be out of calibration!!");
+                       " file.\nThe System will be out of calibration!!" +
+                       missing_equals_place(name, g));
+            g.named = true;
+        }
+        std::optional<std::string> given_value;
+        if (equals_in_key && g.rest.size() > 1)
+            given_value = g.rest.substr(1);
+        else if (equals_in_key && !g.words.empty())
+            given_value = g.words[0];
+        else if (!equals_in_key && g.words.size() >= 2)
+            given_value = g.words[1];
         // A key without a value is named as missing when no other line gives it one.
-        if (g.key > 6 || g.words.size() < 2) continue;
+        if (g.key > 6 || !given_value) continue;
         keyed[g.key] = true;
-        const std::string& value = g.words[1];
+        const std::string& value = *given_value;
         const Factor& factor = kFactors[g.key];
         if (!is_number_text(value)) {
             // Never a silent limit: a factor that cannot be read stays 1.0.
@@ -118,7 +133,6 @@ CalibrationRange calibration_factor_range(int key) {
 void write_calibration_file(std::string_view home) {
     if (g_app.instrument_serial < 210000 || g_app.instrument_serial > 219999)
         show_fatal_error("ERROR: can not create z950-hw-calbration-file no sn??");
-    changelog::write_repair_notes(home);
     std::string text;
     for (int i = 0; i < 7; ++i) text += "p0" + std::to_string(i) + " = " + factor_text(i) + "\n";
     replace_file_or_end(home, calibration_file_name(g_app.instrument_serial), text,

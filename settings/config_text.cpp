@@ -9,16 +9,31 @@
 #include <limits>
 
 #include "app/boxes.h"
+#include "app/dir_files.h"
+#include "app/read_repairs.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
+#include "platform/sys/text_lines.h"
 
 namespace settings {
+
+WordReader::WordReader(std::FILE* f) : f_(f) {
+    const long start = std::ftell(f_);
+    char head[3] = {};
+    const std::size_t got = std::fread(head, 1, sizeof head, f_);
+    const std::string_view first(head, got);
+    if (sys::without_byte_order_mark(first).size() == first.size()) std::fseek(f_, start, SEEK_SET);
+}
 
 bool WordReader::next(std::size_t max_chars, std::string& word) {
     word.clear();
     int c;
-    while ((c = std::getc(f_)) != EOF && is_blank_char(c))
-        if (c == '\n') ++newlines_;
+    while ((c = std::getc(f_)) != EOF && is_blank_char(c)) {
+        // CR LF, LF and CR alone each end one line.
+        if (c == '\r' || (c == '\n' && !after_cr_)) ++newlines_;
+        after_cr_ = c == '\r';
+    }
+    after_cr_ = false;
     if (c == EOF) return false;
     word_line_ = newlines_ + 1;
     if (last_line_ >= 0 && word_line_ > last_line_) {
@@ -134,8 +149,7 @@ ReplaceResult replace_file_in_home(std::string_view home, std::string_view name,
     std::string target = home_file(home, name);
     std::string temp = replacement_file(home, name);
     auto failed = [&](ReplaceResult r, int err) {
-        // The program's own path where the file lies on a drive.
-        if (why) *why = sys::to_windows(sys::to_native(target)) + sys::reason_line(err);
+        if (why) *why = station_file_name(home, target) + sys::reason_line(err);
         return r;
     };
     std::FILE* f = sys::open_file(temp, mode);
@@ -156,6 +170,8 @@ ReplaceResult replace_file_in_home(std::string_view home, std::string_view name,
 
 void replace_file_or_end(std::string_view home, std::string_view name, std::string_view bytes,
                          const char* create_error, const char* write_error) {
+    // What the reader took otherwise is named before the file holds it.
+    changelog::write_repair_notes(home);
     std::string why;
     switch (replace_file_in_home(home, name, bytes, "w", &why)) {
         case ReplaceResult::Done:

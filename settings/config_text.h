@@ -11,13 +11,15 @@ namespace settings {
 
 // Reads white-space separated words from a stream. A word longer than the
 // width asked for is split: the rest comes with the next call. A word holds
-// the characters up to its first zero byte.
+// the characters up to its first zero byte. A UTF-8 byte-order mark that an
+// editor put before the first word is no part of it.
 class WordReader {
   public:
-    explicit WordReader(std::FILE* f) : f_(f) {}
+    explicit WordReader(std::FILE* f);
     // False at the end of the stream (no word).
     bool next(std::size_t max_chars, std::string& word);
-    // The line (from 1) on which the last word began.
+    // The line (from 1) on which the last word began; CR LF, LF and CR
+    // alone each end one (platform/sys/text_lines.h).
     int line() const { return word_line_; }
     // Words that begin after this line count as the end of the stream.
     void stop_after_line(int line) { last_line_ = line; }
@@ -25,6 +27,7 @@ class WordReader {
   private:
     std::FILE* f_;
     int newlines_ = 0;
+    bool after_cr_ = false;
     int word_line_ = 0;
     int last_line_ = -1;
 };
@@ -86,8 +89,10 @@ ReplaceResult replace_file_in_home(std::string_view home, std::string_view name,
                                    std::string* why = nullptr);
 // The new file beside home\name that the replacement writes first.
 std::string replacement_file(std::string_view home, std::string_view name);
-// The same for a settings file the program cannot go on without: a failure
-// ends the program with the error of its kind and the reason.
+// The same for a settings file the program cannot go on without: the lines
+// naming what its reader took otherwise go to the change log first
+// (app/read_repairs.h), and a failure ends the program with the error of its
+// kind and the reason.
 void replace_file_or_end(std::string_view home, std::string_view name, std::string_view bytes,
                          const char* create_error, const char* write_error);
 

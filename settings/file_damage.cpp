@@ -4,13 +4,14 @@
 #include <vector>
 
 #include "platform/sys/files.h"
+#include "platform/sys/text_lines.h"
 #include "settings/config_text.h"
 
 namespace settings {
 namespace {
 
 std::string_view last_line_of(std::string_view bytes) {
-    const std::size_t end = bytes.rfind('\n');
+    const std::size_t end = bytes.find_last_of("\r\n");
     return end == std::string_view::npos ? bytes : bytes.substr(end + 1);
 }
 
@@ -38,6 +39,7 @@ std::string FileDamage::lines() const {
 }
 
 FileDamage check_key_file(std::string_view bytes) {
+    bytes = sys::without_byte_order_mark(bytes);
     FileDamage damage;
     if (std::all_of(bytes.begin(), bytes.end(), is_blank_char)) {
         damage.problems.push_back("the file is empty");
@@ -55,8 +57,9 @@ FileDamage check_key_file(std::string_view bytes) {
     damage.has_key = key;
     if (!key) damage.problems.push_back("the file holds no key");
     const std::size_t last = bytes.find_last_not_of(" \t\r\n\v\f");
-    if (bytes.find('\n', last) == std::string_view::npos && !is_whole_triple(last_line_of(bytes))) {
-        damage.last_line = static_cast<int>(std::count(bytes.begin(), bytes.end(), '\n'));
+    if (bytes.find_first_of("\r\n", last) == std::string_view::npos &&
+        !is_whole_triple(last_line_of(bytes))) {
+        damage.last_line = sys::count_line_ends(bytes);
         damage.problems.push_back("line " + std::to_string(damage.last_line + 1) +
                                   " is cut off (it is not read)");
     }

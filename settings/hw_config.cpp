@@ -114,7 +114,9 @@ struct ReadValues {
 // damage. An empty value (a last key without one) reads as 0.
 void process_key(const char key[4], bool has_equals, const std::string& value, int line,
                  ReadValues& read, bool again = false) {
-    if (!has_equals) show_fatal_error("ERROR: Missing '=' in z950-hw-config-file ??");
+    if (!has_equals)
+        show_fatal_error("ERROR: Missing '=' in z950-hw-config-file ??" +
+                         missing_equals_place(kHwConfigFile, read.given.all().back()));
     if (key[1] < '0' || key[1] > '4') return;
     int k = (key[1] - '0') * 10 + (key[2] - '0');
     if (k <= 47 && !is_label_key(k) && !value.empty() &&
@@ -236,7 +238,8 @@ WriteBack hw_write_back() {
             [](int k) -> std::optional<std::string> {
                 if (k > 47) return std::nullopt;
                 return written_value(k);
-            }};
+            },
+            {}};
 }
 
 }  // namespace
@@ -305,7 +308,6 @@ int read_hw_config_file(std::string_view home) {
 void write_hw_config_file(std::string_view home) {
     if (g_settings.hw_file_unread && sys::file_exists(home_file(home, kHwConfigFile))) return;
     if (g_buffer_size_source) g_settings.asio_buffer_size = g_buffer_size_source();
-    changelog::write_repair_notes(home);
     replace_file_or_end(home, kHwConfigFile, compose_hw_config(),
                         "ERROR: create z950-hw-config-file ??",
                         "ERROR: in write z950-hw-config-file ??");

@@ -27,21 +27,25 @@ std::string shown(std::string_view text) {
     return text.empty() ? "\"\"" : std::string(text);
 }
 
+// How a line shows one value the file gives: "700", or the whole "p26=700"
+// where the key's word holds more than the key.
+std::string given_value(const GivenKeys::Given& g) {
+    return g.rest.empty() ? shown(g.text()) : g.as_in_file();
+}
+
 // "000 on line 1, 5 on line 2 and 700 on line 3".
 std::string values_on_lines(const std::vector<const GivenKeys::Given*>& values) {
     std::string out;
     for (std::size_t i = 0; i < values.size(); ++i) {
         if (i > 0) out += i + 1 == values.size() ? " and " : ", ";
-        out += shown(values[i]->text()) + " on line " + std::to_string(values[i]->line);
+        out += given_value(*values[i]) + " on line " + std::to_string(values[i]->line);
     }
     return out;
 }
 
-// "Z950-SW.CFG: p63 99999999999 is read as 14.00".
-std::string repair_line(std::string_view file, int key, std::string_view read,
-                        std::string_view taken) {
-    return std::string(file) + ": " + key_name(key) + " " + shown(read) + " is read as " +
-           shown(without_blanks_around(taken));
+// "p63 99999999999" or "p26=700": the key with what the file gives it.
+std::string key_and_value(const GivenKeys::Given& g) {
+    return g.rest.empty() ? key_name(g.key) + " " + shown(g.text()) : g.as_in_file();
 }
 
 // Whether the writer's text says what the file said: the same characters
@@ -53,6 +57,12 @@ bool same_value(std::string_view read, std::string_view written) {
         return std::toupper(static_cast<unsigned char>(a)) ==
                std::toupper(static_cast<unsigned char>(b));
     });
+}
+
+std::string joined(const std::vector<std::string>& words) {
+    std::string out;
+    for (const std::string& w : words) out += (out.empty() ? "" : " ") + w;
+    return out;
 }
 
 }  // namespace
@@ -67,9 +77,22 @@ std::string GivenKeys::Given::text() const {
     return out;
 }
 
+std::string GivenKeys::Given::meant() const {
+    if (!rest.starts_with('=')) return text();
+    std::string out = rest.substr(1);
+    for (const std::string& w : words) out += (out.empty() ? "" : " ") + w;
+    return out;
+}
+
+std::string GivenKeys::Given::as_in_file() const {
+    const std::string tail = joined(words);
+    return key_name(key) + rest + (tail.empty() ? "" : " " + tail);
+}
+
 void GivenKeys::add(std::string_view word, int line) {
     if (is_key_word(word))
-        given_.push_back({(word[1] - '0') * 10 + (word[2] - '0'), line, {}, false});
+        given_.push_back(
+            {(word[1] - '0') * 10 + (word[2] - '0'), line, std::string(word.substr(3)), {}, false});
     else if (!given_.empty())
         given_.back().words.emplace_back(word);
 }
@@ -82,31 +105,56 @@ void GivenKeys::named_in_box(int key) {
         }
 }
 
-std::vector<std::string> repair_lines(std::string_view file, const GivenKeys& given,
-                                      const WriteBack& write_back) {
-    std::vector<std::string> lines;
+std::vector<changelog::RepairLine> repair_lines(std::string_view file, const GivenKeys& given,
+                                                const WriteBack& write_back) {
+    std::vector<changelog::RepairLine> lines;
     std::vector<int> seen;
     for (const GivenKeys::Given& first : given.all()) {
         if (std::find(seen.begin(), seen.end(), first.key) != seen.end()) continue;
         seen.push_back(first.key);
-        const std::optional<std::string> taken = write_back.taken(first.key);
-        if (!taken) continue;
         std::vector<const GivenKeys::Given*> values;
         for (const GivenKeys::Given& g : given.all())
             if (g.key == first.key && !g.named) values.push_back(&g);
         if (values.empty()) continue;
-        const std::string one = write_back.as_written(first.key, values[0]->text());
+        const std::string subject = std::string(file) + ": " + key_name(first.key);
+        const bool one_value = values.size() == 1;
+        auto add = [&](std::string text, bool kept) {
+            lines.push_back({std::move(text), subject, kept || !write_back.written_at_exit});
+        };
+        const std::optional<std::string> written = write_back.written(first.key);
+        if (!written) {
+            // The writer knows no such key: the next write drops it.
+            const char* verb = one_value ? " is" : " are";
+            add(std::string(file) + ": " +
+                    (one_value ? key_and_value(*values[0])
+                               : key_name(first.key) + " " + values_on_lines(values)) +
+                    verb + " not used and" + verb + " not written back",
+                false);
+            continue;
+        }
+        std::optional<std::string> otherwise;
+        if (write_back.taken_otherwise) otherwise = write_back.taken_otherwise(first.key);
+        const std::string& taken = otherwise ? *otherwise : *written;
+        const std::string one = write_back.as_written(first.key, values[0]->meant());
         const bool alike = std::all_of(values.begin(), values.end(), [&](const auto* g) {
-            return same_value(write_back.as_written(first.key, g->text()), one);
+            return same_value(write_back.as_written(first.key, g->meant()), one);
         });
         if (!alike)
-            lines.push_back(std::string(file) + ": " + key_name(first.key) + " " +
-                            values_on_lines(values) + " are read as " +
-                            shown(without_blanks_around(*taken)));
-        else if (!same_value(one, *taken))
-            lines.push_back(repair_line(file, first.key, values[0]->text(), *taken));
+            add(subject + " " + values_on_lines(values) + " are read as " +
+                    shown(without_blanks_around(taken)),
+                false);
+        else if (!same_value(one, taken))
+            add(std::string(file) + ": " + key_and_value(*values[0]) + " is read as " +
+                    shown(without_blanks_around(taken)),
+                // The writer puts back what the file holds.
+                values[0]->rest.empty() && same_value(one, *written));
     }
     return lines;
+}
+
+std::string missing_equals_place(std::string_view file, const GivenKeys::Given& given) {
+    return "\n" + std::string(file) + ", line " + std::to_string(given.line) + ": " +
+           given.as_in_file();
 }
 
 }  // namespace settings

@@ -17,6 +17,8 @@ int load_instrument_serial(std::string_view home) {
     WordReader words(f);
     std::string word;
     while (words.next(80, word)) {
+        // "sn=210001" gives the number after its "=".
+        if (const std::size_t eq = word.rfind('='); eq != std::string::npos) word.erase(0, eq + 1);
         if (word.empty() || word[0] < '0' || word[0] > '9') continue;
         if (word.size() <= 9 && word.find_first_not_of("0123456789") == std::string::npos)
             g_app.instrument_serial = leading_int(word);

@@ -332,12 +332,11 @@ WriteBack sw_write_back() {
                     return std::to_string(leading_int(text));
                 return text;
             },
+            written_value,
             [](int key) -> std::optional<std::string> {
-                // p31 holds nothing: it is always written as OFF.
-                if (key == 31) return std::nullopt;
                 if (key == 76) return std::to_string(g_settings.curve_style);
                 if (key == 77) return std::to_string(g_settings.font_size_setting);
-                return written_value(key);
+                return std::nullopt;
             }};
 }
 
@@ -426,7 +425,8 @@ void read_sw_config(std::string_view home) {
             kept_note(kSwConfigFile, keep_damaged_copy(home, kSwConfigFile)) +
             "\nMend it or put a good copy in its place, then start the program again.");
     } else if (end == TriplesEnd::MissingEquals) {
-        show_fatal_error(kSwMissingEquals);
+        show_fatal_error(kSwMissingEquals +
+                         missing_equals_place(kSwConfigFile, given.all().back()));
     } else {
         // A deviation count that names no multiplier means 3 everywhere, as
         // the writer stores an empty one.
@@ -445,7 +445,6 @@ void read_sw_config(std::string_view home) {
 }
 
 void write_sw_config(std::string_view home) {
-    changelog::write_repair_notes(home);
     log_global_settings_changes(home);
     replace_file_or_end(home, kSwConfigFile, compose_sw_config(),
                         "-glo 3, ERROR: no sw-config-file found ??",

@@ -183,12 +183,6 @@ std::vector<WorkFile> work_files_left(std::string_view home) {
     return files;
 }
 
-// How the change log names a file: by the program's own path where it lies
-// on a drive, else by the system's.
-std::string log_name(const std::string& path) {
-    return sys::to_windows(sys::to_native(path));
-}
-
 // One entry in the change log names every file removed: those left at the
 // start (`before`, taken before the recoveries) that a recovery removed on
 // its way, and those that go now because their operation came to an end.
@@ -210,7 +204,7 @@ void remove_left_over_work_files(std::string_view home, const std::vector<WorkFi
         }
         if (!removed.empty()) removed += "\n";
         removed += std::string(f.folder ? "Left-over work folder" : "Left-over work file") +
-                   " removed at start-up: " + log_name(f.path);
+                   " removed at start-up: " + station_file_name(home, f.path);
     }
     if (!removed.empty()) changelog::write_log_note(home, removed);
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/boxes.h"
+#include "app/dir_files.h"
 #include "platform/sys/files.h"
 #include "typedb/curve_table.h"
 #include "typedb/default_types.h"
@@ -71,13 +72,15 @@ void read_default_types() {
 void write_default_types() {
     std::FILE* f = sys::open_file(default_types_path(), "w");
     if (!f) {
-        show_fatal_error("-div2 5, ERROR: no def-config-file found ??\n" + default_types_path() +
+        show_fatal_error("-div2 5, ERROR: no def-config-file found ??\n" +
+                         station_file_name(home_folder(), default_types_path()) +
                          sys::reason_line(errno));
         return;
     }
     const std::string text = format_default_types();
     if (std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fflush(f) != 0) {
-        show_fatal_error("-div2 6, ERROR: write def-config-file ??\n" + default_types_path() +
+        show_fatal_error("-div2 6, ERROR: write def-config-file ??\n" +
+                         station_file_name(home_folder(), default_types_path()) +
                          sys::reason_line(errno));
     }
     std::fclose(f);

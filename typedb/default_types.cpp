@@ -1,5 +1,9 @@
 #include "typedb/default_types.h"
 
+#include <string_view>
+#include <vector>
+
+#include "platform/sys/text_lines.h"
 #include "typedb/text_fields.h"
 #include "typedb/typedb_state.h"
 
@@ -19,16 +23,10 @@ void parse_default_types(std::string_view text) {
     for (auto& name : g_typedb.default_type_name) name[0] = '\0';
     // One name a line, so a name with a blank inside stays whole and an empty
     // line does not move the next system's name up.
-    std::size_t pos = 0;
-    for (int s = 0; s < SYSTEM_COUNT && pos < text.size(); ++s) {
-        std::size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(pos, end - pos);
-        pos = end + 1;
-        while (!line.empty() &&
-               (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) {
-            line.remove_suffix(1);
-        }
+    const std::vector<std::string_view> lines = sys::text_lines(text);
+    for (int s = 0; s < SYSTEM_COUNT && s < static_cast<int>(lines.size()); ++s) {
+        std::string_view line = lines[s];
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
         copy_text(g_typedb.default_type_name[s], NAME_SIZE, line.substr(0, TYPE_NAME_LEN));
     }
 }

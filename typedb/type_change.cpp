@@ -7,6 +7,7 @@
 #include "app/app_state.h"
 #include "app/boxes.h"
 #include "app/change_log_file.h"
+#include "app/dir_files.h"
 #include "platform/dbase/dbase.h"
 #include "platform/sys/bytes.h"
 #include "platform/sys/files.h"
@@ -454,8 +455,9 @@ bool write_mark(const UnfinishedChange& mark) {
         if (dbase::write_whole_file(failed, mark_bytes(mark), &err)) return true;
         dbase::remove_whole_file(list_path());
     }
-    show_error("The mark of the change, LOG\\V7_TYPE.JNL, cannot be written: " + failed +
-               sys::reason_line(err) + "\nNothing was changed.");
+    show_error("The mark of the change, LOG\\V7_TYPE.JNL, cannot be written: " +
+               station_file_name(home_folder(), failed) + sys::reason_line(err) +
+               "\nNothing was changed.");
     return false;
 }
 

@@ -87,7 +87,8 @@ bool recover_stat_jobs() {
                 show_error("The extraction file could not be cut back to its last whole record: " +
                            mark->target + sys::reason_line(err));
             } else if (before != sys::file_size(mark->target)) {
-                log_note("Unfinished extraction cut back at start-up: " + mark->target);
+                log_note("Unfinished extraction cut back at start-up: " +
+                         station_file_name(g_app.home_path, mark->target));
             }
             if (!mark->rest.empty()) work.push_back(mark->rest);
         }
@@ -101,7 +102,8 @@ bool recover_stat_jobs() {
     for (const std::string& path : work) {
         if (!sys::file_exists(path)) continue;
         if (sys::remove_file(path) == 0)
-            log_note("Work file of an interrupted statistics job removed at start-up: " + path);
+            log_note("Work file of an interrupted statistics job removed at start-up: " +
+                     station_file_name(g_app.home_path, path));
     }
     return ok;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <utility>
 
@@ -215,6 +216,43 @@ TEST(DriveFolderText, BackslashesAndTheTrailingOne) {
         {"c:", "c:"},
     };
     for (const auto& [folder, text] : cases) EXPECT_EQ(drive_folder_text(folder), text) << folder;
+}
+
+}  // namespace
+
+namespace {
+
+// A box or the change log names a file as the station does: by its drive's
+// path on a drive, by its name in the program folder there (the station
+// folder, on no drive), by the system's path elsewhere; never by a host
+// folder joined to a name with a backslash.
+TEST_F(DirFiles, FilesAreNamedAsTheStationNamesThem) {
+    const std::string home = dir.path().string();
+    const std::string outside = std::filesystem::temp_directory_path().string() + "/ELSEWHERE.TXT";
+    struct Case {
+        std::string home;
+        std::string path;
+        std::string current;  // the current directory
+        std::string named;
+    } cases[] = {
+        {home, home + "\\LOG\\V7_LOG.TXT", "C:\\ELSEWHERE", "LOG\\V7_LOG.TXT"},
+        {home, home + "/LOG/V7SETUP.DBF.$$$", "C:\\ELSEWHERE", "LOG\\V7SETUP.DBF.$$$"},
+        {home, home + "\\TEMP.MDA.$$$", "C:\\ELSEWHERE", "TEMP.MDA.$$$"},
+        // The work files named bare lie in the current directory.
+        {home, "V7_TMP1.TXT", home, "V7_TMP1.TXT"},
+        {home, "V7_TMP1.TXT", "C:\\ELSEWHERE", "C:\\ELSEWHERE\\V7_TMP1.TXT"},
+        // The drive folders lie in the station folder: a drive's file is the
+        // drive's.
+        {home, home + "/drives/c/V7/REF/V7SETUP.DBF", "C:\\ELSEWHERE", "C:\\V7\\REF\\V7SETUP.DBF"},
+        {home, "C:\\V7\\DATA\\V7STAT.DBF", "C:\\ELSEWHERE", "C:\\V7\\DATA\\V7STAT.DBF"},
+        {"C:\\PROG", "C:\\PROG\\LOG\\V7_LOG.TXT", "C:\\ELSEWHERE", "C:\\PROG\\LOG\\V7_LOG.TXT"},
+        {home, outside, "C:\\ELSEWHERE", outside},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        ASSERT_TRUE(sys::set_current_dir(c.current));
+        EXPECT_EQ(station_file_name(c.home, c.path), c.named);
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
+#include "platform/sys/text_lines.h"
 
 namespace audio {
 namespace {
@@ -34,10 +35,8 @@ std::vector<DriverEntry> parse_driver_list(std::string_view text,
             problems->push_back("line " + std::to_string(line_no) + ": " + std::string(what) +
                                 ": \"" + std::string(line) + "\"");
     };
-    while (!text.empty()) {
-        size_t nl = text.find('\n');
-        std::string_view line = trim(text.substr(0, nl));
-        text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
+    for (std::string_view raw : sys::text_lines(text)) {
+        std::string_view line = trim(raw);
         ++line_no;
         if (line.empty() || line.front() == '#') continue;
         // Driver names hold blanks but no '='; the last '=' separates.

@@ -3,9 +3,12 @@
 #include <array>
 #include <cctype>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <optional>
 #include <vector>
+
+#include "platform/sys/text_lines.h"
 
 namespace sys {
 namespace {
@@ -62,10 +65,10 @@ fs::path drive_locked(PathState& s, char letter) {
 // drives.txt: one mapping a line, "C: folder"; a relative folder is taken
 // from the station folder; '#' starts a comment line.
 void load_drives_file(PathState& s) {
-    std::ifstream in(s.station / "drives.txt");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::ifstream in(s.station / "drives.txt", std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    for (std::string_view view : text_lines(text)) {
+        const std::string line(view);
         size_t p = line.find_first_not_of(" \t");
         if (p == std::string::npos || line[p] == '#') continue;
         if (p + 1 >= line.size() || line[p + 1] != ':') continue;

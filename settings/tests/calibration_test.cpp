@@ -124,8 +124,8 @@ TEST_F(CalibrationTest, MissingEqualsIsReportedAndTheValueStillTaken) {
               "The damaged file is kept as Z9_3456.cfg.bad.\n"
               "The System will be out of calibration!!");
     EXPECT_EQ(script.shown()[0].kind, BoxKind::Error);
-    EXPECT_EQ(script.shown()[0].text, message);
-    EXPECT_EQ(script.shown()[1].text, message);
+    EXPECT_EQ(script.shown()[0].text, message + "\nZ9_3456.cfg, line 1: p01 : 1.1");
+    EXPECT_EQ(script.shown()[1].text, message + "\nZ9_3456.cfg, line 3: p03");
     EXPECT_EQ(g_settings.output_cal[0], 1.1);
     EXPECT_EQ(g_settings.output_cal[1], 1.2);
     EXPECT_EQ(g_settings.impedance_cal[0], 1.0);
@@ -172,7 +172,7 @@ TEST_F(CalibrationTest, CreateFailureIsFatal) {
     // The box names the file and the system's reason.
     EXPECT_EQ(script.shown()[0].text,
               std::string("ERROR: can not create z950-hw-calbration-file ??") + "\n" +
-                  (dir / "Z9_3456.cfg").string() + "\nIs a directory");
+                  std::string("Z9_3456.cfg") + "\nIs a directory");
 }
 
 TEST_F(CalibrationTest, BinaryJunkNeverCrashes) {

@@ -400,7 +400,8 @@ TEST_F(GlobalChangesTest, OldFileEndingWithoutEqualsIsFatal) {
     script.answer(BoxAnswer::Cancel);
     log_global_settings_changes(home);
     ASSERT_EQ(script.shown().size(), 1u);
-    EXPECT_EQ(script.shown()[0].text, "-glo 1, ERROR: Missing '=' in sw-config-file ??");
+    EXPECT_EQ(script.shown()[0].text,
+              "-glo 1, ERROR: Missing '=' in sw-config-file ??\nZ950-SW.CFG, line 2: p01");
     // The changes read before the end are still logged.
     EXPECT_NE(log().find("Display by approve changed     from: OFF"), std::string::npos);
 }

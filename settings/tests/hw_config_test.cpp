@@ -189,7 +189,8 @@ TEST_F(HwConfigTest, EqualsSignRules) {
     read_hw_config_file(home);
     ASSERT_EQ(script.shown().size(), 1u);
     EXPECT_EQ(script.shown()[0].kind, BoxKind::FatalError);
-    EXPECT_EQ(script.shown()[0].text, "ERROR: Missing '=' in z950-hw-config-file ??");
+    EXPECT_EQ(script.shown()[0].text,
+              "ERROR: Missing '=' in z950-hw-config-file ??\nZ950-HW.CFG, line 2: p04 2");
     EXPECT_EQ(g_settings.hw_config[4], 2);
 }
 
@@ -315,7 +316,7 @@ TEST_F(HwConfigTest, WriteFailureIsFatal) {
     ASSERT_EQ(script.shown().size(), 1u);
     // The box names the file and the system's reason.
     EXPECT_EQ(script.shown()[0].text, std::string("ERROR: create z950-hw-config-file ??") + "\n" +
-                                          (dir / "Z950-HW.CFG").string() + "\nIs a directory");
+                                          std::string("Z950-HW.CFG") + "\nIs a directory");
     EXPECT_EQ(BoxScript::fatal_exit_code(), 1);
 }
 

@@ -181,10 +181,9 @@ TEST_F(ReadRepairs, LinesTheChangeLogCannotTakeAreNamedInTheBox) {
         ASSERT_EQ(boxes.shown().size(), 1u);
         EXPECT_EQ(boxes.shown()[0].kind, BoxKind::Error);
         EXPECT_EQ(boxes.shown()[0].text,
-                  "The change log LOG\\V7_LOG.TXT cannot be written: " +
-                      changelog::log_file_path(home, changelog::kLogFileName) +
-                      "\nIs a directory\nIt was to name these values, read otherwise than their "
-                      "files hold them:\nZ950-HW.CFG: p26 4294967196 is read as 1000");
+                  "The change log LOG\\V7_LOG.TXT cannot be written: LOG\\V7_LOG.TXT"
+                  "\nIs a directory\nIt was to name these values, read otherwise than their "
+                  "files hold them:\nZ950-HW.CFG: p26 4294967196 is read as 1000");
     }
     BoxScript boxes;
     read_hw_config_file(home);
@@ -287,6 +286,213 @@ TEST_F(ReadRepairs, TheShippedFilesNameNothing) {
     changelog::write_repair_notes(home);
     EXPECT_TRUE(boxes.shown().empty());
     EXPECT_EQ(change_log(), "");
+}
+
+}  // namespace
+
+namespace {
+
+// The settings files as editors leave them: a byte-order mark, "k=v", a
+// last key without its "=", CR alone ending the lines, keys the program does
+// not use. Every value is read as the file gives it or named, each line and
+// box says what the file holds and where.
+TEST_F(ReadRepairs, FilesAsEditorsLeaveThemAreReadOrNamedAsTheyStand) {
+    const std::string bom = "\xEF\xBB\xBF";
+    auto cal = [](const std::string& first) {
+        return first +
+               "p02 = 1.000\r\np03 = 1.000\r\np04 = 1.000\r\np05 = 1.000\r\np06 = 1.000\r\n";
+    };
+    struct Case {
+        const char* file;
+        std::string bytes;
+        std::vector<std::string> said;  // the change log's lines, after "FILE: "
+        std::string box;                // the one box, or none
+        bool (*check)() = nullptr;      // what the reader took
+    };
+    const Case cases[] = {
+        // A byte-order mark is none of the first key.
+        {"Z950-HW.CFG",
+         bom + "p00 = 2\r\np26 = 005\r\n",
+         {},
+         "",
+         [] { return g_settings.hw_config[0] == 2 && g_settings.latency_correction == 5; }},
+        {"Z950-SW.CFG",
+         bom + "p00 = ON\r\np01 = OFF\r\n",
+         {},
+         "",
+         [] { return std::string(g_settings.global_settings[0]) == "ON "; }},
+        {"Z9_0001.cfg",
+         cal(bom + "p00 = 1.100\r\np01 = 0.900\r\n"),
+         {},
+         "",
+         [] { return g_settings.calibration_gain == 1.1 && g_settings.output_cal[0] == 0.9; }},
+        // A key word holding its "=" and value: the configuration files take
+        // the key alone, and the line names what the file holds.
+        {"Z950-HW.CFG",
+         "p26=700\r\np27 = 1.0\r\n",
+         {"p26=700 is read as 000"},
+         "",
+         [] { return g_settings.latency_correction == 0; }},
+        {"Z950-HW.CFG", "p26= 700\r\np27 = 1.0\r\n", {"p26= 700 is read as 000"}, ""},
+        {"Z950-HW.CFG", "p26=000\r\np27 = 1.0\r\n", {}, ""},
+        {"Z950-SW.CFG", "P63=20\r\np00 = ON\r\n", {"p63=20 is read as 14.00"}, ""},
+        {"Z950-HW.CFG",
+         "p26 = 000\r\np26=700\r\np27 = 1.0\r\n",
+         {"p26 000 on line 1 and p26=700 on line 2 are read as 000"},
+         ""},
+        // The calibration takes a value against its "=" as it takes one
+        // after a colon.
+        {"Z9_0001.cfg",
+         cal("p00=1.200\r\np01= 0.800\r\n"),
+         {},
+         "",
+         [] { return g_settings.calibration_gain == 1.2 && g_settings.output_cal[0] == 0.8; }},
+        // A last key without "=": the box names the file, the line and its text.
+        {"Z950-SW.CFG",
+         "p00 = ON\r\np87 1\r\n",
+         {},
+         "-glo 1, ERROR: Missing '=' in sw-config-file ??\nZ950-SW.CFG, line 2: p87 1"},
+        {"Z950-HW.CFG",
+         "p00 = 1\r\n\r\np47=1\r\n",
+         {},
+         "ERROR: Missing '=' in z950-hw-config-file ??\nZ950-HW.CFG, line 3: p47=1"},
+        {"Z9_0001.cfg",
+         cal("p00 = 1.000\r\np01 : 1.100\r\n"),
+         {},
+         "ERROR: Missing '=' in Z9_0001.cfg file.\nThe System will be out of calibration!!"
+         "\nZ9_0001.cfg, line 2: p01 : 1.100",
+         [] { return g_settings.output_cal[0] == 1.1; }},
+        // CR alone ends a line, as CR LF and LF do.
+        {"Z950-HW.CFG",
+         "p26 = 000\rp37 = 0\rp26 = 700\r",
+         {"p26 000 on line 1 and 700 on line 3 are read as 700"},
+         ""},
+        {"Z950-HW.CFG",
+         "p26 = 000\np37 = 0\r\np36 = 1\rp26 = 700\r\n",
+         {"p26 000 on line 1 and 700 on line 4 are read as 700"},
+         ""},
+        {"Z950-SW.CFG",
+         "p00 = ON\rp01 = ON\rp44 = abc\r",
+         {},
+         "ERROR: Z950-SW.CFG is damaged:\n  line 3: the value abc of p44 cannot be read, 0.00 is "
+         "used\nThe damaged file is kept as Z950-SW.CFG.bad."},
+        {"Z950-HW.CFG",
+         "p00 = 2\rp01 = 3\rp47 =",
+         {},
+         "ERROR: Z950-HW.CFG is damaged:\n  line 3 is cut off (it is not read)\nEvery value it "
+         "does not give keeps its default; Hardware Config can set them and write the file "
+         "anew.\nThe damaged file is kept as Z950-HW.CFG.bad.",
+         [] { return g_settings.hw_config[0] == 2 && g_settings.hw_config[1] == 3; }},
+        // Keys the program does not use: the writer leaves them out.
+        {"Z950-SW.CFG",
+         "p00 = ON\r\np99 = 5\r\np05 = X\r\n",
+         {"p99 5 is not used and is not written back", "p05 X is not used and is not written back"},
+         ""},
+        {"Z950-HW.CFG",
+         "p48 = 0\r\np48 = 1\r\np00 = 0\r\n",
+         {"p48 0 on line 1 and 1 on line 2 are not used and are not written back"},
+         ""},
+        {"Z9_0001.cfg",
+         cal("p00 = 1.000\r\np01 = 1.000\r\np07 = 2\r\n"),
+         {"p07 2 is not used and is not written back"},
+         ""},
+        {"Z950-SW.CFG", "p00 = ON\r\np31 = ON\r\n", {"p31 ON is read as OFF"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        reset_all_state();
+        g_app.instrument_serial = 210001;
+        std::filesystem::remove(dir / "LOG" / "V7_LOG.TXT");
+        put(c.file, c.bytes);
+        BoxScript boxes;
+        if (std::string(c.file) == "Z950-SW.CFG")
+            read_sw_config(home);
+        else if (std::string(c.file) == "Z950-HW.CFG")
+            read_hw_config_file(home);
+        else
+            read_calibration_file(home);
+        changelog::write_repair_notes(home);
+        if (c.box.empty()) {
+            EXPECT_TRUE(boxes.shown().empty()) << boxes.shown()[0].text;
+        } else {
+            ASSERT_EQ(boxes.shown().size(), 1u);
+            EXPECT_EQ(boxes.shown()[0].text, c.box);
+        }
+        // A fatal box ends the program before anything reaches the log.
+        if (!boxes.shown().empty() && boxes.shown()[0].kind == BoxKind::FatalError) continue;
+        std::string lines;
+        for (const std::string& s : c.said) lines += c.file + (": " + s) + "\r\n";
+        const std::string log = change_log();
+        if (lines.empty())
+            EXPECT_EQ(log, "");
+        else
+            EXPECT_EQ(count_of(log, "\r\n" + lines + "****"), 1) << log;
+        if (c.check) {
+            EXPECT_TRUE(c.check());
+        }
+    }
+}
+
+// A value the file keeps while the program takes another (the curve style's
+// field keeps the 7 the graphs draw as 1; the calibration file is written
+// only by the calibration's OK) is named once for as long as the file keeps
+// it, and again after another value of the key was named; a value the writer
+// puts back is named at each read that finds it in the file.
+TEST_F(ReadRepairs, AValueTheFileKeepsIsNamedOnceAcrossStarts) {
+    copy_from_station("Z950-SW.CFG");
+    const std::string shipped = get("Z950-SW.CFG");
+    auto with_style = [&](const std::string& style) {
+        std::string text = shipped;
+        text.replace(text.find("p76 = 1"), 7, "p76 = " + style);
+        put("Z950-SW.CFG", text);
+    };
+    auto start = [&] {
+        reset_all_state();
+        g_app.instrument_serial = 210001;
+        BoxScript boxes;
+        read_sw_config(home);
+        read_hw_config_file(home);
+        read_calibration_file(home);
+        changelog::write_repair_notes(home);
+        EXPECT_TRUE(boxes.shown().empty());
+    };
+    auto shut_down = [&] {
+        BoxScript boxes;
+        write_hw_config_file(home);
+        write_sw_config(home);
+        EXPECT_TRUE(boxes.shown().empty());
+    };
+    const std::string style7 = "Z950-SW.CFG: p76 7 is read as 1\r\n";
+    const std::string gain = "Z9_0001.cfg: p00 1.600 is read as 1.410\r\n";
+    const std::string delay = "Z950-HW.CFG: p21 12000 is read as 0000\r\n";
+    with_style("7");
+    put("Z9_0001.cfg",
+        "p00 = 1.600\r\np01 = 1.000\r\np02 = 1.000\r\np03 = 1.000\r\n"
+        "p04 = 1.000\r\np05 = 1.000\r\np06 = 1.000\r\n");
+    put("Z950-HW.CFG", "p21 = 12000\r\n");
+    start();
+    // The program ended before it wrote anything: the delay the writer puts
+    // back is still in the file and is named again.
+    start();
+    EXPECT_EQ(count_of(change_log(), delay), 2) << change_log();
+    shut_down();
+    start();
+    shut_down();
+    EXPECT_NE(get("Z950-SW.CFG").find("p76 = 7\r\n"), std::string::npos);
+    EXPECT_NE(get("Z9_0001.cfg").find("p00 = 1.600\r\n"), std::string::npos);
+    EXPECT_EQ(count_of(change_log(), style7), 1) << change_log();
+    EXPECT_EQ(count_of(change_log(), gain), 1) << change_log();
+    EXPECT_EQ(count_of(change_log(), delay), 2) << change_log();
+
+    // Another value, then the first again: each is named when it comes.
+    with_style("9");
+    start();
+    shut_down();
+    with_style("7");
+    start();
+    start();
+    EXPECT_EQ(count_of(change_log(), "Z950-SW.CFG: p76 9 is read as 1\r\n"), 1);
+    EXPECT_EQ(count_of(change_log(), style7), 2) << change_log();
 }
 
 }  // namespace

@@ -393,7 +393,8 @@ TEST_F(SwConfigTest, LastKeyWithoutEqualsIsFatal) {
     read_sw_config(home);
     ASSERT_EQ(script.shown().size(), 1u);
     EXPECT_EQ(script.shown()[0].kind, BoxKind::FatalError);
-    EXPECT_EQ(script.shown()[0].text, "-glo 1, ERROR: Missing '=' in sw-config-file ??");
+    EXPECT_EQ(script.shown()[0].text,
+              "-glo 1, ERROR: Missing '=' in sw-config-file ??\nZ950-SW.CFG, line 2: p01 OFF");
     EXPECT_EQ(BoxScript::fatal_exit_code(), 1);
     EXPECT_EQ(field(1), "");
 }
@@ -479,8 +480,7 @@ TEST_F(SwConfigTest, WriteFailureIsFatalAndKeepsTheOldFile) {
     ASSERT_EQ(script.shown().size(), 1u);
     // The box names the file and the system's reason.
     EXPECT_EQ(script.shown()[0].text, std::string("-glo 3, ERROR: no sw-config-file found ??") +
-                                          "\n" + (dir / "Z950-SW.CFG").string() +
-                                          "\nIs a directory");
+                                          "\n" + std::string("Z950-SW.CFG") + "\nIs a directory");
     EXPECT_EQ(get("Z950-SW.CFG"), "p00 = ON \r\n");
 }
 

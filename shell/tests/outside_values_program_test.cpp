@@ -109,4 +109,35 @@ TEST(OutsideValues, ASettingsFolderWithoutADriveRefusesRun) {
     EXPECT_EQ(st.get("LOG/V7_LOG.TXT").find("p32"), std::string::npos);
 }
 
+// Settings files as an editor leaves them, seen on the real program: a
+// byte-order mark loses no key, a key holding its "=" and value and a key the
+// program does not use are named as the file holds them, and a value the file
+// keeps while the program takes another is named once over two runs.
+TEST(OutsideValues, SettingsAsAnEditorLeavesThemAreReadOrNamedOnce) {
+    ProgramRun prog;
+    StationCopy& st = prog.station;
+    st.put("Z950-HW.CFG",
+           "\xEF\xBB\xBF" + replaced(replaced(st.get("Z950-HW.CFG"), "p00 = 0", "p00 = 2"),
+                                     "p26 = 000", "p26=700"));
+    st.put("Z950-SW.CFG", replaced(st.get("Z950-SW.CFG"), "p76 = 1", "p76 = 7") + "p99 = 5\r\n");
+    const std::string lines[] = {"Z950-HW.CFG: p26=700 is read as 000\r\n",
+                                 "Z950-SW.CFG: p76 7 is read as 1\r\n",
+                                 "Z950-SW.CFG: p99 5 is not used and is not written back\r\n"};
+    for (int run = 0; run < 2; ++run) {
+        ProgramResult r = prog.run(steps::main_window() + steps::exit_program());
+        ASSERT_TRUE(r.finished) << r.errors;
+        EXPECT_EQ(r.exit_code, 0) << r.errors;
+    }
+    const std::string log = st.get("LOG/V7_LOG.TXT");
+    for (const std::string& line : lines) {
+        const auto at = log.find(line);
+        EXPECT_NE(at, std::string::npos) << line << log;
+        EXPECT_EQ(at, log.rfind(line)) << line;
+    }
+    EXPECT_EQ(st.get("Z950-HW.CFG").substr(0, 9), "p00 = 2\r\n");
+    const std::string sw = st.get("Z950-SW.CFG");
+    EXPECT_NE(sw.find("\r\np76 = 7\r\n"), std::string::npos);
+    EXPECT_EQ(sw.find("p99"), std::string::npos);
+}
+
 }  // namespace

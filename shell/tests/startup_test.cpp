@@ -9,15 +9,19 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "app/read_repairs.h"
 #include "app/testing/box_script.h"
+#include "changelog/log_manager.h"
 #include "engine/engine_state.h"
 #include "graph/graph_state.h"
 #include "platform/dbase/dbase.h"
 #include "platform/sys/files.h"
+#include "settings/hw_config.h"
 #include "settings/settings_state.h"
 #include "shell/links.h"
 #include "shell/startup.h"
 #include "station_copy.h"
+#include "typedb/current_type.h"
 #include "typedb/type_change.h"
 #include "typedb/typedb_state.h"
 
@@ -146,8 +150,9 @@ TEST_F(StartUp, WorkFilesLeftByAStopGoAtTheNextStart) {
          {"KEEP/V7_TMP1.TXT", "KEEP/TEMP.MDS", "TEMP.MDX", "V7M_JOB.TXT.BAK",
           "drives/c/V7/REF/NOTES.TXT.$$$", "drives/c/V7/DATA/V7SETUP.DBF.$$$", "KEEP/Z950$NEW.$$$"})
         station.put(other, "x");
-    // Files of the program folder by the system's path: it lies on no drive.
-    const std::string home = station.home + "/";
+    // Files of the program folder by their names in it, those on a drive by
+    // the drive's path.
+    const std::string home;
     struct Case {
         const char* file;  // in the station folder
         std::string bytes;
@@ -164,15 +169,15 @@ TEST_F(StartUp, WorkFilesLeftByAStopGoAtTheNextStart) {
          "C:\\V7\\REF\\V7SETUP.DBF.$$$"},
         {"drives/c/V7/REF/V7CURVE.MDX.$$$", station.get(ref + "V7CURVE.MDX"),
          "C:\\V7\\REF\\V7CURVE.MDX.$$$"},
-        {"LOG/V7SETUP.DBF.$$$", station.get(ref + "V7SETUP.DBF"), home + "LOG/V7SETUP.DBF.$$$"},
+        {"LOG/V7SETUP.DBF.$$$", station.get(ref + "V7SETUP.DBF"), "LOG\\V7SETUP.DBF.$$$"},
         // The probe of whether a table can be made, in the Results and
         // reference folders.
         {"drives/c/V7/DATA/Z950$NEW.$$$", "", "C:\\V7\\DATA\\Z950$NEW.$$$"},
         {"drives/c/V7/REF/Z950$NEW.$$$", "", "C:\\V7\\REF\\Z950$NEW.$$$"},
         // The mark of a change of types before its rename, and a list of its
         // names left without it.
-        {"LOG/V7_TYPE.JNL.$$$", "Z950 type change 2\n", home + "LOG/V7_TYPE.JNL.$$$"},
-        {"LOG/V7_TYPE.LST", "Z950 type list 1\n", home + "LOG/V7_TYPE.LST"},
+        {"LOG/V7_TYPE.JNL.$$$", "Z950 type change 2\n", "LOG\\V7_TYPE.JNL.$$$"},
+        {"LOG/V7_TYPE.LST", "Z950 type list 1\n", "LOG\\V7_TYPE.LST"},
         // The marks of a statistics job and of a unit, before their rename.
         {"V7M_JOB.TXT~", "Target=0|100|C:\\V7\\DATA\\XTR.DAT\r\n", home + "V7M_JOB.TXT~"},
         {"V7S_UNIT.TXT~", "Type=SPEAKER-DEMO\r\nTime=121226103000\r\n", home + "V7S_UNIT.TXT~"},
@@ -209,7 +214,6 @@ TEST_F(StartUp, WorkFoldersOfATableCreationGoAtTheNextStart) {
         ASSERT_EQ(c.close_all(), dbase::Code::ok);
     }
     std::filesystem::create_directories(station.dir / "LOG");
-    const std::string home = station.home + "/";
     struct Case {
         const char* folder;  // in the station folder
         std::string named;   // as the change log names it, or empty: it stays
@@ -217,7 +221,7 @@ TEST_F(StartUp, WorkFoldersOfATableCreationGoAtTheNextStart) {
         {"drives/c/V7/DATA/V7STAT.DBF.NEW", "C:\\V7\\DATA\\V7STAT.DBF.NEW"},
         {"drives/c/TYPE/V7STAT.DBF.NEW", "C:\\TYPE\\V7STAT.DBF.NEW"},
         {"drives/c/V7/REF/PH_SETUP.DBF.NEW", "C:\\V7\\REF\\PH_SETUP.DBF.NEW"},
-        {"LOG/V7SETUP.DBF.NEW", home + "LOG/V7SETUP.DBF.NEW"},
+        {"LOG/V7SETUP.DBF.NEW", "LOG\\V7SETUP.DBF.NEW"},
         {"drives/c/V7/DATA/OUTSET.NEW", ""},
         {"drives/c/V7/DATA/V7STAT.DBS.NEW", ""},
         {"drives/c/KEEP/V7STAT.DBF.NEW", ""},
@@ -305,9 +309,8 @@ TEST_F(StartUp, WorkFilesOfAStatisticsJobGoOnlyOnceTheJobIsUndone) {
     EXPECT_NE(log.find("Unfinished extraction cut back at start-up: C:\\V7\\DATA\\XTR.DAT"),
               std::string::npos)
         << log;
-    EXPECT_NE(
-        log.find("Left-over work file removed at start-up: " + station.home + "/V7M_JOB.TXT~"),
-        std::string::npos)
+    EXPECT_NE(log.find("Left-over work file removed at start-up: V7M_JOB.TXT~\r\n"),
+              std::string::npos)
         << log;
 }
 
@@ -602,6 +605,50 @@ TEST_F(StartUp, FontSizeSettingGivesVariantsCellAndFontHeights) {
         EXPECT_EQ(g_app.large_run_font.height, c.run_h);
         EXPECT_EQ(g_app.print_font.height, c.print_h);
         EXPECT_EQ(g_app.print_bold_font.height, c.print_h);
+    }
+}
+
+// Boxes name the station's files as the station does: the program folder's by
+// their names in it, never by the host folder joined to them with a
+// backslash.
+TEST_F(StartUp, BoxesNameTheProgramFoldersFilesByTheirNamesInIt) {
+    start_up_settings(station.home);
+    ASSERT_TRUE(start_up_instrument(station.home));
+    struct Case {
+        const char* blocked;  // a folder in this file's place
+        std::function<void()> act;
+        std::string box;
+    } cases[] = {
+        {"LOG/V7_LOG.TXT",
+         [&] {
+             changelog::note_repairs(station.home,
+                                     std::vector<std::string>{"Z950-HW.CFG: p26 x is read as 000"});
+         },
+         "The change log LOG\\V7_LOG.TXT cannot be written: LOG\\V7_LOG.TXT\nIs a directory\nIt "
+         "was to name these values, read otherwise than their files hold them:\nZ950-HW.CFG: p26 "
+         "x is read as 000"},
+        {"LOG/V7_LOG.TXT",
+         [&] {
+             changelog::LogTree tree;
+             std::string caption;
+             changelog::build_log_tree(station.home, tree, caption);
+         },
+         "The change log LOG\\V7_LOG.TXT could not be read.\nLOG\\V7_LOG.TXT\nIs a directory"},
+        {"Z950-HW.CFG~", [&] { write_hw_config_file(station.home); },
+         "ERROR: create z950-hw-config-file ??\nZ950-HW.CFG\nIs a directory"},
+        {"Z950-DEF.CFG", [] { write_default_types(); },
+         "-div2 5, ERROR: no def-config-file found ??\nZ950-DEF.CFG\nIs a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.blocked);
+        std::filesystem::remove(station.dir / c.blocked);
+        std::filesystem::create_directory(station.dir / c.blocked);
+        BoxScript boxes;
+        boxes.answer(BoxAnswer::Ok);
+        c.act();
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].text, c.box);
+        std::filesystem::remove(station.dir / c.blocked);
     }
 }
 

@@ -45,3 +45,18 @@ TEST_F(DefaultTypesTest, ReadingAcceptsCrLfAndShortFiles) {
 }
 
 }  // namespace
+
+// A byte-order mark is no part of the first name, and a lone CR ends a line.
+TEST_F(DefaultTypesTest, ReadingAcceptsAByteOrderMarkAndLoneCr) {
+    for (const char* text : {"\xEF\xBB\xBF"
+                             "FIRST\r\nSECOND\r\nTHIRD\r\n",
+                             "FIRST\rSECOND\rTHIRD\r",
+                             "\xEF\xBB\xBF"
+                             "FIRST\rSECOND\nTHIRD"}) {
+        SCOPED_TRACE(text);
+        parse_default_types(text);
+        EXPECT_STREQ(g_typedb.default_type_name[0], "FIRST");
+        EXPECT_STREQ(g_typedb.default_type_name[1], "SECOND");
+        EXPECT_STREQ(g_typedb.default_type_name[2], "THIRD");
+    }
+}

@@ -244,7 +244,10 @@ TEST_F(RefusedType, ARepairIsJudgedOnTheTypesOwnValues) {
         const std::string padded = padded_type_name(step.name);
         ASSERT_EQ(read_setup_of_type(padded.c_str(), 0, 0), 0);
         ASSERT_EQ(read_ph_setup_record(padded.c_str(), 0, 0), 0);
-        EXPECT_EQ(g_app.repairs_waiting, step.lines);
+        std::vector<std::string> waiting;
+        for (const changelog::RepairLine& line : g_app.repairs_waiting)
+            waiting.push_back(line.text);
+        EXPECT_EQ(waiting, step.lines);
         EXPECT_EQ(g_typedb.loaded.setup.P_ENDPT[0][0], step.end_point);
         EXPECT_EQ(g_typedb.loaded.setup.R23_END[0][0], step.end_point);
         EXPECT_EQ(g_typedb.loaded.setup.filter_har[0][1], step.harmonic);

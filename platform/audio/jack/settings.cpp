@@ -4,6 +4,7 @@
 
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
+#include "platform/sys/text_lines.h"
 
 namespace audio::jack {
 namespace {
@@ -53,10 +54,8 @@ Settings parse_settings(std::string_view text, std::vector<std::string>* problem
         if (port && port_problems) port_problems->push_back(text);
         if (problems) problems->push_back(std::move(text));
     };
-    while (!text.empty()) {
-        std::size_t nl = text.find('\n');
-        std::string_view line = trim(text.substr(0, nl));
-        text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
+    for (std::string_view raw : sys::text_lines(text)) {
+        std::string_view line = trim(raw);
         ++line_no;
         if (line.empty() || line.front() == '#') continue;
         std::size_t eq = line.find('=');

@@ -11,6 +11,7 @@
 
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
+#include "platform/sys/text_lines.h"
 
 namespace audio::sim {
 namespace {
@@ -384,10 +385,7 @@ Settings parse_settings(std::string_view text, std::vector<std::string>* problem
     auto report = [&](const std::string& what) {
         if (problems) problems->push_back("line " + std::to_string(line_no) + ": " + what);
     };
-    while (!text.empty()) {
-        size_t nl = text.find('\n');
-        std::string_view line = text.substr(0, nl);
-        text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
+    for (std::string_view line : sys::text_lines(text)) {
         ++line_no;
         line = trim(line);
         if (line.empty() || line.front() == '#') continue;

@@ -91,6 +91,22 @@ TEST(DriverList, ReadsNamesWithBlanksCommentsAndCrLf) {
     EXPECT_EQ(list[1].backend, "other");
 }
 
+// An editor's byte-order mark or lone CR line ends lose no driver.
+TEST(DriverList, ReadsAFileAsAnyEditorSavesIt) {
+    for (const char* text : {"\xEF\xBB\xBFminiDSP ASIO Driver = sim\r\nSecond = other\r\n",
+                             "miniDSP ASIO Driver = sim\rSecond = other\r",
+                             "miniDSP ASIO Driver = sim\nSecond = other"}) {
+        SCOPED_TRACE(text);
+        std::vector<std::string> problems;
+        auto list = parse_driver_list(text, &problems);
+        ASSERT_EQ(list.size(), 2u);
+        EXPECT_EQ(list[0].name, "miniDSP ASIO Driver");
+        EXPECT_EQ(list[0].backend, "sim");
+        EXPECT_EQ(list[1].backend, "other");
+        EXPECT_TRUE(problems.empty());
+    }
+}
+
 TEST_F(Backends, OnlyAListedNameWithARegisteredBackendLoads) {
     EXPECT_TRUE(load_driver("Fake Driver"));
     EXPECT_EQ(g_log.made_for, "Fake Driver");

@@ -1,0 +1,18 @@
+#pragma once
+// The lines of the station's text files as whichever editor saved them: a
+// UTF-8 byte-order mark before the first line is none of its text, and CR
+// LF, LF alone and CR alone each end one line.
+
+#include <string_view>
+#include <vector>
+
+namespace sys {
+
+std::string_view without_byte_order_mark(std::string_view text);
+// The number of line ends in `text`.
+int count_line_ends(std::string_view text);
+// The lines of `text` (after its byte-order mark), without their ends; a
+// last line without an end is a line, an end at the very end adds none.
+std::vector<std::string_view> text_lines(std::string_view text);
+
+}  // namespace sys
