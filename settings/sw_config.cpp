@@ -363,6 +363,11 @@ bool folder_keys_usable() {
     return true;
 }
 
+std::optional<std::string> settings_folder_to_mend(const char* folder) {
+    if (!stays_inside_drive_folders(folder)) return std::nullopt;
+    return std::string(folder);
+}
+
 bool global_option_on(int k) {
     return is_on_char(g_settings.global_settings[k][1]);
 }

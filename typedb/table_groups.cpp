@@ -48,7 +48,7 @@ void clear_answers() {
 }
 
 std::int16_t open_group(Step open_for_use, Step close, const char* create_error,
-                        const char* open_error) {
+                        const char* open_error, bool with_stat = false) {
     // Without its folder every table would fail on its own: say it once.
     const std::string folder = ref_folder();
     if (!sys::dir_exists(folder)) {
@@ -58,6 +58,13 @@ std::int16_t open_group(Step open_for_use, Step close, const char* create_error,
         return 1;
     }
     if (open_all_ref_tables() != 0) show_fatal_error(create_error);
+    // Every unit is stored there: without it the Run mode is not entered,
+    // and a table that another program holds, a read-only one or a full
+    // disk is no reason to end the station.
+    if (with_stat && *g_typedb_links.stat_table_refused) {
+        clear_answers();
+        return 1;
+    }
     if (open_for_use() == 0) {
         read_default_types();
         return 0;
@@ -156,7 +163,7 @@ std::int16_t close_setup_tables() {
 std::int16_t open_run_tables() {
     return open_group(open_ref_tables_with_stat, close_ref_tables_with_stat,
                       "-mfil 1, ERROR in open - create *.DBF files !!!",
-                      "-mfil 2, ERROR in open *.DBF files !!!");
+                      "-mfil 2, ERROR in open *.DBF files !!!", true);
 }
 
 std::int16_t close_run_tables() {
