@@ -58,10 +58,10 @@ std::int16_t open_group(Step open_for_use, Step close, const char* create_error,
         return 1;
     }
     if (open_all_ref_tables() != 0) show_fatal_error(create_error);
-    // Every unit is stored there: without it the Run mode is not entered,
-    // and a table that another program holds, a read-only one or a full
-    // disk is no reason to end the station.
-    if (with_stat && *g_typedb_links.stat_table_refused) {
+    // A table that another program holds, a read-only one or a full disk is
+    // no reason to end the station: the mode is not entered. Every unit is
+    // stored in the results table, so Run is not entered without it.
+    if (g_typedb.table_refused || (with_stat && *g_typedb_links.stat_table_refused)) {
         clear_answers();
         return 1;
     }
@@ -106,6 +106,7 @@ std::int16_t close_group_tables(bool with_stat) {
 }  // namespace
 
 std::int16_t open_all_ref_tables() {
+    g_typedb.table_refused = false;
     return run_in_order({prepare_setup_table, prepare_curve_table,
                          g_typedb_links.prepare_stat_table, open_or_create_fave_table,
                          open_or_create_s_ave_table, create_log_setup_table, create_log_curve_table,

@@ -1,3 +1,7 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -407,6 +411,34 @@ TEST_F(TablesTest, GroupThatCannotOpenATableEndsFatally) {
         EXPECT_EQ(BoxScript::fatal_exit_code(), -1);
         EXPECT_EQ(sys::read_all(ref("V7SETUP.DBF")), "not a table at all");
     }
+}
+
+// A reference table another program holds is no damage: its box names it
+// with the system's reason, the mode is not entered and nothing ends; once
+// it is free the mode opens.
+TEST_F(TablesTest, AReferenceTableAnotherProgramHoldsKeepsTheModeClosed) {
+    open_new_setup_group();
+    ASSERT_EQ(close_setup_tables(), 0);
+    const std::string before = *sys::read_all(ref("V7SETUP.DBF"));
+    const int held = ::open(sys::to_native(ref("V7SETUP.DBF")).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    for (auto open : {open_setup_tables, open_run_tables, open_util_tables}) {
+        BoxScript boxes;
+        EXPECT_EQ(open(), 1);
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].kind, BoxKind::Error);
+        EXPECT_EQ(boxes.shown()[0].text, "The table " + ref("V7SETUP.DBF") +
+                                             " exists but can not be opened.\nResource "
+                                             "temporarily unavailable\nIt is left as it is.");
+        EXPECT_EQ(g_typedb.tables.setup.table, nullptr);
+    }
+    ::close(held);
+    EXPECT_EQ(sys::read_all(ref("V7SETUP.DBF")), before);
+    BoxScript boxes;
+    ASSERT_EQ(open_setup_tables(), 0);
+    EXPECT_TRUE(boxes.shown().empty());
+    ASSERT_EQ(close_setup_tables(), 0);
 }
 
 TEST_F(TablesTest, MissingReferenceFolderIsSaidOnceThenEndsFatally) {
