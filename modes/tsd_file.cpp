@@ -142,12 +142,11 @@ std::string save_ts_record(std::string_view path) {
     r.box_done = modes_state.ts_box_done;
     const auto bytes = encode_tsd(r);
     const std::string error = "-tsd 3, ERROR in write " + std::string(path) + " file !!!";
-    std::FILE* f = sys::open_file(path, "wb");
-    if (!f) return error;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = sys::flush_to_disk(f) && ok;
-    ok = std::fclose(f) == 0 && ok;
-    return ok ? std::string() : error;
+    // A file saved over keeps its old data until the new is whole.
+    const std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return sys::replace_whole(path, std::string(path) + "~", data, "wb") == sys::WholeWrite::done
+               ? std::string()
+               : error;
 }
 
 std::string load_ts_record(std::string_view path) {

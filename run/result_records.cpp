@@ -219,15 +219,27 @@ class KeepDateStamp {
     char stamp_[sizeof sys::g_date_stamp];
 };
 
+// The line every box of a results table that cannot be used ends with.
+constexpr const char* kRunWaits =
+    "\nThe Run mode stores every result there and does not start without it.";
+
 // A table whose header counts other records than it holds whole gets their
-// count before it is opened: the operator is told, and Run goes on.
-void mend_before_open(const std::string& path) {
+// count before it is opened: the operator is told, and Run goes on. False,
+// after the box, when it could not be mended: nothing of it was cut, and
+// nothing may be written to it before it is.
+bool mend_before_open(const std::string& path) {
     std::string told;
+    RepairResult r;
     {
         KeepDateStamp keep;
-        mend_result_table(path, false, &told);
+        r = mend_result_table(path, false, &told);
+    }
+    if (r == RepairResult::failed && !told.empty()) {
+        show_error(told);
+        return false;
     }
     if (!told.empty()) show_warning(nullptr, told);
+    return true;
 }
 
 // A table that exists and does not hold together goes aside, said in a box
@@ -420,7 +432,11 @@ bool write_stat_result(LoadedType& loaded, const UnitRecord& rec, int step) {
 std::int16_t prepare_stat_table() {
     const std::string folder = g_settings.stat_path;
     const std::string path = folder + kStatTableName;
-    mend_before_open(path);
+    run_state.stat_table_refused = false;
+    if (!mend_before_open(path)) {
+        run_state.stat_table_refused = true;
+        return 0;
+    }
     start_prepare_context(run_state.stat_context);
     run_state.stat_context.settings.report_field_name = false;
     dbase::Table* t = run_state.stat_context.open(path);
@@ -451,7 +467,16 @@ std::int16_t prepare_stat_table() {
         }
     }
     run_state.stat_context.settings.report_field_name = true;
-    run_state.stat_table_missing = false;
+    auto create = [&] {
+        // The engine's own report would come first and say less.
+        run_state.stat_context.set_error_hook([](const std::string&) {});
+        if (run_state.stat_context.create(path, table_field_list())) return;
+        // A full disk still lets the probe make its empty file.
+        std::string why = cannot_create_in(folder);
+        if (why.empty()) why = dbase::failure_reason(run_state.stat_context);
+        show_error("V7STAT.DBF cannot be created in " + folder + ":\n" + why + kRunWaits);
+        run_state.stat_table_refused = true;
+    };
     if (run_state.stat_context.table_count() == 0) {
         if (dbase::left_by_interrupted_create(path)) {
             // Holds no record: made anew, as a missing table, after the question.
@@ -461,32 +486,26 @@ std::int16_t prepare_stat_table() {
                           folder.c_str(), folder.c_str());
             run_state.stat_file_answer =
                 static_cast<std::int16_t>(ask_yes_no(question, "CREATE V7STAT DATABASE FILE"));
-            if (run_state.stat_file_answer == 0 && dbase::remove_interrupted_create(path))
-                run_state.stat_context.create(path, table_field_list());
+            if (run_state.stat_file_answer == 0 && dbase::remove_interrupted_create(path)) create();
         } else if (sys::file_exists(path) &&
                    !set_aside_if_damaged(run_state.stat_context, path, ".")) {
             // Never create over a table that exists but does not open.
             const dbase::Context& ctx = run_state.stat_context;
             show_error("V7STAT.DBF exists but cannot be opened: " + path + "\n" +
-                       dbase::failure_reason(ctx));
+                       dbase::failure_reason(ctx) + kRunWaits);
+            run_state.stat_table_refused = true;
         } else if (const std::string why = cannot_create_in(folder); !why.empty()) {
-            show_error("V7STAT.DBF cannot be created in " + folder + ":\n" + why);
-            run_state.stat_table_missing = true;
+            show_error("V7STAT.DBF cannot be created in " + folder + ":\n" + why + kRunWaits);
+            run_state.stat_table_refused = true;
         } else {
             std::snprintf(question, sizeof question,
                           "\n\nDo you want to create V7STAT file in subdir: %s", folder.c_str());
             run_state.stat_file_answer =
                 static_cast<std::int16_t>(ask_yes_no(question, "CREATE V7STAT DATABASE FILE"));
             if (run_state.stat_file_answer == 0) {
-                // The engine's own report would come first and say less.
-                run_state.stat_context.set_error_hook([](const std::string&) {});
-                if (!run_state.stat_context.create(path, table_field_list())) {
-                    show_error("V7STAT.DBF cannot be created in " + folder + ":\n" +
-                               cannot_create_in(folder));
-                    run_state.stat_table_missing = true;
-                }
+                create();
             } else {
-                run_state.stat_table_missing = true;
+                run_state.stat_table_refused = true;
                 show_error("V7STAT.DBF was not created in " + folder +
                            ":\nthe Run mode stores every result there and does not start "
                            "without it.");
@@ -499,7 +518,7 @@ std::int16_t prepare_stat_table() {
 std::int16_t open_stat_table() {
     run_state.stat_table = nullptr;
     // Missing because it was declined or could not be made: said already.
-    if (run_state.stat_table_missing) return 1;
+    if (run_state.stat_table_refused) return 1;
     start_use_context(run_state.stat_context);
     run_state.stat_table =
         run_state.stat_context.open(std::string(g_settings.stat_path) + kStatTableName);
@@ -516,7 +535,7 @@ bool open_stat_table_for_type(LoadedType& loaded, int system) {
     if (type_folder(folder).empty()) return true;
     ensure_config_path(folder, PATH_SIZE);
     const std::string path = type_folder(folder) + kStatTableName;
-    mend_before_open(path);
+    if (!mend_before_open(path)) return false;
     start_prepare_context(run_state.type_stat_context);
     run_state.type_stat_context.settings.report_field_name = false;
     bool usable = true;

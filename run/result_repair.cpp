@@ -23,6 +23,7 @@
 #include "run/unit_stores.h"
 #include "run/whole_appends.h"
 #include "settings/settings_state.h"
+#include "settings/sw_config.h"
 #include "typedb/setup_table.h"
 
 namespace {
@@ -159,11 +160,24 @@ RepairResult mend_result_table(const std::string& path, bool at_start_up, std::s
     dbase::RecordCount found;
     const dbase::Code c = dbase::mend_record_count(path, &found, note);
     if (dbase::failed(c)) {
+        // A table held elsewhere, missing or no table at all is said by
+        // whoever opens it next. One that holds together and could not be
+        // changed keeps every byte, and nothing may write to it before it is
+        // mended: the engine would cut what its count leaves out.
+        const bool held_back = c == dbase::Code::write_failed || c == dbase::Code::read_failed;
+        const std::string why =
+            found.error != 0 ? sys::error_text(found.error) : std::string(dbase::describe(c));
         // The line went before the change: it must not stand alone.
-        if (noted)
+        if (noted || held_back)
             changelog::write_log_note(g_app.home_path, "Results table could not be mended" + at +
-                                                           " (" + dbase::describe(c) +
-                                                           "): " + path);
+                                                           " (" + why +
+                                                           "); nothing of it was cut: " + path);
+        if (told) {
+            told->clear();
+            if (held_back)
+                *told = path + " could not be mended: " + why +
+                        "\nNothing of it was cut; no result can be stored there until it is.";
+        }
         return RepairResult::failed;
     }
     return noted ? RepairResult::repaired : RepairResult::intact;
@@ -188,21 +202,18 @@ std::string set_aside_result_table(const std::string& path) {
 }
 
 void repair_result_files() {
-    const std::string stat = g_settings.stat_path;
-    // A settings folder the folder rule refuses is refused where it would be
-    // written in (Run, Setup, Utility) and mended nowhere.
-    const bool stat_usable = is_drive_folder(stat);
-    if (stat_usable) {
-        if (sys::file_exists(stat + kStatTextName))
-            repair_text_result_file(stat + kStatTextName, true);
-        if (sys::file_exists(stat + kAveLogName))
-            repair_text_result_file(stat + kAveLogName, false);
-        if (sys::file_exists(stat + kStatTableName)) repair_result_table(stat + kStatTableName);
+    const std::optional<std::string> stat = settings_folder_to_mend(g_settings.stat_path);
+    if (stat) {
+        if (sys::file_exists(*stat + kStatTextName))
+            repair_text_result_file(*stat + kStatTextName, true);
+        if (sys::file_exists(*stat + kAveLogName))
+            repair_text_result_file(*stat + kAveLogName, false);
+        if (sys::file_exists(*stat + kStatTableName)) repair_result_table(*stat + kStatTableName);
     }
     // Storage damage is announced by no mark: the table of every folder a
     // stored type names is looked at, each once.
     std::set<sys::FileKey> tables;
-    if (const auto key = stat_usable ? sys::file_key(stat + kStatTableName) : std::nullopt)
+    if (const auto key = stat ? sys::file_key(*stat + kStatTableName) : std::nullopt)
         tables.insert(*key);
     for (const std::string& folder : stored_result_folders()) {
         const std::string table = completed_config_path(folder) + kStatTableName;
@@ -212,8 +223,9 @@ void repair_result_files() {
     // Every append of a unit is announced in the unit mark first: without a
     // mark the files were left whole, and with one only the unit's appends
     // can be torn. Without a program folder nothing is announced.
-    if (g_app.home_path[0] == '\0' && is_drive_folder(g_settings.curve_file_path)) {
-        const std::string dat = std::string(g_settings.curve_file_path) + kStatDataFileName;
+    if (const auto data = settings_folder_to_mend(g_settings.curve_file_path);
+        g_app.home_path[0] == '\0' && data) {
+        const std::string dat = *data + kStatDataFileName;
         if (sys::file_exists(dat)) repair_stat_data_file(dat);
     }
     for (const UnitStoreFile& f : unit_store_files(g_app.home_path)) {

@@ -102,9 +102,10 @@ struct ProductionRunState {
     dbase::Table* type_stat_table = nullptr;
     // The answer to the last question about the Results folder's table (0 Yes).
     std::int16_t stat_file_answer = 0;
-    // Set when the last check of that table left it missing (its creation
-    // declined or impossible) and said so.
-    bool stat_table_missing = false;
+    // Set when the last check of that table left it of no use to the Run
+    // mode (its creation declined or impossible, held by another program,
+    // read-only, not to be mended) and a box said why.
+    bool stat_table_refused = false;
 
     // --- The run entry ---
     char chain_first_types[SYSTEM_COUNT][NAME_SIZE]{};

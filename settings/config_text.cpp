@@ -146,26 +146,14 @@ std::string replacement_file(std::string_view home, std::string_view name) {
 
 ReplaceResult replace_file_in_home(std::string_view home, std::string_view name,
                                    std::string_view bytes, const char* mode, std::string* why) {
-    std::string target = home_file(home, name);
-    std::string temp = replacement_file(home, name);
-    auto failed = [&](ReplaceResult r, int err) {
-        if (why) *why = station_file_name(home, target) + sys::reason_line(err);
-        return r;
-    };
-    std::FILE* f = sys::open_file(temp, mode);
-    if (!f) return failed(ReplaceResult::CannotCreate, errno);
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = sys::flush_to_disk(f) && ok;
-    int err = ok ? 0 : errno;
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok && err == 0) err = errno;
-    ok = ok && sys::replace_file(temp, target) == 0;
-    if (!ok && err == 0) err = errno;
-    if (!ok) {
-        sys::remove_file(temp);
-        return failed(ReplaceResult::WriteFailed, err);
-    }
-    return ReplaceResult::Done;
+    const std::string target = home_file(home, name);
+    int err = 0;
+    const sys::WholeWrite r =
+        sys::replace_whole(target, replacement_file(home, name), bytes, mode, &err);
+    if (r == sys::WholeWrite::done) return ReplaceResult::Done;
+    if (why) *why = station_file_name(home, target) + sys::reason_line(err);
+    return r == sys::WholeWrite::cannot_create ? ReplaceResult::CannotCreate
+                                               : ReplaceResult::WriteFailed;
 }
 
 void replace_file_or_end(std::string_view home, std::string_view name, std::string_view bytes,

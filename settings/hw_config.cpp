@@ -19,8 +19,6 @@ using namespace settings;
 
 namespace {
 
-constexpr const char* kHwConfigFile = "Z950-HW.CFG";
-
 BufferSizeSource g_buffer_size_source = nullptr;
 
 int in_range_else_0(int v, int lo, int hi) {

@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+inline constexpr const char* kHwConfigFile = "Z950-HW.CFG";
+
 // Sets every default, then reads the file when g_app.instrument_serial is above 0.
 // 1 when the file cannot be opened, else 0. `home` is the program folder.
 int read_hw_config_file(std::string_view home);

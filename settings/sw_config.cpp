@@ -362,6 +362,12 @@ bool folder_keys_usable() {
     return true;
 }
 
+std::optional<std::string> settings_folder_to_mend(const char* folder) {
+    const FolderKind kind = classify_folder(folder);
+    if (kind != FolderKind::drive && kind != FolderKind::empty) return std::nullopt;
+    return std::string(folder);
+}
+
 bool global_option_on(int k) {
     return is_on_char(g_settings.global_settings[k][1]);
 }

@@ -4,6 +4,8 @@
 // written (after its change entry) by the dialogs that change it and at
 // shut-down. Every failure goes to the fatal error box.
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 // `home` is the program folder (g_app.home_path).
@@ -17,6 +19,10 @@ void write_sw_config(std::string_view home);
 // replaced by another. False, after the error box naming the first such
 // folder and its key, when one is.
 bool folder_keys_usable();
+// One of those folders as the start-up may mend and clear files in it:
+// nothing when the folder rule refuses it (Run, Setup and Utility refuse it
+// too), since it may name a place that is none of the program's to touch.
+std::optional<std::string> settings_folder_to_mend(const char* folder);
 
 // Option tests of a settings field by its second character.
 bool global_option_on(int field);    // 'N' of "ON "

@@ -127,6 +127,7 @@ TypeDbLinks typedb_links() {
         return std::int16_t{0};
     };
     l.stat_file_answer = &run_state.stat_file_answer;
+    l.stat_table_refused = &run_state.stat_table_refused;
 
     l.open_ai_setup_table = check_ai_setup_table;
     l.open_ai_curve_table = check_ai_curve_table;

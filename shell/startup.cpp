@@ -26,13 +26,17 @@
 #include "platform/sys/timing.h"
 #include "run/result_repair.h"
 #include "run/run_snapshot.h"
+#include "run/serial_memory.h"
 #include "run/unit_stores.h"
+#include "settings/access_codes.h"
 #include "settings/calibration.h"
 #include "settings/config_text.h"
 #include "settings/hw_config.h"
 #include "settings/settings_state.h"
 #include "settings/sw_config.h"
+#include "settings/sw_triples.h"
 #include "transfer/media_set.h"
+#include "typedb/current_type.h"
 #include "typedb/setup_table.h"
 #include "typedb/type_change.h"
 #include "typedb/typedb_state.h"
@@ -146,13 +150,9 @@ std::vector<WorkFile> work_files_left(std::string_view home) {
     // The mark's own, and its list of names once the mark is gone.
     for (std::string& name : change_mark_work_files()) add(std::move(name), Reader::type_change);
     const std::string log = sys::join(home, changelog::kLogFolder);
-    // A folder of the settings the folder rule refuses is none of the
-    // program's to clear: Run, Setup and Utility refuse it.
-    auto settings_folder = [](const char* folder) {
-        return is_drive_folder(folder) ? std::string(folder) : std::string();
-    };
-    const std::string ref = settings_folder(g_settings.ref_path);
-    std::vector<std::string> table_folders{ref, log, settings_folder(g_settings.stat_path)};
+    const std::string ref = settings_folder_to_mend(g_settings.ref_path).value_or("");
+    std::vector<std::string> table_folders{
+        ref, log, settings_folder_to_mend(g_settings.stat_path).value_or("")};
     for (const std::string& folder : {ref, log}) {
         if (folder.empty()) continue;
         for (const std::string& name : sys::list_dir(folder))
@@ -160,6 +160,14 @@ std::vector<WorkFile> work_files_left(std::string_view home) {
     }
     for (const char* name : {kUnitStoresFile, kRunSnapshotFile})
         add(settings::replacement_file(home, name), Reader::unit_stores);
+    // The files rewritten whole beside themselves that no recovery reads:
+    // the old one stays in place until the new one is.
+    for (const std::string& name :
+         {std::string(settings::kSwConfigFile), std::string(kHwConfigFile),
+          calibration_file_name(g_app.instrument_serial), std::string(kManagerCodeFile),
+          std::string(kAccessCodeFile), std::string(kSerialMemoryFile),
+          std::string(kDefaultTypesFile)})
+        add(settings::replacement_file(home, name), Reader::none);
     add(settings::replacement_file(home, kStatJobMark), Reader::stat_jobs);
     // The exit that the stop skipped.
     for (const char* name : kExitWorkFiles) add(in_home(home, name), Reader::stat_jobs);

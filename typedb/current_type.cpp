@@ -7,6 +7,8 @@
 #include "app/boxes.h"
 #include "app/dir_files.h"
 #include "platform/sys/files.h"
+#include "settings/config_text.h"
+#include "settings/file_damage.h"
 #include "typedb/curve_table.h"
 #include "typedb/default_types.h"
 #include "typedb/defaults.h"
@@ -21,8 +23,7 @@
 namespace {
 
 std::string default_types_path() {
-    const std::string home = home_folder();
-    return home.empty() ? "Z950-DEF.CFG" : home + "\\Z950-DEF.CFG";
+    return settings::home_file(home_folder(), kDefaultTypesFile);
 }
 
 }  // namespace
@@ -64,24 +65,30 @@ void load_current_type(ui::Window* parent, const TypeLoadSteps& steps) {
 
 void read_default_types() {
     for (auto& name : g_typedb.default_type_name) name[0] = '\0';
-    auto text = sys::read_all(default_types_path());
-    if (!text) return;
-    parse_default_types(*text);
+    const std::string path = default_types_path();
+    if (!sys::file_exists(path)) return;
+    auto text = sys::read_all(path);
+    if (!text) {
+        show_error(std::string("ERROR: ") + kDefaultTypesFile + " cannot be read" +
+                   sys::reason_line(errno));
+        return;
+    }
+    const std::vector<std::string> problems = parse_default_types(*text);
+    if (problems.empty()) return;
+    std::string shown = std::string("ERROR: ") + kDefaultTypesFile + " is damaged:\n";
+    for (const std::string& p : problems) shown += "  " + p + "\n";
+    if (!text->empty())
+        shown += settings::kept_note(kDefaultTypesFile, settings::keep_damaged_copy(
+                                                            home_folder(), kDefaultTypesFile)) +
+                 "\n";
+    show_error(shown +
+               "No type is preselected where it names none; the file is written anew "
+               "when the mode ends.");
 }
 
 void write_default_types() {
-    std::FILE* f = sys::open_file(default_types_path(), "w");
-    if (!f) {
-        show_fatal_error("-div2 5, ERROR: no def-config-file found ??\n" +
-                         station_file_name(home_folder(), default_types_path()) +
-                         sys::reason_line(errno));
-        return;
-    }
-    const std::string text = format_default_types();
-    if (std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fflush(f) != 0) {
-        show_fatal_error("-div2 6, ERROR: write def-config-file ??\n" +
-                         station_file_name(home_folder(), default_types_path()) +
-                         sys::reason_line(errno));
-    }
-    std::fclose(f);
+    // Whole or not at all: a stop in the middle leaves the last one.
+    settings::replace_file_or_end(home_folder(), kDefaultTypesFile, format_default_types(),
+                                  "-div2 5, ERROR: no def-config-file found ??",
+                                  "-div2 6, ERROR: write def-config-file ??");
 }

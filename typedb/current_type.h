@@ -30,7 +30,10 @@ struct TypeLoadSteps {
 // setup editor over it. A type that cannot be read ends the command after the
 // reader's box, with nothing of it loaded.
 void load_current_type(ui::Window* parent, const TypeLoadSteps& steps);
-// g_typedb.default_type_name from Z950-DEF.CFG; a missing file leaves all empty.
+inline constexpr const char* kDefaultTypesFile = "Z950-DEF.CFG";
+// g_typedb.default_type_name from Z950-DEF.CFG; a missing file leaves all
+// empty, an empty or damaged one is named in the error box.
 void read_default_types();
-// Z950-DEF.CFG from g_typedb.loaded.type_name.
+// Z950-DEF.CFG from g_typedb.loaded.type_name, written whole beside it and
+// renamed into place.
 void write_default_types();

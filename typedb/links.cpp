@@ -9,7 +9,7 @@ void install_typedb_links(const TypeDbLinks& links) {
 std::vector<std::string> missing_typedb_links() {
     const TypeDbLinks& links = g_typedb_links;
     // A new entry must be listed below before this builds again.
-    static_assert(sizeof(TypeDbLinks) == 23 * sizeof(void*));
+    static_assert(sizeof(TypeDbLinks) == 24 * sizeof(void*));
     std::vector<std::string> missing;
 #define Z950_CHECK(entry) \
     if (!link_installed(links.entry)) missing.push_back(#entry)
@@ -22,6 +22,7 @@ std::vector<std::string> missing_typedb_links() {
     Z950_CHECK(open_stat_table);
     Z950_CHECK(close_stat_table);
     if (links.stat_file_answer == nullptr) missing.push_back("stat_file_answer");
+    if (links.stat_table_refused == nullptr) missing.push_back("stat_table_refused");
     Z950_CHECK(open_ai_setup_table);
     Z950_CHECK(open_ai_curve_table);
     Z950_CHECK(open_log_ai_setup_table);

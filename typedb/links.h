@@ -52,6 +52,11 @@ struct TypeDbLinks {
     // The answer to the last rename or create question of the results table
     // (0 Yes, 1 No); the group opener reads it and sets it back to 0.
     std::int16_t* stat_file_answer = nullptr;
+    // Set when the open-or-create step left the results table of no use to
+    // the Run mode (not there, held by another program, read-only, not to
+    // be mended or made) and its box said why: the Run group then opens
+    // nothing more, and that ends nothing.
+    const bool* stat_table_refused = nullptr;
 
     // --- adaptive-limit tables ---------------------------------------------
     std::int16_t (*open_ai_setup_table)() = missing_link;      // open-or-create

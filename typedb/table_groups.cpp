@@ -48,7 +48,7 @@ void clear_answers() {
 }
 
 std::int16_t open_group(Step open_for_use, Step close, const char* create_error,
-                        const char* open_error) {
+                        const char* open_error, bool with_stat = false) {
     // Without its folder every table would fail on its own: say it once.
     const std::string folder = ref_folder();
     if (!sys::dir_exists(folder)) {
@@ -58,6 +58,13 @@ std::int16_t open_group(Step open_for_use, Step close, const char* create_error,
         return 1;
     }
     if (open_all_ref_tables() != 0) show_fatal_error(create_error);
+    // A table that another program holds, a read-only one or a full disk is
+    // no reason to end the station: the mode is not entered. Every unit is
+    // stored in the results table, so Run is not entered without it.
+    if (g_typedb.table_refused || (with_stat && *g_typedb_links.stat_table_refused)) {
+        clear_answers();
+        return 1;
+    }
     if (open_for_use() == 0) {
         read_default_types();
         return 0;
@@ -99,6 +106,7 @@ std::int16_t close_group_tables(bool with_stat) {
 }  // namespace
 
 std::int16_t open_all_ref_tables() {
+    g_typedb.table_refused = false;
     return run_in_order({prepare_setup_table, prepare_curve_table,
                          g_typedb_links.prepare_stat_table, open_or_create_fave_table,
                          open_or_create_s_ave_table, create_log_setup_table, create_log_curve_table,
@@ -156,7 +164,7 @@ std::int16_t close_setup_tables() {
 std::int16_t open_run_tables() {
     return open_group(open_ref_tables_with_stat, close_ref_tables_with_stat,
                       "-mfil 1, ERROR in open - create *.DBF files !!!",
-                      "-mfil 2, ERROR in open *.DBF files !!!");
+                      "-mfil 2, ERROR in open *.DBF files !!!", true);
 }
 
 std::int16_t close_run_tables() {

@@ -194,6 +194,10 @@ std::int16_t prepare_table(const PrepareRules& rules) {
             // Never created anew over a table that exists.
             show_error("The table " + dbf + " exists but can not be opened.\n" + reason +
                        "\nIt is left as it is.");
+            // Not the file's fault: the station waits for it, and stays up.
+            const dbase::Code why = context.error_code();
+            if (why == dbase::Code::locked || why == dbase::Code::open_failed)
+                g_typedb.table_refused = true;
         } else {
             bool create = true;
             if (rules.question) {

@@ -91,6 +91,10 @@ struct TypeDatabaseState {
     DbaseManagerSettings manager;
     // Answer to the last "CREATE DATABASE FILE" question of V7SETUP (0 Yes, 1 No).
     std::int16_t setup_create_answer = 0;
+    // Set by the open-or-create pass when a table of the mode's group exists
+    // and another program holds it or it is read-only, said in its box: the
+    // mode is then not entered, and that ends nothing.
+    bool table_refused = false;
     TypeTables tables;
 
     // Values to their start; buffers and open tables stay with their owners.

@@ -12,6 +12,7 @@
 #include "platform/sys/files.h"
 #include "settings/config_text.h"
 #include "settings/settings_state.h"
+#include "settings/sw_config.h"
 #include "utility/stat_selection.h"
 
 namespace {
@@ -96,9 +97,9 @@ bool recover_stat_jobs() {
     }
     for (const char* name : {kRestFileName, kFindListName, "V7M_TMP._$$"})
         work.push_back(stat_work_path(name));
-    // A Data folder the folder rule refuses is none the program writes in.
-    if (is_drive_folder(g_settings.curve_file_path))
-        work.push_back(std::string(g_settings.curve_file_path) + kRestFileName);
+    if (const auto data = settings_folder_to_mend(g_settings.curve_file_path);
+        data && !data->empty())
+        work.push_back(*data + kRestFileName);
     for (const std::string& path : work) {
         if (!sys::file_exists(path)) continue;
         if (sys::remove_file(path) == 0)

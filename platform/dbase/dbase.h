@@ -206,11 +206,6 @@ std::string failure_reason(const Context& c);
 // Nothing is lost by making such a table anew.
 bool left_by_interrupted_create(std::string_view name);
 
-// Whether a file name is that of the work file the engine writes whole
-// beside a table or its index before renaming it into place (a pack); a
-// stop of the program in between leaves it behind, of no use to anyone.
-bool is_table_work_file(std::string_view name);
-
 // Small files that must be whole when they are found: written beside their
 // name, flushed, then renamed into place with the folder flushed. False
 // when any step failed (the old file, if any, stays; `err`, when given,

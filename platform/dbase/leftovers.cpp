@@ -1,6 +1,7 @@
 #include "platform/dbase/leftovers.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -45,18 +46,19 @@ bool well_formed(std::string_view r, const std::vector<detail::FieldLayout>& fie
     return true;
 }
 
-// Keeps `bytes` under a free name beside the table, or under the name that
-// holds them already (a stop came after they were kept, before the cut).
-std::string keep_beside(std::string_view name, std::string_view bytes) {
+}  // namespace
+
+std::string keep_cut_bytes(std::string_view table, std::string_view bytes, int* err) {
     for (int n = 0;; ++n) {
-        const std::string to = name_beside(name, "CUT", n);
-        if (to.empty()) return {};
-        if (!sys::file_exists(to)) return write_whole_file(to, bytes) ? to : std::string();
+        const std::string to = name_beside(table, "CUT", n);
+        if (to.empty()) {
+            if (err) *err = EEXIST;
+            return {};
+        }
+        if (!sys::file_exists(to)) return write_whole_file(to, bytes, err) ? to : std::string();
         if (sys::file_size(to) == bytes.size() && sys::read_all(to) == bytes) return to;
     }
 }
-
-}  // namespace
 
 Code mend_record_count(std::string_view name, RecordCount* found,
                        const std::function<void(const RecordCount&)>& before_change) {
@@ -102,29 +104,34 @@ Code mend_record_count(std::string_view name, RecordCount* found,
     const std::string_view payload = tail.ends_with(detail::kEndOfFile)
                                          ? std::string_view(tail).substr(0, tail.size() - 1)
                                          : std::string_view(tail);
+    auto write_failed = [found](int err) {
+        if (found) found->error = err;
+        return Code::write_failed;
+    };
     if (payload.size() >= layout.record_len) {
-        plan.kept_in = keep_beside(dbf, tail);
-        if (plan.kept_in.empty()) return Code::write_failed;
+        int err = 0;
+        plan.kept_in = keep_cut_bytes(dbf, tail, &err);
+        if (plan.kept_in.empty()) return write_failed(err);
     }
     if (before_change) before_change(plan);
     const char eof = detail::kEndOfFile;
     // The end byte first: a stop before the cut leaves the same tail to cut.
     if ((plan.cut > 0 || c == Code::length_mismatch) &&
         (!file.write_at(end, &eof, 1) || !file.truncate(end + 1)))
-        return Code::write_failed;
+        return write_failed(detail::take_os_error());
     if (plan.kept != plan.counted) {
         // Its indexes lack the keys of records counted now, or hold those cut away.
         const std::uint8_t mark = 1;
         if (layout.production && !file.write_at(detail::kInChangeByte, &mark, 1))
-            return Code::write_failed;
+            return write_failed(detail::take_os_error());
         // The count last: a stop before it leaves the count as it was, and
         // the next mend finds the same records.
         std::uint8_t h[7];
         detail::put_today(h);
         detail::put32(h + 3, plan.kept);
-        if (!file.write_at(1, h, sizeof h)) return Code::write_failed;
+        if (!file.write_at(1, h, sizeof h)) return write_failed(detail::take_os_error());
     }
-    if (!file.sync()) return Code::write_failed;
+    if (!file.sync()) return write_failed(detail::take_os_error());
     if (found) *found = plan;
     return Code::ok;
 }

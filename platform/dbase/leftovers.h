@@ -20,6 +20,8 @@ struct RecordCount {
     // Where the bytes cut are kept when they are as long as a record or
     // longer: they may hold records this engine cannot read.
     std::string kept_in;
+    // The system's error number when a write failed (no space left, ...).
+    int error = 0;
 };
 
 // Brings a table's record count to the whole records its file holds, each
@@ -37,7 +39,9 @@ struct RecordCount {
 // the table does, so that a line it writes survives a stop in between. ok,
 // changing nothing, when the count fits and nothing follows the records; a
 // header that does not hold together gets the code an open refuses it with,
-// and the file stays as it was. Reports nothing.
+// and the file stays as it was. Bytes that are to be kept and cannot be are
+// not cut: nothing changes then (write_failed, `found->error` saying why).
+// Reports nothing.
 Code mend_record_count(std::string_view name, RecordCount* found = nullptr,
                        const std::function<void(const RecordCount&)>& before_change = {});
 
@@ -51,9 +55,18 @@ std::string free_name_beside(std::string_view name, std::string_view ext);
 // Gives a file a name no file has yet, never replacing one, and flushes the
 // folder; false when that failed.
 bool rename_to_new_name(std::string_view from, std::string_view to);
+// Keeps bytes cut from a table whole under the first free name beside it
+// ("V7STAT.CUT", "V7STAT.CU1", ...), or under the name that holds them
+// already (a stop came after they were kept, before the cut). The name, or
+// empty when they could not be kept (`err` then says why).
+std::string keep_cut_bytes(std::string_view table, std::string_view bytes, int* err = nullptr);
 
 // The work file beside a table or index file of that name.
 std::string work_file_of(std::string_view name);
+// Whether a file name is that of the work file the engine writes whole
+// beside a table or its index before renaming it into place (a pack); a
+// stop of the program in between leaves it behind, of no use to anyone.
+bool is_table_work_file(std::string_view name);
 // Whether a folder name is that of the folder in which a create makes a
 // table whole before naming it into place ("NAME.DBF.NEW"); a stop in
 // between leaves it behind, and nothing reads it.

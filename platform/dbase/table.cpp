@@ -14,6 +14,7 @@
 #include "platform/dbase/dbase.h"
 #include "platform/dbase/format.h"
 #include "platform/dbase/layout.h"
+#include "platform/dbase/leftovers.h"
 #include "platform/dbase/mdx.h"
 #include "platform/sys/paths.h"
 
@@ -138,15 +139,23 @@ Code read_layout(const File& file, TableLayout& out) {
         out.fields.push_back(std::move(f));
     }
     if (out.fields.empty() || offset + 1 != out.record_len) return Code::bad_header;
-    // The terminator ends the header right after the last field, as every
-    // table is written: a header length that says otherwise would put every
-    // record somewhere else.
-    if (pos + 1 != out.header_len || head[pos] != 0x0D) return Code::bad_header;
+    if (pos >= out.header_len || head[pos] != 0x0D) return Code::bad_header;
 
     // The record count is checked against the file length before it is used.
     // Bytes past the counted records are an append that never returned: the
     // count stands and they are cut at the next write.
     const std::uint64_t expected = out.header_len + std::uint64_t(out.count) * out.record_len;
+    // Other writers leave bytes after the terminator (dBase III a 0x00). A
+    // header length past the terminator is taken where the file holds the
+    // records it counts after it, the first beginning with a deletion flag:
+    // otherwise the length may be what is wrong, and every record would be
+    // read from the wrong place.
+    if (pos + 1 != out.header_len) {
+        char flag = ' ';
+        if (size < expected || (out.count > 0 && (!file.read_at(out.header_len, &flag, 1) ||
+                                                  (flag != ' ' && flag != '*'))))
+            return Code::bad_header;
+    }
     return size < expected ? Code::length_mismatch : Code::ok;
 }
 }  // namespace detail
@@ -438,6 +447,17 @@ Code Table::cut_unfinished_append(bool* cut) {
     char last = kEndOfFile;
     const std::uint64_t size = file().size();
     if (size > end && (size != end + 1 || !file().read_at(end, &last, 1) || last != kEndOfFile)) {
+        // One unfinished append leaves at most a record and its end byte;
+        // more is no append of ours (records counted by a header that
+        // storage damage set back), and is cut only once it is kept.
+        if (size - end > record_len_ + 1) {
+            std::string tail(size - end, '\0');
+            if (!file().read_at(end, tail.data(), tail.size())) return Code::read_failed;
+            const std::string kept = keep_cut_bytes(name_, tail);
+            if (kept.empty()) return Code::write_failed;
+            ctx_->log(name_ + ": " + std::to_string(tail.size()) +
+                      " bytes after its counted records were cut off and kept in " + kept);
+        }
         char eof = kEndOfFile;
         if (!file().truncate(end) || !file().write_at(end, &eof, 1)) return Code::write_failed;
         if (cut) *cut = true;
@@ -734,6 +754,9 @@ Code Table::pack() {
     if (shared_.use_count() > 1) return fail(Code::in_use, "Packing");
     Code c = commit();
     if (failed(c)) return c;
+    // The new file takes the counted records only: what follows them goes
+    // by the rule of every change.
+    if (failed(c = cut_unfinished_append())) return fail(c, "Packing");
     // Up to 1 MB at a time; a small table needs no more than itself.
     const std::uint32_t per_chunk =
         std::max<std::uint32_t>(1, std::min<std::uint32_t>((1u << 20) / record_len_, count()));

@@ -345,6 +345,26 @@ bool write_all(std::string_view path, std::string_view bytes) {
     return ok;
 }
 
+WholeWrite replace_whole(std::string_view path, std::string_view work, std::string_view bytes,
+                         const char* mode, int* err) {
+    auto failed = [err](WholeWrite r, int e) {
+        if (err) *err = e;
+        return r;
+    };
+    std::FILE* f = open_file(work, mode);
+    if (!f) return failed(WholeWrite::cannot_create, errno);
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    ok = flush_to_disk(f) && ok;
+    int e = ok ? 0 : errno;
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok && e == 0) e = errno;
+    ok = ok && replace_file(work, path) == 0;
+    if (!ok && e == 0) e = errno;
+    if (ok) return WholeWrite::done;
+    remove_file(work);
+    return failed(WholeWrite::write_failed, e);
+}
+
 namespace detail {
 
 void set_write_hook(void (*hook)()) {

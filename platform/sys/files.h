@@ -91,6 +91,15 @@ std::string reason_line(int err);
 std::optional<std::string> read_all(std::string_view path);  // bytes as stored
 bool write_all(std::string_view path, std::string_view bytes);
 
+enum class WholeWrite { done, cannot_create, write_failed };
+// A file the program rewrites: the bytes go to `work` beside it (mode "w",
+// text with CR LF, or "wb"), flushed to the disk, which is then renamed
+// over `path`, so a stop or a full disk at any point leaves the old file or
+// the new one, whole. On failure the work file goes; `err`, when given,
+// takes the system's error number.
+WholeWrite replace_whole(std::string_view path, std::string_view work, std::string_view bytes,
+                         const char* mode, int* err = nullptr);
+
 namespace detail {
 // Tests: called before each write of a file by the operations above, and by
 // the jobs that must survive a crash at any write; the hook may end the

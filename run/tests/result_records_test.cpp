@@ -14,6 +14,7 @@
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/temp_dir.h"
+#include "platform/sys/testing/file_size_limit.h"
 #include "platform/sys/testing/run_command.h"
 #include "run/links.h"
 #include "run/run_state.h"
@@ -169,7 +170,8 @@ TEST_F(ResultRecords, MissingTableIsSaidOnceWithItsCause) {
         ASSERT_EQ(boxes.shown().size(), 1u);
         EXPECT_EQ(boxes.shown()[0].kind, BoxKind::Error);
         EXPECT_EQ(boxes.shown()[0].text,
-                  "V7STAT.DBF cannot be created in C:\\GONE\\:\nNo such file or directory");
+                  "V7STAT.DBF cannot be created in C:\\GONE\\:\nNo such file or directory\nThe Run "
+                  "mode stores every result there and does not start without it.");
     }
     {
         // A read-only data folder is named with the system's reason. Root
@@ -185,7 +187,8 @@ TEST_F(ResultRecords, MissingTableIsSaidOnceWithItsCause) {
             EXPECT_EQ(open_stat_table(), 1);
             ASSERT_EQ(boxes.shown().size(), 1u);
             EXPECT_EQ(boxes.shown()[0].text,
-                      "V7STAT.DBF cannot be created in C:\\RES\\:\nPermission denied");
+                      "V7STAT.DBF cannot be created in C:\\RES\\:\nPermission denied\nThe Run mode "
+                      "stores every result there and does not start without it.");
             EXPECT_FALSE(sys::file_exists("C:\\RES\\V7STAT.DBF"));
         }
         std::filesystem::permissions(res, std::filesystem::perms::owner_write,
@@ -409,15 +412,63 @@ TEST_F(ResultTableOpen, ATableThatDoesNotHoldTogetherIsSetAsideAndMadeAnew) {
             EXPECT_NE(open_stat_table(), 0);
         }
         ASSERT_EQ(boxes.shown().size(), 1u);
-        EXPECT_EQ(
-            boxes.shown()[0].text,
-            "V7STAT.DBF exists but cannot be opened: C:\\RES\\V7STAT.DBF\nResource temporarily "
-            "unavailable" +
-                std::string(own ? "\nNo result of this type can be stored there." : ""));
+        EXPECT_EQ(boxes.shown()[0].text,
+                  "V7STAT.DBF exists but cannot be opened: C:\\RES\\V7STAT.DBF\nResource "
+                  "temporarily unavailable" +
+                      std::string(own ? "\nNo result of this type can be stored there."
+                                      : "\nThe Run mode stores every result there and does not "
+                                        "start without it."));
+        EXPECT_EQ(run_state.stat_table_refused, !own);
         EXPECT_EQ(file("C:\\RES\\V7STAT.DBF"), three);
         EXPECT_FALSE(sys::file_exists("C:\\RES\\V7STAT.BAD"));
         other_program.close();
         ASSERT_EQ(sys::remove_file("C:\\RES\\V7STAT.DBF"), 0);
+    }
+}
+
+// Two whole records after the three counted, then zeros that no writer
+// leaves, on a disk too full to keep the zeros beside the table: nothing is
+// cut, the box and the change log say why, and the table is not used (its
+// first write would cut the records its count leaves out). With room, the
+// next open mends it.
+TEST_F(ResultTableOpen, ATableThatCannotBeMendedIsNeitherCutNorUsed) {
+    for (bool own : {false, true}) {
+        SCOPED_TRACE(own ? "the type's own folder" : "the Results folder");
+        use_own_folder(own);
+        std::string table = three_units();
+        const int width = dbf_record_width(table);
+        const std::size_t end = table.size() - 1;
+        table = table.substr(0, end) + table.substr(end - 2 * width, 2 * width) +
+                std::string(3000, '\0');
+        ASSERT_TRUE(sys::write_all("C:\\RES\\V7STAT.DBF", table));
+        ASSERT_TRUE(sys::write_all("C:\\HOME\\LOG\\V7_LOG.TXT", ""));
+        {
+            BoxScript boxes;
+            sys::testing::FileSizeLimit full(1500);
+            EXPECT_FALSE(enter_run(own));
+            ASSERT_EQ(boxes.shown().size(), 1u);
+            EXPECT_EQ(boxes.shown()[0].kind, BoxKind::Error);
+            EXPECT_EQ(boxes.shown()[0].text,
+                      "C:\\RES\\V7STAT.DBF could not be mended: File too large\nNothing of it was "
+                      "cut; no result can be stored there until it is.");
+        }
+        EXPECT_EQ(file("C:\\RES\\V7STAT.DBF"), table);
+        EXPECT_FALSE(sys::file_exists("C:\\RES\\V7STAT.CUT"));
+        EXPECT_NE(change_log().find("Results table could not be mended (File too large); nothing "
+                                    "of it was cut: C:\\RES\\V7STAT.DBF"),
+                  std::string::npos)
+            << change_log();
+
+        BoxScript boxes;
+        EXPECT_TRUE(enter_run(own));
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].kind, BoxKind::Warning);
+        EXPECT_EQ(file("C:\\RES\\V7STAT.CUT"), std::string(3000, '\0'));
+        ASSERT_TRUE(write_stat_result(g_typedb.loaded, rec, 0));
+        EXPECT_EQ(run_state.dbf_record_number[0], 6);
+        close_stat_table();
+        for (const char* f : {"C:\\RES\\V7STAT.DBF", "C:\\RES\\V7STAT.CUT"})
+            ASSERT_EQ(sys::remove_file(f), 0);
     }
 }
 

@@ -58,9 +58,9 @@ class Links : public ::testing::Test {
 
 TEST_F(Links, ShellInstallsEveryEntryOfEveryTable) {
     const std::vector<std::string> before = missing_links();
-    EXPECT_EQ(before.size(), 111u);  // the check sees every entry of an empty table
+    EXPECT_EQ(before.size(), 112u);  // the check sees every entry of an empty table
     EXPECT_EQ(before.front(), "typedb.max_frequency");
-    EXPECT_EQ(before[40], "rundisplay.write_ave_log_line");
+    EXPECT_EQ(before[41], "rundisplay.write_ave_log_line");
     EXPECT_EQ(before.back(), "shell.control_panel");
     for (const char* entry :
          {"curves.point_frequency_table", "run.measured_re", "run.learn_adaptive_limits",
@@ -78,6 +78,7 @@ TEST_F(Links, InstalledEntriesAnswerFromTheirOwners) {
     // The results table is the run's.
     EXPECT_EQ(g_typedb_links.prepare_stat_table, &prepare_stat_table);
     EXPECT_EQ(g_typedb_links.stat_file_answer, &run_state.stat_file_answer);
+    EXPECT_EQ(g_typedb_links.stat_table_refused, &run_state.stat_table_refused);
     EXPECT_EQ(g_typedb_links.open_ai_setup_table(), 0);
     // Without the Setup modes no reference unit was measured: the openers
     // that need one stay closed.

@@ -61,6 +61,7 @@ class ProgramRun {
         for (const auto& [name, value] : environment)
             env.insert(QString::fromStdString(name), QString::fromStdString(value));
         process_->setProcessEnvironment(env);
+        if (in_child) process_->setChildProcessModifier(in_child);
         process_->setWorkingDirectory(QString::fromStdString(home.empty() ? station.home : home));
         process_->setStandardOutputFile(QProcess::nullDevice());
         process_->start(Z950_PROGRAM, {});
@@ -119,6 +120,9 @@ class ProgramRun {
     // Set for the program over the test's own (QT_QPA_PLATFORM=xcb and a
     // DISPLAY put it on a display).
     std::map<std::string, std::string> environment;
+    // Run in the program's process before it starts (a limit of its own);
+    // only calls that are safe after a fork.
+    std::function<void()> in_child;
 
   private:
     static int scaled(int ms) { return static_cast<int>(sys::scaled_ms(ms)); }

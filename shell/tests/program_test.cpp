@@ -22,6 +22,7 @@
 #include "platform/sys/testing/wait_scale.h"
 #include "platform/ui/testing/script_player.h"
 #include "program_run.h"
+#include "results_table.h"
 #include "run/result_records.h"
 #include "settings/access_codes.h"
 #include "settings/settings_state.h"
@@ -739,15 +740,7 @@ TEST(Program, AResultsTableCutInsideItsCountedRecordsIsMendedAtTheNextStart) {
             st.put("Z950-SW.CFG", replaced(st.get("Z950-SW.CFG"), "p18 = ON ", "p18 = AUT"));
         }
         // Three units of an earlier day.
-        dbase::Table* results = ctx.create(c.named, field_infos(stat_table_fields()));
-        ASSERT_TRUE(results);
-        for (const char* type : {"EARLIER-1", "EARLIER-2", "EARLIER-3"}) {
-            ASSERT_EQ(results->append_start(), dbase::Code::ok);
-            results->blank();
-            ASSERT_EQ(results->field("TYPE")->assign(type), dbase::Code::ok);
-            ASSERT_EQ(results->append(), dbase::Code::ok);
-        }
-        ASSERT_EQ(ctx.close_all(), dbase::Code::ok);
+        make_results_table(c.named, {"EARLIER-1", "EARLIER-2", "EARLIER-3"});
         const std::string three = st.get(c.table);
         ASSERT_EQ(dbf_records(three).size(), 3u);
         const size_t width =
@@ -797,16 +790,7 @@ TEST(Program, AnUnreadableResultsTableIsSetAsideAndRunGoesOn) {
     ProgramRun prog;
     StationCopy& st = prog.station;
     const std::string table = "drives/c/V7/DATA/V7STAT.DBF";
-    {
-        dbase::Context ctx;
-        dbase::Table* results =
-            ctx.create("C:\\V7\\DATA\\V7STAT", field_infos(stat_table_fields()));
-        ASSERT_TRUE(results);
-        ASSERT_EQ(results->append_start(), dbase::Code::ok);
-        ASSERT_EQ(results->field("TYPE")->assign("EARLIER-1"), dbase::Code::ok);
-        ASSERT_EQ(results->append(), dbase::Code::ok);
-        ASSERT_EQ(ctx.close_all(), dbase::Code::ok);
-    }
+    make_results_table("C:\\V7\\DATA\\V7STAT", {"EARLIER-1"});
     std::string damaged = st.get(table);
     damaged[0] = '\xff';
     st.put(table, damaged);

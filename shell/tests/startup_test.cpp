@@ -636,7 +636,7 @@ TEST_F(StartUp, BoxesNameTheProgramFoldersFilesByTheirNamesInIt) {
          "The change log LOG\\V7_LOG.TXT could not be read.\nLOG\\V7_LOG.TXT\nIs a directory"},
         {"Z950-HW.CFG~", [&] { write_hw_config_file(station.home); },
          "ERROR: create z950-hw-config-file ??\nZ950-HW.CFG\nIs a directory"},
-        {"Z950-DEF.CFG", [] { write_default_types(); },
+        {"Z950-DEF.CFG~", [] { write_default_types(); },
          "-div2 5, ERROR: no def-config-file found ??\nZ950-DEF.CFG\nIs a directory"},
     };
     for (const Case& c : cases) {

@@ -47,6 +47,8 @@ class TypeDbState : public ::testing::Test {
         l.reset_type_state_for_new_type = [] {};
         l.prepare_stat_table = l.open_stat_table = l.close_stat_table = succeed;
         l.stat_file_answer = &no_answer;
+        static const bool usable = false;
+        l.stat_table_refused = &usable;
         for (Step* step :
              {&l.open_ai_setup_table, &l.open_ai_curve_table, &l.open_log_ai_setup_table,
               &l.open_log_ai_curve_table, &l.reindex_ai_setup_table, &l.reindex_ai_curve_table,

@@ -1,11 +1,17 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "platform/sys/paths.h"
+#include "platform/sys/testing/file_size_limit.h"
 #include "sample_records.h"
 #include "table_fixture.h"
+#include "typedb/current_type.h"
 #include "typedb/curve_buffers.h"
 #include "typedb/curve_table.h"
 #include "typedb/curve_text.h"
@@ -407,6 +413,34 @@ TEST_F(TablesTest, GroupThatCannotOpenATableEndsFatally) {
     }
 }
 
+// A reference table another program holds is no damage: its box names it
+// with the system's reason, the mode is not entered and nothing ends; once
+// it is free the mode opens.
+TEST_F(TablesTest, AReferenceTableAnotherProgramHoldsKeepsTheModeClosed) {
+    open_new_setup_group();
+    ASSERT_EQ(close_setup_tables(), 0);
+    const std::string before = *sys::read_all(ref("V7SETUP.DBF"));
+    const int held = ::open(sys::to_native(ref("V7SETUP.DBF")).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    for (auto open : {open_setup_tables, open_run_tables, open_util_tables}) {
+        BoxScript boxes;
+        EXPECT_EQ(open(), 1);
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].kind, BoxKind::Error);
+        EXPECT_EQ(boxes.shown()[0].text, "The table " + ref("V7SETUP.DBF") +
+                                             " exists but can not be opened.\nResource "
+                                             "temporarily unavailable\nIt is left as it is.");
+        EXPECT_EQ(g_typedb.tables.setup.table, nullptr);
+    }
+    ::close(held);
+    EXPECT_EQ(sys::read_all(ref("V7SETUP.DBF")), before);
+    BoxScript boxes;
+    ASSERT_EQ(open_setup_tables(), 0);
+    EXPECT_TRUE(boxes.shown().empty());
+    ASSERT_EQ(close_setup_tables(), 0);
+}
+
 TEST_F(TablesTest, MissingReferenceFolderIsSaidOnceThenEndsFatally) {
     ASSERT_TRUE(std::filesystem::remove_all(sys::to_native("C:\\V7")) > 0);
     for (auto open : {open_setup_tables, open_run_tables, open_util_tables}) {
@@ -547,6 +581,95 @@ TEST_F(TablesTest, GroupCloseWritesTheDefaultTypes) {
     EXPECT_STREQ(g_typedb.default_type_name[0], "TWO WORDS");
     EXPECT_STREQ(g_typedb.default_type_name[1], "");
     EXPECT_STREQ(g_typedb.default_type_name[2], "THIRD");
+}
+
+// The default types are written whole beside the file and renamed into
+// place: a disk too full for them leaves the file as it was, and the fatal
+// box names the file and why.
+TEST_F(TablesTest, DefaultTypesThatCannotBeWrittenLeaveTheOldFile) {
+    const std::string old = "FIRST       \r\nSECOND      \r\nTHIRD       \r\n";
+    ASSERT_TRUE(sys::write_all("C:\\HOME\\Z950-DEF.CFG", old));
+    open_new_setup_group();
+    copy_text(g_typedb.loaded.type_name[0], NAME_SIZE, "NEW         ");
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::Cancel);
+    {
+        sys::testing::FileSizeLimit full(10);
+        write_default_types();
+    }
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].kind, BoxKind::FatalError);
+    EXPECT_EQ(boxes.shown()[0].text,
+              "-div2 6, ERROR: write def-config-file ??\nC:\\HOME\\Z950-DEF.CFG\nFile too large");
+    EXPECT_EQ(sys::read_all("C:\\HOME\\Z950-DEF.CFG"), old);
+    EXPECT_FALSE(sys::file_exists("C:\\HOME\\Z950-DEF.CFG~"));
+    ASSERT_EQ(close_setup_tables(), 0);
+    EXPECT_EQ(sys::read_all("C:\\HOME\\Z950-DEF.CFG"), "NEW         \r\nSECOND\r\nTHIRD\r\n");
+}
+
+// What storage damage leaves of the file is named when a mode reads it, a
+// copy kept, and only the lines that are whole text preselect their types.
+TEST_F(TablesTest, AnEmptyOrDamagedDefaultTypesFileIsNamed) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* names[3];
+        std::string shown;
+    } cases[] = {
+        {"empty",
+         "",
+         {"", "", ""},
+         "ERROR: Z950-DEF.CFG is damaged:\n  the file is empty\nNo type is preselected where it "
+         "names none; the file is written anew when the mode ends."},
+        {"zeros in its second line",
+         std::string("FIRST\r\n\0\0\0\0\r\nTHIRD\r\n", 20),
+         {"FIRST", "", "THIRD"},
+         "ERROR: Z950-DEF.CFG is damaged:\n  line 2 holds bytes that are no text (it is not "
+         "read)\nThe damaged file is kept as Z950-DEF.CFG.bad.\nNo type is preselected where it "
+         "names none; the file is written anew when the mode ends."},
+        {"whole", "FIRST\r\n\r\nTHIRD\r\n", {"FIRST", "", "THIRD"}, ""},
+    };
+    open_new_setup_group();
+    ASSERT_EQ(close_setup_tables(), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(sys::write_all("C:\\HOME\\Z950-DEF.CFG", c.bytes));
+        sys::remove_file("C:\\HOME\\Z950-DEF.CFG.bad");
+        BoxScript boxes;
+        ASSERT_EQ(open_setup_tables(), 0);
+        ASSERT_EQ(boxes.shown().size(), c.shown.empty() ? 0u : 1u);
+        if (!c.shown.empty()) {
+            EXPECT_EQ(boxes.shown()[0].kind, BoxKind::Error);
+            EXPECT_EQ(boxes.shown()[0].text, c.shown);
+        }
+        for (int s = 0; s < 3; ++s) EXPECT_STREQ(g_typedb.default_type_name[s], c.names[s]) << s;
+        EXPECT_EQ(
+            sys::read_all("C:\\HOME\\Z950-DEF.CFG.bad"),
+            c.shown.find(".bad") != std::string::npos ? std::optional(c.bytes) : std::nullopt);
+        ASSERT_EQ(close_setup_tables(), 0);
+    }
+}
+
+// A results table the Run mode cannot use was said by its own step: the
+// Run group opens nothing more and ends nothing; Setup goes on without it.
+TEST_F(TablesTest, ARefusedResultsTableKeepsTheRunModeClosedWithoutAFatalEnd) {
+    static const bool refused = true;
+    g_typedb_links.stat_table_refused = &refused;
+    static int opened = 0;
+    opened = 0;
+    g_typedb_links.open_stat_table = [] {
+        ++opened;
+        return std::int16_t{1};
+    };
+    open_new_setup_group();
+    ASSERT_EQ(close_setup_tables(), 0);
+    BoxScript boxes;
+    EXPECT_EQ(open_run_tables(), 1);
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(g_typedb.tables.setup.table, nullptr);
+    ASSERT_EQ(open_setup_tables(), 0);
+    ASSERT_EQ(close_setup_tables(), 0);
 }
 
 }  // namespace

@@ -484,13 +484,8 @@ Settings read_settings_file(std::vector<std::string>* problems) {
 }
 
 bool write_settings_file(const Settings& s) {
-    std::string path = (sys::station_dir() / kSettingsFile).string();
-    std::FILE* f = sys::open_file(path, "w");
-    if (!f) return false;
-    std::string text = format_settings(s);
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    ok = std::fclose(f) == 0 && ok;
-    return ok;
+    const std::string path = (sys::station_dir() / kSettingsFile).string();
+    return sys::replace_whole(path, path + "~", format_settings(s), "w") == sys::WholeWrite::done;
 }
 
 }  // namespace audio::sim

@@ -281,5 +281,83 @@ TEST_F(CompatTest, TablesWrittenByShapelib) {
                                         "AMOUNT: -3.00   ", ""}));
 }
 
+// A table as dBase III and other writers leave it, by hand in Python: bytes
+// after the header's terminator that its length counts, and then the
+// records. argv: path, padding bytes, the header length's error (0: the
+// length the padding gives), records (NAME, VAL), count in the header (-1:
+// as many), an end byte (1 or 0).
+constexpr char kPaddedTableWriter[] = R"(
+import struct, sys
+path, pad, shift, rows, count, eof = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), \
+    int(sys.argv[4]), int(sys.argv[5]), int(sys.argv[6])
+fields = [(b"NAME", b"C", 10), (b"VAL", b"N", 5)]
+length = 1 + sum(w for _, _, w in fields)
+header = 32 + 32 * len(fields) + 1 + pad
+records = b"".join(b" " + (b"ROW-%d" % i).ljust(10) + (b"%d" % (i * 7)).rjust(5) for i in range(rows))
+out = struct.pack("<B3BIHH20x", 3, 124, 2, 29, rows if count < 0 else count, header + shift, length)
+for name, kind, width in fields:
+    out += name.ljust(11, b"\0") + kind + b"\0" * 4 + bytes([width, 0]) + b"\0" * 14
+out += b"\r" + b"\0" * pad + records + (b"\x1a" if eof else b"")
+open(path, "wb").write(out)
+)";
+
+// Bytes after the terminator are read past where the file holds the
+// records the header counts; where the file says the header length is
+// wrong the table is refused, and nothing in it changes.
+TEST_F(CompatTest, TablesWithBytesAfterTheirHeaderFromOtherWriters) {
+    std::ofstream((dir / "padded.py").string()) << kPaddedTableWriter;
+    struct Case {
+        const char* what;
+        int pad, shift, rows, count, eof;
+        Code open;
+    } cases[] = {
+        {"one 0x00 after the terminator", 1, 0, 3, -1, 1, Code::ok},
+        {"no end byte", 1, 0, 3, -1, 0, Code::ok},
+        {"a long run of padding", 263, 0, 2, -1, 1, Code::ok},
+        {"no records", 1, 0, 0, -1, 1, Code::ok},
+        {"an unfinished append after the records", 1, 0, 3, 2, 1, Code::ok},
+        {"a length one past where the records begin", 0, 1, 3, -1, 1, Code::bad_header},
+        {"fewer records than counted", 1, 0, 2, 3, 1, Code::bad_header},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = native("C:\\PADDED.DBF");
+        ASSERT_EQ(run("python3 " + quoted((dir / "padded.py").string()) + " " + quoted(path) + " " +
+                      std::to_string(c.pad) + " " + std::to_string(c.shift) + " " +
+                      std::to_string(c.rows) + " " + std::to_string(c.count) + " " +
+                      std::to_string(c.eof)),
+                  "");
+        const std::string before = *sys::read_all("C:\\PADDED.DBF");
+        reports.clear();
+        dbase::Table* t = ctx.open("C:\\PADDED");
+        if (c.open != Code::ok) {
+            EXPECT_FALSE(t);
+            EXPECT_EQ(ctx.error_code(), c.open);
+            EXPECT_EQ(*sys::read_all("C:\\PADDED.DBF"), before);
+            continue;
+        }
+        ASSERT_TRUE(t) << reports.at(0);
+        const long counted = c.count < 0 ? c.rows : c.count;
+        ASSERT_EQ(t->record_count(), counted);
+        for (long r = 1; r <= counted; ++r) {
+            ASSERT_EQ(t->go(r), Code::ok);
+            EXPECT_EQ(t->field("NAME")->text(), "ROW-" + std::to_string(r - 1) + "     ");
+            EXPECT_EQ(t->field("VAL")->to_long(), (r - 1) * 7);
+        }
+        add(t, "OURS", 12);
+        ASSERT_EQ(t->close(), Code::ok);
+        // The header stays as its writer made it, padding and all, and the
+        // other readers find our record where they look for it.
+        const std::string after = *sys::read_all("C:\\PADDED.DBF");
+        const std::size_t header = 32 + 64 + 1 + static_cast<std::size_t>(c.pad);
+        EXPECT_EQ(after.substr(8, header - 8), before.substr(8, header - 8));
+        std::vector<std::string> dump = lines(run("dbfdump -m " + quoted(path)));
+        ASSERT_GE(dump.size(), 4u);
+        EXPECT_EQ(std::vector<std::string>(dump.end() - 4, dump.end()),
+                  (std::vector<std::string>{"Record: " + std::to_string(counted),
+                                            "NAME: OURS      ", "VAL:    12", ""}));
+    }
+}
+
 }  // namespace
 }  // namespace dbase_test

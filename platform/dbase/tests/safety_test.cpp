@@ -21,9 +21,12 @@
 #include "platform/dbase/leftovers.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
+#include "platform/sys/testing/file_size_limit.h"
 
 namespace dbase_test {
 namespace {
+
+using sys::testing::FileSizeLimit;
 
 class SafetyTest : public DbaseTest {
   protected:
@@ -309,6 +312,67 @@ TEST_F(SafetyTest, TheRecordCountIsBroughtToTheWholeRecordsTheFileHolds) {
         ASSERT_EQ(t->seek("NEW"), Code::found);
         ASSERT_EQ(t->close(), Code::ok);
         EXPECT_TRUE(reports.empty());
+    }
+}
+
+// Bytes after the counted records that are more than an unfinished append
+// leaves go aside whole before they are cut, by the start's mend and by the
+// first change of the table alike; where they cannot be kept (a full disk)
+// nothing is cut and nothing changes.
+TEST_F(SafetyTest, BytesPastTheCountAreCutOnlyOnceKept) {
+    make_types();
+    const std::size_t header = dbf.size() - 1 - 200 * 16;
+    const std::string kept_in = "C:\\V7\\REF\\V7SETUP.CUT";
+    // Count 150, 50 whole records after it, then zeros no writer leaves.
+    std::string bytes = dbf.substr(0, dbf.size() - 1) + std::string(40, '\0');
+    put32(bytes, 4, 150);
+    std::vector<std::string> logged;
+    ctx.set_log_hook([&](const std::string& line) { logged.push_back(line); });
+    for (bool room : {false, true}) {
+        SCOPED_TRACE(room ? "room" : "full disk");
+        ASSERT_TRUE(sys::write_all("C:\\V7\\REF\\V7SETUP.DBF", bytes));
+        ASSERT_TRUE(sys::write_all("C:\\V7\\REF\\V7SETUP.MDX", mdx));
+        dbase::RecordCount found;
+        {
+            FileSizeLimit full(room ? bytes.size() * 2 : 10);
+            EXPECT_EQ(dbase::mend_record_count("C:\\V7\\REF\\V7SETUP", &found),
+                      room ? Code::ok : Code::write_failed);
+        }
+        if (room) {
+            EXPECT_EQ(found.kept, 200u);
+            EXPECT_EQ(sys::read_all(kept_in), std::string(40, '\0'));
+            continue;
+        }
+        EXPECT_EQ(found.error, EFBIG);
+        EXPECT_EQ(*sys::read_all("C:\\V7\\REF\\V7SETUP.DBF"), bytes);
+        EXPECT_FALSE(sys::file_exists(kept_in));
+
+        // Not mended, the table is opened and changed: its first change
+        // would cut the 50 records its count leaves out.
+        dbase::Table* t = ctx.open("C:\\V7\\REF\\V7SETUP");
+        ASSERT_TRUE(t);
+        ASSERT_EQ(t->reindex(), Code::ok);
+        reports.clear();
+        ASSERT_EQ(t->append_start(), Code::ok);
+        ASSERT_EQ(t->field("TYPE")->assign("NEW"), Code::ok);
+        {
+            FileSizeLimit full(10);
+            EXPECT_EQ(t->append(), Code::write_failed);
+        }
+        EXPECT_EQ(reports.size(), 1u);
+        EXPECT_EQ(sys::read_all("C:\\V7\\REF\\V7SETUP.DBF").value_or("").substr(16),
+                  bytes.substr(16));
+        EXPECT_FALSE(sys::file_exists(kept_in));
+        EXPECT_TRUE(logged.empty());
+        ASSERT_EQ(t->append(), Code::ok);
+        EXPECT_EQ(t->record_number(), 151);
+        ASSERT_EQ(t->close(), Code::ok);
+        EXPECT_EQ(sys::read_all(kept_in), bytes.substr(header + 150 * 16));
+        ASSERT_EQ(logged.size(), 1u);
+        EXPECT_EQ(logged[0], "C:\\V7\\REF\\V7SETUP.DBF: " + std::to_string(50 * 16 + 40) +
+                                 " bytes after its counted records were cut off and kept in " +
+                                 kept_in);
+        sys::remove_file(kept_in);
     }
 }
 
@@ -709,25 +773,6 @@ TEST_F(SafetyTest, PackKeepsTheTableWhenANewFileCannotBeWritten) {
         EXPECT_FALSE(sys::file_exists(std::string(file) + ".$$$"));
     }
 }
-
-// Files may not grow past `limit` bytes while this lives: a full disk, in effect.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(std::size_t limit) {
-        ::getrlimit(RLIMIT_FSIZE, &old_);
-        handler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit r{static_cast<rlim_t>(limit), old_.rlim_max};
-        EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &r), 0);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, handler_);
-    }
-
-  private:
-    rlimit old_{};
-    void (*handler_)(int) = nullptr;
-};
 
 // 126 keys fill two leaves, so one more key needs a new index page; 4032 keys
 // fill 64 leaves under a full root, so one more needs three.
