@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr int kDigits[AI_KINDS] = {0, 1, 2, 3, 4, 5, 6, 8, 9};
 constexpr int kGroups[AI_KINDS] = {0, 1, 2, 3, 4, 5, 6, 8, 10};
 constexpr int kGroupPoints = 501;
 
@@ -71,7 +70,7 @@ bool buffers_ready(const LoadedType& loaded, int s) {
 }  // namespace
 
 int ai_kind_digit(int k) {
-    return kDigits[k];
+    return AI_KIND_DIGITS[k] - '0';
 }
 int ai_input_offset(int k) {
     return kGroups[k] * kGroupPoints;

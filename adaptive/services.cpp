@@ -9,6 +9,7 @@
 #include "app/change_log_file.h"
 #include "changelog/backup.h"
 #include "changelog/change_log.h"
+#include "typedb/curve_text.h"
 #include "typedb/table_steps.h"
 #include "typedb/typedb_state.h"
 

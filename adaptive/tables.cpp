@@ -99,12 +99,6 @@ constexpr FieldDef kCurveFields[11] = {
     text("DATA8", 200), text("DATA9", 200), text("DATA10", 200),
 };
 
-constexpr const char* kTags[18] = {"a0", "r0", "a1", "r1", "a2", "r2", "a3", "r3", "a4",
-                                   "r4", "a5", "r5", "a6", "r6", "a8", "r8", "a9", "r9"};
-constexpr const char* kReferenceTags[AI_KINDS] = {"a0", "a1", "a2", "a3", "a4",
-                                                  "a5", "a6", "a8", "a9"};
-constexpr const char* kRunTags[AI_KINDS] = {"r0", "r1", "r2", "r3", "r4", "r5", "r6", "r8", "r9"};
-
 bool setup_layout_current(dbase::Table* t) {
     return has_fields(t, {"AI_ON", "AI_NX9", "AI_NR9", "AI_C9X", "AI_C9R"});
 }
@@ -185,13 +179,9 @@ std::span<const FieldDef> ai_setup_fields() {
 }
 
 const char* ai_curve_code_tag(int code) {
-    if (code >= 0 && code < AI_KINDS) return kReferenceTags[code];
-    if (code >= 10 && code < 10 + AI_KINDS) return kRunTags[code - 10];
+    if (code >= 0 && code < AI_KINDS) return ai_curve_tags()[2 * code];
+    if (code >= 10 && code < 10 + AI_KINDS) return ai_curve_tags()[2 * (code - 10) + 1];
     return nullptr;
-}
-
-std::span<const char* const> ai_curve_tags() {
-    return kTags;
 }
 
 std::int16_t check_ai_setup_table() {
@@ -216,18 +206,33 @@ void close_ai_tables() {
     close_table_slot(ai_curve_table_info().main);
 }
 
+namespace {
+
+void clear_ai_members(const RecordPlace& p) {
+    TypeSetup& t = p.loaded->setup;
+    t.AI_ON[p.s] = 0;
+    for (int k = 0; k < AI_KINDS; ++k) {
+        t.ai_count_x[p.s][k] = t.ai_count_r[p.s][k] = 0;
+        t.ai_kind_available[p.s][k] = t.ai_limits_on[p.s][k] = 0;
+    }
+}
+
+}  // namespace
+
 std::int16_t read_ai_setup_record(LoadedType& loaded, const char* type_name, int s) {
     if (s < 0 || s >= SYSTEM_COUNT) return 7;
     dbase::Table* t = g_adaptive.ai_setup_table;
-    const bool stored = seek_type(t, type_name);
-    if (stored && refuses_record(t, type_name, kSetupFields, {&loaded, s, 0})) return 1;
-    loaded.setup.AI_ON[s] = 0;
-    for (int k = 0; k < AI_KINDS; ++k) {
-        loaded.setup.ai_count_x[s][k] = loaded.setup.ai_count_r[s][k] = 0;
-        loaded.setup.ai_kind_available[s][k] = loaded.setup.ai_limits_on[s][k] = 0;
+    const RecordPlace place{&loaded, s, 0};
+    if (!seek_type(t, type_name)) {
+        clear_ai_members(place);
+        return 7;
     }
-    if (!stored) return 7;
-    read_record(TableRecord(t), kSetupFields, {&loaded, s, 0});
+    // The setup read judged the record and named its repairs; a refused
+    // number is said here only to a reader called on its own.
+    if (auto refused = read_record(TableRecord(t), kSetupFields, place, clear_ai_members)) {
+        report_refused_record(t, type_name, *refused);
+        return 1;
+    }
     return 0;
 }
 
@@ -381,6 +386,6 @@ std::int16_t copy_ai_setup_to_log(const char* type_name, const char* backup_name
 }
 
 void copy_ai_curves_to_log(const char* type_name, const char* backup_name) {
-    changelog::copy_type_records(g_adaptive.ai_curve_table, g_adaptive.log_ai_curve_table, kTags,
-                                 type_name, backup_name, false);
+    changelog::copy_type_records(g_adaptive.ai_curve_table, g_adaptive.log_ai_curve_table,
+                                 ai_curve_tags(), type_name, backup_name, false);
 }

@@ -19,9 +19,9 @@ std::span<const FieldDef> ai_setup_fields();
 
 // The key prefix of a curve code: 0..8 the reference averages "a0".."a6",
 // "a8", "a9"; 10..18 the running averages "r0".."r9"; nullptr otherwise.
+// The 18 tags in the order of a type's records are ai_curve_tags()
+// (typedb/curve_text.h).
 const char* ai_curve_code_tag(int code);
-// The 18 tags in the order of a type's records (a then r for each digit).
-std::span<const char* const> ai_curve_tags();
 
 // Mode entry: the index, its reindex rules, the layout upgrade and, for a
 // missing AI_SETUP, the create question; 0, or 1 when the close fails.

@@ -5,6 +5,7 @@
 #include "changelog/sections.h"
 #include "changelog/setup_items.h"
 #include "typedb/ph_setup_table.h"
+#include "typedb/setup_record.h"
 #include "typedb/tables.h"
 #include "typedb/typedb_state.h"
 
@@ -12,32 +13,45 @@ namespace changelog {
 
 namespace {
 
+// POINT of the type's stored V7SETUP record as a read takes it; `otherwise`
+// for a type not stored there.
+std::int16_t stored_point_count(const char* type_name, std::int16_t otherwise) {
+    dbase::Table* setup = g_typedb.tables.setup.table;
+    if (!seek_type(setup, type_name)) return otherwise;
+    return point_count_of(TableRecord(setup)).value_or(otherwise);
+}
+
 constexpr const char* kChannel[4] = {"Ch A", "Ch B", "Ch C", "Ch D"};
 constexpr int kRangeDb[8] = {80, 70, 60, 50, 40, 30, 20, 10};
 
 // The type's PH_SETUP record as the save would store it (read and written
-// again) beside the in-memory setup as the save will store it.
+// again) beside the in-memory setup as the save will store it. The stored
+// record is read on the type's stored point count, which bounds its points,
+// not on the one in memory.
 class PhSides {
   public:
     PhSides(LoadedType& loaded, const char* type_name) {
         const int base = phase_delay_base();
         auto encode = [base](LoadedType& l, RecordOut& r) { encode_ph_setup_record(l, r, base); };
         // Both sides as a read would leave them and the save would store them.
-        auto read_back = [&](const RecordIn& record) -> std::optional<MemoryRecord> {
-            auto kept = std::make_unique<TypeSetup>(loaded.setup);
-            preset_ph_setup(loaded, 0, 0);
-            std::optional<MemoryRecord> out;
-            if (!decode_ph_setup_record(loaded, record, 0, 0, base))
-                out = encode_in_memory(loaded, encode);
-            loaded.setup = *kept;
-            return out;
+        auto read_back_on = [&](std::int16_t points) {
+            return [&loaded, encode, base, points](const RecordIn& record) {
+                auto kept = std::make_unique<TypeSetup>(loaded.setup);
+                loaded.setup.POINT[0] = points;
+                std::optional<MemoryRecord> out;
+                if (!decode_ph_setup_record(loaded, record, 0, 0, base))
+                    out = encode_in_memory(loaded, encode);
+                loaded.setup = *kept;
+                return out;
+            };
         };
         const MemoryRecord held = encode_in_memory(loaded, encode);
-        new_ = read_back(held).value_or(held);
+        new_ = read_back_on(loaded.setup.POINT[0])(held).value_or(held);
         if (!seek_type(g_typedb.tables.ph_setup.table, type_name)) return;
         found_ = true;
+        const std::int16_t stored_points = stored_point_count(type_name, loaded.setup.POINT[0]);
         old_ = stored_as_read(TableRecord(g_typedb.tables.ph_setup.table), ph_setup_fields(),
-                              {&loaded, 0, 0, &base}, held, read_back);
+                              {&loaded, 0, 0, &base}, held, read_back_on(stored_points));
     }
     bool found() const { return found_; }
     long old_value(const char* f) const { return old_.number(f).value_or(0); }

@@ -78,8 +78,7 @@ SetupSides::SetupSides(LoadedType& loaded, const char* type_name) {
     const TableRecord stored(g_typedb.tables.setup.table);
     raw_ = stored_in_memory(stored, setup_fields());
     // Both sides as a read would leave them and the save would store them.
-    const SetupReadContext context{max_frequency(), system_select_per_type(),
-                                   pc_sound_monitor_on()};
+    const SetupReadContext context{max_frequency(), system_select_per_type()};
     auto encode = [](LoadedType& l, RecordOut& r) { encode_setup_record(l, r); };
     auto read_back = [&](const RecordIn& record) -> std::optional<MemoryRecord> {
         auto kept = std::make_unique<TypeSetup>(loaded.setup);

@@ -319,8 +319,7 @@ bool start_stepped_run(int system, int step) {
         engine_state.per_point_levels = 1;
     }
     prepare_run_outputs();
-    if (g_settings.pc_sound_monitor_on == 1 && (loaded.setup.OUT_MUTE[s] & 1))
-        start_monitor_output();
+    if (type_plays_monitor_copy(loaded, s)) start_monitor_output();
     // The callback writes the rings from their start: their pages are
     // present before it runs (a few buffers past the end as the stop comes).
     populate_rings(required_run_length() + 4LL * engine_state.asio_host.preferred_buffer);
@@ -358,8 +357,7 @@ int start_continuous_run() {
     engine_state.io_command_state.store(engine::kContinuous, std::memory_order_release);
     engine_state.monitor_write_pos.store(0, std::memory_order_release);
     prepare_run_outputs();
-    if (g_settings.pc_sound_monitor_on == 1 && (engine_state.loaded->setup.OUT_MUTE[0] & 1))
-        start_monitor_output();
+    if (type_plays_monitor_copy(*engine_state.loaded, 0)) start_monitor_output();
     return start_asio_stream() ? 0 : 1;
 }
 

@@ -281,9 +281,12 @@ int max_frequency_for_rate(int rate) {
     }
 }
 
+bool type_plays_monitor_copy(const LoadedType& loaded, int s) {
+    return g_settings.pc_sound_monitor_on == 1 && (loaded.setup.OUT_MUTE[s] & 1) != 0;
+}
+
 bool monitor_copy_enabled(const LoadedType& loaded) {
-    return engine_state.monitor_copy != nullptr && g_settings.pc_sound_monitor_on == 1 &&
-           (loaded.setup.OUT_MUTE[sys_index()] & 1) != 0;
+    return engine_state.monitor_copy != nullptr && type_plays_monitor_copy(loaded, sys_index());
 }
 
 void clear_generator_slots() {

@@ -36,5 +36,8 @@ bool slot_generator_active(int slot);
 void rearm_feedback_monitor(bool playback);
 // Highest stimulus frequency of a rate.
 int max_frequency_for_rate(int rate);
+// Whether the type of system s asks for the monitor copy (OUT_MUTE bit 0)
+// on a station whose PC monitor output is on; elsewhere the bit is only kept.
+bool type_plays_monitor_copy(const LoadedType& loaded, int s);
 // Whether slot 0 copies its samples for the PC monitor in this run.
 bool monitor_copy_enabled(const LoadedType& loaded);

@@ -7,6 +7,7 @@
 
 #include "app/boxes.h"
 #include "engine/engine_state.h"
+#include "engine/generators.h"
 #include "typedb/typedb_state.h"
 
 namespace {
@@ -69,7 +70,7 @@ int minimum_point_samples(const LoadedType& loaded, int system, int rate) {
         row = 1;
     else if (loaded.setup.tone_burst[s] == 0 && !slow)
         row = 2;
-    else if ((loaded.setup.OUT_MUTE[s] & 1) == 0)
+    else if (!type_plays_monitor_copy(loaded, s))
         row = 3;
     else if (loaded.setup.WAKEUP[s] <= 0)
         row = 4;

@@ -322,7 +322,6 @@ void handle_setup_event(LoadedType& loaded, DialogControls& c, SetupDialogHost& 
     // rule would replace: a stored type opened to be mended must not change
     // where the engineer did not look.
     if (e == EditEvent::FocusLost && st.typed_edits.erase(id) == 0) return;
-    ++st.handling;
+    const HandlingNotification handling;
     if (!handle_general_event(loaded, c, host, id, e)) handle_channel_event(loaded, c, id, e);
-    --st.handling;
 }

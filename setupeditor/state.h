@@ -102,5 +102,15 @@ struct SetupEditorState {
 
 extern SetupEditorState g_setup_editor;
 
+// Marks a notification as being handled for as long as it lives, however
+// the handler ends.
+class HandlingNotification {
+  public:
+    HandlingNotification() { ++g_setup_editor.handling; }
+    ~HandlingNotification() { --g_setup_editor.handling; }
+    HandlingNotification(const HandlingNotification&) = delete;
+    HandlingNotification& operator=(const HandlingNotification&) = delete;
+};
+
 // Filter flag of channel B, C or D (filter index 0, 1, 2).
 int& filter_flag(int f);

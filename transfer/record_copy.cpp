@@ -85,10 +85,6 @@ std::int16_t copy_record_fields(dbase::Table* source, dbase::Table* destination)
     return 0;
 }
 
-std::span<const char* const> ai_curve_key_tags() {
-    return ai_curve_tags();
-}
-
 void append_curves_as(const char* from, const char* to, dbase::Table* src, dbase::Table* dst) {
     copy_curves(type_curve_tags(), true, false, from, to, src, dst, kDbc);
 }

@@ -14,10 +14,6 @@
 // written. Always 0.
 std::int16_t copy_record_fields(dbase::Table* source, dbase::Table* destination);
 
-// The tags of a type's adaptive-limit curves (those of V7CURVE and PH_CURVE
-// are in typedb/curve_text.h).
-std::span<const char* const> ai_curve_key_tags();
-
 // (source name, new name, source table, destination table); names are
 // 12 characters, blank padded.
 void append_curves_as(const char* from, const char* to, dbase::Table* src, dbase::Table* dst);

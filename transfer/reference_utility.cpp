@@ -32,6 +32,7 @@
 #include "typedb/tables.h"
 #include "typedb/text_fields.h"
 #include "typedb/type_change.h"
+#include "typedb/type_check.h"
 #include "typedb/typedb_state.h"
 
 namespace {
@@ -152,22 +153,24 @@ bool valid_type_name_text(std::string_view name) {
 
 MediaTypeCheck check_media_type(const std::string& source, const std::string& base) {
     MediaTypeCheck out;
-    auto scratch = std::make_unique<LoadedType>();
-    const SetupReadContext cx{max_frequency(), system_select_per_type(), pc_sound_monitor_on()};
-    const int phase_base = phase_delay_base();
-    auto take = [&](MediaKind kind, dbase::Table* table, const void* station) {
-        const std::string file = media_file_name(base, media_extension(kind));
-        const TableRecord record(table);
-        const std::span<const FieldDef> fields = media_reference_info(kind).fields;
-        const RecordPlace place{scratch.get(), 0, 0, station};
-        for (const FieldValue& v : check_record_as_read(record, fields, place))
-            (v.refused() ? out.faults : out.repairs).push_back(file + ": " + describe(v));
+    auto file = [&](int kind) {
+        return media_file_name(base, media_extension(static_cast<MediaKind>(kind)));
     };
-
     dbase::Table* dbs = media_table(MEDIA_DBS);
-    take(MEDIA_DBS, dbs, &cx);
     const TableRecord setup(dbs);
-    const std::string setup_file = media_file_name(base, media_extension(MEDIA_DBS));
+    // The set's other tables are open only while each is judged; .DBS stays.
+    auto open = [&](int kind) -> dbase::Table* {
+        const MediaKind k = static_cast<MediaKind>(kind);
+        if (!g_transfer.media.usable[k] || open_media_table(k, base) != 0) return nullptr;
+        return open_media_index(k, temp_index(k)) == 0 ? media_table(k) : nullptr;
+    };
+    auto close = [](int kind) { close_media_table(static_cast<MediaKind>(kind)); };
+    const TypeCheck check = check_stored_type({source, 0, 0, &setup, open, close, true});
+    for (const TypeFinding& f : check.findings) {
+        if (f.table != TABLE_SETUP) continue;
+        (f.refused ? out.faults : out.repairs).push_back(file(f.table) + ": " + f.what);
+    }
+    const std::string setup_file = file(MEDIA_DBS);
     const std::pair<const char*, std::string (*)(std::string_view)> paths[] = {
         {"HELP_FILE", trim_help_file},
         {"DAT_PATH", clean_stored_path},
@@ -180,36 +183,21 @@ MediaTypeCheck check_media_type(const std::string& source, const std::string& ba
         if (!why.empty())
             out.faults.push_back(setup_file + ": " + field + " \"" + path + "\" " + why);
     }
-    for (MediaKind kind : {MEDIA_DBA, MEDIA_DBN, MEDIA_DPS, MEDIA_DIS}) {
-        if (!g_transfer.media.usable[kind] || open_media_table(kind, base) != 0) continue;
-        dbase::Table* table = media_table(kind);
-        if (open_media_index(kind, temp_index(kind)) == 0 && seek_type(table, source))
-            take(kind, table, kind == MEDIA_DPS ? &phase_base : nullptr);
-        close_media_table(kind);
-    }
-    // The points of its curves, as many as its setup reads.
-    const struct {
-        MediaKind kind;
-        std::span<const char* const> tags;
-    } curves[] = {{MEDIA_DBC, type_curve_tags()}, {MEDIA_DPC, ph_curve_tags()}};
-    for (const auto& c : curves) {
-        if (!g_transfer.media.usable[c.kind] || open_media_table(c.kind, base) != 0) continue;
-        if (open_media_index(c.kind, temp_index(c.kind)) == 0)
-            if (const std::optional<std::string> why = type_curves_fault(
-                    media_table(c.kind), c.tags, source, curve_points_of(scratch->setup, 0)))
-                out.faults.push_back(media_file_name(base, media_extension(c.kind)) + ": " + *why);
-        close_media_table(c.kind);
+    for (const TypeFinding& f : check.findings) {
+        if (f.table == TABLE_SETUP) continue;
+        (f.refused ? out.faults : out.repairs).push_back(file(f.table) + ": " + f.what);
     }
     // Then the rules of the type-text import, which would refuse the same
     // type: on the values as the set stores them where the import has no
     // rule that repairs them as the reader does.
     if (out.faults.empty()) {
+        const LoadedType& read = *check.read;
         if (const std::optional<FieldValue> v = stored_value_fault(setup))
             out.faults.push_back(setup_file + ": " + describe(*v));
-        else if (const std::optional<ValueFault> f = type_value_fault(*scratch))
+        else if (const std::optional<ValueFault> f = type_value_fault(read))
             out.faults.push_back(setup_file + ": \"" + f->label + "\" " + f->value + ": " + f->why);
-        for (const FieldFault& f : type_field_faults(*scratch))
-            out.faults.push_back(media_file_name(base, media_extension(f.record)) + ": " + f.what);
+        for (const FieldFault& f : type_field_faults(read))
+            out.faults.push_back(file(f.record) + ": " + f.what);
     }
     return out;
 }
@@ -258,7 +246,7 @@ bool rename_type_as(LoadedType& loaded, const char* old_in, const char* new_in) 
     dbase::Table* ai_setup = g_adaptive.ai_setup_table;
     dbase::Table* ai_curve = g_adaptive.ai_curve_table;
     rename_key(ai_setup, old_name, new_name);
-    rename_curves(ai_curve, ai_curve_key_tags(), old_name, new_name);
+    rename_curves(ai_curve, ai_curve_tags(), old_name, new_name);
     for (dbase::Table* t : {ai_setup, ai_curve})
         if (t) t->flush();
     return change.finish();
@@ -368,7 +356,8 @@ int delete_types_matching(LoadedType& loaded, const char* pattern_in) {
     return static_cast<int>(names.size() - kept.size());
 }
 
-int append_types_to_media(MediaKind kind, const char* pattern) {
+int append_types_to_media(MediaKind kind, const char* pattern,
+                          const std::set<std::string>& left_out) {
     static const char* const kMessages[] = {
         "ERROR in append -.DBS file !!!", "ERROR in append -.DBC file !!!",
         "ERROR in append -.DBA file !!!", "ERROR in append -.DBN file !!!",
@@ -379,7 +368,7 @@ int append_types_to_media(MediaKind kind, const char* pattern) {
     dbase::Table* media = media_table(kind);
     walk(ref, [&] {
         const std::string name = record_name(ref, curve_kind(kind));
-        if (match_type_name(pattern, name.c_str()) != 0) return;
+        if (match_type_name(pattern, name.c_str()) != 0 || left_out.count(name)) return;
         if (!media) {
             show_error(kMessages[kind]);
             return;
@@ -391,9 +380,38 @@ int append_types_to_media(MediaKind kind, const char* pattern) {
     return 0;
 }
 
+namespace {
+
+// The types of the pattern whose own load refuses them, each with why: a set
+// holds none of them, since the copy back would leave them out.
+std::map<std::string, std::vector<std::string>> refused_types(const char* pattern) {
+    std::map<std::string, std::vector<std::string>> refused;
+    dbase::Table* setup = g_typedb.tables.setup.table;
+    const auto tables = open_type_tables();
+    walk(setup, [&] {
+        const std::string name = record_name(setup, false);
+        if (match_type_name(pattern, name.c_str()) != 0) return;
+        const TableRecord record(setup);
+        const TypeCheck check =
+            check_stored_type({name, 0, 0, &record, [&](int t) { return tables[t]; }, {}, true});
+        for (const TypeFinding& f : check.findings)
+            if (f.refused) refused[name].push_back(tables[f.table]->name() + ": " + f.what);
+    });
+    return refused;
+}
+
+}  // namespace
+
 void write_media_set(const char* pattern, const std::string& base,
                      const std::function<void(const std::string&)>& progress) {
     static const char* const kLower[] = {"dbs", "dbc", "dba", "dbn", "dps", "dpc", "dis", "dic"};
+    const std::map<std::string, std::vector<std::string>> refused = refused_types(pattern);
+    std::set<std::string> left_out;
+    std::vector<std::string> lines;
+    for (const auto& [name, faults] : refused) {
+        left_out.insert(name);
+        lines.push_back(left_out_line(name, faults));
+    }
     // The set is made whole in a work folder beside it, then its files are
     // put in place: a crash leaves the set that was there, or the new one.
     const std::string folder = media_work_folder(base);
@@ -414,7 +432,7 @@ void write_media_set(const char* pattern, const std::string& base,
     for (MediaKind kind : kKinds) whole = open_media_table(kind, work) == 0 && whole;
     for (MediaKind kind : kKinds) {
         if (progress) progress(fmt("\nPlease wait - copying %s.%s", base, kLower[kind]));
-        append_types_to_media(kind, pattern);
+        append_types_to_media(kind, pattern, left_out);
         if (dbase::Table* t = media_table(kind)) whole = !dbase::failed(t->flush()) && whole;
     }
     for (MediaKind kind : kKinds) whole = close_media_table(kind) == 0 && whole;
@@ -429,11 +447,14 @@ void write_media_set(const char* pattern, const std::string& base,
     bool placed = true;
     for (std::size_t i = 0; i + 1 < files.size(); i += 2)
         placed = dbase::rename_whole_file(files[i], files[i + 1]) && placed;
-    if (placed && dbase::remove_work_folder(folder) && remove_change_mark()) return;
-    show_error(
-        fmt("The media set %s could not be put in place; it is put in place at the next "
-            "start of the program.",
-            media_file_name(base, ".DBS")));
+    if (!placed || !dbase::remove_work_folder(folder) || !remove_change_mark())
+        show_error(
+            fmt("The media set %s could not be put in place; it is put in place at the next "
+                "start of the program.",
+                media_file_name(base, ".DBS")));
+    if (!lines.empty())
+        show_error("These types were not copied to " + media_file_name(base, ".DBS") +
+                   ", their records cannot be read:\n" + joined(lines, "\n"));
 }
 
 bool open_media_set(const std::string& base) {

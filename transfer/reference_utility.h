@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,13 +31,16 @@ bool rename_type_as(LoadedType& loaded, const char* old_name, const char* new_na
 int delete_types_matching(LoadedType& loaded, const char* pattern);
 
 // Every record of the reference table of `kind` whose type matches the
-// pattern appended to the open media table: 7 when the reference table is
-// empty, else 0.
-int append_types_to_media(MediaKind kind, const char* pattern);
+// pattern, but for the types left out, appended to the open media table: 7
+// when the reference table is empty, else 0.
+int append_types_to_media(MediaKind kind, const char* pattern,
+                          const std::set<std::string>& left_out = {});
 
 // Creates the set of that base name (replacing its files) and appends every
 // matching type of the eight reference tables; `progress` gets each step's
-// note (may be empty).
+// note (may be empty). A type whose own load would refuse it (a number or a
+// curve point its readers refuse) is left out: one box at the end names
+// each and why.
 void write_media_set(const char* pattern, const std::string& base,
                      const std::function<void(const std::string&)>& progress);
 

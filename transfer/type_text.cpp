@@ -165,11 +165,11 @@ void header_section(const LoadedType& loaded, std::string& o, char s) {
     number_line(o, s, "Sync Delay:", num("%2.1f", t.S_DELAY[0] * 0.1).c_str(), "mSec");
     number_line(o, s, "Process Delay:", num("%3.1f", t.P_DELAY[0] * 0.1).c_str(), "mSec");
     text_line(o, s, "Process Output:", t.process_output[0] != 0 ? "On  " : "Off ");
-    const long word = pc_sound_monitor_on() ? t.OUT_MUTE[0] : 0;
-    const long sound = pc_sound_monitor_on() ? t.was_sound[0] : 0;
-    text_line(o, s, "Mute Out:", (word & 2) ? "On" : "Off");
-    text_line(o, s, "Mute Monitor:", (word & 4) ? "On" : "Off");
-    text_line(o, s, "WAS Sound:", sound == 1 ? "On" : "Off");
+    // The type's own word at every station setting, so that its import
+    // elsewhere keeps the mutes.
+    text_line(o, s, "Mute Out:", (t.OUT_MUTE[0] & 2) ? "On" : "Off");
+    text_line(o, s, "Mute Monitor:", (t.OUT_MUTE[0] & 4) ? "On" : "Off");
+    text_line(o, s, "WAS Sound:", t.was_sound[0] == 1 ? "On" : "Off");
     text_line(o, s, "Mute Left:", t.left_out_on[0] != 0 ? "Off" : "On");
     text_line(o, s, "Mute Right:", t.right_out_on[0] != 0 ? "Off" : "On");
     number_line(o, s, "Wakeup Time:", num("%3.1f", t.WAKEUP[0] * 0.1).c_str(), "mSec");

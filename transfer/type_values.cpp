@@ -129,7 +129,7 @@ std::vector<FieldFault> type_field_faults(const LoadedType& loaded) {
     std::vector<FieldFault> faults;
     // The field locators hand out writable members; here they are only read.
     LoadedType& held = const_cast<LoadedType&>(loaded);
-    const SetupReadContext cx{max_frequency(), system_select_per_type(), pc_sound_monitor_on()};
+    const SetupReadContext cx{max_frequency(), system_select_per_type()};
     const int base = phase_delay_base();
     const struct {
         MediaKind record;

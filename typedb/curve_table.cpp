@@ -64,9 +64,11 @@ std::int16_t read_curve_record(const char* type_name, int s, int index, int k) {
     const int n = curve_points_of(g_typedb.loaded.setup, s);
     dbase::Table* t = g_typedb.tables.curve.table;
     if (!seek_key(t, curve_key(tag, type_name))) {
-        if (index == 28 || index == 30 || index == 32)
+        // A limit the type lacks is reset, never the one of the type read
+        // before.
+        if (index == 28 || index == 30 || index == 32 || index == 41)
             reset_area(curve_read_target(g_typedb.loaded.curves, index, s), n, 0);
-        if (index == 29 || index == 31 || index == 33)
+        if (index == 29 || index == 31 || index == 33 || index == 42)
             reset_area(curve_read_target(g_typedb.loaded.curves, index, s), n, CURVE_MAX);
         return 1;
     }

@@ -15,7 +15,7 @@ struct RefTableInfo;
 const RefTableInfo& curve_table_info();
 
 // 0 when read into system s (and chain step k for the band flags); 1 when
-// there is no such record (a missing band or C2 limit is reset first).
+// there is no such record (a missing band, C2 or Hi-2 limit is reset first).
 std::int16_t read_curve_record(const char* type_name, int s, int index, int k);
 // All curves of a type into system s: 1 when one of the eight channel limit
 // curves is missing (nothing after it is read), else 0.

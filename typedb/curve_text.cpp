@@ -68,6 +68,12 @@ std::optional<std::string> curve_scale_fault(const RecordIn& record, std::string
     auto outside = [](const std::string& what, long v) {
         return what + " holds " + std::to_string(v) + ", outside 0.." + std::to_string(CURVE_MAX);
     };
+    for (const char* field : {"LIN_LOG", "MAX"}) {
+        const std::optional<std::string> stored = record.text(field, false);
+        if (const std::optional<std::string> text = stored ? not_a_number(*stored) : std::nullopt)
+            return std::string(tag) + " " + field + " holds \"" + *text +
+                   "\", which is not a number";
+    }
     if (tag == "oc")
         if (const std::optional<long> max = record.number("MAX", false); max && off_scale(*max))
             return outside(std::string(tag) + " MAX", *max);
@@ -277,12 +283,34 @@ std::span<const char* const> type_curve_tags() {
     return kTypeTags;
 }
 
+std::span<const char* const> ai_curve_tags() {
+    static const struct Tags {
+        char text[2 * AI_KINDS][3] = {};
+        const char* tags[2 * AI_KINDS] = {};
+        Tags() {
+            for (int k = 0; k < AI_KINDS; ++k) {
+                for (int side = 0; side < 2; ++side) {
+                    char* t = text[2 * k + side];
+                    t[0] = side == 0 ? 'a' : 'r';
+                    t[1] = AI_KIND_DIGITS[k];
+                    tags[2 * k + side] = t;
+                }
+            }
+        }
+    } kAi;
+    return kAi.tags;
+}
+
 std::span<const char* const> ph_curve_tags() {
     return kPhTags;
 }
 
 const char* ph_curve_tag(int kind) {
     return kind >= 0 && kind < PH_CURVE_KINDS ? kPhTags[kind] : nullptr;
+}
+
+bool ph_curve_is_upper(int kind) {
+    return kind >= 0 && kind < PH_CURVE_KINDS && kPhUpper[kind];
 }
 
 std::int16_t* ph_curve_block(const CurveBuffers& curves, int kind) {

@@ -43,7 +43,8 @@ std::int16_t point_from_field(std::string_view field_text, int i);
 // "ua point 12 (DATA1) holds 9999, outside 0..4095". A point's number is
 // read with its sign here: "-5" lies off the scale, not at 0. A point whose
 // text is not a number (blanks around the digits aside) is named as well:
-// "ua point 12 (DATA1) holds "abcd", which is not a number".
+// "ua point 12 (DATA1) holds "abcd", which is not a number"; and so is a
+// LIN_LOG or MAX whose characters are no number (not_a_number).
 std::optional<std::string> curve_scale_fault(const RecordIn& record, std::string_view tag, int n);
 
 // The points of a curve of n points from a record's DATA fields, and the
@@ -79,9 +80,16 @@ inline constexpr int LIMIT_CURVE_INDEXES[8] = {4, 5, 6, 7, 8, 9, 10, 11};
 // tolerance and demonstration curves, which belong to no type).
 std::span<const char* const> type_curve_tags();
 
+// The curve tags of AI_CURVE, a type's reference average ("a" and the kind's
+// digit) then its running average ("r") of each adaptive-limit kind: a0 r0
+// a1 r1 .. a9 r9.
+std::span<const char* const> ai_curve_tags();
+
 // PH_CURVE kinds 0..8: pu pl tu tl nu bu bl ru rl.
 inline constexpr int PH_CURVE_KINDS = 9;
 const char* ph_curve_tag(int kind);
 std::span<const char* const> ph_curve_tags();
 // The start of a kind's block; point i of system s is at s * 500 + i from it.
 std::int16_t* ph_curve_block(const CurveBuffers& curves, int kind);
+// Whether a kind is an upper limit (its block in upper_limit_x).
+bool ph_curve_is_upper(int kind);

@@ -19,11 +19,12 @@ constexpr const char* kTolNames[30] = {
 };
 
 // TOL_1..TOL_30 into tol[k][s][0..29]; an older layout has only the first 14.
+// A bound the table lacks is none (-1), as in a type without a record.
 template <int... I>
 constexpr std::array<FieldDef, FAVE_FIELD_COUNT> fave_layout(std::integer_sequence<int, I...>) {
     return {
         text("TYPE", 12, type_name_of).write_only(),
-        num(kTolNames[I], 4, at_step_index<&TypeSetup::tol, I>).missing_kept().upgrade_as(-1)...};
+        num(kTolNames[I], 4, at_step_index<&TypeSetup::tol, I>).missing_as(-1).upgrade_as(-1)...};
 }
 
 }  // namespace
@@ -65,10 +66,12 @@ std::int16_t write_fave_record(const char* type_name) {
 }
 
 std::int16_t read_fave_record(const char* type_name, std::int16_t s, int k) {
-    return read_type_record(g_typedb.tables.f_ave.table, type_name, s, k,
-                            [](const RecordIn& r, int s, int k) {
-                                return decode_fave_record(g_typedb.loaded, r, s, k);
-                            });
+    return read_type_record(
+        g_typedb.tables.f_ave.table, type_name, s, k,
+        [](const RecordIn& r, int s, int k) {
+            return decode_fave_record(g_typedb.loaded, r, s, k);
+        },
+        fave_fields());
 }
 
 std::int16_t delete_fave_record(const char* type_name) {

@@ -26,7 +26,7 @@ const RefTableInfo& fave_table_info();
 // The table must be open (the mode's group or open_fave_table).
 std::int16_t write_fave_record(const char* type_name);
 // 0 read into step k of system s; 7 when the table is empty or holds no such
-// type (the bounds stay as they were); 1 when a bound is refused (said).
+// type (the bounds are then none, -1); 1 when a bound is refused (said).
 std::int16_t read_fave_record(const char* type_name, std::int16_t s, int k);
 // 2 or 3 (the seek's answers) when the type is not stored; else the reindex
 // result after the record was deleted and the table packed.

@@ -59,10 +59,14 @@ std::int16_t PH_data_base(const char* type_name, int kind, int target) {
 std::int16_t read_ph_curve_record(const char* type_name, int s, int kind) {
     std::int16_t* block = ph_curve_block(g_typedb.loaded.curves, kind);
     if (!block || s < 0 || s >= SYSTEM_COUNT) return 1;
-    if (!seek_key(g_typedb.tables.ph_curve.table, curve_key(ph_curve_tag(kind), type_name)))
+    const int n = curve_points_of(g_typedb.loaded.setup, s);
+    if (!seek_key(g_typedb.tables.ph_curve.table, curve_key(ph_curve_tag(kind), type_name))) {
+        // A limit the type lacks is reset, never the one of the type read
+        // before.
+        std::fill_n(block + s * 500, n, ph_curve_is_upper(kind) ? 0 : std::int16_t{CURVE_MAX});
         return 1;
-    read_curve_points(TableRecord(g_typedb.tables.ph_curve.table), block + s * 500,
-                      curve_points_of(g_typedb.loaded.setup, s));
+    }
+    read_curve_points(TableRecord(g_typedb.tables.ph_curve.table), block + s * 500, n);
     return 0;
 }
 
@@ -73,10 +77,10 @@ std::int16_t write_ph_curves(const char* type_name) {
 }
 
 std::int16_t read_ph_curves(const char* type_name, int s) {
-    for (int kind = 0; kind < PH_CURVE_KINDS; ++kind) {
-        if (read_ph_curve_record(type_name, s, kind) != 0) return 1;
-    }
-    return 0;
+    std::int16_t missing = 0;
+    for (int kind = 0; kind < PH_CURVE_KINDS; ++kind)
+        if (read_ph_curve_record(type_name, s, kind) != 0) missing = 1;
+    return missing;
 }
 
 std::int16_t delete_ph_curve_record(const char* type_name, int kind) {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "typedb/setup_members.h"
+#include "typedb/setup_record.h"
 #include "typedb/table_steps.h"
 #include "typedb/text_fields.h"
 #include "typedb/typedb_state.h"
@@ -222,7 +223,7 @@ constexpr PhaseDefault kPhaseDefaults[] = {
     {"B_CH",         v(2),       v(2),     v(1)},
     {"B_SMOOTH_D",   v(0),       kNot,     v(0)},
     {"B_STARTPT",    v(0),       v(0),     v(0)},
-    // The copy takes POINT of system 0 as it is loaded at that moment.
+    // The copy takes the type's own POINT from V7SETUP beside the table.
     {"B_ENDPT",      kLast,      kLast,    kLast},
     {"B_GAIN",       v(0),       kNot,     v(0)},
     {"H_ON",         v(0),       v(0),     v(0)},
@@ -275,15 +276,19 @@ void apply_defaults(LoadedType& loaded, Default PhaseDefault::*column, int s, in
     }
 }
 
-long last_point_of_system_0(const RecordIn&) {
-    return g_typedb.loaded.setup.POINT[0] - 1;
+// The last point of the record's own type as its V7SETUP record reads;
+// a new type's without one.
+long last_point_of_own_type(const RecordIn&, const RecordIn* type_setup) {
+    const std::optional<std::int16_t> points =
+        type_setup ? point_count_of(*type_setup) : std::nullopt;
+    return points.value_or(MAX_POINTS) - 1;
 }
 
 Fallback older_layout_value(const FieldDef& f) {
     for (const PhaseDefault& d : kPhaseDefaults) {
         if (std::string_view(d.field) != f.name) continue;
         if (d.older_layout.kind == Default::last_point)
-            return {Fallback::Kind::computed, 0, last_point_of_system_0};
+            return {Fallback::Kind::computed, 0, last_point_of_own_type};
         if (d.older_layout.kind == Default::value) return {Fallback::Kind::value, d.older_layout.v};
     }
     return {Fallback::Kind::value, 0};
@@ -303,12 +308,26 @@ void set_ph_setup_defaults(LoadedType& loaded) {
     apply_defaults(loaded, &PhaseDefault::new_type, 0, 0);
 }
 
-std::optional<FieldValue> decode_ph_setup_record(LoadedType& loaded, const RecordIn& r, int s,
-                                                 int k, int phase_delay_base) {
-    if (auto refused = read_record(r, kFields, {&loaded, s, k, &phase_delay_base})) return refused;
+namespace {
+
+void preset_place(const RecordPlace& p) {
+    preset_ph_setup(*p.loaded, p.s, p.k);
+}
+
+// The THD group's SPL flag and gain follow T_DET and T_IN.
+void derive_thd_scale(LoadedType& loaded, int s, int k) {
     TypeSetup& t = loaded.setup;
     t.spl_scale[s][6] = t.T_DET[k][s] == 1 ? 1 : 0;
     t.spl_gain[s][6] = t.spl_gain[s][t.T_IN[k][s]];
+}
+
+}  // namespace
+
+std::optional<FieldValue> decode_ph_setup_record(LoadedType& loaded, const RecordIn& r, int s,
+                                                 int k, int phase_delay_base) {
+    if (auto refused = read_record(r, kFields, {&loaded, s, k, &phase_delay_base}, preset_place))
+        return refused;
+    derive_thd_scale(loaded, s, k);
     return std::nullopt;
 }
 
@@ -338,7 +357,8 @@ const RefTableInfo& ph_setup_table_info() {
                                    ph_layout_current,
                                    slot_of(g_typedb.tables.ph_setup),
                                    slot_of(g_typedb.tables.log_ph_setup),
-                                   older_layout_value};
+                                   older_layout_value,
+                                   true};
     return info;
 }
 
@@ -355,15 +375,21 @@ std::int16_t prepare_ph_setup_table() {
 std::int16_t read_ph_setup_record(const char* type_name, int s, int k) {
     if (s < 0 || s >= SYSTEM_COUNT || k < 0 || k >= CHAIN_STEPS) return 7;
     dbase::Table* table = g_typedb.tables.ph_setup.table;
-    if (!seek_type_for(table, type_name, s, k)) {
+    if (!seek_type(table, type_name)) {
+        // The preset, and what the table's other fields read as without it:
+        // nothing stays of the type read before.
         preset_ph_setup(g_typedb.loaded, s, k);
+        read_absent_record(kFields, {&g_typedb.loaded, s, k});
+        derive_thd_scale(g_typedb.loaded, s, k);
         return 7;
     }
-    int base = phase_delay_base();
-    // Checked before the preset, so that a refused record changes nothing.
-    if (refuses_record(table, type_name, kFields, {&g_typedb.loaded, s, k, &base})) return 1;
-    preset_ph_setup(g_typedb.loaded, s, k);
-    if (decode_ph_setup_record(g_typedb.loaded, TableRecord(table), s, k, base)) return 1;
+    // The setup read judged the record and named its repairs; a refused
+    // number is said here only to a reader called on its own.
+    const int base = phase_delay_base();
+    if (auto refused = decode_ph_setup_record(g_typedb.loaded, TableRecord(table), s, k, base)) {
+        report_refused_record(table, type_name, *refused);
+        return 1;
+    }
     return 0;
 }
 

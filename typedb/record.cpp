@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "settings/config_text.h"
+#include "settings/file_damage.h"
 
 long Held::number() const {
     switch (kind_) {
@@ -81,23 +82,8 @@ long to_stored(const FieldDef& f, const Held& m) {
     return f.truncate ? static_cast<long>(v) : std::lround(v);
 }
 
-void read_number(const RecordIn& r, const FieldDef& f, const RecordPlace& place) {
+void store_number(const FieldDef& f, long v, const RecordPlace& place) {
     const Held m = f.member ? f.member(place) : Held();
-    long v = 0;
-    if (auto stored = r.number(f.name, !f.optional)) {
-        v = *stored;
-    } else {
-        switch (f.missing.kind) {
-            case Fallback::Kind::kept:
-                return;
-            case Fallback::Kind::held:
-                v = m.number();
-                break;
-            default:
-                v = f.missing.value;
-                break;
-        }
-    }
     if (f.read_rule) v = f.read_rule(v, place);
     if (f.read_hook)
         f.read_hook(v, place);
@@ -105,6 +91,21 @@ void read_number(const RecordIn& r, const FieldDef& f, const RecordPlace& place)
         m.set_real(to_held(f, v));
     else
         m.set_number(v);
+}
+
+// The value of a field the table lacks, before its read rule.
+long missing_value(const FieldDef& f, const RecordPlace& place) {
+    if (f.missing.kind == Fallback::Kind::held) return f.member ? f.member(place).number() : 0;
+    return f.missing.value;
+}
+
+void read_number(const RecordIn& r, const FieldDef& f, const RecordPlace& place) {
+    const std::optional<long> stored = r.number(f.name, !f.optional);
+    store_number(f, stored ? *stored : missing_value(f, place), place);
+}
+
+bool read_field(const FieldDef& f) {
+    return f.read && (f.member || f.read_hook);
 }
 
 // What a stored number of a width can be: a minus sign takes a place.
@@ -122,7 +123,10 @@ bool has_range(const FieldDef& f) {
 
 std::string describe(const FieldValue& v) {
     char text[160];
-    if (v.refused() && v.storage_range)
+    if (!v.no_number.empty())
+        std::snprintf(text, sizeof text, "%s holds \"%s\", which is not a number", v.field,
+                      v.no_number.c_str());
+    else if (v.refused() && v.storage_range)
         std::snprintf(text, sizeof text, "%s holds %ld, which does not fit its field (%ld..%ld)",
                       v.field, v.value, v.lowest, v.highest);
     else if (v.refused())
@@ -133,32 +137,45 @@ std::string describe(const FieldValue& v) {
     return text;
 }
 
+std::optional<std::string> not_a_number(std::string_view t) {
+    const std::size_t first = t.find_first_not_of(' ');
+    if (first == std::string_view::npos) return std::nullopt;
+    const std::string_view v = t.substr(first, t.find_last_not_of(' ') + 1 - first);
+    if (v.find_first_not_of('*') == std::string_view::npos || settings::is_whole_number_text(v))
+        return std::nullopt;
+    return std::string(v);
+}
+
 std::vector<FieldValue> check_record(const RecordIn& r, std::span<const FieldDef> fields,
                                      const RecordPlace& place) {
     std::vector<FieldValue> found;
     for (const FieldDef& f : fields) {
-        if (!f.read || f.type != 'N' || (!f.member && !f.read_hook)) continue;
+        if (f.type != 'N' || !read_field(f)) continue;
         const std::optional<long> stored = r.number(f.name, false);
         if (!stored) continue;
         const auto [lowest, highest] = (f.member ? f.member(place) : Held()).bounds();
         const long read = f.read_rule ? f.read_rule(*stored, place) : *stored;
-        const FieldValue v{f.name,
-                           *stored,
-                           read,
-                           std::max(f.lowest, lowest),
-                           std::min(f.highest, highest),
-                           f.lowest <= lowest && f.highest >= highest};
+        FieldValue v{f.name,
+                     *stored,
+                     read,
+                     std::max(f.lowest, lowest),
+                     std::min(f.highest, highest),
+                     f.lowest <= lowest && f.highest >= highest};
+        if (const std::optional<std::string> text = r.text(f.name, false))
+            v.no_number = not_a_number(*text).value_or("");
         if (v.refused() || (v.repaired() && !f.rule_converts)) found.push_back(v);
     }
     return found;
 }
 
 std::optional<FieldValue> read_record(const RecordIn& r, std::span<const FieldDef> fields,
-                                      const RecordPlace& place) {
+                                      const RecordPlace& place,
+                                      void (*before)(const RecordPlace&)) {
     for (const FieldValue& v : check_record(r, fields, place))
         if (v.refused()) return v;
+    if (before) before(place);
     for (const FieldDef& f : fields) {
-        if (!f.read || (!f.member && !f.read_hook)) continue;
+        if (!read_field(f)) continue;
         if (f.type == 'C') {
             std::string v = r.text(f.name, !f.optional).value_or("");
             if (f.text_rule) v = f.text_rule(v);
@@ -168,6 +185,16 @@ std::optional<FieldValue> read_record(const RecordIn& r, std::span<const FieldDe
         }
     }
     return std::nullopt;
+}
+
+void read_absent_record(std::span<const FieldDef> fields, const RecordPlace& place) {
+    for (const FieldDef& f : fields) {
+        if (!read_field(f) || f.missing.kind == Fallback::Kind::held) continue;
+        if (f.type == 'C')
+            f.member(place).set_text(f.text_rule ? f.text_rule("") : std::string());
+        else
+            store_number(f, f.missing.value, place);
+    }
 }
 
 std::vector<FieldValue> check_record_as_read(const RecordIn& r, std::span<const FieldDef> fields,
@@ -209,7 +236,7 @@ void write_record(RecordOut& w, std::span<const FieldDef> fields, const RecordPl
 }
 
 void copy_record(const RecordIn& source, RecordOut& target, std::span<const FieldDef> fields,
-                 CopyFallback fallback) {
+                 CopyFallback fallback, const RecordIn* type_setup) {
     for (const FieldDef& f : fields) {
         if (!target.has(f.name)) continue;
         if (f.type == 'C') {
@@ -224,7 +251,7 @@ void copy_record(const RecordIn& source, RecordOut& target, std::span<const Fiel
         if (d.kind == Fallback::Kind::value)
             target.set_number(f.name, d.value);
         else if (d.kind == Fallback::Kind::computed)
-            target.set_number(f.name, d.compute(source));
+            target.set_number(f.name, d.compute(source, type_setup));
     }
 }
 

@@ -88,12 +88,14 @@ using WriteHook = long (*)(const RecordPlace&);
 
 class RecordIn;
 
-// The value a field takes when there is none stored.
+// The value a field takes when there is none stored. A computed one is made
+// from the record and from the V7SETUP record of its type (none where the
+// type has none), so that it is the type's own.
 struct Fallback {
-    enum class Kind { none, value, kept, held, computed };
+    enum class Kind { none, value, held, computed };
     Kind kind = Kind::none;
     long value = 0;
-    long (*compute)(const RecordIn& source) = nullptr;
+    long (*compute)(const RecordIn& source, const RecordIn* type_setup) = nullptr;
 };
 
 struct FieldDef {
@@ -121,7 +123,7 @@ struct FieldDef {
     // table lacks it.
     bool optional = false;
     // Read from a table without the field: a value (through the read rule),
-    // the member kept, or the member's value through the read rule.
+    // or the member's value (a table's preset) through the read rule.
     Fallback missing{Fallback::Kind::value, 0};
     // Copied from a table without the field (an older layout): none leaves it
     // blank.
@@ -156,16 +158,13 @@ struct FieldDef {
     constexpr FieldDef missing_as(long v) const {
         return with(&FieldDef::missing, Fallback{Fallback::Kind::value, v});
     }
-    constexpr FieldDef missing_kept() const {
-        return with(&FieldDef::missing, Fallback{Fallback::Kind::kept});
-    }
     constexpr FieldDef missing_held() const {
         return with(&FieldDef::missing, Fallback{Fallback::Kind::held});
     }
     constexpr FieldDef upgrade_as(long v) const {
         return with(&FieldDef::upgrade, Fallback{Fallback::Kind::value, v});
     }
-    constexpr FieldDef upgrade_from(long (*f)(const RecordIn&)) const {
+    constexpr FieldDef upgrade_from(long (*f)(const RecordIn&, const RecordIn*)) const {
         return with(&FieldDef::upgrade, Fallback{Fallback::Kind::computed, 0, f});
     }
 };
@@ -212,25 +211,39 @@ struct FieldValue {
     // The range is only what the member or the field's width holds, which
     // tells a user nothing of the program's own range.
     bool storage_range = false;
+    // The stored characters, where they are no number (refused).
+    std::string no_number = {};
 
-    bool refused() const { return read < lowest || read > highest; }
+    bool refused() const { return !no_number.empty() || read < lowest || read > highest; }
     bool repaired() const { return !refused() && read != value; }
 };
 // "OUT_LEVEL2 holds 9500, outside 0..9000"; "START_FREQ holds 40000, which
-// does not fit its field (-32768..32767)"; a repair: "START_FREQ 3 is read
-// as 5".
+// does not fit its field (-32768..32767)"; "DELAY_TIME holds "5abc", which
+// is not a number"; a repair: "START_FREQ 3 is read as 5".
 std::string describe(const FieldValue& v);
+// The characters of a numeric field, without the blanks around them, where
+// they do not say the number the engine reads from them ("5abc", "1.5",
+// "- 5"); none where they do: blanks, a sign and digits, or the asterisks
+// of a number that did not fit.
+std::optional<std::string> not_a_number(std::string_view stored);
 
 // The stored numbers of the record that the reader refuses, and those its
 // read rules repair, in field order; nothing is stored. Fields the table
-// lacks are not looked at.
+// lacks are not looked at. A number stored as text that is no number is
+// refused with its text.
 std::vector<FieldValue> check_record(const RecordIn& record, std::span<const FieldDef> fields,
                                      const RecordPlace& place);
 // Reads every field marked `read` into its member at the place, unless a
 // stored number is refused: then nothing is stored and the first refused
-// number is returned.
+// number is returned. `before` runs once the record is taken, ahead of its
+// first field (the values a table's missing fields start from).
 std::optional<FieldValue> read_record(const RecordIn& record, std::span<const FieldDef> fields,
-                                      const RecordPlace& place);
+                                      const RecordPlace& place,
+                                      void (*before)(const RecordPlace&) = nullptr);
+// What a type without a record in the table reads: every field takes the
+// value it has when the table lacks it, through its read rule; a field that
+// keeps the held value then keeps what the place holds.
+void read_absent_record(std::span<const FieldDef> fields, const RecordPlace& place);
 // What check_record finds once the record is read into the place (a copy of
 // a type that the caller throws away): a rule that depends on another value
 // of the type (F2_HAR on F2_TYPE) is judged on the one this record gives it,
@@ -248,9 +261,11 @@ void write_record(RecordOut& record, std::span<const FieldDef> fields, const Rec
 // The copy of a record into a table of the current layout: every field by
 // name, unconverted; a field the source lacks takes its `upgrade` value (or
 // the one `fallback` gives, when there is one) and stays blank without one.
+// `type_setup` is the V7SETUP record of the record's type, where a computed
+// value needs it.
 using CopyFallback = Fallback (*)(const FieldDef& field);
 void copy_record(const RecordIn& source, RecordOut& target, std::span<const FieldDef> fields,
-                 CopyFallback fallback = nullptr);
+                 CopyFallback fallback = nullptr, const RecordIn* type_setup = nullptr);
 
 // The entry of a field; nullptr when the layout has none of that name.
 const FieldDef* find_field(std::span<const FieldDef> fields, std::string_view name);

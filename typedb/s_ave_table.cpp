@@ -11,58 +11,58 @@ namespace {
 
 using TS = TypeSetup;
 
-// Values read as they are stored are kept where the table lacks the field;
-// an older layout lacks the six slope fields.
+// A field the table lacks (an older layout lacks the six slope fields) reads
+// as 0, as a type without a record does.
 // clang-format off
 constexpr FieldDef kFields[S_AVE_FIELD_COUNT] = {
     text("TYPE", 12, type_name_of).write_only(),
-    num("SEN_1", 1, at_step_index<&TS::sen_select, 0>).missing_kept().upgrade_as(0),
-    num("SEN_2", 1, at_step_index<&TS::sen_select, 1>).missing_kept().upgrade_as(0),
-    num("SEN_3", 1, at_step_index<&TS::sen_select, 2>).missing_kept().upgrade_as(0),
-    num("SEN_4", 1, at_step_index<&TS::sen_select, 3>).missing_kept().upgrade_as(0),
-    num("SEN_5", 1, at_step_index<&TS::sen_select, 4>).missing_kept().upgrade_as(0),
-    num("AVE_1A", 1, at_step_index<&TS::ave_include, 0>).missing_kept().upgrade_as(0),
-    num("AVE_2A", 1, at_step_index<&TS::ave_include, 1>).missing_kept().upgrade_as(0),
-    num("AVE_3A", 1, at_step_index<&TS::ave_include, 2>).missing_kept().upgrade_as(0),
-    num("AVE_4A", 1, at_step_index<&TS::ave_include, 3>).missing_kept().upgrade_as(0),
-    num("AVE_5A", 1, at_step_index<&TS::ave_include, 4>).missing_kept().upgrade_as(0),
-    num("AVE_1B", 1, at_step_index<&TS::ave_include, 5>).missing_kept().upgrade_as(0),
-    num("AVE_2B", 1, at_step_index<&TS::ave_include, 6>).missing_kept().upgrade_as(0),
-    num("AVE_3B", 1, at_step_index<&TS::ave_include, 7>).missing_kept().upgrade_as(0),
-    num("AVE_4B", 1, at_step_index<&TS::ave_include, 8>).missing_kept().upgrade_as(0),
-    num("AVE_5B", 1, at_step_index<&TS::ave_include, 9>).missing_kept().upgrade_as(0),
-    num("FREQ_1", 7, at_step_index<&TS::sen_freq, 0>).times(100).missing_kept().upgrade_as(0),
-    num("FREQ_2", 7, at_step_index<&TS::sen_freq, 1>).times(100).missing_kept().upgrade_as(0),
-    num("FREQ_3", 7, at_step_index<&TS::sen_freq, 2>).times(100).missing_kept().upgrade_as(0),
-    num("FREQ_4", 7, at_step_index<&TS::sen_freq, 3>).times(100).missing_kept().upgrade_as(0),
-    num("FREQ_5", 7, at_step_index<&TS::sen_freq, 4>).times(100).missing_kept().upgrade_as(0),
-    num("UPPER_1", 7, at_step_index<&TS::sen_upper, 0>).times(100).missing_kept().upgrade_as(0),
-    num("UPPER_2", 7, at_step_index<&TS::sen_upper, 1>).times(100).missing_kept().upgrade_as(0),
-    num("UPPER_3", 7, at_step_index<&TS::sen_upper, 2>).times(100).missing_kept().upgrade_as(0),
-    num("UPPER_4", 7, at_step_index<&TS::sen_upper, 3>).times(100).missing_kept().upgrade_as(0),
-    num("UPPER_5", 7, at_step_index<&TS::sen_upper, 4>).times(100).missing_kept().upgrade_as(0),
-    num("LOWER_1", 7, at_step_index<&TS::sen_lower, 0>).times(100).missing_kept().upgrade_as(0),
-    num("LOWER_2", 7, at_step_index<&TS::sen_lower, 1>).times(100).missing_kept().upgrade_as(0),
-    num("LOWER_3", 7, at_step_index<&TS::sen_lower, 2>).times(100).missing_kept().upgrade_as(0),
-    num("LOWER_4", 7, at_step_index<&TS::sen_lower, 3>).times(100).missing_kept().upgrade_as(0),
-    num("LOWER_5", 7, at_step_index<&TS::sen_lower, 4>).times(100).missing_kept().upgrade_as(0),
-    num("UP_AVE_1", 7, at_step_index<&TS::sen_upper, 5>).times(100).missing_kept().upgrade_as(0),
-    num("UP_AVE_2", 7, at_step_index<&TS::sen_upper, 6>).times(100).missing_kept().upgrade_as(0),
-    num("LOW_AVE_1", 7, at_step_index<&TS::sen_lower, 5>).times(100).missing_kept().upgrade_as(0),
-    num("LOW_AVE_2", 7, at_step_index<&TS::sen_lower, 6>).times(100).missing_kept().upgrade_as(0),
-    num("SEN_OK_1", 1, at_step_index<&TS::sen_ok, 0>).missing_kept().upgrade_as(0),
-    num("SEN_OK_2", 1, at_step_index<&TS::sen_ok, 1>).missing_kept().upgrade_as(0),
-    num("SEN_OK_3", 1, at_step_index<&TS::sen_ok, 2>).missing_kept().upgrade_as(0),
-    num("SEN_OK_4", 1, at_step_index<&TS::sen_ok, 3>).missing_kept().upgrade_as(0),
-    num("SEN_OK_5", 1, at_step_index<&TS::sen_ok, 4>).missing_kept().upgrade_as(0),
-    num("AVE_OK_1", 1, at_step_index<&TS::sen_ok, 5>).missing_kept().upgrade_as(0),
-    num("AVE_OK_2", 1, at_step_index<&TS::sen_ok, 6>).missing_kept().upgrade_as(0),
-    num("SLP_START", 5, at_step<&TS::SLP_START>).missing_kept().upgrade_as(0),
-    num("SLP_END", 5, at_step<&TS::SLP_END>).missing_kept().upgrade_as(0),
-    num("SLP_HZPTS", 1, at_step<&TS::SLP_HZPTS>).missing_kept().upgrade_as(0),
-    num("SLP_SPAN", 1, at_step<&TS::SLP_SPAN>).missing_kept().upgrade_as(0),
-    num("SLP_UPPER", 8, at_step<&TS::SLP_UPPER>).times(1000).missing_kept().upgrade_as(0),
-    num("SLP_LOWER", 8, at_step<&TS::SLP_LOWER>).times(1000).missing_kept().upgrade_as(0),
+    num("SEN_1", 1, at_step_index<&TS::sen_select, 0>).upgrade_as(0),
+    num("SEN_2", 1, at_step_index<&TS::sen_select, 1>).upgrade_as(0),
+    num("SEN_3", 1, at_step_index<&TS::sen_select, 2>).upgrade_as(0),
+    num("SEN_4", 1, at_step_index<&TS::sen_select, 3>).upgrade_as(0),
+    num("SEN_5", 1, at_step_index<&TS::sen_select, 4>).upgrade_as(0),
+    num("AVE_1A", 1, at_step_index<&TS::ave_include, 0>).upgrade_as(0),
+    num("AVE_2A", 1, at_step_index<&TS::ave_include, 1>).upgrade_as(0),
+    num("AVE_3A", 1, at_step_index<&TS::ave_include, 2>).upgrade_as(0),
+    num("AVE_4A", 1, at_step_index<&TS::ave_include, 3>).upgrade_as(0),
+    num("AVE_5A", 1, at_step_index<&TS::ave_include, 4>).upgrade_as(0),
+    num("AVE_1B", 1, at_step_index<&TS::ave_include, 5>).upgrade_as(0),
+    num("AVE_2B", 1, at_step_index<&TS::ave_include, 6>).upgrade_as(0),
+    num("AVE_3B", 1, at_step_index<&TS::ave_include, 7>).upgrade_as(0),
+    num("AVE_4B", 1, at_step_index<&TS::ave_include, 8>).upgrade_as(0),
+    num("AVE_5B", 1, at_step_index<&TS::ave_include, 9>).upgrade_as(0),
+    num("FREQ_1", 7, at_step_index<&TS::sen_freq, 0>).times(100).upgrade_as(0),
+    num("FREQ_2", 7, at_step_index<&TS::sen_freq, 1>).times(100).upgrade_as(0),
+    num("FREQ_3", 7, at_step_index<&TS::sen_freq, 2>).times(100).upgrade_as(0),
+    num("FREQ_4", 7, at_step_index<&TS::sen_freq, 3>).times(100).upgrade_as(0),
+    num("FREQ_5", 7, at_step_index<&TS::sen_freq, 4>).times(100).upgrade_as(0),
+    num("UPPER_1", 7, at_step_index<&TS::sen_upper, 0>).times(100).upgrade_as(0),
+    num("UPPER_2", 7, at_step_index<&TS::sen_upper, 1>).times(100).upgrade_as(0),
+    num("UPPER_3", 7, at_step_index<&TS::sen_upper, 2>).times(100).upgrade_as(0),
+    num("UPPER_4", 7, at_step_index<&TS::sen_upper, 3>).times(100).upgrade_as(0),
+    num("UPPER_5", 7, at_step_index<&TS::sen_upper, 4>).times(100).upgrade_as(0),
+    num("LOWER_1", 7, at_step_index<&TS::sen_lower, 0>).times(100).upgrade_as(0),
+    num("LOWER_2", 7, at_step_index<&TS::sen_lower, 1>).times(100).upgrade_as(0),
+    num("LOWER_3", 7, at_step_index<&TS::sen_lower, 2>).times(100).upgrade_as(0),
+    num("LOWER_4", 7, at_step_index<&TS::sen_lower, 3>).times(100).upgrade_as(0),
+    num("LOWER_5", 7, at_step_index<&TS::sen_lower, 4>).times(100).upgrade_as(0),
+    num("UP_AVE_1", 7, at_step_index<&TS::sen_upper, 5>).times(100).upgrade_as(0),
+    num("UP_AVE_2", 7, at_step_index<&TS::sen_upper, 6>).times(100).upgrade_as(0),
+    num("LOW_AVE_1", 7, at_step_index<&TS::sen_lower, 5>).times(100).upgrade_as(0),
+    num("LOW_AVE_2", 7, at_step_index<&TS::sen_lower, 6>).times(100).upgrade_as(0),
+    num("SEN_OK_1", 1, at_step_index<&TS::sen_ok, 0>).upgrade_as(0),
+    num("SEN_OK_2", 1, at_step_index<&TS::sen_ok, 1>).upgrade_as(0),
+    num("SEN_OK_3", 1, at_step_index<&TS::sen_ok, 2>).upgrade_as(0),
+    num("SEN_OK_4", 1, at_step_index<&TS::sen_ok, 3>).upgrade_as(0),
+    num("SEN_OK_5", 1, at_step_index<&TS::sen_ok, 4>).upgrade_as(0),
+    num("AVE_OK_1", 1, at_step_index<&TS::sen_ok, 5>).upgrade_as(0),
+    num("AVE_OK_2", 1, at_step_index<&TS::sen_ok, 6>).upgrade_as(0),
+    num("SLP_START", 5, at_step<&TS::SLP_START>).upgrade_as(0),
+    num("SLP_END", 5, at_step<&TS::SLP_END>).upgrade_as(0),
+    num("SLP_HZPTS", 1, at_step<&TS::SLP_HZPTS>).upgrade_as(0),
+    num("SLP_SPAN", 1, at_step<&TS::SLP_SPAN>).upgrade_as(0),
+    num("SLP_UPPER", 8, at_step<&TS::SLP_UPPER>).times(1000).upgrade_as(0),
+    num("SLP_LOWER", 8, at_step<&TS::SLP_LOWER>).times(1000).upgrade_as(0),
 };
 // clang-format on
 
@@ -105,10 +105,12 @@ std::int16_t write_s_ave_record(const char* type_name) {
 }
 
 std::int16_t read_s_ave_record(const char* type_name, std::int16_t s, int k) {
-    return read_type_record(g_typedb.tables.s_ave.table, type_name, s, k,
-                            [](const RecordIn& r, int s, int k) {
-                                return decode_s_ave_record(g_typedb.loaded, r, s, k);
-                            });
+    return read_type_record(
+        g_typedb.tables.s_ave.table, type_name, s, k,
+        [](const RecordIn& r, int s, int k) {
+            return decode_s_ave_record(g_typedb.loaded, r, s, k);
+        },
+        kFields);
 }
 
 std::int16_t delete_s_ave_record(const char* type_name) {

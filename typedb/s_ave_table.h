@@ -25,7 +25,8 @@ struct RefTableInfo;
 const RefTableInfo& s_ave_table_info();
 
 std::int16_t write_s_ave_record(const char* type_name);
-// 0 read, 7 not stored, 1 refused (see read_type_record).
+// 0 read, 7 not stored (every member of the step then 0), 1 refused (see
+// read_type_record).
 std::int16_t read_s_ave_record(const char* type_name, std::int16_t s, int k);
 std::int16_t delete_s_ave_record(const char* type_name);
 std::int16_t open_s_ave_table();

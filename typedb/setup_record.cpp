@@ -147,24 +147,18 @@ long sweep_slow_written(const RecordPlace& p) {
 long out_level_written(const RecordPlace& p) {
     return loaded_of(p).setup.OUT_LEVEL2[p.s] / 10;
 }
-long out_level2_of_older(const RecordIn& source) {
+long out_level2_of_older(const RecordIn& source, const RecordIn*) {
     return source.number("OUT_LEVEL", false).value_or(0) * 10;
 }
 
-// Read only where the hardware selects the system outputs per type.
-void system_outputs_read(long v, const RecordPlace& p) {
-    if (station_of(p).select_per_type)
-        loaded_of(p).setup.IO_8_15[p.s] = static_cast<std::int16_t>(v);
-}
-
-// OUT_MUTE: 0x01 the stimulus on the computer's audio output (held only with
-// the sound monitor on), 0x08 left and 0x10 right output on.
+// OUT_MUTE: 0x01 the stimulus on the computer's audio output (played only
+// with the station's sound monitor on), 0x02 and 0x04 the mutes, 0x08 left
+// and 0x10 right output on. The word is the type's own at every station
+// setting: a mute must neither come from the type read before nor be lost.
 void out_mute_read(long v, const RecordPlace& p) {
     TypeSetup& t = loaded_of(p).setup;
-    if (station_of(p).pc_sound_monitor) {
-        t.OUT_MUTE[p.s] = static_cast<std::int32_t>(v);
-        t.was_sound[p.s] = static_cast<std::int32_t>(v & 1);
-    }
+    t.OUT_MUTE[p.s] = static_cast<std::int32_t>(v);
+    t.was_sound[p.s] = static_cast<std::int32_t>(v & 1);
     t.left_out_on[p.s] = (v & 8) ? 1 : 0;
     t.right_out_on[p.s] = (v & 16) ? 1 : 0;
     if (t.left_out_on[p.s] == 0 && t.right_out_on[p.s] == 0) t.left_out_on[p.s] = 1;
@@ -268,7 +262,7 @@ constexpr FieldDef kFields[SETUP_FIELD_COUNT] = {
     num("LOUD_TEST", 3, at_step<&TS::LOUD_TEST>),
     num("PULS_START", 3, at_step<&TS::PULS_START>).missing_as(-1).upgrade_as(-1),
     num("PULS_END", 3, at_step<&TS::PULS_END>).missing_as(-1).upgrade_as(-1),
-    num("IO_8_15", 3, at_system<&TS::IO_8_15>).hooks(system_outputs_read, nullptr).may_lack().upgrade_as(0),
+    num("IO_8_15", 3, at_system<&TS::IO_8_15>).may_lack().upgrade_as(0),
     num("FAVE_START", 3, at_step<&TS::FAVE_START>).missing_as(-1).upgrade_as(-1),
     num("FAVE_END", 3, at_step<&TS::FAVE_END>).missing_as(-1).upgrade_as(-1),
     num("FAVE_REF", 4, at_step<&TS::FAVE_REF>).missing_as(-1).upgrade_as(-1),
@@ -313,11 +307,18 @@ std::optional<FieldValue> decode_setup_record(LoadedType& loaded, const RecordIn
                                               const SetupReadContext& cx) {
     if (auto refused = read_record(r, kFields, {&loaded, s, k, &cx})) return refused;
     TypeSetup& t = loaded.setup;
+    t.spl_scale[s][GROUP_C] = 0;  // channel C has no SPL scale
     loaded.c2_available[s] =
         (t.filter_type[s][2] != 0 && t.lin_log[s][2] == 0 && t.group_enabled[s][2] != 0) ? 1 : 0;
     t.uses_measured_re[k][s] =
         (t.Q_TYPE[k][s] == 5 || t.Q_TYPE[k][s] == 6 || t.EBP_TYPE[k][s] == 2) ? 1 : 0;
     return std::nullopt;
+}
+
+std::optional<std::int16_t> point_count_of(const RecordIn& setup) {
+    const std::optional<long> stored = setup.number("POINT", false);
+    if (!stored) return std::nullopt;
+    return static_cast<std::int16_t>(point_count(*stored, {}));
 }
 
 bool encode_setup_record(LoadedType& loaded, RecordOut& w, std::optional<long> stored_out_mute) {

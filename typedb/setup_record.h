@@ -20,13 +20,14 @@ std::span<const FieldDef> setup_fields();
 struct SetupReadContext {
     int max_frequency = 0;         // 50000 at 192 kHz
     bool select_per_type = false;  // hardware configuration entry 17 is 3
-    bool pc_sound_monitor = false;
 };
 
 // Reads the record into system s, chain step k, by the read rules of every
-// field; with `select_per_type` the caller then sets the system-select
-// outputs from IO_8_15 of system 0. A refused number (see read_record) is
-// returned and nothing is read.
+// field: every member the record fills is the type's own, whatever the
+// station's settings (IO_8_15 and the whole OUT_MUTE word included); with
+// `select_per_type` the caller then sets the system-select outputs from
+// IO_8_15 of system 0. A refused number (see read_record) is returned and
+// nothing is read.
 [[nodiscard]] std::optional<FieldValue> decode_setup_record(LoadedType& loaded,
                                                             const RecordIn& record, int s, int k,
                                                             const SetupReadContext& context);
@@ -39,6 +40,9 @@ struct SetupReadContext {
 // table lacks IO_8_15 (the caller warns).
 bool encode_setup_record(LoadedType& loaded, RecordOut& record,
                          std::optional<long> stored_out_mute = std::nullopt);
+
+// POINT of a V7SETUP record as a read takes it; none when it has none.
+std::optional<std::int16_t> point_count_of(const RecordIn& setup);
 
 // Multiplexer input: held = stored + 10, and 7 more from stored 4 on
 // (0..3 -> 10..13, 4 -> 21); writing reverses it.

@@ -1,22 +1,16 @@
 #include "typedb/setup_table.h"
 
 #include <algorithm>
-#include <memory>
-#include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
 #include "app/boxes.h"
-#include "typedb/curve_table.h"
-#include "typedb/curve_text.h"
-#include "typedb/fave_table.h"
 #include "typedb/links.h"
-#include "typedb/ph_setup_table.h"
-#include "typedb/s_ave_table.h"
 #include "typedb/setup_record.h"
 #include "typedb/table_steps.h"
 #include "typedb/tables.h"
+#include "typedb/type_change.h"
+#include "typedb/type_check.h"
 #include "typedb/typedb_state.h"
 
 namespace {
@@ -56,78 +50,22 @@ std::int16_t read_setup_of_type(const char* type_name, std::int16_t s, int k) {
     return read_setup_record(s, k);
 }
 
-namespace {
-
-// Whether a reader refuses a number of the record the table stands on (said),
-// judged as the read takes it, into `judged`; the numbers its rules repair are
-// added to `repairs`.
-bool refused_as_read(dbase::Table* table, const std::string& name, std::span<const FieldDef> fields,
-                     const RecordPlace& judged, std::vector<std::string>& repairs) {
-    return refuses_record(table, name, check_record_as_read(TableRecord(table), fields, judged),
-                          &repairs);
-}
-
-// The same for the type's other records, read after its setup record.
-bool other_records_refused(LoadedType& judged, const std::string& name, int s, int k,
-                           std::vector<std::string>& repairs) {
-    int base = phase_delay_base();
-    dbase::Table* ai_setup =
-        g_typedb_links.ai_setup_table ? *g_typedb_links.ai_setup_table : nullptr;
-    const struct {
-        dbase::Table* table;
-        std::span<const FieldDef> (*fields)();
-        RecordPlace place;
-    } records[] = {
-        {g_typedb.tables.f_ave.table, fave_fields, {&judged, s, k}},
-        {g_typedb.tables.s_ave.table, s_ave_fields, {&judged, s, k}},
-        {g_typedb.tables.ph_setup.table, ph_setup_fields, {&judged, s, k, &base}},
-        {ai_setup, g_typedb_links.ai_setup_fields, {&judged, s, 0}},
-    };
-    for (const auto& r : records)
-        if (seek_type(r.table, name) &&
-            refused_as_read(r.table, name, r.fields(), r.place, repairs))
-            return true;
-    return false;
-}
-
-// Whether a point of the type's curves lies off the curve scale or is no
-// number (said), as many points as the type has.
-bool curves_refused(const std::string& name, int points) {
-    const struct {
-        dbase::Table* table;
-        std::span<const char* const> tags;
-    } tables[] = {{g_typedb.tables.curve.table, type_curve_tags()},
-                  {g_typedb.tables.ph_curve.table, ph_curve_tags()}};
-    for (const auto& t : tables) {
-        if (const std::optional<std::string> why =
-                type_curves_fault(t.table, t.tags, name, points)) {
-            report_refused_record(t.table, name, *why);
-            return true;
-        }
-    }
-    return false;
-}
-
-}  // namespace
-
 std::int16_t read_setup_record(std::int16_t s, int k) {
     dbase::Table* table = g_typedb.tables.setup.table;
     if (!table || s < 0 || s >= SYSTEM_COUNT || k < 0 || k >= CHAIN_STEPS) return 1;
     TableRecord record(table);
-    SetupReadContext cx{max_frequency(), system_select_per_type(), pc_sound_monitor_on()};
     const std::string name = record.text("TYPE").value_or("");
-    // The records are judged on a copy of the loaded type into which the
-    // type's records are read one after the other, so that a rule sees the
-    // type's own values (the phase table's points its POINT), not those of
-    // the type loaded before.
-    auto judged = std::make_unique<LoadedType>();
-    judged->setup = g_typedb.loaded.setup;
-    std::vector<std::string> repairs;
-    if (refused_as_read(table, name, setup_fields(), {judged.get(), s, k, &cx}, repairs) ||
-        other_records_refused(*judged, name, s, k, repairs) ||
-        curves_refused(name, curve_points_of(judged->setup, s)))
+    const TypeCheck check = check_reference_type(name, s, k);
+    const auto tables = open_type_tables();
+    if (const TypeFinding* refused = check.refusal()) {
+        report_refused_record(tables[refused->table], name, refused->what);
         return 1;
+    }
+    std::vector<std::string> repairs;
+    for (const TypeFinding& f : check.findings)
+        repairs.push_back(repair_line(tables[f.table], name, f.what));
     log_record_repairs(repairs);
+    const SetupReadContext cx{max_frequency(), system_select_per_type()};
     if (decode_setup_record(g_typedb.loaded, record, s, k, cx)) return 1;
     if (cx.select_per_type && g_typedb_links.set_system_select_outputs)
         g_typedb_links.set_system_select_outputs(g_typedb.loaded);

@@ -15,10 +15,11 @@ std::int16_t read_setup_of_type(const char* type_name, std::int16_t s, int k);
 // Reads the record the table stands on into system s, chain step k: 0. A
 // type is read whole or not at all: when a number of this record or of the
 // type's V7F_AVE, V7S_AVE, PH_SETUP or AI_SETUP record is refused (see
-// read_record), or a point of its curves (curve_scale_fault), the box names
-// the type, the file, the field and the number, nothing is read and the
-// answer is 1 (also without a table or place). The numbers the readers
-// repair, judged on the type's own values, are named in the change log.
+// read_record), or a point of its V7CURVE, PH_CURVE or AI_CURVE curves
+// (curve_scale_fault), the box names the type, the file, the field and the
+// number, nothing is read and the answer is 1 (also without a table or
+// place). The numbers the readers repair, judged on the type's own values
+// (typedb/type_check.h), are named in the change log.
 std::int16_t read_setup_record(std::int16_t s, int k);
 // Writes system 0 and chain step 0 under the name: 0, or 1 when the flush
 // fails.

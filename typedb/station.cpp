@@ -27,10 +27,6 @@ bool system_select_per_type() {
     return g_settings.hw_config[kHwIoSwitchMode] == kIoSwitchFromType;
 }
 
-bool pc_sound_monitor_on() {
-    return g_settings.pc_sound_monitor_on == 1;
-}
-
 int phase_delay_base() {
     return g_settings.phase_delay_base;
 }

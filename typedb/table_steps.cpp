@@ -66,6 +66,35 @@ void rename_index(const std::string& base) {
     close_context(context);
 }
 
+// V7SETUP beside a table being rebuilt, read only, to find each record's
+// type in; nothing when it does not open.
+class TypeSetups {
+  public:
+    explicit TypeSetups(const std::string& folder) {
+        start_prepare_context(context_);
+        context_.settings.report_field_name = false;
+        const std::string base = folder + "V7SETUP";
+        table_ = context_.open(base);
+        if (table_ && !table_->open_index(base)) table_ = nullptr;
+    }
+    ~TypeSetups() { close_context(context_); }
+    TypeSetups(const TypeSetups&) = delete;
+    TypeSetups& operator=(const TypeSetups&) = delete;
+
+    // The type's record, or null.
+    const RecordIn* of(const RecordIn& record) {
+        const std::optional<std::string> key = record.text("TYPE", false);
+        if (!key || !seek_type(table_, *key)) return nullptr;
+        record_.emplace(table_);
+        return &*record_;
+    }
+
+  private:
+    dbase::Context context_;
+    dbase::Table* table_ = nullptr;
+    std::optional<TableRecord> record_;
+};
+
 void report_rebuild_failure(const std::string& table) {
     show_error("The layout upgrade of " + table +
                " did not complete.\nThe table is left as it was.");
@@ -103,6 +132,8 @@ void rebuild_table(const RefTableInfo& info, TableSlot& slot, const std::string&
         long copied = 0;
         long n = 1;
         dbase::Code moved = dbase::Code::ok;
+        std::optional<TypeSetups> setups;
+        if (info.copy_reads_type_setup) setups.emplace(folder);
         for (; ok && (moved = source->go(n)) == dbase::Code::ok; ++n) {
             // A record marked deleted stays deleted.
             if (source->deleted()) continue;
@@ -113,7 +144,8 @@ void rebuild_table(const RefTableInfo& info, TableSlot& slot, const std::string&
             target->blank();
             TableRecord from(source);
             TableRecord to(target);
-            copy_record(from, to, info.fields, info.copy_fallback);
+            copy_record(from, to, info.fields, info.copy_fallback,
+                        setups ? setups->of(from) : nullptr);
             ok = !dbase::failed(target->append());
             ++copied;
         }
@@ -294,8 +326,13 @@ bool seek_type_for(dbase::Table* table, const char* type_name, int s, int k) {
 
 std::int16_t read_type_record(dbase::Table* table, const char* type_name, int s, int k,
                               std::optional<FieldValue> (*decode)(const RecordIn& record, int s,
-                                                                  int k)) {
-    if (!seek_type_for(table, type_name, s, k)) return 7;
+                                                                  int k),
+                              std::span<const FieldDef> absent) {
+    if (s < 0 || s >= SYSTEM_COUNT || k < 0 || k >= CHAIN_STEPS) return 7;
+    if (!seek_type(table, type_name)) {
+        if (table) read_absent_record(absent, {&g_typedb.loaded, s, k});
+        return 7;
+    }
     if (auto refused = decode(TableRecord(table), s, k)) {
         report_refused_record(table, type_name, *refused);
         return 1;
@@ -311,30 +348,10 @@ std::string shown_type_name(std::string_view type_name) {
 
 }  // namespace
 
-bool refuses_record(dbase::Table* table, std::string_view type_name,
-                    std::span<const FieldDef> fields, const RecordPlace& place,
-                    std::vector<std::string>* repairs) {
-    return refuses_record(table, type_name, check_record(TableRecord(table), fields, place),
-                          repairs);
-}
-
-bool refuses_record(const dbase::Table* table, std::string_view type_name,
-                    const std::vector<FieldValue>& found, std::vector<std::string>* repairs) {
-    std::vector<std::string> lines;
-    for (const FieldValue& v : found) {
-        if (!v.refused()) {
-            lines.push_back("Type " + shown_type_name(type_name) + " in " + table->name() + ": " +
-                            describe(v));
-            continue;
-        }
-        report_refused_record(table, type_name, v);
-        return true;
-    }
-    if (repairs)
-        repairs->insert(repairs->end(), lines.begin(), lines.end());
-    else
-        log_record_repairs(lines);
-    return false;
+std::string repair_line(const dbase::Table* table, std::string_view type_name,
+                        const std::string& what) {
+    return "Type " + shown_type_name(type_name) + " in " + (table ? table->name() : std::string()) +
+           ": " + what;
 }
 
 void log_record_repairs(const std::vector<std::string>& lines) {

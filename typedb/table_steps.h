@@ -25,6 +25,9 @@ struct RefTableInfo {
     // The values of fields an older layout lacks, where the fields' own
     // upgrade values do not give them.
     CopyFallback copy_fallback = nullptr;
+    // Those values are made from each record's type's V7SETUP record in the
+    // same folder.
+    bool copy_reads_type_setup = false;
 };
 
 // Copies every live record into a new table of the current layout beside the
@@ -81,29 +84,24 @@ bool write_keyed_record(dbase::Table* table, const std::string& key,
 // system s: false when the place is out of range, the table is not open or is
 // empty, or it holds no such type.
 bool seek_type_for(dbase::Table* table, const char* type_name, int s, int k);
-// Decodes that record into chain step k of system s: 0, 7 when it is not
-// there, 1 when a number of it is refused (said, and nothing read).
+// Decodes that record into chain step k of system s: 0; 7 when it is not
+// there (when the open table lacks it, each field of `absent` then reads as
+// from a table without the field, not as the type read before left it); 1
+// when a number of it is refused (said, and nothing read).
 std::int16_t read_type_record(dbase::Table* table, const char* type_name, int s, int k,
                               std::optional<FieldValue> (*decode)(const RecordIn& record, int s,
-                                                                  int k));
+                                                                  int k),
+                              std::span<const FieldDef> absent = {});
 // The box of a type's record that was not read: the type, the table's file,
 // and what is wrong (the field and the number).
 void report_refused_record(const dbase::Table* table, std::string_view type_name,
                            const FieldValue& value);
 void report_refused_record(const dbase::Table* table, std::string_view type_name,
                            const std::string& what);
-// Whether a reader refuses a number of the record the table stands on (see
-// check_record); the box of the first such number is shown. Otherwise the
-// numbers its read rules repair are named for the change log, "Type AB1 in
-// FILE: START_FREQ -5 is read as 5": added to `repairs` when given (the
-// caller logs them once the whole type is read), else logged at once.
-bool refuses_record(dbase::Table* table, std::string_view type_name,
-                    std::span<const FieldDef> fields, const RecordPlace& place,
-                    std::vector<std::string>* repairs = nullptr);
-// The same for what check_record (or check_record_as_read) found of it.
-bool refuses_record(const dbase::Table* table, std::string_view type_name,
-                    const std::vector<FieldValue>& found,
-                    std::vector<std::string>* repairs = nullptr);
+// The change-log line of a number a read rule repairs in a type's record of
+// the table: "Type AB1 in FILE: START_FREQ -5 is read as 5".
+std::string repair_line(const dbase::Table* table, std::string_view type_name,
+                        const std::string& what);
 // Writes each line to the change log, once in a run (with the settings
 // readers' lines, after the start-up has mended the log).
 void log_record_repairs(const std::vector<std::string>& lines);

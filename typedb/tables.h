@@ -76,6 +76,5 @@ std::string home_folder();
 // Station values the readers need.
 int max_frequency();
 bool system_select_per_type();
-bool pc_sound_monitor_on();
 int phase_delay_base();
 int active_system_slot();

@@ -486,11 +486,7 @@ std::vector<std::string> type_keys(int table, const std::string& name) {
             for (int k = 0; k < PH_CURVE_KINDS; ++k) add(ph_curve_tag(k));
             break;
         case TABLE_AI_CURVE:
-            for (char d : std::string_view("012345689")) {  // there is no kind 7
-                const char a[3] = {'a', d, 0}, r[3] = {'r', d, 0};
-                add(a);
-                add(r);
-            }
+            for (const char* tag : ai_curve_tags()) add(tag);
             break;
         default:
             keys.push_back(padded_type_name(name));

@@ -56,8 +56,11 @@ enum TestGroup : int {
     GROUP_R23 = 10,
 };
 inline constexpr int GROUP_COUNT = 11;
-// Adaptive-limit kinds (channels A-D, C2, phase, THD, Bl, R-23).
+// Adaptive-limit kinds (channels A-D, C2, phase, THD, Bl, R-23), and the
+// digit that names each in the adaptive tables (there is no kind 7).
 inline constexpr int AI_KINDS = 9;
+inline constexpr char AI_KIND_DIGITS[] = "012345689";
+static_assert(sizeof AI_KIND_DIGITS - 1 == AI_KINDS);
 
 inline constexpr int TYPE_NAME_LEN = 12;  // blank padded in every table
 inline constexpr int MEMO_SIZE = 28;
@@ -242,3 +245,4 @@ struct TypeSetup {
 // for systems 1 and 2 and the search bounds RES_START, RES_END, R_START and
 // R_END -1 in chain steps 0..2 of every system.
 void set_setup_start_values();
+void set_setup_start_values(TypeSetup& setup);

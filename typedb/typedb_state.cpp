@@ -17,16 +17,20 @@ void TypeDatabaseState::reset() {
     setup_create_answer = 0;
 }
 
-void set_setup_start_values() {
-    g_typedb.loaded.setup = TypeSetup{};
-    g_typedb.loaded.setup.POINT[1] = 500;
-    g_typedb.loaded.setup.POINT[2] = 500;
+void set_setup_start_values(TypeSetup& t) {
+    t = TypeSetup{};
+    t.POINT[1] = 500;
+    t.POINT[2] = 500;
     for (int k = 0; k < 3; ++k) {
         for (int s = 0; s < SYSTEM_COUNT; ++s) {
-            g_typedb.loaded.setup.RES_START[k][s] = -1;
-            g_typedb.loaded.setup.RES_END[k][s] = -1;
-            g_typedb.loaded.setup.R_START[k][s] = -1;
-            g_typedb.loaded.setup.R_END[k][s] = -1;
+            t.RES_START[k][s] = -1;
+            t.RES_END[k][s] = -1;
+            t.R_START[k][s] = -1;
+            t.R_END[k][s] = -1;
         }
     }
+}
+
+void set_setup_start_values() {
+    set_setup_start_values(g_typedb.loaded.setup);
 }

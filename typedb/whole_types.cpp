@@ -11,11 +11,11 @@
 #include "typedb/tables.h"
 #include "typedb/text_fields.h"
 #include "typedb/type_change.h"
+#include "typedb/type_setup.h"
 
 namespace {
 
 constexpr std::string_view kBands[][2] = {{"2u", "2l"}, {"3u", "3l"}, {"4u", "4l"}, {"hu", "hl"}};
-constexpr std::string_view kAiDigits = "012345689";
 
 // A key of a curve table that is a type's: the curve code and the name.
 bool type_curve_tag(int table, std::string_view tag) {
@@ -30,7 +30,7 @@ bool type_curve_tag(int table, std::string_view tag) {
         return false;
     }
     return tag.size() == 2 && (tag[0] == 'a' || tag[0] == 'r') &&
-           kAiDigits.find(tag[1]) != std::string_view::npos;
+           std::string_view(AI_KIND_DIGITS).find(tag[1]) != std::string_view::npos;
 }
 
 // What the tables hold of one name.
@@ -71,7 +71,7 @@ bool read_table(int table, std::map<std::string, NameRecords>& held) {
         NameRecords& h = held[padded_type_name(owner)];
         h.keys[static_cast<std::size_t>(table)].insert(tag);
         if (table == TABLE_AI_SETUP) {
-            for (char d : kAiDigits) {
+            for (char d : std::string_view(AI_KIND_DIGITS)) {
                 const std::string kind = std::string("AI_C") + d;
                 if (flag_on(t, kind + "X") || flag_on(t, kind + "R")) h.ai_kinds_on.insert(d);
             }

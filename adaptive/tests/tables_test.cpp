@@ -13,6 +13,7 @@
 #include "app/change_log_file.h"
 #include "changelog/backup.h"
 #include "platform/dbase/file_io.h"
+#include "typedb/curve_text.h"
 #include "typedb/table_steps.h"
 
 namespace {
@@ -99,6 +100,66 @@ TEST_F(Tables, ReadingClearsAndCleansAndStopsAtAMissingCurve) {
     g_typedb.loaded.setup.AI_ON[0] = 1;
     EXPECT_EQ(read_ai_setup_record(g_typedb.loaded, "OTHER", 0), 7);
     EXPECT_EQ(g_typedb.loaded.setup.AI_ON[0], 0);
+}
+
+// An average point off the curve scale or no number, or an adaptive count
+// stored as characters that are no number, refuses the type at its load as
+// any curve point or number of its other tables does: named in the box, and
+// nothing of it read (no unit is judged on such an average).
+TEST_F(Tables, AnAveragePointOrCountItsLoadCannotTakeRefusesTheType) {
+    const std::string name = padded_type_name("ALPHA");
+    struct Case {
+        const char* tag;  // empty: AI_SETUP's count AI_NX0
+        int point;
+        const char* stored;
+        const char* said;  // empty: the type reads
+    };
+    const Case cases[] = {
+        {"r0", 3, "abcd", "r0 point 3 (DATA1) holds \"abcd\", which is not a number"},
+        {"r0", 3, "9999", "r0 point 3 (DATA1) holds 9999, outside 0..4095"},
+        {"a9", 60, "-5  ", "a9 point 60 (DATA2) holds -5, outside 0..4095"},
+        {"", 0, "12ab", "AI_NX0 holds \"12ab\", which is not a number"},
+        {"r0", 3, "4095", ""},
+        {"r0", 74, "abcd", ""},  // past the type's 73 points: never read
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.tag) + " " + c.stored);
+        set_type(0, "ALPHA", 73);
+        g_typedb.loaded.setup.START_FREQ[0] = 20;
+        g_typedb.loaded.setup.END_FREQ[0] = 20000;
+        g_typedb.loaded.setup.SWEEP_TIME[0] = 30;
+        fill_system0();
+        ASSERT_EQ(write_setup_record(name.c_str()), 0);
+        ASSERT_EQ(write_ai_run_flags(g_typedb.loaded, "ALPHA"), 0);
+        ASSERT_EQ(write_ai_setup_record(g_typedb.loaded, "ALPHA"), 0);
+        ASSERT_EQ(write_ai_curves(g_typedb.loaded, "ALPHA"), 0);
+        dbase::Table* t = *c.tag ? g_adaptive.ai_curve_table : g_adaptive.ai_setup_table;
+        ASSERT_TRUE(seek_key(t, *c.tag ? c.tag + name : name));
+        if (*c.tag) {
+            dbase::Field* f = t->field(data_field_name((c.point - 1) / POINTS_PER_FIELD));
+            std::string text = f->text();
+            text.replace(static_cast<std::size_t>((c.point - 1) % POINTS_PER_FIELD) * 4, 4,
+                         c.stored);
+            ASSERT_EQ(f->assign(text), dbase::Code::ok);
+        } else {
+            ASSERT_EQ(t->field("AI_NX0")->assign(c.stored), dbase::Code::ok);
+        }
+        ASSERT_FALSE(dbase::failed(t->flush()));
+        set_setup_start_values();
+        BoxScript boxes;
+        boxes.answer(BoxAnswer::Ok);
+        const bool refused = *c.said != '\0';
+        EXPECT_EQ(read_setup_of_type(name.c_str(), 0, 0), refused ? 1 : 0);
+        if (!refused) {
+            EXPECT_TRUE(boxes.shown().empty());
+            continue;
+        }
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].text, "The type ALPHA in " +
+                                             ref(*c.tag ? "AI_CURVE.DBF" : "AI_SETUP.DBF") +
+                                             " cannot be read:\n" + c.said + ".");
+        EXPECT_EQ(g_typedb.loaded.setup.POINT[0], 0) << "nothing of it read";
+    }
 }
 
 TEST_F(Tables, TheWritersStoreTheirOwnFieldsOnly) {

@@ -254,6 +254,28 @@ TEST_F(SectionTest, ARecordItsReaderRefusesIsComparedAsStored) {
     }
 }
 
+// The stored phase record is read on the type's stored point count: a save
+// that lowers the points from 500 to 250 cuts the stored ends at 499 to 249,
+// and the entry names each; read on the points in memory, the stored ends
+// would read as 249 as well and the entry would name none of them.
+TEST_F(SectionTest, TheStoredPhaseRecordIsComparedOnTheStoredPoints) {
+    make_stored_type_with([] {
+        g_typedb.loaded.setup.POINT[0] = 500;
+        preset_ph_setup(g_typedb.loaded, 0, 0);
+        g_typedb.loaded.setup.N_CH[0][0] = 1;
+    });
+    ASSERT_EQ(g_typedb.loaded.setup.P_ENDPT[0][0], 499);
+    TypeSetup& t = g_typedb.loaded.setup;
+    t.POINT[0] = 250;
+    t.P_ST4XPT[0][0] = t.P_ENDPT[0][0] = t.B_ENDPT[0][0] = t.R23_END[0][0] = 249;
+    ASSERT_TRUE(write_change_log(g_typedb.loaded, kType, 0, "", 0, 0));
+    const std::string lines = entry_lines();
+    for (const char* item : {"No of test points changed      from: 500\n",
+                             "Phase Scale x 4 Start changed  from: ", "Phase End Freq. changed",
+                             "Bl End Freq. changed", "R-23 End Freq. changed"})
+        EXPECT_NE(lines.find(item), std::string::npos) << item << "\n" << lines;
+}
+
 TEST_F(SectionTest, TypeWithoutPhaseRecordLogsOnlyTestsSwitchedOn) {
     make_stored_type();
     ASSERT_EQ(delete_ph_type(kType), 0);

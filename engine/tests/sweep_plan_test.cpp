@@ -12,6 +12,7 @@
 #include "engine/generators.h"
 #include "engine/sweep_plan.h"
 #include "fixture.h"
+#include "settings/settings_state.h"
 #include "typedb/typedb_state.h"
 
 namespace {
@@ -156,15 +157,19 @@ TEST_F(SweepPlan, DescendingSweepPlaysFromTheTop) {
     EXPECT_LT(d0, d2);
 }
 
+// The type's monitor copy counts only on a station whose PC monitor output
+// is on; elsewhere its bit is kept and plays nothing.
 TEST_F(SweepPlan, MinimumDurationByOptions) {
     struct Case {
         int reverse, slow, lead_tone, monitor, wakeup, rate, m;
+        int station_monitor = 1;
     } cases[] = {
-        {1, 1, 0, 0, 0, 96000, 384},   {1, 0, 0, 0, 0, 192000, 152}, {0, 0, 0, 0, 0, 192000, 38},
-        {0, 0, 0, 0, 0, 48000, 19},    {0, 1, 0, 0, 0, 96000, 192},  {0, 0, 1, 1, 0, 48000, 192},
-        {0, 0, 1, 1, 5, 192000, 1536},
+        {1, 1, 0, 0, 0, 96000, 384},   {1, 0, 0, 0, 0, 192000, 152},  {0, 0, 0, 0, 0, 192000, 38},
+        {0, 0, 0, 0, 0, 48000, 19},    {0, 1, 0, 0, 0, 96000, 192},   {0, 0, 1, 1, 0, 48000, 192},
+        {0, 0, 1, 1, 5, 192000, 1536}, {0, 0, 1, 1, 0, 48000, 96, 0},
     };
     for (const Case& c : cases) {
+        g_settings.pc_sound_monitor_on = c.station_monitor;
         g_typedb.loaded.setup.SWEEP_REV[0] = static_cast<std::int16_t>(c.reverse);
         g_typedb.loaded.setup.sweep_slow[0] = static_cast<std::int16_t>(c.slow);
         g_typedb.loaded.setup.tone_burst[0] = c.lead_tone;

@@ -228,6 +228,45 @@ TEST_F(StoreTest, TheOutputWordChangesOnlyWithANamedEdit) {
     EXPECT_TRUE(boxes.shown().empty());
 }
 
+// OK with nothing edited stores the word the type holds, at every setting of
+// the station's sound monitor and after a type saved with Mute Out was read:
+// no mute comes from that type, none of the type's own bits is lost, and the
+// entry names nothing.
+TEST_F(StoreTest, AnOkWithNothingEditedKeepsTheTypesOwnOutputWord) {
+    make_stored_type();
+    // MUTED: Mute Out set and saved, the left output on.
+    constexpr const char* kMuted = "MUTED       ";
+    g_typedb.loaded.setup.OUT_MUTE[0] = 2;
+    g_typedb.loaded.setup.left_out_on[0] = 1;
+    g_typedb.loaded.setup.right_out_on[0] = 0;
+    std::strcpy(g_typedb.loaded.type_name[0], kMuted);  // the name the writer stores
+    ASSERT_EQ(write_setup_record(kMuted), 0);
+    auto word_of = [](const char* type) {
+        EXPECT_TRUE(seek_type(g_typedb.tables.setup.table, type));
+        return g_typedb.tables.setup.table->field("OUT_MUTE")->to_long();
+    };
+    ASSERT_EQ(word_of(kMuted), 10);
+    BoxScript boxes;
+    for (int monitor : {0, 1}) {
+        for (long word : {0L, 2L, 8L, 10L, 1L, 9L, 4L, 26L}) {
+            SCOPED_TRACE("monitor " + std::to_string(monitor) + " word " + std::to_string(word));
+            g_settings.pc_sound_monitor_on = monitor;
+            ASSERT_TRUE(seek_type(g_typedb.tables.setup.table, kType));
+            TableRecord(g_typedb.tables.setup.table).set_number("OUT_MUTE", word);
+            ASSERT_FALSE(dbase::failed(g_typedb.tables.setup.table->flush()));
+            ASSERT_EQ(read_setup_of_type(kMuted, 0, 0), 0);
+            ASSERT_EQ(read_setup_of_type(kType, 0, 0), 0);
+            build_working_copy(g_typedb.loaded);
+            ASSERT_TRUE(write_back_working_copy(g_typedb.loaded, false, nullptr));
+            const std::string log = log_entries();
+            save_as_reference(g_typedb.loaded);
+            EXPECT_EQ(word_of(kType), word);
+            EXPECT_EQ(log_entries(), log);
+        }
+    }
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
 TEST_F(StoreTest, AdaptiveQuestionsAreAllAskedAndANoWritesNothing) {
     make_stored_type();
     const std::vector<std::string> stored = stored_records();

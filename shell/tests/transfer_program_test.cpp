@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "program_run.h"
+#include "run_units.h"
 
 namespace {
 
@@ -85,74 +86,17 @@ click ids::utility_select::kExit
     EXPECT_NE(log.find("Current Type imported from the V7EXPORT.TXT file"), std::string::npos);
 }
 
-// The verdicts of each unit in V7M_STAT.DAT, one character a test ('1'
-// failed). The result block follows version, length, type, stamp, three
-// words, the serial block and its length word.
-std::vector<std::string> verdicts(const std::string& bytes) {
-    constexpr std::size_t kResult = 2 + 2 + 12 + 12 + 6 + 17 + 2;
-    static const int kVerdictBytes[] = {11,  12,  13,  14,  15,  16,  17,  18,  19,  20,
-                                        21,  22,  92,  93,  94,  95,  96,  97,  98,  99,
-                                        100, 131, 132, 133, 147, 148, 155, 156, 177, 178};
-    std::vector<std::string> out;
-    for (std::size_t at = 0; at + 4 <= bytes.size();) {
-        const std::size_t length = static_cast<unsigned char>(bytes[at + 2]) |
-                                   static_cast<unsigned char>(bytes[at + 3]) << 8;
-        if (length < kResult + 179 || at + length > bytes.size()) break;
-        std::string unit;
-        for (int v : kVerdictBytes) unit += bytes[at + kResult + v];
-        out.push_back(unit);
-        at += length;
-    }
-    return out;
-}
-
 constexpr int kUnits = 4;
-
-// Units tested in Run one after the other, from the main window to the way
-// out; the station's stored type chosen.
-std::string units_in_run(const ProgramRun& prog) {
-    std::string script = R"(key Alt+M
-key R
-wait "Available Setup's"
-key Enter
-wait "Run Mode"
-)";
-    for (int n = 1; n <= kUnits; ++n)
-        script +=
-            "key 1\nwait-file \"" + prog.signal_path("unit" + std::to_string(n)) + "\"\nidle\n";
-    return script + R"(key E
-)" + steps::exit_program();
-}
-
-// Runs the script on the simulated production, flat out, letting it go on
-// after each unit's record; the units' verdicts.
-std::vector<std::string> judged(ProgramRun& prog, const std::string& script) {
-    StationCopy& st = prog.station;
-    st.put("simulator.txt",
-           replaced(st.get("simulator.txt"), "pacing = realtime", "pacing = fast"));
-    const std::string dat = "drives/c/V7/DATA/V7M_STAT.DAT";
-    EXPECT_TRUE(prog.start(script));
-    bool tested = true;
-    for (int n = 1; n <= kUnits && tested; ++n) {
-        tested = prog.wait_until(
-            [&] { return static_cast<int>(verdicts(st.get(dat)).size()) >= n; }, 60000);
-        prog.signal("unit" + std::to_string(n));
-    }
-    ProgramResult r = prog.finish();
-    EXPECT_TRUE(tested) << r.errors;
-    EXPECT_TRUE(r.finished) << r.errors;
-    EXPECT_EQ(r.exit_code, 0) << r.errors;
-    return verdicts(st.get(dat));
-}
 
 TEST(TransferProgram, ATypeDeletedAndImportedAgainJudgesUnitsAsBefore) {
     // The same units of the simulated production, judged by the shipped type
     // and by the type after its way through the text.
     ProgramRun before;
     const std::vector<std::string> shipped =
-        judged(before, steps::start(60) + steps::into_run() + R"(key E
+        run_units::judged(before, steps::start(60) + steps::into_run() + R"(key E
 wait " Z950  sn 210001"
-)" + units_in_run(before));
+)" + run_units::units_in_run(before, kUnits),
+                          kUnits);
     ASSERT_EQ(shipped.size(), static_cast<std::size_t>(kUnits));
 
     ProgramRun prog;
@@ -186,8 +130,8 @@ key Enter
 wait "Utility Select"
 click ids::utility_select::kExit
 wait " Z950  sn 210001"
-)" + units_in_run(prog);
-    EXPECT_EQ(judged(prog, script), shipped);
+)" + run_units::units_in_run(prog, kUnits);
+    EXPECT_EQ(run_units::judged(prog, script, kUnits), shipped);
     const std::string log = prog.station.get(find_below(prog.station.home, "V7_LOG.TXT"));
     EXPECT_NE(log.find("Current Type Deleted"), std::string::npos);
     EXPECT_NE(log.find("Current Type imported from the V7EXPORT.TXT file"), std::string::npos);

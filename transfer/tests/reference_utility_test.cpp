@@ -512,6 +512,54 @@ TEST_F(MediaCopy, ACurvePointOffTheScaleOrNoNumberLeavesTheTypeOut) {
     EXPECT_EQ(keys(g_typedb.tables.setup.table), std::vector<std::string>{"GAMMA       "});
 }
 
+// A set holds no type that its own load would refuse, so that no copy back
+// loses it: the copy to media leaves such a type out with one box naming
+// each and why, and the set's types all come back.
+TEST_F(MediaCopy, ATypeItsOwnLoadRefusesIsNotCopiedToMedia) {
+    for (const char* name : {"ALPHA", "BETA", "DELTA", "GAMMA"}) store(name, 1);
+    // The character places of point i (from 1) of DATA1 in a reference record.
+    auto poke_ref = [](dbase::Table* t, const std::string& key, const char* field, int i,
+                       const char* text) {
+        ASSERT_TRUE(seek_key(t, key));
+        std::string value = t->field(field)->text();
+        if (i > 0)
+            value.replace(static_cast<std::size_t>(i - 1) * 4, 4, text);
+        else
+            value = text;
+        ASSERT_EQ(t->field(field)->assign(value), dbase::Code::ok);
+        ASSERT_FALSE(dbase::failed(t->flush()));
+    };
+    poke_ref(g_typedb.tables.curve.table, "ua" + std::string(kAlpha), "DATA1", 3, "abcd");
+    poke_ref(g_adaptive.ai_curve_table, "r0" + std::string(kBeta), "DATA1", 1, "9999");
+    poke_ref(g_typedb.tables.setup.table, "DELTA       ", "DELAY_TIME", 0, "5abc");
+    {
+        BoxScript boxes;
+        boxes.answer(BoxAnswer::Ok);
+        write_media_set("*", base, nullptr);
+        ASSERT_EQ(box_texts(boxes).size(), 1u);
+        EXPECT_EQ(box_texts(boxes)[0],
+                  "These types were not copied to C:\\SETS\\LINE1.DBS, their records cannot be "
+                  "read:\n"
+                  "ALPHA: " +
+                      ref("V7CURVE.DBF") +
+                      ": ua point 3 (DATA1) holds \"abcd\", which is not a number\n"
+                      "BETA: " +
+                      ref("AI_CURVE.DBF") +
+                      ": r0 point 1 (DATA1) holds 9999, outside 0..4095\n"
+                      "DELTA: " +
+                      ref("V7SETUP.DBF") + ": DELAY_TIME holds \"5abc\", which is not a number");
+    }
+    for (int k = 0; k < MEDIA_KINDS; ++k) {
+        const auto kind = static_cast<MediaKind>(k);
+        for (const auto& row : read_dbf(base + media_extension(kind)))
+            EXPECT_NE(row[0].find("GAMMA"), std::string::npos)
+                << media_extension(kind) << " " << row[0];
+    }
+    empty_reference_tables();
+    EXPECT_TRUE(copy_all().empty());
+    EXPECT_EQ(keys(g_typedb.tables.setup.table), std::vector<std::string>{"GAMMA       "});
+}
+
 // A value a table's own rules would refuse names the record that holds it,
 // so that the copy's box can name the file.
 TEST_F(MediaCopy, AFieldFaultNamesItsRecord) {

@@ -72,7 +72,9 @@ class TypeText : public TransferTest {
         t.S_DELAY[0] = 12;
         t.P_DELAY[0] = 55;
         t.process_output[0] = 1;
-        g_settings.pc_sound_monitor_on = 1;
+        // The type's mutes and monitor copy go out on a station without the
+        // sound monitor too.
+        g_settings.pc_sound_monitor_on = 0;
         t.OUT_MUTE[0] = 11;
         t.was_sound[0] = 1;
         t.left_out_on[0] = 1;

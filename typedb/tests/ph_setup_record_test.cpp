@@ -6,6 +6,7 @@
 #include "fixture.h"
 #include "record_map.h"
 #include "typedb/ph_setup_table.h"
+#include "typedb/setup_record.h"
 #include "typedb/table_steps.h"
 #include "typedb/text_fields.h"
 
@@ -185,15 +186,22 @@ TEST_F(PhSetupRecordTest, UpgradeCopyFillsTheNewerFields) {
     }
     old_layout.set_text("TYPE", "OLDPHASE");
     old_layout.set_number("P_DELAY", 120);
-    g_typedb.loaded.setup.POINT[0] = 250;
+    // The Bl end is the last point of the record's own type, not of the
+    // type loaded; a type without a setup record has 500 points.
+    g_typedb.loaded.setup.POINT[0] = 100;
+    RecordMap own(setup_fields());
+    own.set_number("POINT", 250);
     RecordMap target(ph_setup_fields());
     const RefTableInfo& info = ph_setup_table_info();
-    copy_record(old_layout, target, info.fields, info.copy_fallback);
+    copy_record(old_layout, target, info.fields, info.copy_fallback, &own);
     EXPECT_EQ(target.text("TYPE")->substr(0, 8), "OLDPHASE");
     EXPECT_EQ(target.number("P_DELAY"), 120);
     EXPECT_EQ(target.number("N_IN"), 22);
     EXPECT_EQ(target.number("B_CH"), 1);
     EXPECT_EQ(target.number("B_ENDPT"), 249);
+    RecordMap without(ph_setup_fields());
+    copy_record(old_layout, without, info.fields, info.copy_fallback, nullptr);
+    EXPECT_EQ(without.number("B_ENDPT"), 499);
     EXPECT_EQ(target.number("H_IN"), 1);
     EXPECT_EQ(target.number("R_END"), -1);
     EXPECT_EQ(target.number("R23_ON"), 0);

@@ -2,6 +2,7 @@
 // A record held in memory, for the conversions between fields and members.
 
 #include <cctype>
+#include <cstdlib>
 #include <map>
 #include <span>
 #include <string>
@@ -29,10 +30,13 @@ class RecordMap : public RecordIn, public RecordOut {
         }
     }
 
+    // Characters put into a numeric field read as the engine reads them:
+    // the whole number at their start.
     std::optional<long> number(std::string_view name, bool = true) const override {
         auto it = values.find(std::string(name));
-        if (it == values.end() || !std::holds_alternative<long>(it->second)) return std::nullopt;
-        return std::get<long>(it->second);
+        if (it == values.end()) return std::nullopt;
+        if (const long* v = std::get_if<long>(&it->second)) return *v;
+        return std::strtol(std::get<std::string>(it->second).c_str(), nullptr, 10);
     }
     std::optional<std::string> text(std::string_view name, bool = true) const override {
         auto it = values.find(std::string(name));

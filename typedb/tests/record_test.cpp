@@ -49,8 +49,8 @@ void split_bits(long v, const RecordPlace& p) {
 long joined_bits(const RecordPlace& p) {
     return g_sample.bits[p.s] + 4;
 }
-long ten_times_code(const RecordIn& r) {
-    return r.number("CODE", false).value_or(0) * 10;
+long ten_times_code(const RecordIn& r, const RecordIn* own) {
+    return r.number("CODE", false).value_or(0) * 10 + (own ? own->number("SPARE").value_or(0) : 0);
 }
 
 constexpr FieldDef kLayout[] = {
@@ -59,7 +59,7 @@ constexpr FieldDef kLayout[] = {
     num("CODE", 4, at<&Sample::code>).converted(plus_base).missing_held(),
     num("LEVEL", 7, at<&Sample::level>).scaled(100).on_write(never_zero),
     num("SLOPE", 8, at<&Sample::slope>).times(10).truncated().upgrade_from(ten_times_code),
-    num("KEPT", 2, at<&Sample::kept>).missing_kept(),
+    num("KEPT", 2, at<&Sample::kept>),
     num("BITS", 1).hooks(split_bits, joined_bits).may_lack(),
     num("SPARE", 1),
     num("LIMIT", 4, at<&Sample::limit>).within(0, 9000),
@@ -96,8 +96,24 @@ TEST_F(RecordTest, ReadAppliesRulesScalesAndMissingValues) {
     read_record(older, kLayout, {.s = 0});
     EXPECT_EQ(g_sample.count[0], 5);  // 2, then the rule
     EXPECT_EQ(g_sample.code[0], 9);   // held 7 through the rule
-    EXPECT_EQ(g_sample.kept[0], 9);
+    EXPECT_EQ(g_sample.kept[0], 0);   // its missing value, not what was held
     EXPECT_STREQ(g_sample.label[0], "");
+}
+
+// A record the table does not hold reads as one without any field, except
+// where a field keeps what the place holds (a table's preset).
+TEST_F(RecordTest, AnAbsentRecordReadsAsOneWithoutItsFields) {
+    std::memset(&g_sample, 0x5a, sizeof g_sample);
+    g_sample.code[1] = 7;
+    g_sample.base = 2;
+    read_absent_record(kLayout, {.s = 1});
+    EXPECT_STREQ(g_sample.label[1], "");
+    EXPECT_EQ(g_sample.count[1], 5);  // 2, then the rule
+    EXPECT_EQ(g_sample.code[1], 7);   // kept unread: not 7 + 2
+    EXPECT_EQ(g_sample.level[1], 0.0);
+    EXPECT_EQ(g_sample.kept[1], 0);
+    EXPECT_EQ(g_sample.bits[1], 0);
+    EXPECT_EQ(g_sample.count[0], 0x5a5a);  // another system untouched
 }
 
 TEST_F(RecordTest, WriteRoundsOrTruncatesAndSkipsWhatTheTableLacks) {
@@ -129,12 +145,14 @@ TEST_F(RecordTest, CopyKeepsStoredValuesAndFillsWhatAnOlderLayoutLacks) {
     source.values["LEVEL"] = 999L;
     RecordMap target(kLayout);
     target.set_number("SPARE", 77);  // no upgrade value: left as the record has it
-    copy_record(source, target, kLayout);
+    RecordMap own(kLayout);
+    own.set_number("SPARE", 5);  // the record's type elsewhere
+    copy_record(source, target, kLayout, nullptr, &own);
     EXPECT_EQ(target.text("LABEL"), "old one ");  // unconverted
     EXPECT_EQ(target.number("CODE"), 31);
     EXPECT_EQ(target.number("LEVEL"), 999);
     EXPECT_EQ(target.number("COUNT"), -1);
-    EXPECT_EQ(target.number("SLOPE"), 310);
+    EXPECT_EQ(target.number("SLOPE"), 315);
     EXPECT_EQ(target.number("SPARE"), 77);
 
     // A table's own fallback goes before the fields' values.
@@ -186,6 +204,32 @@ TEST_F(RecordTest, ANumberOutOfReachRefusesTheRecordAndStoresNothing) {
     EXPECT_FALSE(read_record(edge, kLayout, {.s = 0}).has_value());
     EXPECT_EQ(g_sample.count[0], 32767);
     EXPECT_EQ(g_sample.limit[0], 9000);
+}
+
+// A number stored as characters the engine would read as another number is
+// refused with its characters; blanks, a sign and the asterisks of a number
+// that did not fit read as they say.
+TEST_F(RecordTest, CharactersThatAreNoNumberRefuseTheRecord) {
+    const struct {
+        const char* stored;
+        const char* refused;  // empty: read
+    } cases[] = {
+        {"5abc", "5abc"}, {"1.5", "1.5"}, {"- 5", "- 5"}, {"abcd", "abcd"}, {" 12 ", ""},
+        {"-12", ""},      {"+7", ""},     {"   ", ""},    {"****", ""},     {"12*", "12*"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        std::memset(&g_sample, 0x5a, sizeof g_sample);
+        const Sample before = g_sample;
+        RecordMap r(kLayout);
+        r.values["KEPT"] = std::string(c.stored);
+        const auto refused = read_record(r, kLayout, {.s = 0});
+        EXPECT_EQ(refused.has_value(), *c.refused != '\0');
+        if (!refused) continue;
+        EXPECT_EQ(describe(*refused),
+                  std::string("KEPT holds \"") + c.refused + "\", which is not a number");
+        EXPECT_EQ(std::memcmp(&g_sample, &before, sizeof before), 0);
+    }
 }
 
 TEST_F(RecordTest, TheCheckNamesRefusalsAndRepairsButNotConversions) {

@@ -81,6 +81,11 @@ TEST_F(RefusedType, ANumberOutOfReachRefusesTheWholeTypeWithItsBox) {
         // A record of another table refuses the type as well.
         {"PH_SETUP", "R_START", "40000",
          "R_START holds 40000, which does not fit its field (-32768..32767)"},
+        // Characters the engine would read as another number, as a curve
+        // point's are refused: it would run as 5 and be saved as "   5".
+        {"V7SETUP", "DELAY_TIME", "5abc", "DELAY_TIME holds \"5abc\", which is not a number"},
+        {"V7SETUP", "POINT", "1.5", "POINT holds \"1.5\", which is not a number"},
+        {"PH_SETUP", "WAKEUP", "- 20", "WAKEUP holds \"- 20\", which is not a number"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.table) + " " + c.field + " " + c.stored);
@@ -131,6 +136,7 @@ TEST_F(RefusedType, ACurvePointOffTheScaleOrNoNumberRefusesTheType) {
         {"V7CURVE", "ua", 12, "9999", "ua point 12 (DATA1) holds 9999, outside 0..4095"},
         {"V7CURVE", "hl", 100, "4096", "hl point 100 (DATA2) holds 4096, outside 0..4095"},
         {"V7CURVE", "oc", 0, "9999", "oc MAX holds 9999, outside 0..4095"},
+        {"V7CURVE", "oc", 0, "12ab", "oc MAX holds \"12ab\", which is not a number"},
         {"PH_CURVE", "pu", 1, "-5  ", "pu point 1 (DATA1) holds -5, outside 0..4095"},
         // Text the reader would take as some other number, or as 0.
         {"V7CURVE", "ua", 12, "abcd", "ua point 12 (DATA1) holds \"abcd\", which is not a number"},

@@ -19,7 +19,7 @@ namespace {
 
 using Value = RecordMap::Value;
 
-const SetupReadContext k192{50000, true, true};
+const SetupReadContext k192{50000, true};
 
 class SetupRecordTest : public TypeDbState {};
 
@@ -184,8 +184,7 @@ struct ReadCase {
 };
 
 TEST_F(SetupRecordTest, ReadRulesRepairStoredValues) {
-    const SetupReadContext k96{40000, false, false};
-    const SetupReadContext k96mon{40000, false, true};
+    const SetupReadContext k96{40000, false};
     auto& t = g_typedb.loaded.setup;
     const std::vector<ReadCase> cases = {
         {"POINT 0", {{"POINT", 0L}}, k192, [&] { EXPECT_EQ(t.POINT[0], 10); }},
@@ -287,26 +286,34 @@ TEST_F(SetupRecordTest, ReadRulesRepairStoredValues) {
              EXPECT_EQ(t.left_out_on[0], 1);
              EXPECT_EQ(t.right_out_on[0], 1);
          }},
-        {"OUT_MUTE 0 monitor on",
+        {"OUT_MUTE 0",
          {{"OUT_MUTE", 0L}},
-         k96mon,
+         k96,
          [&] {
              EXPECT_EQ(t.left_out_on[0], 1);
              EXPECT_EQ(t.right_out_on[0], 0);
          }},
-        {"OUT_MUTE 17 monitor off",
+        {"OUT_MUTE 17",
          {{"OUT_MUTE", 17L}},
          k96,
          [&] {
-             EXPECT_EQ(t.OUT_MUTE[0], 5);  // kept from before the read
-             EXPECT_EQ(t.was_sound[0], 0);
+             EXPECT_EQ(t.OUT_MUTE[0], 17);
+             EXPECT_EQ(t.was_sound[0], 1);
              EXPECT_EQ(t.left_out_on[0], 0);
              EXPECT_EQ(t.right_out_on[0], 1);
          }},
-        {"IO_8_15 only with outputs per type",
+        {"OUT_MUTE 2 keeps its mute",
+         {{"OUT_MUTE", 2L}},
+         k96,
+         [&] {
+             EXPECT_EQ(t.OUT_MUTE[0], 2);
+             EXPECT_EQ(t.was_sound[0], 0);
+             EXPECT_EQ(t.left_out_on[0], 1);
+         }},
+        {"IO_8_15 whoever selects the outputs",
          {{"IO_8_15", 3L}},
          k96,
-         [&] { EXPECT_EQ(t.IO_8_15[0], 7); }},
+         [&] { EXPECT_EQ(t.IO_8_15[0], 3); }},
         {"C2 measured",
          {{"F3_TYPE", 1L}, {"C_LIN_LOG", 0L}, {"C_VALID", 1L}},
          k192,
@@ -323,8 +330,11 @@ TEST_F(SetupRecordTest, ReadRulesRepairStoredValues) {
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.what);
         reset();
+        // What the type read before left, which no read may keep.
         g_typedb.loaded.setup.OUT_MUTE[0] = 5;
+        g_typedb.loaded.setup.was_sound[0] = 1;
         g_typedb.loaded.setup.IO_8_15[0] = 7;
+        g_typedb.loaded.setup.spl_scale[0][2] = 1;
         RecordMap r(setup_fields());
         for (const auto& [name, v] : c.stored) {
             if (std::holds_alternative<long>(v))
@@ -337,16 +347,19 @@ TEST_F(SetupRecordTest, ReadRulesRepairStoredValues) {
     }
 }
 
-TEST_F(SetupRecordTest, SystemSelectOutputsOnlyWhenChosenPerType) {
+// The system-select setting is the type's own whether or not the hardware
+// takes it from the type (a save stores it back); a table without the
+// field reads it as 0.
+TEST_F(SetupRecordTest, TheSystemSelectSettingIsTheTypesOwn) {
     RecordMap r(setup_fields());
     r.set_number("IO_8_15", 3);
-    g_typedb.loaded.setup.IO_8_15[1] = 2;
-    EXPECT_FALSE(decode_setup_record(g_typedb.loaded, r, 1, 0, {40000, false, false}));
-    EXPECT_EQ(g_typedb.loaded.setup.IO_8_15[1], 2);
-    EXPECT_FALSE(decode_setup_record(g_typedb.loaded, r, 1, 0, {40000, true, false}));
-    EXPECT_EQ(g_typedb.loaded.setup.IO_8_15[1], 3);
+    for (bool per_type : {false, true}) {
+        g_typedb.loaded.setup.IO_8_15[1] = 2;
+        EXPECT_FALSE(decode_setup_record(g_typedb.loaded, r, 1, 0, {40000, per_type}));
+        EXPECT_EQ(g_typedb.loaded.setup.IO_8_15[1], 3);
+    }
     r.erase("IO_8_15");
-    EXPECT_FALSE(decode_setup_record(g_typedb.loaded, r, 1, 0, {40000, true, false}));
+    EXPECT_FALSE(decode_setup_record(g_typedb.loaded, r, 1, 0, {40000, true}));
     EXPECT_EQ(g_typedb.loaded.setup.IO_8_15[1], 0);
 }
 
@@ -357,7 +370,7 @@ TEST_F(SetupRecordTest, OlderLayoutGetsTheDefaultsOfMissingFields) {
           "DAT_PATH", "STAT_PATH", "OUT_MUTE", "SAVE", "AVE_HIGH"}) {
         r.erase(name);
     }
-    EXPECT_FALSE(decode_setup_record(g_typedb.loaded, r, 0, 1, {40000, false, true}));
+    EXPECT_FALSE(decode_setup_record(g_typedb.loaded, r, 0, 1, {40000, false}));
     EXPECT_EQ(g_typedb.loaded.setup.PULS_START[1][0], -1);
     EXPECT_EQ(g_typedb.loaded.setup.FAVE_REF[1][0], -1);
     EXPECT_DOUBLE_EQ(g_typedb.loaded.setup.Q_RE[1][0], 1.0);

@@ -144,7 +144,7 @@ TEST_F(TablesTest, CreatedTablesHaveTheDesignedFields) {
 TEST_F(TablesTest, TypeWrittenAndReadBackFieldForField) {
     open_new_setup_group();
     RecordMap sample = full_setup_record();
-    EXPECT_FALSE(decode_setup_record(g_typedb.loaded, sample, 0, 0, {50000, true, true}));
+    EXPECT_FALSE(decode_setup_record(g_typedb.loaded, sample, 0, 0, {50000, true}));
     g_typedb_links.max_frequency = [] { return 50000; };
     g_settings.pc_sound_monitor_on = 1;
     g_settings.hw_config[17] = 3;

@@ -233,14 +233,16 @@ TEST_F(UpgradeTest, OldestLayoutsKeepEveryValueAndGetEveryDefault) {
           {"N_IN", "22"},
           {"N_GAIN", "4"},
           {"B_CH", "1"},
-          {"B_ENDPT", "249"},
           {"H_IN", "1"},
           {"H_CH", "1"},
           {"R_START", "-1"},
           {"R_END", "-1"}},
          "0"},
     };
-    g_typedb.loaded.setup.POINT[0] = 250;  // B_ENDPT of the copies
+    // The type loaded, whose points no copy takes: B_ENDPT is the last point
+    // of each record's own type in V7SETUP.
+    g_typedb.loaded.setup.POINT[0] = 250;
+    std::map<std::string, long> own_points;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.table);
         const std::vector<dbase::FieldInfo> old_fields = old_layout(c.fields(), c.dropped);
@@ -270,14 +272,18 @@ TEST_F(UpgradeTest, OldestLayoutsKeepEveryValueAndGetEveryDefault) {
             now.table->go(n);
             const auto& stored = records[n == 1 ? 0 : 2];
             std::map<std::string, std::string> was(stored.begin(), stored.end());
+            if (std::string(c.table) == "V7SETUP")
+                own_points[was.at("TYPE")] = std::clamp(std::stol(was.at("POINT")), 10L, 500L);
             for (int i = 1; i <= now.table->field_count(); ++i) {
                 const dbase::Field* f = now.table->field(i);
                 if (f->name() == "OUT_LEVEL2") continue;  // below
                 const auto it = was.find(f->name());
-                const std::string expected =
+                std::string expected =
                     it != was.end()
                         ? it->second
                         : (c.defaults.count(f->name()) ? c.defaults.at(f->name()) : c.fallback);
+                if (std::string(c.table) == "PH_SETUP" && f->name() == "B_ENDPT")
+                    expected = std::to_string(own_points.at(was.at("TYPE")) - 1);
                 if (f->type() == 'C') {
                     EXPECT_EQ(f->text(), expected + std::string(f->width() - expected.size(), ' '))
                         << f->name();

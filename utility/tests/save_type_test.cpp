@@ -26,6 +26,7 @@
 #include "resources/utility_ids.h"
 #include "resources/utility_windows3_ids.h"
 #include "resources/utility_windows_ids.h"
+#include "typedb/curve_text.h"
 #include "typedb/table_steps.h"
 #include "typedb/typedb_state.h"
 #include "utility/gui/save_type_dialog.h"
