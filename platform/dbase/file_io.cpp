@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/dbase/counts.h"
 #include "platform/sys/files.h"
 
 namespace dbase::detail {
@@ -18,6 +19,8 @@ std::atomic<bool> g_crash_safety{true};
 std::atomic<bool> g_skip_flushes{false};
 std::atomic<std::uint64_t> g_flushes{0};
 std::atomic<std::uint64_t> g_writes{0};
+std::atomic<std::uint64_t> g_read_bytes{0};
+std::atomic<std::uint64_t> g_table_opens{0};
 thread_local int g_os_error = 0;
 
 // Keeps the reason of a failed call for the report; returns what it is given.
@@ -106,6 +109,7 @@ std::uint64_t File::size() const {
 }
 
 bool File::read_at(std::uint64_t offset, void* buf, std::size_t n) const {
+    g_read_bytes.fetch_add(n, std::memory_order_relaxed);
     auto* p = static_cast<char*>(buf);
     while (n > 0) {
         ssize_t got = ::pread(fd_, p, n, static_cast<off_t>(offset));
@@ -211,6 +215,18 @@ std::uint64_t write_count() {
 
 std::uint64_t flush_count() {
     return g_flushes.load(std::memory_order_relaxed);
+}
+
+std::uint64_t read_byte_count() {
+    return g_read_bytes.load(std::memory_order_relaxed);
+}
+
+std::uint64_t table_open_count() {
+    return g_table_opens.load(std::memory_order_relaxed);
+}
+
+void count_table_open() {
+    g_table_opens.fetch_add(1, std::memory_order_relaxed);
 }
 
 void set_crash_safety(bool on) {

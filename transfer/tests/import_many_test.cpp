@@ -12,6 +12,7 @@
 
 #include "changelog/stamp.h"
 #include "import_fixture.h"
+#include "platform/dbase/testing/file_work.h"
 #include "platform/sys/date_stamp.h"
 #include "platform/sys/paths.h"
 
@@ -174,6 +175,10 @@ const ManyCase kCases[] = {
      }},
 };
 
+void PrintTo(const ManyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 // The change log's stamps: 7 April 2026, 00:00:00 and the seconds after.
 std::tm fixed_time() {
     std::tm t{};
@@ -277,5 +282,51 @@ TEST_P(ImportMany, StoresShowsAndLogsWhatItDidBefore) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ImportMany, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+using dbase::testing::FileWork;
+using dbase::testing::WorkPerItem;
+
+class ImportGrowth : public Import {
+  protected:
+    // The file work of importing `types` types into empty tables, each type
+    // with its section in the companion.
+    FileWork import_work(int types) {
+        close_ref_tables();
+        close_ai_tables();
+        for (const char* folder : {"C:\\V7\\REF", "C:\\HOME\\LOG"})
+            for (const std::string& name : sys::list_dir(folder))
+                EXPECT_EQ(sys::remove_file(sys::join(folder, name)), 0) << name;
+        open_new_group();
+        const std::string txt = data_file("golden_V7export.txt");
+        const std::string tai = data_file("golden_V7export.tai");
+        std::string text, ai = kAiHeader;
+        for (int i = 0; i < types; ++i) {
+            text += type_block(txt, i);
+            ai += ai_section(tai, i, type_name(i));
+        }
+        EXPECT_TRUE(sys::write_all(path, text));
+        EXPECT_TRUE(sys::write_all(export_companion_path(path), ai));
+        BoxScript boxes;
+        const FileWork before = FileWork::now();
+        EXPECT_EQ(import_type_text_file(g_typedb.loaded, path).size(),
+                  static_cast<std::size_t>(types));
+        const FileWork work = FileWork::now() - before;
+        EXPECT_TRUE(boxes.done());
+        return work;
+    }
+};
+
+// A type costs the same paths, table opens and bytes read in a file of many
+// types as in a file of few: the file and its companion are each read once.
+TEST_F(ImportGrowth, ATypeCostsTheSameAmongManyAsAmongFew) {
+    const FileWork three = import_work(3), nine = import_work(9), many = import_work(27);
+    const WorkPerItem few(three, nine, 6), among_many(nine, many, 18);
+    EXPECT_GT(few.table_opens + few.paths, 0);
+    EXPECT_EQ(dbase::testing::growth(few, among_many, 1.1), "");
+}
 
 }  // namespace
