@@ -329,6 +329,11 @@ std::optional<std::string> read_all(std::string_view path) {
     std::FILE* f = open_file(path, "rb");
     if (!f) return std::nullopt;
     std::string data;
+    // Grown to the file's size at once: a file of many types is tens of
+    // megabytes, and growing by doubling copies it over and over.
+    struct stat st;
+    if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        data.reserve(static_cast<std::size_t>(st.st_size));
     char buf[65536];
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
