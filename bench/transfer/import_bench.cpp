@@ -6,7 +6,7 @@
 // Goal: the CPU per type at 1000 types within 1.2 times that at 100.
 // ImportUnsynced: the same with the tables' flushes passed over, to tell the
 // disk's part of the wall time from the program's. Delete: the Reference
-// Utility's delete of the 100 imported types, per type.
+// Utility's delete of 100 and of 400 imported types, per type.
 
 #include <benchmark/benchmark.h>
 
@@ -236,6 +236,6 @@ BENCHMARK(ImportUnsynced)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::k
 void Delete(benchmark::State& state) {
     run(state, true);
 }
-BENCHMARK(Delete)->Arg(100)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(Delete)->Arg(100)->Arg(400)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
