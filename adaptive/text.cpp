@@ -56,14 +56,24 @@ struct Line {
     std::vector<std::string_view> fields;
 };
 
+// A line without its line end.
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
+// ';' when one stands among the first 40 characters of a line, else ','.
+char delimiter(std::string_view s) {
+    return s.substr(0, 40).find(';') != std::string_view::npos ? ';' : ',';
+}
+
 Line split_line(std::string_view text, std::size_t at, std::size_t end) {
     Line line;
     line.begin = at;
     std::size_t stop = text.find('\n', at);
     line.end = stop == std::string_view::npos || stop >= end ? end : stop + 1;
-    std::string_view s = text.substr(at, line.end - at);
-    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.remove_suffix(1);
-    const char d = s.substr(0, 40).find(';') != std::string_view::npos ? ';' : ',';
+    const std::string_view s = trimmed(text.substr(at, line.end - at));
+    const char d = delimiter(s);
     std::size_t from = 0;
     while (true) {
         const std::size_t p = s.find(d, from);
@@ -76,6 +86,12 @@ Line split_line(std::string_view text, std::size_t at, std::size_t end) {
 
 bool contains(std::string_view text, std::string_view word) {
     return word.empty() || text.find(word) != std::string_view::npos;
+}
+
+// The label of a line as a search compares it: its first field, cut to 38
+// characters and lowercased.
+std::string search_label(std::string_view first_field) {
+    return lower(first_field.substr(0, 38));
 }
 
 // The second field without its opening quote, cut to `length`.
@@ -113,7 +129,7 @@ class SectionReader {
         for (std::size_t at = at_; at < end_;) {
             Line line = split_line(text_, at, end_);
             at = line.end;
-            const std::string label = lower(line.fields[0].substr(0, 38));
+            const std::string label = search_label(line.fields[0]);
             const std::string field = lower(second_field(line, 5));
             if (std::all_of(words.begin(), words.end(),
                             [&](std::string_view w) { return contains(label, w); }) &&
@@ -135,9 +151,18 @@ void read_flag(SectionReader& r, std::initializer_list<std::string_view> words,
     if (auto line = r.find(words)) flag = contains(lower(second_field(*line, 5)), "off") ? 0 : 1;
 }
 
-int line_number(std::string_view text, std::size_t at) {
-    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + at, '\n'));
-}
+// The lines of a section by their number in the file, counted from where the
+// section begins.
+struct SectionLines {
+    std::string_view text;
+    const AiTextFile::Section& section;
+
+    int number(std::size_t at) const {
+        return section.first_line +
+               static_cast<int>(std::count(text.begin() + static_cast<long>(section.begin),
+                                           text.begin() + static_cast<long>(at), '\n'));
+    }
+};
 
 // `"ChA Run test:" 3000000000`: the label and value of a line as written.
 std::string as_written(const Line& line) {
@@ -152,7 +177,7 @@ std::string as_written(const Line& line) {
 // A count from all the digits of its field, so that a longer number is not
 // read as its first ten characters; one the program does not keep refuses
 // the section.
-void read_count(SectionReader& r, std::string_view text,
+void read_count(SectionReader& r, const SectionLines& lines,
                 std::initializer_list<std::string_view> words, std::int32_t& count,
                 std::string& refusal) {
     auto line = r.find(words);
@@ -160,8 +185,8 @@ void read_count(SectionReader& r, std::string_view text,
     const std::string v = second_field(*line, std::string::npos);
     const long long n = std::strtoll(v.c_str(), nullptr, 10);
     if (n < 0 || n > AI_COUNT_MAX) {
-        refusal = "Line " + std::to_string(line_number(text, line->begin)) + ", " +
-                  as_written(*line) + ": the count lies outside 0.." + std::to_string(AI_COUNT_MAX);
+        refusal = "Line " + std::to_string(lines.number(line->begin)) + ", " + as_written(*line) +
+                  ": the count lies outside 0.." + std::to_string(AI_COUNT_MAX);
         return;
     }
     count = static_cast<std::int32_t>(n);
@@ -179,26 +204,26 @@ int row_values(const Line& line, int& beyond) {
     return n;
 }
 
-void read_row(LoadedType& loaded, std::string_view text, const Line& line, int first, int code,
+void read_row(LoadedType& loaded, const SectionLines& lines, const Line& line, int first, int code,
               std::vector<std::string>& notes, int& n) {
     int beyond = 0;
     n = row_values(line, beyond);
     store_ai_curve_values(loaded, g_adaptive.ai_row_values, n, first, code);
     if (beyond > 0)
-        notes.push_back("Line " + std::to_string(line_number(text, line.begin)) + " " +
+        notes.push_back("Line " + std::to_string(lines.number(line.begin)) + " " +
                         as_written(line) + ": " + std::to_string(beyond) +
                         (beyond == 1 ? " value" : " values") +
                         " beyond 0..4096 stored at the nearer end\n");
 }
 
-void read_curve(LoadedType& loaded, SectionReader& r, std::string_view text, const char* word,
+void read_curve(LoadedType& loaded, SectionReader& r, const SectionLines& lines, const char* word,
                 const char* which, int code, std::vector<std::string>& notes) {
     int n = 0;
-    if (auto line = r.find({word, which, "ave"})) read_row(loaded, text, *line, 0, code, notes, n);
+    if (auto line = r.find({word, which, "ave"})) read_row(loaded, lines, *line, 0, code, notes, n);
     if (n >= loaded.setup.POINT[0]) return;
     int more = 0;
     if (auto line = r.find({word, which, "ave"}, "126"))
-        read_row(loaded, text, *line, kBreakAt, code, notes, more);
+        read_row(loaded, lines, *line, kBreakAt, code, notes, more);
 }
 
 }  // namespace
@@ -270,29 +295,48 @@ void store_ai_curve_values(LoadedType& loaded, const std::int32_t* values, int c
         block[first + i] = static_cast<std::int16_t>(values[i]);
 }
 
+AiTextFile::AiTextFile(const std::string& path) {
+    if (std::optional<std::string> bytes = sys::read_all(path)) text_ = std::move(*bytes);
+    const std::string_view text = text_;
+    // The section a "type" line began, while no other has ended it; a name's
+    // first section is its own.
+    Section* open = nullptr;
+    int number = 1;
+    for (std::size_t at = 0; at < text.size(); ++number) {
+        const std::size_t nl = text.find('\n', at);
+        const std::size_t end = nl == std::string_view::npos ? text.size() : nl + 1;
+        const std::string_view s = trimmed(text.substr(at, end - at));
+        if (contains(search_label(s.substr(0, s.find(delimiter(s)))), "type")) {
+            if (open) open->end = at;
+            const auto [it, added] =
+                sections_.try_emplace(section_type(split_line(text, at, text.size())),
+                                      Section{end, text.size(), number + 1});
+            open = added ? &it->second : nullptr;
+        }
+        at = end;
+    }
+}
+
+const AiTextFile::Section* AiTextFile::section(const std::string& type_name) const {
+    const auto it = sections_.find(type_name);
+    return it == sections_.end() ? nullptr : &it->second;
+}
+
 AiTextRead import_ai_text(LoadedType& loaded, const std::string& path, int imported) {
+    if (imported != 1) return {};
+    return import_ai_text(loaded, AiTextFile(path), imported);
+}
+
+AiTextRead import_ai_text(LoadedType& loaded, const AiTextFile& file, int imported) {
     AiTextRead read;
     if (imported != 1) return read;
-    const std::optional<std::string> bytes = sys::read_all(path);
-    if (!bytes) return read;
-    const std::string_view text = *bytes;
-
-    // The section of this type: from its "Type:" line to the next one. A file
-    // of several types holds a section for each.
     std::string name(loaded.type_name[0]);
     name.resize(12, ' ');
-    std::optional<std::size_t> begin;
-    std::size_t end = text.size();
-    SectionReader types(text, 0, text.size());
-    while (auto line = types.find({"type"})) {
-        if (begin) {
-            end = line->begin;
-            break;
-        }
-        if (section_type(*line) == name) begin = line->end;
-    }
-    if (!begin) return read;
+    const AiTextFile::Section* section = file.section(name);
+    if (!section) return read;
     read.found = true;
+    const std::string_view text = file.text();
+    const SectionLines lines{text, *section};
 
     // The flags and counts are taken only once every count is one the
     // program keeps.
@@ -306,15 +350,15 @@ AiTextRead import_ai_text(LoadedType& loaded, const std::string& path, int impor
     std::copy_n(t.ai_limits_on[0], AI_KINDS, h.limits_on);
     std::copy_n(t.ai_count_x[0], AI_KINDS, h.count_x);
     std::copy_n(t.ai_count_r[0], AI_KINDS, h.count_r);
-    SectionReader r(text, *begin, end);
+    SectionReader r(text, section->begin, section->end);
     if (auto line = r.find({"ai", "mode"}))
         h.on = contains(lower(second_field(*line, 5)), "off") ? 0 : 1;
     for (int k = 0; k < AI_KINDS; ++k) {
         const char* w = kWords[k];
         read_flag(r, {w, "util", "active"}, h.available[k]);
         read_flag(r, {w, "run", "active"}, h.limits_on[k]);
-        read_count(r, text, {w, "util", "test"}, h.count_x[k], read.refusal);
-        read_count(r, text, {w, "run", "test"}, h.count_r[k], read.refusal);
+        read_count(r, lines, {w, "util", "test"}, h.count_x[k], read.refusal);
+        read_count(r, lines, {w, "run", "test"}, h.count_r[k], read.refusal);
     }
     if (!read.refusal.empty()) return read;
     t.AI_ON[0] = h.on;
@@ -323,8 +367,8 @@ AiTextRead import_ai_text(LoadedType& loaded, const std::string& path, int impor
     std::copy_n(h.count_x, AI_KINDS, t.ai_count_x[0]);
     std::copy_n(h.count_r, AI_KINDS, t.ai_count_r[0]);
     for (int k = 0; k < AI_KINDS; ++k) {
-        read_curve(loaded, r, text, kWords[k], "util", k, read.notes);
-        read_curve(loaded, r, text, kWords[k], "run", 10 + k, read.notes);
+        read_curve(loaded, r, lines, kWords[k], "util", k, read.notes);
+        read_curve(loaded, r, lines, kWords[k], "run", 10 + k, read.notes);
     }
     return read;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 struct LoadedType;
@@ -38,11 +39,38 @@ struct AiTextRead {
     std::vector<std::string> notes;
 };
 
+// A companion file read once, with where the section of each type stands,
+// so that an import of many types reads and searches it once, not once for
+// every type.
+class AiTextFile {
+  public:
+    // A file that is missing or cannot be read holds no section.
+    explicit AiTextFile(const std::string& path);
+
+    // A type's section runs from the line after the first "Type:" line that
+    // names it (a line whose label holds "type") to the next such line.
+    struct Section {
+        std::size_t begin = 0;
+        std::size_t end = 0;
+        int first_line = 0;  // the line `begin` starts, counted from 1
+    };
+    // The section of a type (12 characters, blank padded); nullptr when the
+    // file holds none.
+    const Section* section(const std::string& type_name) const;
+    std::string_view text() const { return text_; }
+
+  private:
+    std::string text_;
+    std::unordered_map<std::string, Section> sections_;
+};
+
 // Reads the section of the type of system 0 (loaded.type_name) from the file into
 // system 0: values it does not find stay as they were. Does nothing unless
 // `imported` is 1. A count the program does not keep (outside
 // 0..AI_COUNT_MAX) refuses the section, and system 0 is left as it was;
 // curve values outside 0..4096 are stored at the nearer end, with a note.
+AiTextRead import_ai_text(LoadedType& loaded, const AiTextFile& file, int imported);
+// The same from the file at `path`, read for this one type.
 AiTextRead import_ai_text(LoadedType& loaded, const std::string& path, int imported);
 
 // Copies `count` values of a curve row into system 0 from point `first`:

@@ -60,7 +60,7 @@ bool copy_record_as(dbase::Table* from, dbase::Table* to, const std::string& key
         fill(target);
         if (dbase::failed(to->append())) return false;
     }
-    return !dbase::failed(to->flush());
+    return true;
 }
 
 // The open and close of each table's LOG copy; V7F_AVE's and V7S_AVE's are
@@ -84,12 +84,17 @@ bool copy_type_records(dbase::Table* from, dbase::Table* to, std::span<const cha
                        const char* from_name, const char* to_name, bool replace) {
     if (!from) return true;  // nothing stored there
     bool ok = true;
+    bool copied = false;
     auto one = [&](const char* tag) {
         if (!seek_key(from, key_of(tag, from_name))) return;
+        copied = copied || to;
         ok = to && copy_record_as(from, to, key_of(tag, to_name), replace) && ok;
     };
     if (tags.empty()) one(nullptr);
     for (const char* tag : tags) one(tag);
+    // One flush for the type's records, not one each: nothing is taken as
+    // copied before it returns.
+    if (copied && dbase::failed(to->flush())) ok = false;
     return ok;
 }
 

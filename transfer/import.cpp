@@ -53,14 +53,21 @@ int line_number(std::string_view text, std::size_t offset) {
                    std::count(text.begin(), text.begin() + static_cast<long>(offset), '\n'));
 }
 
+struct BlockStart {
+    std::size_t at = 0;
+    int line = 1;  // counted from 1
+};
+
 // Where each type block starts: the lines labelled exactly "Type:", so that
 // the Q and EBP test types are not taken for one.
-std::vector<std::size_t> block_starts(std::string_view text) {
-    std::vector<std::size_t> starts;
-    for (std::size_t at = 0; at < text.size();) {
+std::vector<BlockStart> block_starts(std::string_view text) {
+    std::vector<BlockStart> starts;
+    int line = 1;
+    for (std::size_t at = 0; at < text.size(); ++line) {
         const std::size_t nl = text.find('\n', at);
         const std::size_t end = nl == std::string_view::npos ? text.size() : nl + 1;
-        if (bare_label(line_fields(text.substr(at, end - at))[0]) == "type:") starts.push_back(at);
+        if (bare_label(line_fields(text.substr(at, end - at))[0]) == "type:")
+            starts.push_back({at, line});
         at = end;
     }
     return starts;
@@ -294,18 +301,21 @@ std::vector<std::string> import_type_text_file(LoadedType& loaded, const std::st
         show_error(msg);
         return imported;
     }
-    const std::vector<std::size_t> starts = block_starts(text);
+    const std::vector<BlockStart> starts = block_starts(text);
     if (starts.empty()) {
         show_error(format("No type found in %s: nothing was imported.", path));
         return imported;
     }
 
     FileAnswers answers;
+    // Read at the first type that wants its section, then searched by name.
+    std::optional<AiTextFile> ai_file;
     for (std::size_t b = 0; b < starts.size(); ++b) {
-        const std::size_t end = b + 1 < starts.size() ? starts[b + 1] : text.size();
+        const std::size_t at = starts[b].at;
+        const std::size_t end = b + 1 < starts.size() ? starts[b + 1].at : text.size();
         ImportContext c(loaded);
-        c.block = std::string_view(text).substr(starts[b], end - starts[b]);
-        const int first_line = line_number(text, starts[b]);
+        c.block = std::string_view(text).substr(at, end - at);
+        const int first_line = starts[b].line;
         if (!find_setup_line(c.block, c.place, c.line, 12, 0,
                              LineWords{{"type"}, {"fil", "chain"}}))
             continue;
@@ -363,7 +373,8 @@ std::vector<std::string> import_type_text_file(LoadedType& loaded, const std::st
         }
         // The adaptive section is read before anything is written: a count
         // the program does not keep refuses the type.
-        const AiTextRead ai = import_ai_text(loaded, companion, 1);
+        if (!ai_file) ai_file.emplace(companion);
+        const AiTextRead ai = import_ai_text(loaded, *ai_file, 1);
         if (!ai.refusal.empty()) {
             stored.put_back(loaded);
             refused(name, companion, ai.refusal);

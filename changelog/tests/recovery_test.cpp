@@ -13,6 +13,7 @@
 #include "changelog/log_manager.h"
 #include "changelog/recovery.h"
 #include "entry_fixture.h"
+#include "platform/dbase/counts.h"
 #include "type_crash.h"
 #include "typedb/table_groups.h"
 
@@ -414,6 +415,20 @@ TEST_F(RecoveryTest, BackupsWithoutTheirEntryAreTakenOutAndNamedOnesStay) {
     ASSERT_TRUE(sys::write_all(kMark, mark));
     EXPECT_TRUE(finish_unfinished_change("C:\\HOME"));
     EXPECT_EQ(type_crash::log_backups(), (std::set<std::string>{"030526090703", "030626080000"}));
+}
+
+// A type's backup syncs each LOG copy it writes once for all the type's
+// records, not once a record: a delete of many types waits on the disk a
+// fixed number of times per type however many curves each holds.
+TEST_F(RecoveryTest, ABackupSyncsEachLogCopyOnceForAllItsRecords) {
+    type_crash::crash_close();
+    open_group();
+    const std::uint64_t before = dbase::detail::sync_count();
+    ASSERT_TRUE(make_type_backup(kType, "030626080001", 0));
+    const std::uint64_t syncs = dbase::detail::sync_count() - before;
+    EXPECT_LE(syncs, 3u * 8u) << "8 LOG copies: the mark, the table and its index of each";
+    type_crash::crash_close();
+    EXPECT_EQ(type_crash::log_backups(), (std::set<std::string>{"030626080001"}));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <optional>
 
+#include "platform/dbase/counts.h"
 #include "platform/dbase/dbase.h"
 #include "platform/dbase/file_io.h"
 #include "platform/dbase/format.h"
@@ -159,6 +160,7 @@ Code Context::fail(Code c, std::string_view what, std::string_view subject, bool
 }
 
 Table* Context::open(std::string_view name) {
+    detail::count_table_open();
     detail::take_os_error();
     if (!ready_) {
         fail(Code::not_initialized, "Opening a table", name);
@@ -248,6 +250,7 @@ bool remove_work_folder(std::string_view name) {
 
 Table* Context::create(std::string_view name, const std::vector<FieldInfo>& fields,
                        const std::vector<TagInfo>& tags) {
+    detail::count_table_open();
     detail::take_os_error();
     if (!ready_) {
         fail(Code::not_initialized, "Creating a table", name);

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/dbase/counts.h"
 #include "platform/sys/files.h"
 
 namespace dbase::detail {
@@ -18,6 +19,9 @@ std::atomic<bool> g_crash_safety{true};
 std::atomic<bool> g_skip_flushes{false};
 std::atomic<std::uint64_t> g_flushes{0};
 std::atomic<std::uint64_t> g_writes{0};
+std::atomic<std::uint64_t> g_read_bytes{0};
+std::atomic<std::uint64_t> g_syncs{0};
+std::atomic<std::uint64_t> g_table_opens{0};
 thread_local int g_os_error = 0;
 
 // Keeps the reason of a failed call for the report; returns what it is given.
@@ -68,6 +72,7 @@ File& File::operator=(File&& other) noexcept {
     if (this != &other) {
         close();
         fd_ = other.fd_;
+        unsynced_ = other.unsynced_;
         other.fd_ = -1;
     }
     return *this;
@@ -90,6 +95,7 @@ OpenResult File::create_new(const std::filesystem::path& path, bool lock) {
     if (!may_write()) return OpenResult::failed;
     fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd_ < 0) return failed(errno == EEXIST ? OpenResult::exists : OpenResult::failed);
+    unsynced_ = true;
     return lock_or_fail(fd_, lock);
 }
 
@@ -106,6 +112,7 @@ std::uint64_t File::size() const {
 }
 
 bool File::read_at(std::uint64_t offset, void* buf, std::size_t n) const {
+    g_read_bytes.fetch_add(n, std::memory_order_relaxed);
     auto* p = static_cast<char*>(buf);
     while (n > 0) {
         ssize_t got = ::pread(fd_, p, n, static_cast<off_t>(offset));
@@ -121,6 +128,7 @@ bool File::read_at(std::uint64_t offset, void* buf, std::size_t n) const {
 
 bool File::write_at(std::uint64_t offset, const void* buf, std::size_t n) {
     if (!may_write()) return false;
+    unsynced_ = true;
     const auto* p = static_cast<const char*>(buf);
     while (n > 0) {
         ssize_t put = ::pwrite(fd_, p, n, static_cast<off_t>(offset));
@@ -135,18 +143,24 @@ bool File::write_at(std::uint64_t offset, const void* buf, std::size_t n) {
 
 bool File::truncate(std::uint64_t size) {
     if (!may_write()) return false;
+    unsynced_ = true;
     return ::ftruncate(fd_, static_cast<off_t>(size)) == 0 || failed(false);
 }
 
 bool File::sync() {
     if (fd_ < 0 || writes_stopped()) return false;
     g_flushes.fetch_add(1, std::memory_order_relaxed);
-    return g_skip_flushes.load(std::memory_order_relaxed) || ::fdatasync(fd_) == 0 || failed(false);
+    if (!unsynced_ || g_skip_flushes.load(std::memory_order_relaxed)) return true;
+    g_syncs.fetch_add(1, std::memory_order_relaxed);
+    if (::fdatasync(fd_) != 0) return failed(false);
+    unsynced_ = false;
+    return true;
 }
 
 void File::close() {
     if (fd_ >= 0) ::close(fd_);  // also drops the lock
     fd_ = -1;
+    unsynced_ = false;
 }
 
 bool replace_file(const std::filesystem::path& from, const std::filesystem::path& to) {
@@ -211,6 +225,22 @@ std::uint64_t write_count() {
 
 std::uint64_t flush_count() {
     return g_flushes.load(std::memory_order_relaxed);
+}
+
+std::uint64_t read_byte_count() {
+    return g_read_bytes.load(std::memory_order_relaxed);
+}
+
+std::uint64_t sync_count() {
+    return g_syncs.load(std::memory_order_relaxed);
+}
+
+std::uint64_t table_open_count() {
+    return g_table_opens.load(std::memory_order_relaxed);
+}
+
+void count_table_open() {
+    g_table_opens.fetch_add(1, std::memory_order_relaxed);
 }
 
 void set_crash_safety(bool on) {

@@ -17,7 +17,7 @@ class File {
     ~File() { close(); }
     File(const File&) = delete;
     File& operator=(const File&) = delete;
-    File(File&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    File(File&& other) noexcept : fd_(other.fd_), unsynced_(other.unsynced_) { other.fd_ = -1; }
     File& operator=(File&& other) noexcept;
 
     // Opens an existing file for reading and writing. With `lock`, takes an
@@ -34,11 +34,15 @@ class File {
     bool read_at(std::uint64_t offset, void* buf, std::size_t n) const;
     bool write_at(std::uint64_t offset, const void* buf, std::size_t n);
     bool truncate(std::uint64_t size);
+    // Puts on the disk what was written through this file since it was
+    // opened or last synced; with nothing written there is nothing to wait
+    // for, and no call is made.
     bool sync();
     void close();
 
   private:
     int fd_ = -1;
+    bool unsynced_ = false;
 };
 
 // Renames `from` over `to` and flushes the folder entry, so the new file is in

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/sys/file_counts.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/sync_batch.h"
 
@@ -78,6 +79,7 @@ int text_close(void* c) {
 }
 
 std::atomic<void (*)()> g_write_hook{nullptr};
+std::atomic<std::uint64_t> g_read_all_bytes{0};
 std::atomic<bool> g_fail_cuts{false};
 
 std::FILE* raw_stream(std::FILE* f) {
@@ -327,13 +329,23 @@ std::optional<std::string> read_all(std::string_view path) {
     std::FILE* f = open_file(path, "rb");
     if (!f) return std::nullopt;
     std::string data;
+    // Grown to the file's size at once: a file of many types is tens of
+    // megabytes, and growing by doubling copies it over and over.
+    struct stat st;
+    if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        data.reserve(static_cast<std::size_t>(st.st_size));
     char buf[65536];
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
     bool ok = !std::ferror(f);
     std::fclose(f);
+    g_read_all_bytes.fetch_add(data.size(), std::memory_order_relaxed);
     if (!ok) return std::nullopt;
     return data;
+}
+
+std::uint64_t read_all_byte_count() {
+    return g_read_all_bytes.load(std::memory_order_relaxed);
 }
 
 bool write_all(std::string_view path, std::string_view bytes) {

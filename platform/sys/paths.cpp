@@ -1,6 +1,7 @@
 #include "platform/sys/paths.h"
 
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <fstream>
 #include <iterator>
@@ -8,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/sys/file_counts.h"
 #include "platform/sys/text_lines.h"
 
 namespace sys {
@@ -24,6 +26,8 @@ PathState& state() {
     static PathState s;
     return s;
 }
+
+std::atomic<std::uint64_t> g_resolved{0};
 
 bool is_sep(char c) {
     return c == '\\' || c == '/';
@@ -165,6 +169,7 @@ bool set_current_dir(std::string_view path) {
 }
 
 fs::path to_native(std::string_view path) {
+    g_resolved.fetch_add(1, std::memory_order_relaxed);
     fs::path base;
     std::string_view rest = path;
     {
@@ -204,6 +209,10 @@ fs::path to_native(std::string_view path) {
     }
     append_component(base, comp, lookup);
     return base;
+}
+
+std::uint64_t resolved_path_count() {
+    return g_resolved.load(std::memory_order_relaxed);
 }
 
 namespace {

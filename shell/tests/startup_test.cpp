@@ -15,13 +15,17 @@
 #include "engine/engine_state.h"
 #include "graph/graph_state.h"
 #include "platform/dbase/dbase.h"
+#include "platform/dbase/testing/file_work.h"
 #include "platform/sys/files.h"
+#include "platform/sys/paths.h"
+#include "run/result_records.h"
 #include "settings/hw_config.h"
 #include "settings/settings_state.h"
 #include "shell/links.h"
 #include "shell/startup.h"
 #include "station_copy.h"
 #include "typedb/current_type.h"
+#include "typedb/tables.h"
 #include "typedb/type_change.h"
 #include "typedb/typedb_state.h"
 
@@ -650,6 +654,61 @@ TEST_F(StartUp, BoxesNameTheProgramFoldersFilesByTheirNamesInIt) {
         EXPECT_EQ(boxes.shown()[0].text, c.box);
         std::filesystem::remove(station.dir / c.blocked);
     }
+}
+
+// The shipped type stored `types` times over, each copy under its own name
+// and with its own results folder C:\RESULTS\Rnn holding a results table.
+void store_types(int types) {
+    dbase::Context ctx;
+    const std::string first = "C:\\RESULTS\\R00";
+    ASSERT_TRUE(sys::make_dirs(first));
+    ASSERT_NE(ctx.create(first + "\\V7STAT", field_infos(stat_table_fields())), nullptr);
+    dbase::Table* setup = ctx.open("C:\\V7\\REF\\V7SETUP");
+    ASSERT_NE(setup, nullptr);
+    ASSERT_EQ(setup->go(1), dbase::Code::ok);
+    const std::string record = setup->record_bytes();
+    for (int i = 0; i < types; ++i) {
+        char folder[32];
+        std::snprintf(folder, sizeof folder, "C:\\RESULTS\\R%02d", i);
+        if (i > 0) {
+            ASSERT_TRUE(sys::make_dirs(folder));
+            std::filesystem::copy_file(sys::to_native(first + "\\V7STAT.DBF"),
+                                       sys::to_native(std::string(folder) + "\\V7STAT.DBF"));
+            ASSERT_EQ(setup->append_start(), dbase::Code::ok);
+            ASSERT_EQ(setup->assign_record(record), dbase::Code::ok);
+        }
+        setup->field("TYPE")->assign("GROWTH-" + std::to_string(i));
+        setup->field("STAT_PATH")->assign(std::string(folder) + "\\");
+        ASSERT_FALSE(dbase::failed(i > 0 ? setup->append() : setup->flush()));
+    }
+    ASSERT_EQ(ctx.close_all(), dbase::Code::ok);
+}
+
+// The file work of the start-up on a station of `types` stored types.
+dbase::testing::FileWork start_up_work(int types) {
+    using dbase::testing::FileWork;
+    StationCopy station;
+    store_types(types);
+    std::strncpy(g_app.home_path, station.home.c_str(), sizeof g_app.home_path - 1);
+    BoxScript boxes;
+    const FileWork before = FileWork::now();
+    start_up_settings(station.home);
+    EXPECT_TRUE(start_up_instrument(station.home));
+    const FileWork work = FileWork::now() - before;
+    EXPECT_TRUE(boxes.shown().empty()) << (boxes.shown().empty() ? "" : boxes.shown()[0].text);
+    shut_down(station.home);
+    return work;
+}
+
+// A stored type, with a results folder of its own, costs the start-up the
+// same paths, table opens and bytes read among 45 types as among 5: every
+// folder and results table is looked at once, never compared with every
+// other.
+TEST_F(StartUp, AStoredTypeCostsTheSameAmongManyAsAmongFew) {
+    const auto five = start_up_work(5), fifteen = start_up_work(15), forty_five = start_up_work(45);
+    const dbase::testing::WorkPerItem few(five, fifteen, 10), many(fifteen, forty_five, 30);
+    EXPECT_GT(few.paths, 0) << "each type's results folder is looked at";
+    EXPECT_EQ(dbase::testing::growth(few, many, 1.1), "");
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "dbase_fixture.h"
+#include "platform/dbase/counts.h"
 #include "platform/dbase/file_io.h"
 #include "platform/sys/testing/run_command.h"
 
@@ -427,6 +428,59 @@ TEST_F(CrashTest, AnOpenTableSetsItsChangeMarkOnce) {
     check(acknowledged, acknowledged);
     ASSERT_EQ(log.size(), 1u);
     EXPECT_NE(log[0].find("UNITS.MDX was rebuilt"), std::string::npos) << log[0];
+}
+
+// A flush syncs each file written since its last sync and no other: a
+// second flush with nothing changed, and the flush of a table opened and
+// left as it was, wait for no disk; every change after a flush is synced by
+// the next.
+TEST_F(CrashTest, AFlushSyncsWhatWasWrittenSinceTheLastOne) {
+    dbase::Context program;
+    dbase::Table* t = program.open(kTable);
+    ASSERT_TRUE(t);
+    const struct {
+        const char* what;
+        std::function<Code()> step;
+        std::uint64_t syncs;
+    } steps[] = {
+        {"flush of the table as opened", [&] { return t->flush(); }, 0},
+        {"append: the mark, the table and its index",
+         [&] {
+             Code c = t->append_start();
+             t->blank();
+             if (!dbase::failed(c)) c = t->field("KEY")->assign("K1");
+             if (!dbase::failed(c)) c = t->append();
+             return dbase::failed(c) ? c : t->flush();
+         },
+         3},
+        {"flush again", [&] { return t->flush(); }, 0},
+        {"a field no tag holds: the table",
+         [&] {
+             Code c = t->go(1);
+             if (!dbase::failed(c)) c = t->field("ID")->assign_long(5);
+             return dbase::failed(c) ? c : t->flush();
+         },
+         1},
+        {"a tagged field: the table and its index",
+         [&] {
+             const Code c = t->field("NAME")->assign("N1");
+             return dbase::failed(c) ? c : t->flush();
+         },
+         2},
+        {"flush once more", [&] { return t->flush(); }, 0},
+    };
+    for (const auto& s : steps) {
+        const std::uint64_t before = dbase::detail::sync_count();
+        EXPECT_EQ(s.step(), Code::ok) << s.what;
+        EXPECT_EQ(dbase::detail::sync_count() - before, s.syncs) << s.what;
+    }
+    ASSERT_EQ(t->close(), Code::ok);
+    dbase::Context again;
+    dbase::Table* reopened = again.open(kTable);
+    ASSERT_TRUE(reopened);
+    ASSERT_EQ(reopened->go(1), Code::ok);
+    EXPECT_EQ(reopened->field("NAME")->text(), "N1      ");
+    EXPECT_EQ(reopened->field("ID")->to_long(), 5);
 }
 
 // A file written whole is found old or new after a stop at any write, never
