@@ -74,6 +74,8 @@ class DialogWidget : public QDialog {
     }
     void showEvent(QShowEvent* e) override {
         QDialog::showEvent(e);
+        // The controls have their sizes now, the scrolled area its room.
+        if (!e->spontaneous()) d_->show_start();
         activateWindow();
     }
     // Tab, Shift+Tab and the focus leaving a control that hides or goes
@@ -83,6 +85,28 @@ class DialogWidget : public QDialog {
   private:
     Dialog* d_;
 };
+
+// The dialog follows the focus itself, with the control's label; the scroll
+// area's own following would scroll a margin further, the label out of view.
+class DialogScrollArea : public QScrollArea {
+  public:
+    using QScrollArea::QScrollArea;
+
+  protected:
+    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+};
+
+// Scrolls `area` until `r` (in the scrolled widget) shows whole, its top
+// left where it is larger than the area's view.
+void show_in_area(QScrollArea* area, const QRect& r) {
+    const QSize view = area->viewport()->size();
+    auto show = [](QScrollBar* bar, int from, int to, int room) {
+        if (to > bar->value() + room) bar->setValue(to - room);
+        if (from < bar->value()) bar->setValue(from);
+    };
+    show(area->horizontalScrollBar(), r.left(), r.right() + 1, view.width());
+    show(area->verticalScrollBar(), r.top(), r.bottom() + 1, view.height());
+}
 
 // Static texts wrap as the templates' texts did, a word longer than the line included.
 class StaticText : public QLabel {
@@ -862,7 +886,7 @@ void Dialog::show_default_look(const Control* on) {
 }
 
 void Dialog::control_focused(QWidget* w) {
-    if (scroll_) scroll_into_view(w);
+    if (scroll_ && !quiet_ && widget()->isVisible()) show_control(w);
     const Control* c = control_of(w);
     if (c && c->kind == ControlKind::PushButton)
         show_default_look(c);
@@ -940,14 +964,36 @@ void scroll_into_view(QWidget* w) {
         area = qobject_cast<QScrollArea*>(p);
     if (!area || !area->widget()) return;
     // The whole control, not only the part that takes input (a list's row).
-    const QRect r(w->mapTo(area->widget(), QPoint(0, 0)), w->size());
-    const QSize view = area->viewport()->size();
-    auto show = [](QScrollBar* bar, int from, int to, int room) {
-        if (to > bar->value() + room) bar->setValue(to - room);
-        if (from < bar->value()) bar->setValue(from);
-    };
-    show(area->horizontalScrollBar(), r.left(), r.right() + 1, view.width());
-    show(area->verticalScrollBar(), r.top(), r.bottom() + 1, view.height());
+    show_in_area(area, QRect(w->mapTo(area->widget(), QPoint(0, 0)), w->size()));
+}
+
+void Dialog::show_control(QWidget* w) {
+    Control* c = control_of(w);
+    if (!c || !scroll_) return scroll_into_view(w);
+    QWidget* content = scroll_->widget();
+    if (!content->isAncestorOf(c->widget)) return;
+    QRect r(c->widget->mapTo(content, QPoint(0, 0)), c->widget->size());
+    // With the text that names it (the static text before it in the
+    // template), where both fit the view together.
+    const auto at = std::find(order_.begin(), order_.end(), c);
+    if (at != order_.begin()) {
+        const Control* label = *(at - 1);
+        if (label->kind == ControlKind::Static && content->isAncestorOf(label->widget) &&
+            label->widget->isVisibleTo(content)) {
+            const QRect both =
+                r.united(QRect(label->widget->mapTo(content, QPoint(0, 0)), label->widget->size()));
+            const QSize view = scroll_->viewport()->size();
+            if (both.width() <= view.width() && both.height() <= view.height()) r = both;
+        }
+    }
+    show_in_area(scroll_, r);
+}
+
+void Dialog::show_start() {
+    if (!scroll_) return;
+    scroll_->horizontalScrollBar()->setValue(0);
+    scroll_->verticalScrollBar()->setValue(0);
+    if (QWidget* f = widget()->focusWidget()) show_control(f);
 }
 
 void Dialog::fit_to_screen(const QWidget* over) {
@@ -985,7 +1031,7 @@ void Dialog::fit_screen(const QRect& screen, const QMargins& frame) {
         // A control taken into another parent loses the focus on the way.
         QWidget* focused = w->focusWidget();
         ++quiet_;
-        scroll_ = new QScrollArea(w);
+        scroll_ = new DialogScrollArea(w);
         scroll_->setFrameShape(QFrame::NoFrame);
         auto* content = new QWidget;
         content->setFixedSize(full);
@@ -1012,7 +1058,8 @@ void Dialog::fit_screen(const QRect& screen, const QMargins& frame) {
                      std::min(room.height(), full.height() + (across ? bar : 0)));
     w->setFixedSize(size);
     scroll_->setGeometry(QRect(QPoint(0, 0), size));
-    if (QWidget* f = w->focusWidget()) scroll_into_view(f);
+    // Before it shows, its view has no size yet: showing opens it at its start.
+    if (QWidget* f = w->focusWidget(); f && w->isVisible()) show_control(f);
 }
 
 namespace {

@@ -124,7 +124,9 @@ class Dialog : public Window {
     // opens on: one larger than the screen's available area, its frame
     // included, shows its controls in a scroll area that the screen holds and
     // that follows the focus, so that every control stays within reach (a
-    // large font on a small screen); one that fits keeps its designed size.
+    // large font on a small screen): it opens at its top-left, and a control
+    // that takes the focus shows with its label (the static text before it)
+    // where both fit; one that fits keeps its designed size.
     // Fitted for the frame other windows showed, it is fitted again when the
     // window system draws another around it.
     // Fits the dialog to the available area `screen` with `frame` around it.
@@ -193,6 +195,9 @@ class Dialog : public Window {
     // Keys on a control before the control sees them; true when taken.
     bool control_key(QWidget* w, int key, int modifiers);
     void control_focused(QWidget* w);
+    // As it shows: a dialog that scrolls starts at its top-left, and from
+    // there shows the focus.
+    void show_start();
 
   private:
     struct Control;
@@ -210,6 +215,8 @@ class Dialog : public Window {
     void fit_to_screen(const QWidget* over);
     // The window system drew `frame` around it, not the one it was fitted to.
     void refit(const QMargins& frame);
+    // Scrolls until control `w` shows, with its label where both fit.
+    void show_control(QWidget* w);
 
     int resource_id_;
     int variant_ = 0;
