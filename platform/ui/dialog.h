@@ -108,9 +108,11 @@ class Dialog : public Window {
     void limit_text(int id, int chars);
     // Grows static text `id` and the dialog, within the screen, until the
     // whole text shows, wider where a word is wider than the line; controls
-    // below it move down (and stay centred under a centred text). A text that
-    // fits leaves the template's layout, or with `shrink` takes only the
-    // lines it needs, the controls below and the dialog's bottom moving up.
+    // below it move down (and stay centred under a centred text). A text
+    // taller than the screen holds shows in a pane as high as it can be,
+    // which scrolls (and which Tab reaches, for the keys). A text that fits
+    // leaves the template's layout, or with `shrink` takes only the lines it
+    // needs, the controls below and the dialog's bottom moving up.
     void fit_text(int id, bool shrink = false);
     // Widens edit `id`, its left edge kept, until `sample` shows whole in it;
     // an edit wide enough stays as the template has it.
@@ -215,6 +217,9 @@ class Dialog : public Window {
     void fit_to_screen(const QWidget* over);
     // The window system drew `frame` around it, not the one it was fitted to.
     void refit(const QMargins& frame);
+    // A static text taller than the room it has scrolls in a pane of it.
+    void wrap_text(Control& c, int align);
+    void unwrap_text(Control& c);
     // Scrolls until control `w` shows, with its label where both fit.
     void show_control(QWidget* w);
 

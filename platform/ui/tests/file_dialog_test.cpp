@@ -343,7 +343,7 @@ TEST_F(FileDialogTest, ABoxShowsALongNameWhole) {
         .next([&](t::Modal& box) {
             EXPECT_EQ(box.text(), text);
             t::process_events();
-            const auto* label = box.widget()->findChild<QLabel*>("qt_msgbox_label");
+            const auto* label = box.widget()->findChild<QLabel*>("message");
             ASSERT_NE(label, nullptr);
             QString all = label->text();
             EXPECT_EQ(all.remove(QChar(0x200B)).toStdString(), text);
