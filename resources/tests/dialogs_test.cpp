@@ -24,7 +24,6 @@
 #include <QGroupBox>
 #include <QIcon>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -32,12 +31,12 @@
 #include <QStyle>
 #include <QWindow>
 
-#include "platform/sys/timing.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/dialog_look.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/testing/driver.h"
+#include "platform/ui/testing/screens.h"
 
 namespace {
 
@@ -344,31 +343,8 @@ std::vector<std::string> reach_faults(Dialog& d, const QRect& screen, const QSiz
 }
 
 TEST(ResourceDialogs, EveryDialogReachesItsButtonsOnA1024x768Screen) {
-    const QScreen* s = QGuiApplication::primaryScreen();
-    ASSERT_NE(s, nullptr);
-    if (s->geometry().size() != QSize(1024, 768)) {
-        // The test program's screen has another size: the sweep runs in a
-        // copy of it on a screen of that size.
-        const QString platform = "offscreen:configfile=" Z950_TEST_DATA "/screen_1024x768.json";
-        ASSERT_NE(qEnvironmentVariable("QT_QPA_PLATFORM"), platform)
-            << "the screen is " << s->geometry().width() << "x" << s->geometry().height();
-        QProcess copy;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", platform);
-        copy.setProcessEnvironment(env);
-        copy.setProcessChannelMode(QProcess::MergedChannels);
-        copy.start(
-            QCoreApplication::applicationFilePath(),
-            {"--gtest_filter=ResourceDialogs.EveryDialogReachesItsButtonsOnA1024x768Screen"});
-        const bool ended = copy.waitForFinished(static_cast<int>(sys::scaled_ms(100000)));
-        if (!ended) copy.kill();
-        copy.waitForFinished();
-        EXPECT_TRUE(ended && copy.exitStatus() == QProcess::NormalExit && copy.exitCode() == 0)
-            << copy.readAll().toStdString();
-        return;
-    }
-
-    const QRect screen = s->availableGeometry();
+    if (!t::on_screen_of(QSize(1024, 768))) return;
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     struct Shown {
         const DialogTemplate* templ;
         int variant;
