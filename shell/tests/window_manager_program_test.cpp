@@ -300,4 +300,75 @@ wait "Utility Select"
     EXPECT_EQ(r.exit_code, 0) << r.errors;
 }
 
+// The Edit window's tools open where the Edit window is, from its graph's
+// commands as from its menu: maximised over the whole screen, not at the
+// place of the graph inside it, and the Edit window comes back so.
+TEST(WindowManagerProgram, TheEditToolsOpenWhereTheEditWindowIs) {
+    ManagedDisplay display;
+    if (!display.unusable.empty()) {
+        if (const char* ci = std::getenv("Z950_CI"); ci && *ci)
+            FAIL() << display.unusable << " (Z950_CI is set)";
+        GTEST_SKIP() << display.unusable;
+    }
+    ASSERT_TRUE(display.failure.empty()) << display.failure;
+
+    ProgramRun prog;
+    prog.environment = {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", display.name}};
+    std::string sim = prog.station.get("simulator.txt");
+    const auto at = sim.find("pacing = realtime");
+    ASSERT_NE(at, std::string::npos);
+    sim.replace(at, 17, "pacing = fast");
+    prog.station.put("simulator.txt", sim);
+    auto stop = [&](int n) {
+        return "touch \"" + prog.signal_path("at" + std::to_string(n)) + "\"\nwait-file \"" +
+               prog.signal_path("go" + std::to_string(n)) + "\"\n";
+    };
+    const std::string script = steps::start(90) + steps::into_setup() +
+                               R"(click ids::setup::kReference
+wait " Z950 - Reference  Mode"
+menu 32796
+idle
+menu 32797
+wait "Include Measurement to Limits"
+click ids::include_limits::kChannelA
+wait " Z950 - Reference  Mode"
+menu 32800
+wait " Z950 - Edit Mode"
+)" + stop(1) + R"(menu 32825
+wait " Z950 - Edit - Tolerance Mode"
+)" + stop(2) + R"(key E
+wait " Z950 - Edit Mode"
+menu 32823
+wait " Z950 - Edit - Convert Mode"
+)" + stop(3) + R"(key E
+wait " Z950 - Edit Mode"
+)" + stop(4) + R"(key Escape
+wait " Z950 - Reference  Mode"
+key X
+wait "Setup Of Parameters"
+key Escape
+)" + steps::exit_program();
+    ASSERT_TRUE(prog.start(script));
+
+    const QRect screen(0, 0, kScreenWidth, kScreenHeight);
+    const char* shown_at[] = {" Z950 - Edit Mode", " Z950 - Edit - Tolerance Mode",
+                              " Z950 - Edit - Convert Mode", " Z950 - Edit Mode"};
+    for (int n = 1; n <= 4; ++n) {
+        const std::string title = shown_at[n - 1];
+        SCOPED_TRACE(title);
+        const std::string at_file = prog.signal_path("at" + std::to_string(n));
+        ASSERT_TRUE(prog.wait_until([&] { return std::filesystem::exists(at_file); }, 60000))
+            << "stop " << n << ": " << prog.finish(1000).errors;
+        std::optional<ManagedDisplay::Shown> s;
+        EXPECT_TRUE(sys::testing::eventually(
+            [&] { return (s = display.shown(title)) && s->maximised && s->frame == screen; }, 5000,
+            {}, 20))
+            << text_of(s);
+        prog.signal("go" + std::to_string(n));
+    }
+    const ProgramResult r = prog.finish();
+    ASSERT_TRUE(r.finished) << r.errors;
+    EXPECT_EQ(r.exit_code, 0) << r.errors;
+}
+
 }  // namespace

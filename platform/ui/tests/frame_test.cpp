@@ -19,6 +19,7 @@
 #include "platform/sys/testing/eventually.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/draw.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/screen_fit.h"
@@ -113,6 +114,29 @@ class FrameTest : public ::testing::Test {
     std::unique_ptr<Frame> frame;
     TestView* view = nullptr;
 };
+
+// A command that draws into the view around a mode window, during which the
+// frame came back at another size, draws on to the end into the image it
+// began with; the view then shows itself whole at its new size.
+TEST_F(FrameTest, AViewResizedWhileItsImageIsDrawnKeepsTheImageUntilTheDrawingEnds) {
+    view->draw_now();
+    QImage* image = view->backing_image();
+    const QSize before = image->size();
+    {
+        DrawContext dc(image);
+        frame->widget()->resize(frame->widget()->size() + QSize(120, 80));
+        t::process_events();
+        ASSERT_NE(view->widget()->size(), before);
+        EXPECT_EQ(view->backing_image()->size(), before) << "replaced under the drawing";
+        dc.fill_rect({0, 0, before.width(), before.height()},
+                     Brush{BrushStyle::Solid, rgb(0, 0, 255)});
+    }
+    view->invalidate();
+    t::process_events();
+    EXPECT_EQ(view->backing_image()->size(), view->widget()->size());
+    EXPECT_EQ(t::render(*view).pixel(before.width() + 10, before.height() + 10),
+              qRgb(255, 255, 255));
+}
 
 TEST_F(FrameTest, MenuFromTheResourceByPositionAndId) {
     Menu m = frame->menu();
