@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
 #include <QAbstractItemDelegate>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
@@ -16,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -302,6 +305,33 @@ QString unheld_character(const QString& text) {
     return {};
 }
 
+// Enter in the list of completions with none of them chosen is for the
+// dialog, as it is without the list: the name as typed opens or saves at
+// once. A completion chosen by the keys is taken first, as the list does.
+class EnterPassesTheList : public QObject {
+  public:
+    EnterPassesTheList(QAbstractItemView* list, std::function<void()> enter)
+        : QObject(list), list_(list), enter_(std::move(enter)) {}
+
+  protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o == list_ && e->type() == QEvent::KeyPress) {
+            const auto* k = static_cast<QKeyEvent*>(e);
+            if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
+                !list_->currentIndex().isValid()) {
+                list_->hide();
+                enter_();
+                return true;
+            }
+        }
+        return false;
+    }
+
+  private:
+    QAbstractItemView* list_;
+    std::function<void()> enter_;
+};
+
 }  // namespace
 
 struct FileDialog::Impl {
@@ -481,6 +511,9 @@ void FileDialog::Impl::build() {
                              choose(p.text());
                      });
     QObject::connect(ok, &QPushButton::clicked, &dlg, [this] { ok_pressed(); });
+    // After the completer's own filter, so that this one sees the keys first.
+    QAbstractItemView* offered = name->completer()->popup();
+    offered->installEventFilter(new EnterPassesTheList(offered, [this] { ok_pressed(); }));
     QObject::connect(cancel, &QPushButton::clicked, &dlg, [this] { dlg.reject(); });
 }
 

@@ -643,7 +643,8 @@ TEST_F(FileDialogTest, ANewFolderIsMadeAndNamedInTheList) {
 // What is typed in the name box is completed from the folder it names, as
 // the names there begin, without regard to case: the folders (with their
 // backslash, to go on typing) and the files the filter shows. A completion
-// is taken by the keys or a click, and Enter then opens or chooses it.
+// is taken by the keys or a click, and Enter then opens or chooses it; a
+// name typed whole opens at the first Enter.
 TEST_F(FileDialogTest, ATypedNameIsCompletedFromItsFolder) {
     sys::write_all("C:\\V7\\DATA\\BIG.TXT", "x");
     FileDialog d(FileDialog::Open, "Pick", "C:\\V7\\A.DAT", "Data(*.dat)|*.dat||");
@@ -692,6 +693,17 @@ TEST_F(FileDialogTest, ATypedNameIsCompletedFromItsFolder) {
     });
     ASSERT_EQ(d.run_modal(), IDOK);
     EXPECT_EQ(d.path(), "C:\\V7\\DATA\\B.DAT");
+
+    // A whole name typed while its completion shows opens at the first
+    // Enter, which the list of completions has the keys for.
+    FileDialog whole(FileDialog::Open, "Pick", "C:\\V7\\A.DAT", "Data(*.dat)|*.dat||");
+    drv.next([&](t::Modal& m) {
+        type(m, "DATA\\B.DAT");
+        EXPECT_EQ(offered(m), Rows{"DATA\\B.DAT"});
+        QTest::keyClick(name_field(m)->completer()->popup(), Qt::Key_Return);
+    });
+    ASSERT_EQ(whole.run_modal(), IDOK);
+    EXPECT_EQ(whole.path(), "C:\\V7\\DATA\\B.DAT");
 }
 
 // Centred on its owner at every showing, wherever it was moved to before,
