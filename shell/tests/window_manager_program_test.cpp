@@ -187,23 +187,29 @@ std::string text_of(const std::optional<ManagedDisplay::Shown>& s) {
     return out.str();
 }
 
+// A display of its own under openbox for each test.
+class WindowManagerProgram : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        // CI runs scripts/setup, which installs the tools: there a missing one
+        // is a fault of the machine, not a reason to leave the test out.
+        if (!display.unusable.empty()) {
+            if (const char* ci = std::getenv("Z950_CI"); ci && *ci)
+                FAIL() << display.unusable << " (Z950_CI is set)";
+            GTEST_SKIP() << display.unusable;
+        }
+        ASSERT_TRUE(display.failure.empty()) << display.failure;
+    }
+    ManagedDisplay display;
+};
+
 // Utility Select opens at one place whatever ran before it (a Convert
 // stopped at its file, an export stopped at its type list, the stepping and
 // statistics windows, which hide the main window, stepped by hand or shown
 // by the automatic collection), and a mode window and the
 // main window restored from maximised come back to a normal rectangle with
 // the frame, title bar and all, on the screen.
-TEST(WindowManagerProgram, UtilitySelectStaysAndRestoredWindowsKeepTheirTitleBars) {
-    ManagedDisplay display;
-    // CI runs scripts/setup, which installs the tools: there a missing one
-    // is a fault of the machine, not a reason to leave the test out.
-    if (!display.unusable.empty()) {
-        if (const char* ci = std::getenv("Z950_CI"); ci && *ci)
-            FAIL() << display.unusable << " (Z950_CI is set)";
-        GTEST_SKIP() << display.unusable;
-    }
-    ASSERT_TRUE(display.failure.empty()) << display.failure;
-
+TEST_F(WindowManagerProgram, UtilitySelectStaysAndRestoredWindowsKeepTheirTitleBars) {
     ProgramRun prog;
     prog.environment = {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", display.name}};
     stat_testing::FileBuilder f;
@@ -303,38 +309,17 @@ wait "Utility Select"
 // The Edit window's tools open where the Edit window is, from its graph's
 // commands as from its menu: maximised over the whole screen, not at the
 // place of the graph inside it, and the Edit window comes back so.
-TEST(WindowManagerProgram, TheEditToolsOpenWhereTheEditWindowIs) {
-    ManagedDisplay display;
-    if (!display.unusable.empty()) {
-        if (const char* ci = std::getenv("Z950_CI"); ci && *ci)
-            FAIL() << display.unusable << " (Z950_CI is set)";
-        GTEST_SKIP() << display.unusable;
-    }
-    ASSERT_TRUE(display.failure.empty()) << display.failure;
-
+TEST_F(WindowManagerProgram, TheEditToolsOpenWhereTheEditWindowIs) {
     ProgramRun prog;
     prog.environment = {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", display.name}};
-    std::string sim = prog.station.get("simulator.txt");
-    const auto at = sim.find("pacing = realtime");
-    ASSERT_NE(at, std::string::npos);
-    sim.replace(at, 17, "pacing = fast");
-    prog.station.put("simulator.txt", sim);
+    prog.station.put("simulator.txt", replaced(prog.station.get("simulator.txt"),
+                                               "pacing = realtime", "pacing = fast"));
     auto stop = [&](int n) {
         return "touch \"" + prog.signal_path("at" + std::to_string(n)) + "\"\nwait-file \"" +
                prog.signal_path("go" + std::to_string(n)) + "\"\n";
     };
-    const std::string script = steps::start(90) + steps::into_setup() +
-                               R"(click ids::setup::kReference
-wait " Z950 - Reference  Mode"
-menu 32796
-idle
-menu 32797
-wait "Include Measurement to Limits"
-click ids::include_limits::kChannelA
-wait " Z950 - Reference  Mode"
-menu 32800
-wait " Z950 - Edit Mode"
-)" + stop(1) + R"(menu 32825
+    const std::string script = steps::start(90) + steps::into_edit_with_measurement() + stop(1) +
+                               R"(menu 32825
 wait " Z950 - Edit - Tolerance Mode"
 )" + stop(2) + R"(key E
 wait " Z950 - Edit Mode"
