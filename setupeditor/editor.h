@@ -21,8 +21,9 @@ class SetupDialogHost {
     virtual ~SetupDialogHost() = default;
     // The dialog window, owner of its questions and warnings.
     virtual ui::Window* window() = 0;
-    // The open-file dialog "Select Help File": the chosen full path.
-    virtual std::optional<std::string> choose_help_file() = 0;
+    // The open-file dialog "Select Help File", opening at the folder of
+    // `current` (the Help File field's path): the chosen full path.
+    virtual std::optional<std::string> choose_help_file(const std::string& current) = 0;
     // The folder browser "Choose a Folder", opening at `start`: the chosen
     // folder's path.
     virtual std::optional<std::string> browse_folder(const std::string& start) = 0;

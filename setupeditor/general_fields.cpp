@@ -442,7 +442,7 @@ void folder_button(DialogControls& c, SetupDialogHost& host, int id) {
 }
 
 void help_button(DialogControls& c, SetupDialogHost& host) {
-    const auto chosen = host.choose_help_file();
+    const auto chosen = host.choose_help_file(c.text(kHelpFile));
     if (!chosen) return;
     g_setup_editor.edit_help_file = chosen->substr(0, PATH_SIZE - 1);
     c.set_text(kHelpFile, g_setup_editor.edit_help_file);

@@ -1,6 +1,7 @@
 #include "app/gui/placement.h"
 
 #include "platform/ui/modal.h"
+#include "platform/ui/view.h"
 
 WindowPlacement to_record(const ui::Placement& p) {
     WindowPlacement r;
@@ -42,7 +43,11 @@ void keep_frame_placement(ui::Window& frame, short& counter) {
     if (reconcile_main_placement()) frame.set_placement(to_placement(g_app.main_placement.current));
 }
 
-void open_mode_window(ui::Window& opener, ui::Frame& mode) {
+void open_mode_window(ui::Window& opened_from, ui::Frame& mode) {
+    // A view's command opens it for the view's frame: the window the user
+    // sees, which hides and whose placement the mode window takes.
+    auto* view = dynamic_cast<ui::View*>(&opened_from);
+    ui::Window& opener = view && view->frame() ? *view->frame() : opened_from;
     save_main_placement(opener);
     // The opener's own, not what the mode window makes of the shared one: a
     // mode window moved, resized or maximised leaves every other window

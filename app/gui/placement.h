@@ -19,8 +19,8 @@ inline void keep_dialog_placement(ui::Window& frame, short& counter) {
     keep_frame_placement(frame, counter);
 }
 
-// Opens a mode window over `opener` as the modes do: the mode frame opens
-// at the opener's placement (kept in g_app.main_placement, which the mode frame
-// keeps current), the opener hides until the mode frame closes and comes
-// back at its own placement.
+// Opens a mode window over `opener` (a view: its frame) as the modes do: the
+// mode frame opens at the opener's placement (kept in g_app.main_placement,
+// which the mode frame keeps current), the opener hides until the mode frame
+// closes and comes back at its own placement.
 void open_mode_window(ui::Window& opener, ui::Frame& mode);

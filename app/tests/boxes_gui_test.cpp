@@ -1,13 +1,20 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
+#include <QWheelEvent>
 #include <atomic>
 #include <thread>
 
@@ -116,6 +123,78 @@ TEST_F(GuiBoxes, BoxesGrowToShowTheirWholeText) {
         show_error(upgrade);
         show_warning(nullptr, warning);
         ask_yes_no(std::string(300, 'Q'), "Question");
+    }
+}
+
+// A text taller than the screen, as the box that names every value the
+// change log could not take (here every key of the software configuration): the box stays on the
+// screen with its button in view and its text opens at the first line in a pane that holds the
+// whole text; the wheel over it, and Tab with the keys, reach the last line; Enter there presses
+// OK. A Yes/No question keeps both buttons.
+TEST_F(GuiBoxes, ATextTallerThanTheScreenScrollsInItsBox) {
+    std::string values;
+    for (int k = 0; k < 88; ++k) {
+        char line[64];
+        std::snprintf(line, sizeof line, "\nZ950-SW.CFG p%02d: \"x\" read as \"ON \"", k);
+        values += line;
+    }
+    const std::string logged =
+        "The change log LOG\\V7_LOG.TXT cannot be written: No space left on device\nIt was to "
+        "name these values, read otherwise than their files hold them:" +
+        values;
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    auto pane_of = [](ui::Dialog& d, int id) {
+        return qobject_cast<QScrollArea*>(d.control(id)->parentWidget()->parentWidget());
+    };
+    auto fits = [&](ui::Dialog& d, int text, std::initializer_list<int> buttons) {
+        ASSERT_TRUE(t::wait_shown(d.widget()));
+        QWidget* w = d.widget();
+        EXPECT_TRUE(screen.contains(w->frameGeometry()));
+        EXPECT_EQ(d.scroll_area(), nullptr) << "the box itself does not scroll";
+        for (int b : buttons)
+            EXPECT_TRUE(
+                w->rect().contains(QRect(d.control(b)->mapTo(w, QPoint()), d.control(b)->size())))
+                << b;
+        QScrollArea* pane = pane_of(d, text);
+        ASSERT_NE(pane, nullptr);
+        auto* label = static_cast<QLabel*>(d.control(text));
+        EXPECT_LE(
+            ui::static_text_size(label->font(), label->text(), label->width(), Qt::AlignHCenter)
+                .height(),
+            label->height())
+            << "the whole text is in the pane";
+        EXPECT_EQ(pane->verticalScrollBar()->value(), 0) << "it opens at its first line";
+        EXPECT_GT(pane->verticalScrollBar()->maximum(), 0);
+    };
+    for (int v : {0, 1, 2}) {
+        SCOPED_TRACE(v);
+        g_app.dialog_variant = v;
+        t::Driver drv;
+        drv.next([&](t::Modal& m) {
+               ui::Dialog& d = *m.dialog();
+               fits(d, ids::error_box::kText, {ids::error_box::kOk});
+               QScrollBar* bar = pane_of(d, ids::error_box::kText)->verticalScrollBar();
+               QWheelEvent down(QPointF(5, 5), QPointF(), QPoint(), QPoint(0, -120), Qt::NoButton,
+                                Qt::NoModifier, Qt::NoScrollPhase, false);
+               QApplication::sendEvent(pane_of(d, ids::error_box::kText)->viewport(), &down);
+               EXPECT_GT(bar->value(), 0) << "the wheel scrolls it";
+               t::key(d, ui::VK_TAB);
+               ASSERT_EQ(d.focus_item(), ids::error_box::kText) << "Tab reaches the text";
+               t::key(d, ui::VK_HOME, ui::kModControl);
+               EXPECT_EQ(bar->value(), 0);
+               t::key(d, ui::VK_END, ui::kModControl);
+               EXPECT_EQ(bar->value(), bar->maximum());
+               t::key(d, ui::VK_PRIOR);
+               EXPECT_LT(bar->value(), bar->maximum());
+               t::key(d, ui::VK_RETURN);
+           })
+            .next([&](t::Modal& m) {
+                fits(*m.dialog(), ids::yes_no::kText, {ids::yes_no::kYes, ids::yes_no::kNo});
+                m.click(ids::yes_no::kYes);
+            });
+        show_error(logged);
+        EXPECT_EQ(ask_yes_no(logged, "Question"), 0);
+        EXPECT_EQ(drv.pending(), 0u);
     }
 }
 

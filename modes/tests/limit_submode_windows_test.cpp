@@ -11,11 +11,13 @@
 #include "curves/display.h"
 #include "engine/engine_state.h"
 #include "engine/generators.h"
+#include "graphcmd/links.h"
 #include "graphcmd/tests/fixture.h"
 #include "modes/gui/edit_curve_commands.h"
 #include "modes/gui/edit_window.h"
 #include "modes/gui/limit_submode_windows.h"
 #include "modes/gui/mode_windows.h"
+#include "modes/gui/submode_windows.h"
 #include "modes/modes_state.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/testing/driver.h"
@@ -170,6 +172,31 @@ TEST_F(LimitSubmodeWindows, ToleranceOpensWithoutAPair) {
         for (int id : {ID_TOL_LOAD, ID_TOL_SAVE, ID_TOL_EXIT})
             EXPECT_TRUE(f.command_state(id).enabled) << id;
         t::render(f);
+    });
+}
+
+// Opened from the Edit window's graph, as its Tolerance command does, the
+// Tolerance window takes the Edit window's place and the Edit window hides
+// until it closes, then comes back where it was.
+TEST_F(LimitSubmodeWindows, AWindowOpenedFromTheEditGraphTakesTheEditWindowsPlace) {
+    gv.selected_group = 0;
+    gv.selected_curve = 1;
+    g_graphcmd_links.start_edit_submode = start_edit_submode;
+    edit([](t::Driver& drv, TstFrame2& f) {
+        f.widget()->setGeometry(40, 50, 760, 540);
+        t::process_events();
+        const QRect edit_at = f.widget()->geometry();
+        drv.next([&](t::Modal& m) {
+            EXPECT_EQ(m.caption(), " Z950 - Edit - Tolerance Mode");
+            ASSERT_TRUE(t::wait_shown(m.widget()));
+            EXPECT_EQ(m.widget()->size(), edit_at.size());
+            EXPECT_FALSE(f.is_visible());
+            EXPECT_FALSE(f.is_enabled());
+            m.close();
+        });
+        EXPECT_TRUE(f.command(ID_EDIT_TOLERANCE));
+        EXPECT_TRUE(f.is_visible());
+        EXPECT_EQ(f.widget()->size(), edit_at.size());
     });
 }
 

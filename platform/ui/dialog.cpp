@@ -32,6 +32,7 @@
 #include "platform/ui/fonts.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/screen_fit.h"
+#include "platform/ui/text_pane.h"
 
 namespace ui {
 
@@ -74,6 +75,8 @@ class DialogWidget : public QDialog {
     }
     void showEvent(QShowEvent* e) override {
         QDialog::showEvent(e);
+        // The controls have their sizes now, the scrolled area its room.
+        if (!e->spontaneous()) d_->show_start();
         activateWindow();
     }
     // Tab, Shift+Tab and the focus leaving a control that hides or goes
@@ -83,6 +86,28 @@ class DialogWidget : public QDialog {
   private:
     Dialog* d_;
 };
+
+// The dialog follows the focus itself, with the control's label; the scroll
+// area's own following would scroll a margin further, the label out of view.
+class DialogScrollArea : public QScrollArea {
+  public:
+    using QScrollArea::QScrollArea;
+
+  protected:
+    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+};
+
+// Scrolls `area` until `r` (in the scrolled widget) shows whole, its top
+// left where it is larger than the area's view.
+void show_in_area(QScrollArea* area, const QRect& r) {
+    const QSize view = area->viewport()->size();
+    auto show = [](QScrollBar* bar, int from, int to, int room) {
+        if (to > bar->value() + room) bar->setValue(to - room);
+        if (from < bar->value()) bar->setValue(from);
+    };
+    show(area->horizontalScrollBar(), r.left(), r.right() + 1, view.width());
+    show(area->verticalScrollBar(), r.top(), r.bottom() + 1, view.height());
+}
 
 // Static texts wrap as the templates' texts did, a word longer than the line included.
 class StaticText : public QLabel {
@@ -213,6 +238,9 @@ struct Dialog::Control {
     int low = 0, high = 100, pos = 0;       // spin
     std::map<int, QTreeWidgetItem*> items;  // tree view, by handle
     int next_item = 1;
+    TextPane* pane = nullptr;  // a static text taller than its room scrolls in it
+    // What stands in the dialog's layout: the pane, else the control.
+    QWidget* placed() const { return pane ? static_cast<QWidget*>(pane) : widget; }
 };
 
 DialogUnits dialog_units(std::string_view face, int points) {
@@ -745,7 +773,7 @@ void Dialog::key_enter() {
 Dialog::Control* Dialog::control_of(QWidget* w) const {
     for (; w && w != widget(); w = w->parentWidget())
         for (Control* c : order_)
-            if (c->widget == w) return c;
+            if (c->widget == w || c->pane == w) return c;
     return nullptr;
 }
 
@@ -765,13 +793,16 @@ bool Dialog::takes_tab(const Control& c) const {
         case ControlKind::ListBox:
         case ControlKind::ComboBox:
             return c.widget->isEnabled() && c.widget->isVisibleTo(widget());
+        case ControlKind::Static:
+            // A text that scrolls is a stop, so that keys can scroll it.
+            return c.pane && c.pane->isVisibleTo(widget());
         default:
             return false;
     }
 }
 
 void Dialog::focus_control(Control& c, bool forward) {
-    c.widget->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    c.placed()->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
 }
 
 bool Dialog::tab_move(bool forward) {
@@ -862,7 +893,7 @@ void Dialog::show_default_look(const Control* on) {
 }
 
 void Dialog::control_focused(QWidget* w) {
-    if (scroll_) scroll_into_view(w);
+    if (scroll_ && !quiet_ && widget()->isVisible()) show_control(w);
     const Control* c = control_of(w);
     if (c && c->kind == ControlKind::PushButton)
         show_default_look(c);
@@ -885,7 +916,8 @@ void Dialog::fit_text(int id, bool shrink) {
     if (!c || c->kind != ControlKind::Static) return;
     // From the template's layout each time: a short text after a long one
     // brings the box back to its size.
-    for (Control* o : order_) o->widget->setGeometry(o->home);
+    unwrap_text(*c);
+    for (Control* o : order_) o->placed()->setGeometry(o->home);
     const QRect t = c->home;
     const int align = (c->flags & kCenter)  ? Qt::AlignHCenter
                       : (c->flags & kRight) ? Qt::AlignRight
@@ -898,11 +930,14 @@ void Dialog::fit_text(int id, bool shrink) {
         set_client_size(home_width_, home_height_);
         return;
     }
-    // Room for the window's frame and caption.
-    QRect screen(0, 0, 1024, 768);
-    if (QScreen* s = widget()->screen() ? widget()->screen() : QGuiApplication::primaryScreen())
-        screen = s->availableGeometry();
-    const int max_width = screen.width() - 16, max_height = screen.height() - 48;
+    // The room the dialog's fitting gives it, with some slack for a frame
+    // drawn larger than the one known before it shows.
+    const QRect screen = available_area(widget());
+    const QMargins frame = detail::frame_margins(widget());
+    const int max_width =
+        std::min(screen.width() - frame.left() - frame.right(), screen.width() - 16);
+    const int max_height =
+        std::min(screen.height() - frame.top() - frame.bottom(), screen.height() - 48);
     const int widest = t.width() + std::max(0, max_width - home_width_);
     const int highest = t.height() + std::max(0, max_height - home_height_);
     // Wider only for a word longer than the line or a text taller than the screen.
@@ -910,6 +945,12 @@ void Dialog::fit_text(int id, bool shrink) {
     const int step = std::max(4, QFontMetrics(widget()->font()).averageCharWidth() * 4);
     while (width < widest && (word > width || n.height() > highest)) {
         width = std::min(widest, width + step);
+        n = need(width);
+    }
+    // Still too tall, it scrolls: as wide as its longest line, no wider.
+    if (n.height() > highest) {
+        width = std::clamp(need(width).width() + TextPane::around(widget()->style()), t.width(),
+                           std::max(t.width(), widest));
         n = need(width);
     }
     const int dw = width - t.width();
@@ -924,10 +965,42 @@ void Dialog::fit_text(int id, bool shrink) {
             r.translate((c->flags & kCenter) ? dw / 2 : 0, dh);
         else if (r.left() > t.right())
             r.translate(dw, 0);
-        o->widget->setGeometry(r);
+        o->placed()->setGeometry(r);
     }
     c->widget->setGeometry(t.left(), t.top(), width, height);
+    if (n.height() > height) wrap_text(*c, align);
     set_client_size(home_width_ + dw, home_height_ + dh);
+}
+
+void Dialog::wrap_text(Control& c, int align) {
+    ++quiet_;
+    const QRect room = c.widget->geometry();
+    const bool shown = !c.widget->isHidden();
+    auto* pane = new TextPane(c.widget->parentWidget());
+    pane->setGeometry(room);
+    const int width = pane->text_width(room.width());
+    const QString text = static_cast<QLabel*>(c.widget)->text();
+    c.widget->setGeometry(0, 0, width,
+                          static_text_size(c.widget->font(), text, width, align).height());
+    pane->setWidget(c.widget);
+    c.widget->show();
+    pane->setVisible(shown);
+    c.pane = pane;
+    --quiet_;
+}
+
+void Dialog::unwrap_text(Control& c) {
+    if (!c.pane) return;
+    ++quiet_;
+    const bool shown = !c.pane->isHidden();
+    QWidget* parent = c.pane->parentWidget();
+    QWidget* text = c.pane->takeWidget();
+    text->setParent(parent);
+    text->setAutoFillBackground(false);
+    text->setVisible(shown);
+    delete c.pane;
+    c.pane = nullptr;
+    --quiet_;
 }
 
 void Dialog::set_client_size(int width, int height) {
@@ -940,14 +1013,37 @@ void scroll_into_view(QWidget* w) {
         area = qobject_cast<QScrollArea*>(p);
     if (!area || !area->widget()) return;
     // The whole control, not only the part that takes input (a list's row).
-    const QRect r(w->mapTo(area->widget(), QPoint(0, 0)), w->size());
-    const QSize view = area->viewport()->size();
-    auto show = [](QScrollBar* bar, int from, int to, int room) {
-        if (to > bar->value() + room) bar->setValue(to - room);
-        if (from < bar->value()) bar->setValue(from);
-    };
-    show(area->horizontalScrollBar(), r.left(), r.right() + 1, view.width());
-    show(area->verticalScrollBar(), r.top(), r.bottom() + 1, view.height());
+    show_in_area(area, QRect(w->mapTo(area->widget(), QPoint(0, 0)), w->size()));
+}
+
+void Dialog::show_control(QWidget* w) {
+    Control* c = control_of(w);
+    if (!c || !scroll_) return scroll_into_view(w);
+    QWidget* content = scroll_->widget();
+    QWidget* placed = c->placed();
+    if (!content->isAncestorOf(placed)) return;
+    QRect r(placed->mapTo(content, QPoint(0, 0)), placed->size());
+    // With the text that names it (the static text before it in the
+    // template), where both fit the view together.
+    const auto at = std::find(order_.begin(), order_.end(), c);
+    if (at != order_.begin()) {
+        const Control* label = *(at - 1);
+        const QWidget* shown = label->placed();
+        if (label->kind == ControlKind::Static && content->isAncestorOf(shown) &&
+            shown->isVisibleTo(content)) {
+            const QRect both = r.united(QRect(shown->mapTo(content, QPoint(0, 0)), shown->size()));
+            const QSize view = scroll_->viewport()->size();
+            if (both.width() <= view.width() && both.height() <= view.height()) r = both;
+        }
+    }
+    show_in_area(scroll_, r);
+}
+
+void Dialog::show_start() {
+    if (!scroll_) return;
+    scroll_->horizontalScrollBar()->setValue(0);
+    scroll_->verticalScrollBar()->setValue(0);
+    if (QWidget* f = widget()->focusWidget()) show_control(f);
 }
 
 void Dialog::fit_to_screen(const QWidget* over) {
@@ -985,7 +1081,7 @@ void Dialog::fit_screen(const QRect& screen, const QMargins& frame) {
         // A control taken into another parent loses the focus on the way.
         QWidget* focused = w->focusWidget();
         ++quiet_;
-        scroll_ = new QScrollArea(w);
+        scroll_ = new DialogScrollArea(w);
         scroll_->setFrameShape(QFrame::NoFrame);
         auto* content = new QWidget;
         content->setFixedSize(full);
@@ -1012,7 +1108,8 @@ void Dialog::fit_screen(const QRect& screen, const QMargins& frame) {
                      std::min(room.height(), full.height() + (across ? bar : 0)));
     w->setFixedSize(size);
     scroll_->setGeometry(QRect(QPoint(0, 0), size));
-    if (QWidget* f = w->focusWidget()) scroll_into_view(f);
+    // Before it shows, its view has no size yet: showing opens it at its start.
+    if (QWidget* f = w->focusWidget(); f && w->isVisible()) show_control(f);
 }
 
 namespace {
@@ -1110,12 +1207,12 @@ bool Dialog::is_item_enabled(int id) const {
 }
 
 void Dialog::show_item(int id, bool on) {
-    if (Control* c = find(id)) c->widget->setVisible(on);
+    if (Control* c = find(id)) c->placed()->setVisible(on);
 }
 
 bool Dialog::is_item_visible(int id) const {
     const Control* c = find(id);
-    return c && !c->widget->isHidden();
+    return c && !c->placed()->isHidden();
 }
 
 void Dialog::set_pushed(int id, bool on) {
@@ -1138,6 +1235,7 @@ int Dialog::focus_item() const {
     while (f && f != widget()) {
         QVariant v = f->property(kIdProperty);
         if (v.isValid() && find(v.toInt())) return v.toInt();
+        if (const Control* c = control_of(f); c && c->pane == f) return c->id;
         f = f->parentWidget();
     }
     return 0;

@@ -108,9 +108,11 @@ class Dialog : public Window {
     void limit_text(int id, int chars);
     // Grows static text `id` and the dialog, within the screen, until the
     // whole text shows, wider where a word is wider than the line; controls
-    // below it move down (and stay centred under a centred text). A text that
-    // fits leaves the template's layout, or with `shrink` takes only the
-    // lines it needs, the controls below and the dialog's bottom moving up.
+    // below it move down (and stay centred under a centred text). A text
+    // taller than the screen holds shows in a pane as high as it can be,
+    // which scrolls (and which Tab reaches, for the keys). A text that fits
+    // leaves the template's layout, or with `shrink` takes only the lines it
+    // needs, the controls below and the dialog's bottom moving up.
     void fit_text(int id, bool shrink = false);
     // Widens edit `id`, its left edge kept, until `sample` shows whole in it;
     // an edit wide enough stays as the template has it.
@@ -124,7 +126,9 @@ class Dialog : public Window {
     // opens on: one larger than the screen's available area, its frame
     // included, shows its controls in a scroll area that the screen holds and
     // that follows the focus, so that every control stays within reach (a
-    // large font on a small screen); one that fits keeps its designed size.
+    // large font on a small screen): it opens at its top-left, and a control
+    // that takes the focus shows with its label (the static text before it)
+    // where both fit; one that fits keeps its designed size.
     // Fitted for the frame other windows showed, it is fitted again when the
     // window system draws another around it.
     // Fits the dialog to the available area `screen` with `frame` around it.
@@ -193,6 +197,9 @@ class Dialog : public Window {
     // Keys on a control before the control sees them; true when taken.
     bool control_key(QWidget* w, int key, int modifiers);
     void control_focused(QWidget* w);
+    // As it shows: a dialog that scrolls starts at its top-left, and from
+    // there shows the focus.
+    void show_start();
 
   private:
     struct Control;
@@ -210,6 +217,11 @@ class Dialog : public Window {
     void fit_to_screen(const QWidget* over);
     // The window system drew `frame` around it, not the one it was fitted to.
     void refit(const QMargins& frame);
+    // A static text taller than the room it has scrolls in a pane of it.
+    void wrap_text(Control& c, int align);
+    void unwrap_text(Control& c);
+    // Scrolls until control `w` shows, with its label where both fit.
+    void show_control(QWidget* w);
 
     int resource_id_;
     int variant_ = 0;

@@ -3,22 +3,30 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
+#include <QAbstractItemDelegate>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDateTime>
 #include <QDialog>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QStringListModel>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -270,6 +278,20 @@ bool sorts_before(const Entry& a, const Entry& b, int column, Qt::SortOrder orde
     return order == Qt::AscendingOrder ? c < 0 : c > 0;
 }
 
+// Why `p` cannot be a file or folder of the station, or empty: a name longer
+// than a folder holds, or a path longer than the program's paths hold.
+std::string too_long(const Place& p) {
+    constexpr size_t kLongestName = 255, kLongestPath = 259;
+    for (const std::string& n : p.names)
+        if (n.size() > kLongestName)
+            return "\nThe file name is too long.\nA name holds at most " +
+                   std::to_string(kLongestName) + " characters.";
+    if (p.text().size() > kLongestPath)
+        return "\nThe file name is too long.\nA path holds at most " +
+               std::to_string(kLongestPath) + " characters.";
+    return {};
+}
+
 // The first character of `text` the station's names cannot hold: they are
 // 8-bit Latin-1, where any other character would come out as '?', a
 // wildcard. Empty when there is none.
@@ -283,6 +305,33 @@ QString unheld_character(const QString& text) {
     return {};
 }
 
+// Enter in the list of completions with none of them chosen is for the
+// dialog, as it is without the list: the name as typed opens or saves at
+// once. A completion chosen by the keys is taken first, as the list does.
+class EnterPassesTheList : public QObject {
+  public:
+    EnterPassesTheList(QAbstractItemView* list, std::function<void()> enter)
+        : QObject(list), list_(list), enter_(std::move(enter)) {}
+
+  protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o == list_ && e->type() == QEvent::KeyPress) {
+            const auto* k = static_cast<QKeyEvent*>(e);
+            if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
+                !list_->currentIndex().isValid()) {
+                list_->hide();
+                enter_();
+                return true;
+            }
+        }
+        return false;
+    }
+
+  private:
+    QAbstractItemView* list_;
+    std::function<void()> enter_;
+};
+
 }  // namespace
 
 struct FileDialog::Impl {
@@ -293,7 +342,12 @@ struct FileDialog::Impl {
     QWidget* parent = nullptr;
     QComboBox* look_in = nullptr;
     QToolButton* up = nullptr;
+    QToolButton* new_folder = nullptr;
     QTreeWidget* list = nullptr;
+    QStringListModel* completions = nullptr;
+    // The folder being named in the list, and its name before.
+    QTreeWidgetItem* renaming = nullptr;
+    std::string renamed_from;
     QLineEdit* name = nullptr;
     QLabel* types_label = nullptr;
     QComboBox* types = nullptr;
@@ -316,6 +370,9 @@ struct FileDialog::Impl {
     void go_to(const Place& p);
     void go_up();
     void ok_pressed();
+    void make_folder();
+    void name_folder();
+    void complete(const QString& typed);
     void choose(const std::string& path);
     // `text` in the program's 8-bit text, or in UTF-8 with message_box_utf8.
     void refuse(const std::string& text, decltype(&message_box) show = message_box);
@@ -342,7 +399,15 @@ void FileDialog::Impl::build() {
     up->setObjectName("up");
     up->setIcon(dlg.style()->standardIcon(QStyle::SP_FileDialogToParent));
     up->setToolTip("Up One Level");
-    grid->addWidget(up, 0, 2);
+    new_folder = new QToolButton(&dlg);
+    new_folder->setObjectName("new_folder");
+    new_folder->setIcon(dlg.style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+    new_folder->setToolTip("Create New Folder");
+    new_folder->setVisible(mode != Open);
+    auto* tools = new QHBoxLayout;
+    tools->addWidget(up);
+    tools->addWidget(new_folder);
+    grid->addLayout(tools, 0, 2);
 
     list = new QTreeWidget(&dlg);
     list->setObjectName("files");
@@ -368,6 +433,15 @@ void FileDialog::Impl::build() {
     grid->addWidget(new QLabel(mode == Folder ? "Folder:" : "File name:", &dlg), 2, 0);
     name = new QLineEdit(&dlg);
     name->setObjectName("file_name");
+    // What is typed is completed from the folder it names, as the names
+    // there begin.
+    completions = new QStringListModel(&dlg);
+    auto* completer = new QCompleter(completions, &dlg);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    completer->setCompletionMode(QCompleter::PopupCompletion);
+    completer->setMaxVisibleItems(12);
+    name->setCompleter(completer);
+    QObject::connect(name, &QLineEdit::textEdited, &dlg, [this](const QString& t) { complete(t); });
     grid->addWidget(name, 2, 1);
     auto* ok = new QPushButton(mode == Open ? "&Open" : mode == Save ? "&Save" : "OK", &dlg);
     ok->setObjectName("ok");
@@ -396,6 +470,15 @@ void FileDialog::Impl::build() {
     back->setContext(Qt::WidgetWithChildrenShortcut);
     QObject::connect(back, &QShortcut::activated, &dlg, [this] { go_up(); });
     QObject::connect(up, &QToolButton::clicked, &dlg, [this] { go_up(); });
+    // Desktop file dialogs make a folder on Ctrl+Shift+N.
+    auto* make = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N), &dlg);
+    make->setEnabled(mode != Open);
+    QObject::connect(make, &QShortcut::activated, &dlg, [this] { make_folder(); });
+    QObject::connect(new_folder, &QToolButton::clicked, &dlg, [this] { make_folder(); });
+    // Named once its editor closes, whether Enter, a click elsewhere or
+    // Escape closed it; after the view has let the editor go.
+    QObject::connect(list->itemDelegate(), &QAbstractItemDelegate::closeEditor, &dlg,
+                     [this] { QTimer::singleShot(0, &dlg, [this] { name_folder(); }); });
     QObject::connect(header, &QHeaderView::sortIndicatorChanged, &dlg,
                      [this](int column, Qt::SortOrder order) {
                          sort_column = column;
@@ -428,6 +511,9 @@ void FileDialog::Impl::build() {
                              choose(p.text());
                      });
     QObject::connect(ok, &QPushButton::clicked, &dlg, [this] { ok_pressed(); });
+    // After the completer's own filter, so that this one sees the keys first.
+    QAbstractItemView* offered = name->completer()->popup();
+    offered->installEventFilter(new EnterPassesTheList(offered, [this] { ok_pressed(); }));
     QObject::connect(cancel, &QPushButton::clicked, &dlg, [this] { dlg.reject(); });
 }
 
@@ -549,8 +635,11 @@ void FileDialog::Impl::refuse(const std::string& text, decltype(&message_box) sh
 }
 
 void FileDialog::Impl::ok_pressed() {
-    // Enter on a folder of the list opens it.
-    if (list->hasFocus() && mode != Folder && is_folder(list->currentItem())) {
+    // Enter that names a new folder in the list is for the folder alone.
+    if (renaming) return;
+    // Enter on a folder of the list opens it, in the folder browser too,
+    // where the button chooses.
+    if (list->hasFocus() && is_folder(list->currentItem())) {
         Place p = place;
         p.names.push_back(sstr(list->currentItem()->text(kName)));
         go_to(p);
@@ -580,6 +669,7 @@ void FileDialog::Impl::ok_pressed() {
     if (!drive_exists(target->drive))
         return refuse(path + "\nThe drive " + std::string{target->drive, ':'} +
                       " does not exist.\nCheck the path and try again.");
+    if (const std::string why = too_long(*target); !why.empty()) return refuse(path + why);
     if (!pattern.empty()) {
         if (!sys::dir_exists(path))
             return refuse(path + "\nPath does not exist.\nCheck the path and try again.");
@@ -603,6 +693,98 @@ void FileDialog::Impl::ok_pressed() {
     if (mode == Open && !sys::file_exists(path))
         return refuse(path + "\nFile not found.\nCheck the file name and try again.");
     choose(path);
+}
+
+void FileDialog::Impl::make_folder() {
+    if (mode == Open || renaming) return;
+    std::string folder_name = "New Folder";
+    for (int n = 2; sys::dir_exists(sys::join(place.text(), folder_name)) ||
+                    sys::file_exists(sys::join(place.text(), folder_name));
+         ++n)
+        folder_name = "New Folder (" + std::to_string(n) + ")";
+    const std::string path = sys::join(place.text(), folder_name);
+    if (!sys::make_dir(path)) return refuse(path + "\nThe folder could not be made.");
+    show_folder();
+    const auto found = list->findItems(qstr(folder_name), Qt::MatchExactly, kName);
+    if (found.isEmpty()) return;
+    // Named at once, in the list, as a desktop file dialog does.
+    renaming = found.front();
+    renamed_from = folder_name;
+    renaming->setFlags(renaming->flags() | Qt::ItemIsEditable);
+    list->setCurrentItem(renaming);
+    list->scrollToItem(renaming);
+    list->setFocus(Qt::OtherFocusReason);
+    list->editItem(renaming, kName);
+}
+
+void FileDialog::Impl::name_folder() {
+    if (!renaming) return;
+    const QString wanted = renaming->text(kName).trimmed();
+    const std::string from = renamed_from;
+    renaming = nullptr;
+    Place target = place;
+    target.names.push_back(sstr(wanted));
+    std::string why;
+    if (const QString c = unheld_character(wanted); !c.isEmpty()) {
+        message_box_utf8(nullptr,
+                         (wanted +
+                          "\nThe folder name is not valid.\nThe station's file names "
+                          "cannot hold the character \"" +
+                          c + "\".")
+                             .toStdString(),
+                         title, MessageIcon::Warning, MessageButtons::Ok);
+    } else if (const std::string to = sstr(wanted); to != from) {
+        if (to.empty() || to == "." || to == ".." || !valid_name(to))
+            why = to + "\nThe folder name is not valid.";
+        else if (const std::string l = too_long(target); !l.empty())
+            why = target.text() + l;
+        else if (sys::dir_exists(target.text()) || sys::file_exists(target.text()))
+            why = target.text() + "\nA file or folder of this name is there already.";
+        else if (sys::rename_file(sys::join(place.text(), from), target.text()) != 0)
+            why = target.text() + "\nThe folder could not be renamed.";
+        if (!why.empty())
+            message_box(nullptr, why, title, MessageIcon::Warning, MessageButtons::Ok);
+    }
+    const std::string now = why.empty() && unheld_character(wanted).isEmpty() && !wanted.isEmpty()
+                                ? spelled_as_listed(place, sstr(wanted))
+                                : from;
+    show_folder();
+    const auto found = list->findItems(qstr(now), Qt::MatchExactly, kName);
+    if (found.isEmpty()) return;
+    list->setCurrentItem(found.front());
+    list->scrollToItem(found.front());
+    list->setFocus(Qt::OtherFocusReason);
+    if (mode == Folder) name->setText(qstr(now));
+}
+
+void FileDialog::Impl::complete(const QString& typed) {
+    QStringList out;
+    const std::string text = sstr(typed);
+    if (unheld_character(typed).isEmpty() && !has_wildcard(text)) {
+        const size_t cut = text.find_last_of("\\/");
+        const std::string folder_part = cut == npos ? std::string() : text.substr(0, cut + 1);
+        const std::string begun = cut == npos ? text : text.substr(cut + 1);
+        const std::optional<Place> folder = resolve(place, folder_part);
+        if (folder && drive_exists(folder->drive) && sys::dir_exists(folder->text())) {
+            std::vector<std::string> names;
+            for (const std::string& n : sys::list_dir(folder->text())) {
+                if (n.empty() || n[0] == '.' || n.size() < begun.size() ||
+                    !iequal(std::string_view(n).substr(0, begun.size()), begun))
+                    continue;
+                if (sys::dir_exists(sys::join(folder->text(), n)))
+                    names.push_back(n + '\\');
+                else if (mode != Folder &&
+                         std::any_of(patterns.begin(), patterns.end(),
+                                     [&](const std::string& p) { return matches(p, n); }))
+                    names.push_back(n);
+            }
+            std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+                return icompare(a, b) < 0;
+            });
+            for (const std::string& n : names) out.push_back(qstr(folder_part + n));
+        }
+    }
+    completions->setStringList(out);
 }
 
 void FileDialog::Impl::place_on_screen(const QWidget* owner) {

@@ -2,8 +2,13 @@
 // File-open and file-save dialogs and the folder browser. They show and
 // return the program's own paths ("C:\V7\DATA\V7DAT.txt"): the drives and
 // their folders, never the host folders behind them. A typed name is taken
-// relative to the folder shown, or as a full path with its drive; the filter
-// is "description|pattern|...||". The current directory is left as it was.
+// relative to the folder shown, or as a full path with its drive, and is
+// completed from the folder it names; a name longer than 255 characters or
+// a path longer than 259 is refused. Enter on a folder of the list opens it
+// (in the folder browser too, where the button chooses). The save dialog and
+// the folder browser make a new folder (button, Ctrl+Shift+N), named in the
+// list. The filter is "description|pattern|...||". The current directory is
+// left as it was.
 
 #include <optional>
 #include <string>

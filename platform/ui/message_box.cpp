@@ -3,15 +3,22 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QGridLayout>
 #include <QIcon>
-#include <QMessageBox>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 
 #include "platform/ui/dialog.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/screen_fit.h"
+#include "platform/ui/text_pane.h"
 #include "platform/ui/ui_init.h"
 
 namespace ui {
@@ -45,74 +52,164 @@ QString breakable(const QString& text, const QFontMetrics& fm, int line) {
     return out;
 }
 
+QIcon icon_of(MessageIcon icon, const QStyle* style) {
+    switch (icon) {
+        case MessageIcon::Error:
+            return style->standardIcon(QStyle::SP_MessageBoxCritical);
+        case MessageIcon::Warning:
+            return style->standardIcon(QStyle::SP_MessageBoxWarning);
+        case MessageIcon::Information:
+            return style->standardIcon(QStyle::SP_MessageBoxInformation);
+        case MessageIcon::Question:
+            return style->standardIcon(QStyle::SP_MessageBoxQuestion);
+        case MessageIcon::None:
+            break;
+    }
+    return {};
+}
+
+// The box: its icon, its text (in a pane that scrolls where the screen
+// cannot hold it) and its buttons.
+class Box : public QDialog {
+  public:
+    explicit Box(QWidget* parent) : QDialog(parent) {}
+    QPushButton* escape = nullptr;
+    int answer = 0;
+
+  protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        if (e->key() == Qt::Key_Escape) {
+            if (escape) escape->click();
+            return;
+        }
+        // A button's underlined letter answers without Alt too.
+        if (!(e->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier)))
+            for (QPushButton* b : findChildren<QPushButton*>())
+                if (const QKeySequence k = b->shortcut(); !k.isEmpty() && k[0].key() == e->key()) {
+                    b->click();
+                    return;
+                }
+        QDialog::keyPressEvent(e);
+    }
+    void closeEvent(QCloseEvent* e) override {
+        e->ignore();
+        if (escape) escape->click();
+    }
+};
+
 int show_box(Window* owner, const QString& shown, std::string_view text, std::string_view caption,
              MessageIcon icon, MessageButtons buttons) {
     detail::ensure_init();
     QWidget* parent =
         owner && owner->widget() ? owner->widget()->window() : QApplication::activeWindow();
-    QMessageBox box(parent);
+    Box box(parent);
     // The look of the template boxes: their face at the program's variant, the program's icon.
     const DialogTemplate look;
     box.setFont(font_by_points(look.font, look.points[current_variant()]));
-    if (std::string icon = resources().icon_path(resources().program_icon()); !icon.empty())
-        box.setWindowIcon(QIcon(QString::fromStdString(icon)));
+    if (std::string path = resources().icon_path(resources().program_icon()); !path.empty())
+        box.setWindowIcon(QIcon(QString::fromStdString(path)));
     box.setWindowTitle(qstr(caption));
-    // The width a box wraps its text to before it grows.
-    const int line = std::min(available_area(nullptr, parent).width() / 2, 500);
-    box.setText(breakable(shown, QFontMetrics(box.font()), line));
-    box.setTextFormat(Qt::PlainText);
-    switch (icon) {
-        case MessageIcon::Error:
-            box.setIcon(QMessageBox::Critical);
-            break;
-        case MessageIcon::Warning:
-            box.setIcon(QMessageBox::Warning);
-            break;
-        case MessageIcon::Information:
-            box.setIcon(QMessageBox::Information);
-            break;
-        case MessageIcon::Question:
-            box.setIcon(QMessageBox::Question);
-            break;
-        case MessageIcon::None:
-            break;
+
+    auto* grid = new QGridLayout(&box);
+    grid->setSizeConstraint(QLayout::SetFixedSize);
+    if (const QIcon i = icon_of(icon, box.style()); !i.isNull()) {
+        const int size = box.style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &box);
+        auto* picture = new QLabel(&box);
+        picture->setPixmap(i.pixmap(size, size));
+        grid->addWidget(picture, 0, 0, Qt::AlignTop);
     }
+
+    // The width a box wraps its text to before it grows.
+    const QRect area = available_area(nullptr, parent);
+    const int line = std::min(area.width() / 2, 500);
+    const QFontMetrics fm(box.font());
+    auto* label = new QLabel(&box);
+    label->setObjectName("message");
+    label->setTextFormat(Qt::PlainText);
+    label->setText(breakable(shown, fm, line));
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    const int width = std::min(
+        line, fm.boundingRect(QRect(0, 0, 1 << 20, 1 << 20), 0, label->text()).width() + 1);
+    label->setFixedSize(width, label->heightForWidth(width));
+    grid->addWidget(label, 0, 1, Qt::AlignLeft | Qt::AlignTop);
+    grid->setColumnStretch(1, 1);
+
     struct B {
         const char* label;
         int id;
-        QMessageBox::ButtonRole role;
+        QDialogButtonBox::ButtonRole role;
     };
     std::vector<B> list;
     switch (buttons) {
         case MessageButtons::Ok:
-            list = {{"OK", IDOK, QMessageBox::AcceptRole}};
+            list = {{"OK", IDOK, QDialogButtonBox::AcceptRole}};
             break;
         case MessageButtons::OkCancel:
-            list = {{"OK", IDOK, QMessageBox::AcceptRole},
-                    {"Cancel", IDCANCEL, QMessageBox::RejectRole}};
+            list = {{"OK", IDOK, QDialogButtonBox::AcceptRole},
+                    {"Cancel", IDCANCEL, QDialogButtonBox::RejectRole}};
             break;
         case MessageButtons::YesNo:
-            list = {{"&Yes", IDYES, QMessageBox::YesRole}, {"&No", IDNO, QMessageBox::NoRole}};
+            list = {{"&Yes", IDYES, QDialogButtonBox::YesRole},
+                    {"&No", IDNO, QDialogButtonBox::NoRole}};
             break;
         case MessageButtons::YesNoCancel:
-            list = {{"&Yes", IDYES, QMessageBox::YesRole},
-                    {"&No", IDNO, QMessageBox::NoRole},
-                    {"Cancel", IDCANCEL, QMessageBox::RejectRole}};
+            list = {{"&Yes", IDYES, QDialogButtonBox::YesRole},
+                    {"&No", IDNO, QDialogButtonBox::NoRole},
+                    {"Cancel", IDCANCEL, QDialogButtonBox::RejectRole}};
             break;
         case MessageButtons::RetryCancel:
-            list = {{"&Retry", IDRETRY, QMessageBox::AcceptRole},
-                    {"Cancel", IDCANCEL, QMessageBox::RejectRole}};
+            list = {{"&Retry", IDRETRY, QDialogButtonBox::AcceptRole},
+                    {"Cancel", IDCANCEL, QDialogButtonBox::RejectRole}};
             break;
     }
-    QPushButton* escape = nullptr;
+    auto* row = new QDialogButtonBox(&box);
+    row->setCenterButtons(
+        box.style()->styleHint(QStyle::SH_MessageBox_CenterButtons, nullptr, &box));
+    grid->addWidget(row, 1, 0, 1, 2);
+    QPushButton* first = nullptr;
     for (const B& b : list) {
-        QPushButton* pb = box.addButton(QString::fromLatin1(b.label), b.role);
+        QPushButton* pb = row->addButton(QString::fromLatin1(b.label), b.role);
         pb->setProperty("z950_id", b.id);
-        if (b.id == IDCANCEL || (list.size() == 1 && b.id == IDOK)) escape = pb;
+        QObject::connect(pb, &QPushButton::clicked, &box, [&box, id = b.id] {
+            box.answer = id;
+            box.done(id);
+        });
+        if (!first) first = pb;
+        if (b.id == IDCANCEL || (list.size() == 1 && b.id == IDOK)) box.escape = pb;
     }
-    box.setDefaultButton(static_cast<QPushButton*>(box.buttons().first()));
-    box.setEscapeButton(escape);
-    if (!escape) box.setWindowFlags(box.windowFlags() & ~Qt::WindowCloseButtonHint);
+    first->setDefault(true);
+    first->setFocus(Qt::OtherFocusReason);
+    if (!box.escape) box.setWindowFlags(box.windowFlags() & ~Qt::WindowCloseButtonHint);
+
+    // Within the room the dialogs are fitted to: a text taller than that
+    // scrolls in a pane, the buttons staying in view. Fitted again when the
+    // window system draws another frame than the one it was fitted to.
+    TextPane* pane = nullptr;
+    auto fit = [&](const QMargins& frame) {
+        const int room = area.height() - frame.top() - frame.bottom();
+        if (pane) pane->setFixedHeight(label->height());
+        box.adjustSize();
+        const int over = box.height() - room;
+        if (over <= 0 && !pane) return place_modal(&box, parent);
+        if (!pane) {
+            pane = new TextPane(&box);
+            grid->replaceWidget(label, pane);
+            pane->setWidget(label);
+            grid->setAlignment(pane, Qt::AlignLeft | Qt::AlignTop);
+            label->show();
+            pane->setFixedSize(width + (width - pane->text_width(width)), label->height());
+            box.adjustSize();
+        }
+        pane->setFixedHeight(std::max(
+            fm.height(), std::min(label->height(), pane->height() - (box.height() - room))));
+        box.adjustSize();
+        place_modal(&box, parent);
+    };
+    auto* follower = new FrameFollower(&box, fit);
+    const QMargins frame = detail::frame_margins(&box, parent);
+    follower->fitted(frame);
+    fit(frame);
 
     ModalInfo info;
     info.kind = ModalKind::MessageBox;
@@ -121,9 +218,8 @@ int show_box(Window* owner, const QString& shown, std::string_view text, std::st
     info.text = std::string(text);
     detail::announce_modal(info);
     box.exec();
-    QAbstractButton* clicked = box.clickedButton();
-    if (clicked) return clicked->property("z950_id").toInt();
-    return escape ? escape->property("z950_id").toInt() : IDCANCEL;
+    if (box.answer) return box.answer;
+    return box.escape ? box.escape->property("z950_id").toInt() : IDCANCEL;
 }
 
 }  // namespace

@@ -2,8 +2,9 @@
 // Plain message boxes: caption, text, icon and buttons; the answer is the
 // id of the button pressed (IDOK, IDCANCEL, IDYES, IDNO, IDRETRY). Escape
 // and the close box answer Cancel, or OK for a box with only OK; a Yes/No
-// box can only be answered by its buttons. A word too long for a line (a
-// long path) breaks where the line ends.
+// box can only be answered by its buttons (or their letters). A word too
+// long for a line (a long path) breaks where the line ends; a text taller
+// than the screen holds scrolls in a pane of the box, its buttons in view.
 
 #include <string_view>
 

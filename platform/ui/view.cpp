@@ -71,7 +71,10 @@ void View::paint() {
 
 void View::resized() {
     QSize s = widget()->size();
-    if (image_->size() != s) {
+    // An image drawn on (a command drawing around a mode window during which
+    // the frame came back at another size) keeps its size until the drawing
+    // ends; the next backing_image() brings it to the view's.
+    if (image_->size() != s && !image_->paintingActive()) {
         QImage next(s.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
         next.fill(Qt::white);
         if (!image_->isNull()) {

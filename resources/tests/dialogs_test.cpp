@@ -24,19 +24,19 @@
 #include <QGroupBox>
 #include <QIcon>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QWindow>
 
-#include "platform/sys/timing.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/dialog_look.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/testing/driver.h"
+#include "platform/ui/testing/screens.h"
 
 namespace {
 
@@ -264,6 +264,46 @@ QRect shown_part(QWidget* w, const QScrollArea* area, const QRect& screen) {
     return QRect(part->mapToGlobal(QPoint(0, 0)), part->size()) & screen;
 }
 
+// What dialog `d` shows as it opens: a dialog that scrolls starts at its
+// top-left, with the control that has the focus and its label (the text
+// before it in the template) whole in view.
+std::vector<std::string> opening_faults(Dialog& d, const QRect& screen) {
+    std::vector<std::string> faults;
+    QWidget* w = d.widget();
+    if (const QScrollArea* a = d.scroll_area();
+        a && (a->horizontalScrollBar()->value() != 0 || a->verticalScrollBar()->value() != 0))
+        faults.push_back("opens scrolled by " + std::to_string(a->horizontalScrollBar()->value()) +
+                         "," + std::to_string(a->verticalScrollBar()->value()));
+    const QRect shown = shown_part(w, d.scroll_area(), screen);
+    const DialogTemplate& templ = *resources().dialog(d.resource_id());
+    for (size_t i = 0; i < templ.controls.size(); ++i) {
+        QWidget* c = d.control_at(i);
+        if (c != QApplication::focusWidget() && !c->isAncestorOf(QApplication::focusWidget()))
+            continue;
+        auto check = [&](const ControlTemplate& ct, QWidget* cw, const char* what) {
+            const QRect at(cw->mapToGlobal(QPoint(0, 0)), cw->size());
+            if (!shown.contains(at))
+                faults.push_back(std::string(what) + " " + name_of(ct) + " (" + rect_text(at) +
+                                 ") is not within what shows (" + rect_text(shown) + ")");
+        };
+        check(templ.controls[i], c, "the first focus,");
+        if (i > 0 && templ.controls[i - 1].kind == ControlKind::Static &&
+            d.control_at(i - 1)->isVisibleTo(w))
+            check(templ.controls[i - 1], d.control_at(i - 1), "its label,");
+        return faults;
+    }
+    // A note of static texts alone has nothing to take the focus.
+    for (size_t i = 0; i < templ.controls.size(); ++i) {
+        const QWidget* c = d.control_at(i);
+        if (c->isVisibleTo(w) && c->isEnabled() && (c->focusPolicy() & Qt::TabFocus)) {
+            faults.push_back("no control has the focus, " + name_of(templ.controls[i]) +
+                             " takes it");
+            break;
+        }
+    }
+    return faults;
+}
+
 // Everything out of reach in dialog `d`, open on `screen`, and a change to
 // its `designed` size where that fits.
 std::vector<std::string> reach_faults(Dialog& d, const QRect& screen, const QSize& designed) {
@@ -303,31 +343,8 @@ std::vector<std::string> reach_faults(Dialog& d, const QRect& screen, const QSiz
 }
 
 TEST(ResourceDialogs, EveryDialogReachesItsButtonsOnA1024x768Screen) {
-    const QScreen* s = QGuiApplication::primaryScreen();
-    ASSERT_NE(s, nullptr);
-    if (s->geometry().size() != QSize(1024, 768)) {
-        // The test program's screen has another size: the sweep runs in a
-        // copy of it on a screen of that size.
-        const QString platform = "offscreen:configfile=" Z950_TEST_DATA "/screen_1024x768.json";
-        ASSERT_NE(qEnvironmentVariable("QT_QPA_PLATFORM"), platform)
-            << "the screen is " << s->geometry().width() << "x" << s->geometry().height();
-        QProcess copy;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", platform);
-        copy.setProcessEnvironment(env);
-        copy.setProcessChannelMode(QProcess::MergedChannels);
-        copy.start(
-            QCoreApplication::applicationFilePath(),
-            {"--gtest_filter=ResourceDialogs.EveryDialogReachesItsButtonsOnA1024x768Screen"});
-        const bool ended = copy.waitForFinished(static_cast<int>(sys::scaled_ms(100000)));
-        if (!ended) copy.kill();
-        copy.waitForFinished();
-        EXPECT_TRUE(ended && copy.exitStatus() == QProcess::NormalExit && copy.exitCode() == 0)
-            << copy.readAll().toStdString();
-        return;
-    }
-
-    const QRect screen = s->availableGeometry();
+    if (!t::on_screen_of(QSize(1024, 768))) return;
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     struct Shown {
         const DialogTemplate* templ;
         int variant;
@@ -352,9 +369,12 @@ TEST(ResourceDialogs, EveryDialogReachesItsButtonsOnA1024x768Screen) {
         drv.next([&](t::Modal&) {
             if (!t::wait_shown(d.widget()))
                 ADD_FAILURE() << name << ": never shown";
-            else
+            else {
+                for (const std::string& f : opening_faults(d, screen))
+                    ADD_FAILURE() << name << ": " << f;
                 for (const std::string& f : reach_faults(d, screen, designed))
                     ADD_FAILURE() << name << ": " << f;
+            }
             t::key(d, VK_ESCAPE);
         });
         EXPECT_EQ(d.run_modal(), IDCANCEL) << name;

@@ -4,21 +4,29 @@
 // of other types.
 
 #include <QImage>
+#include <algorithm>
 #include <functional>
+#include <string>
+#include <vector>
 
+#include "app/app_state.h"
 #include "app/testing/box_script.h"
 #include "curves/curves_state.h"
 #include "engine/engine_state.h"
+#include "graph/graph_state.h"
+#include "graph/gui/draw_canvas.h"
 #include "platform/sys/files.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/print.h"
 #include "platform/ui/testing/driver.h"
+#include "platform/ui/testing/screens.h"
 #include "run/gui/run_mode_window.h"
 #include "run/run_screen_source.h"
 #include "run/run_snapshot.h"
 #include "run/run_state.h"
 #include "run/stat_commands.h"
 #include "run/whole_appends.h"
+#include "rundisplay/gui/run_painter.h"
 #include "unit_loop_fixture.h"
 
 namespace {
@@ -377,6 +385,105 @@ TEST_F(RunModeWindow, PrintKeepsTheWindowImageAndStatAReturnsHere) {
         EXPECT_TRUE(f.is_enabled());
     });
     ui::set_print_dialog_hook(old);
+}
+
+// Any two texts a Run window shows on top of each other, as the painter
+// places them: the letters of one under another, or under a later one's
+// background. What a later text covers whole does not show. Each text also
+// stays at least `least` pixels high.
+std::vector<std::string> crowded(const rundisplay::RunPicture& pic, int least) {
+    QImage scratch(8, 8, QImage::Format_RGB32);
+    ui::DrawContext dc(&scratch);
+    const std::vector<rundisplay::PlacedCell> placed = rundisplay::place_run_picture(dc, pic);
+    auto meets = [](const ui::Rect& a, const ui::Rect& b) {
+        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    };
+    auto name = [&](size_t i) {
+        const rundisplay::RunCell& c = pic.cells()[i];
+        return "\"" + c.text + "\" at " + std::to_string(c.x) + "," + std::to_string(c.y);
+    };
+    std::vector<std::string> out;
+    for (size_t i = 0; i < placed.size(); ++i) {
+        if (placed[i].hidden || placed[i].ink.right <= placed[i].ink.left) continue;
+        if (placed[i].drawn.height() < least)
+            out.push_back(name(i) + " is " + std::to_string(placed[i].drawn.height()) + " px high");
+        for (size_t j = 0; j < placed.size(); ++j) {
+            if (j == i || placed[j].hidden) continue;
+            if (meets(placed[i].ink, j > i ? placed[j].drawn : placed[j].ink))
+                out.push_back(name(i) + " runs into " + name(j));
+        }
+    }
+    return out;
+}
+
+// At every font size on the screens of the station, 1024 x 768 and 1280 x
+// 1024, the Run Mode window maximised: the labels of the verdict, value,
+// level and totals tables, the header, the banners and the Number line, a
+// unit's result area and the Run - Cursor window's verdict blocks stand
+// apart from their values, for a run with and without the chain function.
+TEST_F(RunModeWindow, ResultTextsStayApartAtEveryFontOnTheStationsScreens) {
+    for (const QSize screen : {QSize(1024, 768), QSize(1280, 1024)}) {
+        if (!t::on_screen_of(screen)) continue;
+        caller.show(ui::kShowMaximized);
+        t::process_events();
+        for (int p : {1, 81}) std::strcpy(g_settings.global_settings[p], "ON ");
+        for (int size = 0; size <= 4; ++size) {
+            SCOPED_TRACE("font size setting " + std::to_string(size));
+            g_settings.font_size_setting = size;
+            derive_font_size_values(size);
+            graph::init_graph_font(size);
+            for (const int chain : {0, 1}) {
+                SCOPED_TRACE(chain ? "chain" : "single");
+                g_settings.chain_on = chain;
+                script = chain ? std::deque<Pass>{kGood, kGood, kGood, kChannelA, kGood, kGood}
+                               : std::deque<Pass>{kGood, kChannelA};
+                in_window([&](RunFrame1& f) {
+                    auto check = [&](const char* what) {
+                        SCOPED_TRACE(what);
+                        const QImage img = t::render(*f.view());
+                        const auto grid =
+                            rundisplay::run_grid_for_client(img.width(), img.height());
+                        for (const std::string& c : crowded(picture(f), 12)) ADD_FAILURE() << c;
+                        QImage scratch(img.size(), QImage::Format_RGB32);
+                        ui::DrawContext dc(&scratch);
+                        for (const std::string& c :
+                             crowded(rundisplay::RunTablesView::draw_result_area(
+                                         dc, grid, current_run_screen_state()),
+                                     12))
+                            ADD_FAILURE() << c;
+                    };
+                    t::key(f, '1');
+                    check("a passed unit");
+                    t::key(f, '1');
+                    check("a rejected unit: its result area");
+                    t::Driver drv;
+                    drv.next([&](t::Modal& m) {
+                        EXPECT_EQ(m.caption(), "Run - Cursor ");
+                        ASSERT_TRUE(t::wait_shown(m.widget()));
+                        const QImage img = t::render(*m.frame()->view());
+                        rundisplay::RunPicture row(
+                            rundisplay::run_grid_for_client(img.width(), img.height()));
+                        const int step =
+                            std::clamp<int>(engine_state.run_record.stat_step, 0, CHAIN_STEPS - 1);
+                        rundisplay::draw_compact_result_row(
+                            g_typedb.loaded, row, rundisplay::panel_geometry_from_graph(),
+                            current_run_screen_state(), g_graph.view.single_panel,
+                            chain ? step : -1);
+                        EXPECT_FALSE(row.cells().empty());
+                        for (const std::string& c : crowded(row, 12)) ADD_FAILURE() << c;
+                        t::key(*m.frame(), 'E');
+                    });
+                    t::key(f, 'C');
+                    t::key(f, 'X');
+                    check("the tables again");
+                });
+            }
+        }
+        g_settings.chain_on = 0;
+        g_settings.font_size_setting = 0;
+        derive_font_size_values(0);
+        graph::init_graph_font(0);
+    }
 }
 
 class RunSnapshotQuestion : public RunModeWindow {

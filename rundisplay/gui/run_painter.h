@@ -1,6 +1,8 @@
 #pragma once
 // Paints the Run windows' text cells on a drawing context.
 
+#include <vector>
+
 #include "platform/ui/draw.h"
 #include "rundisplay/run_screen.h"
 #include "rundisplay/stat_table.h"
@@ -8,8 +10,19 @@
 namespace rundisplay {
 
 ui::Font run_font(RunFont font);
-// Every cell opaque in its colours; the context's font, colours and
-// background mode come back as they were.
+
+// Where a cell's text is drawn and in which font: its own, or the largest
+// smaller one with which its letters stay clear of its neighbours (a large
+// font on a small window). In the context's units.
+struct PlacedCell {
+    ui::Font font;
+    ui::Rect drawn;       // the cell with its background
+    ui::Rect ink;         // its letters, blanks at either end left out; empty for none
+    bool hidden = false;  // a later cell covers it whole
+};
+std::vector<PlacedCell> place_run_picture(ui::DrawContext& dc, const RunPicture& picture);
+// Every cell opaque in its colours, placed so; the context's font, colours
+// and background mode come back as they were.
 void paint_run_picture(ui::DrawContext& dc, const RunPicture& picture);
 
 // The statistics font: Courier New 200 .. 300 logical units high by the

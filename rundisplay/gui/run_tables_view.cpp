@@ -25,17 +25,22 @@ void toggle_impedance_rows() {
 
 RunTablesView::RunTablesView(StateSource source) : source_(std::move(source)) {}
 
+RunPicture RunTablesView::draw_result_area(ui::DrawContext& dc, const RunGrid& grid,
+                                           const RunScreenState& unit) {
+    RunPicture area(grid);
+    if (!g_rundisplay.flags.result_area && !g_rundisplay.flags.view_mode) return area;
+    graph::DrawCanvas canvas(dc);
+    rundisplay::draw_result_area(g_typedb.loaded, canvas, area, unit);
+    return area;
+}
+
 void RunTablesView::on_draw(QImage* image) {
     if (!image || image->isNull()) return;
     const RunGrid grid = run_grid_for_client(image->width(), image->height());
     ui::DrawContext dc(image);
     const RunScreenState unit = source_ ? source_() : RunScreenState{};
     paint_run_picture(dc, paint_run_tables(g_typedb.loaded, grid, unit));
-    if (!g_rundisplay.flags.result_area && !g_rundisplay.flags.view_mode) return;
-    graph::DrawCanvas canvas(dc);
-    RunPicture area(grid);
-    draw_result_area(g_typedb.loaded, canvas, area, unit);
-    paint_run_picture(dc, area);
+    paint_run_picture(dc, draw_result_area(dc, grid, unit));
 }
 
 // The result area's graph is laid out in the view's size; painting only

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "platform/ui/draw.h"
 #include "platform/ui/view.h"
 #include "rundisplay/run_screen.h"
 
@@ -17,6 +18,11 @@ class RunTablesView : public ui::View {
     explicit RunTablesView(StateSource source);
 
     void on_draw(QImage* image) override;
+    // The result area of `unit`, while the flags show it, on `dc` of the
+    // view's `grid`: its graphs drawn, its texts (to be painted over them)
+    // given back. Painted after the tables.
+    static RunPicture draw_result_area(ui::DrawContext& dc, const RunGrid& grid,
+                                       const RunScreenState& unit);
     void on_size(int size_type, int cx, int cy) override;
     void on_key_down(int vk, int repeat, int flags) override;
     void on_key_up(int vk, int flags) override;

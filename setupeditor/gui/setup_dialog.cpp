@@ -179,8 +179,13 @@ void EditParZ9::scroll_to_top(int id) {
     if (auto* list = qobject_cast<QListWidget*>(control(id))) list->scrollToTop();
 }
 
-std::optional<std::string> EditParZ9::choose_help_file() {
-    W3ReadFile dialog("Select Help File", "HelpFile.htm", "Help Files(*.htm)|*.htm||", this);
+std::optional<std::string> EditParZ9::choose_help_file(const std::string& current) {
+    // The dialog's own name, in the folder the field names.
+    const size_t cut = current.find_last_of('\\');
+    const std::string folder =
+        cut == std::string::npos ? std::string() : current.substr(0, cut + 1);
+    W3ReadFile dialog("Select Help File", folder + "HelpFile.htm", "Help Files(*.htm)|*.htm||",
+                      this);
     std::optional<std::string> chosen;
     if (dialog.run_modal() == ui::IDOK) chosen = dialog.path();
     sys::set_current_dir(g_app.home_path);

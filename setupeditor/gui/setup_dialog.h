@@ -39,7 +39,7 @@ class EditParZ9 : public ui::Dialog, public DialogControls, public SetupDialogHo
 
     // SetupDialogHost.
     ui::Window* window() override { return this; }
-    std::optional<std::string> choose_help_file() override;
+    std::optional<std::string> choose_help_file(const std::string& current) override;
     std::optional<std::string> browse_folder(const std::string& start) override;
 
   private:

@@ -39,13 +39,17 @@ inline InstrumentCalls g_calls;
 class NoWindowHost : public SetupDialogHost {
   public:
     ui::Window* window() override { return nullptr; }
-    std::optional<std::string> choose_help_file() override { return help_file; }
+    std::optional<std::string> choose_help_file(const std::string& current) override {
+        help_from.push_back(current);
+        return help_file;
+    }
     std::optional<std::string> browse_folder(const std::string& start) override {
         browsed_from.push_back(start);
         return folder;
     }
     std::optional<std::string> help_file, folder;
     std::vector<std::string> browsed_from;  // where each folder browser opened
+    std::vector<std::string> help_from;     // the Help File field as its dialog opened
 };
 
 class EditorTest : public ::testing::Test {

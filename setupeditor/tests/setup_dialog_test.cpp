@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
@@ -13,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/sys/files.h"
+#include "platform/sys/temp_dir.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/testing/driver.h"
 #include "settings/settings_state.h"
@@ -236,6 +239,47 @@ TEST_F(SetupDialog, DescriptionTakesNoMoreThanShowsAndARenameKeepsIt) {
     quits(drv, "Save File", ids::save_file::kQuitSave);
     run_setup_editor(nullptr);
     EXPECT_STREQ(g_typedb.loaded.setup.MEMO[0], "woofer 8 ohm");
+}
+
+// "Select Help File" opens at the folder the Help File field names, with
+// the dialog's own name offered, and a file chosen there fills the field;
+// with an empty field it opens where the last choice was made.
+TEST_F(SetupDialog, SelectHelpFileOpensAtTheFieldsFolder) {
+    sys::TempDir dir;
+    dir.make_station();
+    ASSERT_TRUE(sys::make_dirs("C:\\V7\\DOC"));
+    ASSERT_TRUE(sys::write_all("C:\\V7\\DOC\\HELP.htm", "<p>"));
+    ASSERT_TRUE(sys::make_dirs("C:\\OTHER"));
+    g_app.last_file_folder = "C:\\OTHER";
+    t::Driver drv;
+    std::vector<std::string> opened;
+    auto look_in = [](const t::Modal& m) {
+        return m.widget()->findChild<QComboBox*>("look_in")->currentText().toStdString();
+    };
+    drv.next([&](t::Modal& m) {
+        ui::Dialog& d = *m.dialog();
+        t::type(d, kHelpFile, "C:\\V7\\DOC\\HELP.htm");
+        t::click(d, kHelpButton);
+        t::type(d, kHelpFile, "");
+        t::click(d, kHelpButton);
+        EXPECT_EQ(d.item_text(kHelpFile), "C:\\V7\\DOC\\HELP.htm");
+        t::key(d, ui::VK_ESCAPE);
+    });
+    drv.next([&](t::Modal& m) {
+        EXPECT_EQ(m.caption(), "Select Help File");
+        opened.push_back(look_in(m));
+        EXPECT_EQ(m.widget()->findChild<QLineEdit*>("file_name")->text().toStdString(),
+                  "HelpFile.htm");
+        m.cancel();
+    });
+    drv.next([&](t::Modal& m) {
+        opened.push_back(look_in(m));
+        m.choose("C:\\V7\\DOC\\HELP.htm");
+    });
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::Yes);  // the edits are discarded
+    run_setup_editor(nullptr);
+    EXPECT_EQ(opened, (std::vector<std::string>{"C:\\V7\\DOC", "C:\\OTHER"}));
 }
 
 // Every list shows whole rows.

@@ -25,17 +25,7 @@ TEST(LimitSubmodesProgram, EditToolsOpenWorkAndSaveATolerancePair) {
     ASSERT_EQ(st.get(curve_table).find("auWIDE"), std::string::npos);
 
     const std::string script =
-        steps::start(90) + steps::into_setup() + R"(click ids::setup::kReference
-wait " Z950 - Reference  Mode"
-menu 32796
-idle
-menu 32797
-wait "Include Measurement to Limits"
-click ids::include_limits::kChannelA
-wait " Z950 - Reference  Mode"
-menu 32800
-wait " Z950 - Edit Mode"
-menu 33173
+        steps::start(90) + steps::into_edit_with_measurement() + R"(menu 33173
 menu 33175
 wait "Reference Curve Editor"
 click ids::curve_list::kLoad

@@ -30,12 +30,6 @@ std::string setup_record(const std::string& dbf, const std::string& type) {
 
 // From the main window of a new station through the setup dialog of its
 // type into the Reference window (the tables made on the way).
-std::string into_reference_mode() {
-    return steps::into_setup() + R"(click ids::setup::kReference
-wait " Z950 - Reference  Mode"
-)";
-}
-
 TEST(ModesProgram, ReferenceMeasureIncludeEditAndBackToTheSetupDialog) {
     ProgramRun prog;
     StationCopy& st = prog.station;
@@ -47,16 +41,7 @@ TEST(ModesProgram, ReferenceMeasureIncludeEditAndBackToTheSetupDialog) {
     const std::string curve_table = "drives/c/V7/REF/V7CURVE.DBF";
     const std::string curves_before = st.get(curve_table);
 
-    const std::string script = steps::start(90) + into_reference_mode() + R"(
-menu 32796
-idle
-menu 32797
-wait "Include Measurement to Limits"
-click ids::include_limits::kChannelA
-wait " Z950 - Reference  Mode"
-menu 32800
-wait " Z950 - Edit Mode"
-key 9
+    const std::string script = steps::start(90) + steps::into_edit_with_measurement() + R"(key 9
 menu 35608
 key 8
 key Escape
@@ -145,7 +130,8 @@ int pixels_of(const QImage& image, QRgb colour) {
 TEST(ModesProgram, RunAfterEditLeftWithoutSavingShowsTheUnitAsAFreshStartDoes) {
     const QImage fresh = first_rejected_unit("", true);
     ASSERT_FALSE(fresh.isNull());
-    const QImage after_edit = first_rejected_unit("timeout 90\n" + into_reference_mode() + R"(
+    const QImage after_edit =
+        first_rejected_unit("timeout 90\n" + steps::into_reference_mode() + R"(
 menu 32800
 wait " Z950 - Edit Mode"
 mouse 200 100
@@ -158,7 +144,7 @@ key X
 wait "Setup Of Parameters"
 key Escape
 )" + main_window(),
-                                                  false);
+                            false);
     ASSERT_FALSE(after_edit.isNull());
     ASSERT_EQ(after_edit.size(), fresh.size());
     const QRgb data = qRgb(0, 255, 0), pulse = qRgb(255, 0, 0);

@@ -47,6 +47,26 @@ inline std::string into_setup(bool first_entry = true) {
            "wait \"Available Setup's\"\nkey Enter\nwait \"Setup Of Parameters\"\n";
 }
 
+// From the main window through the setup dialog of the first type into
+// Reference Mode.
+inline std::string into_reference_mode() {
+    return into_setup() + "click ids::setup::kReference\nwait \" Z950 - Reference  Mode\"\n";
+}
+
+// From the main window into Edit Mode, a measurement included into the
+// limits on channel A on the way.
+inline std::string into_edit_with_measurement() {
+    return into_reference_mode() + R"(menu 32796
+idle
+menu 32797
+wait "Include Measurement to Limits"
+click ids::include_limits::kChannelA
+wait " Z950 - Reference  Mode"
+menu 32800
+wait " Z950 - Edit Mode"
+)";
+}
+
 // From Utility Select to the processing job's channel choice: the first type
 // of the statistics file the file dialog offers, every record.
 inline std::string into_channel_choice() {

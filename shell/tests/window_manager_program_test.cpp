@@ -187,23 +187,29 @@ std::string text_of(const std::optional<ManagedDisplay::Shown>& s) {
     return out.str();
 }
 
+// A display of its own under openbox for each test.
+class WindowManagerProgram : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        // CI runs scripts/setup, which installs the tools: there a missing one
+        // is a fault of the machine, not a reason to leave the test out.
+        if (!display.unusable.empty()) {
+            if (const char* ci = std::getenv("Z950_CI"); ci && *ci)
+                FAIL() << display.unusable << " (Z950_CI is set)";
+            GTEST_SKIP() << display.unusable;
+        }
+        ASSERT_TRUE(display.failure.empty()) << display.failure;
+    }
+    ManagedDisplay display;
+};
+
 // Utility Select opens at one place whatever ran before it (a Convert
 // stopped at its file, an export stopped at its type list, the stepping and
 // statistics windows, which hide the main window, stepped by hand or shown
 // by the automatic collection), and a mode window and the
 // main window restored from maximised come back to a normal rectangle with
 // the frame, title bar and all, on the screen.
-TEST(WindowManagerProgram, UtilitySelectStaysAndRestoredWindowsKeepTheirTitleBars) {
-    ManagedDisplay display;
-    // CI runs scripts/setup, which installs the tools: there a missing one
-    // is a fault of the machine, not a reason to leave the test out.
-    if (!display.unusable.empty()) {
-        if (const char* ci = std::getenv("Z950_CI"); ci && *ci)
-            FAIL() << display.unusable << " (Z950_CI is set)";
-        GTEST_SKIP() << display.unusable;
-    }
-    ASSERT_TRUE(display.failure.empty()) << display.failure;
-
+TEST_F(WindowManagerProgram, UtilitySelectStaysAndRestoredWindowsKeepTheirTitleBars) {
     ProgramRun prog;
     prog.environment = {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", display.name}};
     stat_testing::FileBuilder f;
@@ -295,6 +301,56 @@ wait "Utility Select"
     restores(" Z950  sn 210001");
     prog.signal("go7");
 
+    const ProgramResult r = prog.finish();
+    ASSERT_TRUE(r.finished) << r.errors;
+    EXPECT_EQ(r.exit_code, 0) << r.errors;
+}
+
+// The Edit window's tools open where the Edit window is, from its graph's
+// commands as from its menu: maximised over the whole screen, not at the
+// place of the graph inside it, and the Edit window comes back so.
+TEST_F(WindowManagerProgram, TheEditToolsOpenWhereTheEditWindowIs) {
+    ProgramRun prog;
+    prog.environment = {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", display.name}};
+    prog.station.put("simulator.txt", replaced(prog.station.get("simulator.txt"),
+                                               "pacing = realtime", "pacing = fast"));
+    auto stop = [&](int n) {
+        return "touch \"" + prog.signal_path("at" + std::to_string(n)) + "\"\nwait-file \"" +
+               prog.signal_path("go" + std::to_string(n)) + "\"\n";
+    };
+    const std::string script = steps::start(90) + steps::into_edit_with_measurement() + stop(1) +
+                               R"(menu 32825
+wait " Z950 - Edit - Tolerance Mode"
+)" + stop(2) + R"(key E
+wait " Z950 - Edit Mode"
+menu 32823
+wait " Z950 - Edit - Convert Mode"
+)" + stop(3) + R"(key E
+wait " Z950 - Edit Mode"
+)" + stop(4) + R"(key Escape
+wait " Z950 - Reference  Mode"
+key X
+wait "Setup Of Parameters"
+key Escape
+)" + steps::exit_program();
+    ASSERT_TRUE(prog.start(script));
+
+    const QRect screen(0, 0, kScreenWidth, kScreenHeight);
+    const char* shown_at[] = {" Z950 - Edit Mode", " Z950 - Edit - Tolerance Mode",
+                              " Z950 - Edit - Convert Mode", " Z950 - Edit Mode"};
+    for (int n = 1; n <= 4; ++n) {
+        const std::string title = shown_at[n - 1];
+        SCOPED_TRACE(title);
+        const std::string at_file = prog.signal_path("at" + std::to_string(n));
+        ASSERT_TRUE(prog.wait_until([&] { return std::filesystem::exists(at_file); }, 60000))
+            << "stop " << n << ": " << prog.finish(1000).errors;
+        std::optional<ManagedDisplay::Shown> s;
+        EXPECT_TRUE(sys::testing::eventually(
+            [&] { return (s = display.shown(title)) && s->maximised && s->frame == screen; }, 5000,
+            {}, 20))
+            << text_of(s);
+        prog.signal("go" + std::to_string(n));
+    }
     const ProgramResult r = prog.finish();
     ASSERT_TRUE(r.finished) << r.errors;
     EXPECT_EQ(r.exit_code, 0) << r.errors;

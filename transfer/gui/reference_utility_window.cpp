@@ -153,9 +153,13 @@ void UtilTypeList2::left_pattern_field() {
 void UtilTypeList2::on_ok() {
     // A pattern confirmed while its field has the focus is checked too.
     if (focus_item() == ids::util_type_list2::kPattern) left_pattern_field();
-    if (pattern_.empty()) return;
-    pattern_ = item_text(ids::util_type_list2::kPattern).substr(0, 12);
-    if (pattern_.empty()) return;
+    if (!pattern_.empty()) pattern_ = item_text(ids::util_type_list2::kPattern).substr(0, 12);
+    if (pattern_.empty()) {
+        // Ok stays without a type, and says so.
+        show_error("Not valid name");
+        set_focus_item(ids::util_type_list2::kPattern);
+        return;
+    }
     end_dialog(ui::IDOK);
 }
 

@@ -43,7 +43,7 @@ TEST_F(RefUtilityDialogs, DeleteThroughThePatternListAndEscapeLeavesTheMenu) {
     store("ALPHA", 1);
     store("DEFAULT1", 3);
     BoxScript boxes;
-    boxes.answer(BoxAnswer::Yes);
+    boxes.answer(BoxAnswer::Ok).answer(BoxAnswer::Yes);
     t::Driver drv;
     drv.next([](t::Modal& m) {
            EXPECT_EQ(m.caption(), "Reference Utility - Select ");
@@ -55,9 +55,10 @@ TEST_F(RefUtilityDialogs, DeleteThroughThePatternListAndEscapeLeavesTheMenu) {
             EXPECT_EQ(list(d, ids::util_type_list2::kList),
                       (std::vector<std::string>{"ALPHA       ", "BETA        "}));
             EXPECT_EQ(d.item_text(ids::util_type_list2::kPattern), "");
-            // Ok with nothing kept does not end the dialog.
+            // Ok with nothing kept does not end the dialog, and says why.
             t::click(d, ids::util_type_list2::kOk);
             EXPECT_TRUE(m.is_open());
+            EXPECT_EQ(d.focus_item(), ids::util_type_list2::kPattern);
             t::type(d, ids::util_type_list2::kPattern, "AB CD");
             t::focus(d, ids::util_type_list2::kList);
             EXPECT_EQ(d.item_text(ids::util_type_list2::kPattern), "AB");
@@ -75,6 +76,8 @@ TEST_F(RefUtilityDialogs, DeleteThroughThePatternListAndEscapeLeavesTheMenu) {
     run_reference_utility(nullptr);
     EXPECT_EQ(drv.pending(), 0u);
     EXPECT_TRUE(boxes.done()) << ::testing::PrintToString(box_texts(boxes));
+    ASSERT_FALSE(boxes.shown().empty());
+    EXPECT_EQ(boxes.shown().front().text, "Not valid name");
     EXPECT_EQ(code_prompts_, 1);
     EXPECT_EQ(keys(g_typedb.tables.setup.table),
               (std::vector<std::string>{"BETA        ", "DEFAULT1    "}));

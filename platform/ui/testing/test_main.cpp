@@ -5,9 +5,13 @@
 #include "platform/ui/testing/driver.h"
 
 namespace {
-// The offscreen platform reports every message box it cannot size natively.
+// The offscreen platform reports every message box it cannot size natively,
+// and every popup (a name's completions) it cannot raise or give the keys.
 void quiet_messages(QtMsgType type, const QMessageLogContext& ctx, const QString& msg) {
-    if (msg.contains("does not support propagateSizeHints")) return;
+    if (msg.contains("does not support propagateSizeHints") ||
+        msg.contains("does not support raise()") ||
+        msg.contains("does not support grabbing the keyboard"))
+        return;
     qt_message_output(type, ctx, msg);
 }
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QScreen>
+#include <QScrollArea>
 #include <QWidget>
 
 #include "platform/sys/temp_dir.h"
@@ -120,25 +121,32 @@ TEST_F(DialogLook, LongTextGrowsTheBoxWithinTheScreenAndAShortOneKeepsItsSize) {
             d.fit_text(1001);
             QWidget* label = d.control(1001);
             QWidget* ok = d.control(919);
+            // A text taller than the screen scrolls in a pane in the text's place.
+            QWidget* placed =
+                label->parentWidget() == d.widget()
+                    ? label
+                    : qobject_cast<QScrollArea*>(label->parentWidget()->parentWidget());
+            ASSERT_NE(placed, nullptr);
+            EXPECT_EQ(placed != label, c.text == tall);
             EXPECT_EQ(d.widget()->size() != home, c.grows);
             EXPECT_LE(d.widget()->width(), screen.width());
             EXPECT_LE(d.widget()->height(), screen.height());
-            EXPECT_TRUE(d.widget()->rect().contains(label->geometry()));
+            EXPECT_TRUE(d.widget()->rect().contains(placed->geometry()));
             EXPECT_TRUE(d.widget()->rect().contains(ok->geometry()));
-            EXPECT_FALSE(label->geometry().intersects(ok->geometry()));
+            EXPECT_FALSE(placed->geometry().intersects(ok->geometry()));
             // The button stays centred under the text.
-            EXPECT_NEAR(ok->geometry().center().x(), label->geometry().center().x(), 1);
+            EXPECT_NEAR(ok->geometry().center().x(), placed->geometry().center().x(), 1);
             QSize need = static_text_size(label->font(), static_cast<QLabel*>(label)->text(),
                                           label->width(), Qt::AlignHCenter);
-            if (c.text != tall) {
-                EXPECT_LE(need.width(), label->width());
-                EXPECT_LE(need.height(), label->height());
-            }
+            EXPECT_LE(need.width(), label->width());
+            EXPECT_LE(need.height(), label->height());
             // A short text afterwards brings back the template's size.
             d.set_item_text(1001, "ok");
             d.fit_text(1001);
             EXPECT_EQ(d.widget()->size(), home);
             EXPECT_EQ(ok->geometry(), plain.control(919)->geometry());
+            EXPECT_EQ(label->parentWidget(), d.widget());
+            EXPECT_EQ(label->geometry(), plain.control(1001)->geometry());
         }
     }
 }

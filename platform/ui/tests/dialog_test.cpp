@@ -7,7 +7,11 @@
 
 #include <QApplication>
 #include <QFontInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <QWidget>
@@ -16,6 +20,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/testing/actions.h"
 #include "platform/ui/testing/driver.h"
 
 namespace {
@@ -412,6 +417,86 @@ TEST(MessageBox, ButtonsAndTheCloseBox) {
         IDCANCEL);
     EXPECT_EQ(message_box(nullptr, "x", "c", MessageIcon::Warning, MessageButtons::RetryCancel),
               IDRETRY);
+}
+
+// Keys answer a box as on every desktop: Enter its first button, Escape and
+// the close box its Cancel (OK where it is the only button), nothing on a
+// Yes/No box, a button's underlined letter that button, with or without Alt.
+TEST(MessageBox, KeysAnswerIt) {
+    using B = MessageButtons;
+    const struct {
+        B buttons;
+        std::vector<int> keys;  // 0: the close box
+        int answer;
+    } cases[] = {
+        {B::Ok, {Qt::Key_Escape}, IDOK},
+        {B::Ok, {0}, IDOK},
+        {B::OkCancel, {Qt::Key_Return}, IDOK},
+        {B::OkCancel, {Qt::Key_Escape}, IDCANCEL},
+        {B::YesNo, {Qt::Key_Escape, 0, Qt::Key_N}, IDNO},
+        {B::YesNo, {Qt::Key_Return}, IDYES},
+        {B::YesNoCancel, {Qt::Key_Escape}, IDCANCEL},
+        {B::YesNoCancel, {Qt::Key_N}, IDNO},
+        {B::RetryCancel, {Qt::Key_R}, IDRETRY},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.keys) + " on buttons " +
+                     std::to_string(static_cast<int>(c.buttons)));
+        t::Driver drv;
+        drv.next([&](t::Modal& m) {
+            for (size_t i = 0; i < c.keys.size(); ++i) {
+                if (i > 0) {
+                    EXPECT_TRUE(m.is_open()) << "a Yes/No box waits for its answer";
+                }
+                QWidget* to =
+                    QApplication::focusWidget() ? QApplication::focusWidget() : m.widget();
+                if (c.keys[i] == 0)
+                    m.close();
+                else
+                    QTest::keyClick(to, static_cast<Qt::Key>(c.keys[i]));
+            }
+        });
+        EXPECT_EQ(message_box(nullptr, "Go on?", "Question", MessageIcon::Question, c.buttons),
+                  c.answer);
+    }
+}
+
+// A text taller than the screen scrolls in a pane of the box, which keeps
+// its buttons in view and its frame on the screen; it opens at the first
+// line, and Tab reaches the pane, whose keys show the last one.
+TEST(MessageBox, ATextTallerThanTheScreenScrollsInTheBox) {
+    QString text = "The first line";
+    for (int i = 1; i < 150; ++i) text += "\nline " + QString::number(i);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    t::Driver drv;
+    drv.next([&](t::Modal& m) {
+        QWidget* box = m.widget();
+        ASSERT_TRUE(t::wait_shown(box));
+        EXPECT_TRUE(screen.contains(box->frameGeometry()));
+        for (int id : {IDYES, IDNO}) {
+            const QWidget* b = t::find_control(box, id);
+            ASSERT_NE(b, nullptr);
+            EXPECT_TRUE(box->rect().contains(QRect(b->mapTo(box, QPoint()), b->size()))) << id;
+        }
+        auto* label = box->findChild<QLabel*>("message");
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), text);
+        EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+        auto* pane = qobject_cast<QScrollArea*>(label->parentWidget()->parentWidget());
+        ASSERT_NE(pane, nullptr);
+        QScrollBar* bar = pane->verticalScrollBar();
+        EXPECT_EQ(bar->value(), 0);
+        for (int i = 0; i < 3 && QApplication::focusWidget() != pane; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), pane);
+        QTest::keyClick(pane, Qt::Key_End, Qt::ControlModifier);
+        EXPECT_EQ(bar->value(), bar->maximum());
+        EXPECT_GT(bar->maximum(), 0);
+        QTest::keyClick(pane, Qt::Key_Return);
+    });
+    EXPECT_EQ(message_box_utf8(nullptr, text.toStdString(), "Question", MessageIcon::Question,
+                               MessageButtons::YesNo),
+              IDYES);
 }
 
 }  // namespace

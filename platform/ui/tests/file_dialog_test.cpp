@@ -1,19 +1,22 @@
 // The program's file dialogs: they show the drives and folders by the
 // program's own paths, open where the caller or the last choice points,
 // take what an operator types or clicks relative to the folder shown,
-// refuse what cannot be a file there with a box that says why, sort by a
-// clicked column, and show every column of the list whole.
+// complete what is typed, refuse what cannot be a file there with a box that
+// says why, make and name new folders, sort by a clicked column, and show
+// every column of the list whole.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QCompleter>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -258,10 +261,14 @@ TEST_F(FileDialogTest, TypedNamesAreTakenFromTheFolderShown) {
     std::replace(host_on_c.begin(), host_on_c.end(), '/', '\\');
     const std::string unheld =
         "\nThe file name is not valid.\nThe station's file names cannot hold the character ";
+    const std::string too_long_name =
+        "\nThe file name is too long.\nA name holds at most 255 characters.";
+    const std::string too_long_path =
+        "\nThe file name is too long.\nA path holds at most 259 characters.";
     struct Case {
         M mode;
         std::string typed;   // UTF-8
-        const char* chosen;  // nullptr: the dialog stays open
+        std::string chosen;  // empty: the dialog stays open
         const char* shown;   // the folder then shown
         std::string box;     // the box's text, when one comes
     } cases[] = {
@@ -271,32 +278,41 @@ TEST_F(FileDialogTest, TypedNamesAreTakenFromTheFolderShown) {
         {M::Open, "\\V7\\OLD.TXT", "C:\\V7\\OLD.TXT", nullptr, ""},
         {M::Open, "..\\..\\..\\..\\V7\\OLD.TXT", "C:\\V7\\OLD.TXT", nullptr, ""},
         {M::Open, "d:\\sets\\S.DBS", "D:\\SETS\\S.DBS", nullptr, ""},
-        {M::Open, "..", nullptr, "C:\\V7", ""},
-        {M::Open, "D:", nullptr, "D:\\", ""},
-        {M::Open, "..\\*.TXT", nullptr, "C:\\V7", ""},
-        {M::Open, "MISSING.DAT", nullptr, "C:\\V7\\DATA",
+        {M::Open, "..", "", "C:\\V7", ""},
+        {M::Open, "D:", "", "D:\\", ""},
+        {M::Open, "..\\*.TXT", "", "C:\\V7", ""},
+        {M::Open, "MISSING.DAT", "", "C:\\V7\\DATA",
          "C:\\V7\\DATA\\MISSING.DAT\nFile not found.\nCheck the file name and try again."},
-        {M::Open, host, nullptr, "C:\\V7\\DATA",
+        {M::Open, host, "", "C:\\V7\\DATA",
          "C:" + host_on_c + "\nPath does not exist.\nCheck the path and try again."},
-        {M::Open, "A|B.DAT", nullptr, "C:\\V7\\DATA", "A|B.DAT\nThe file name is not valid."},
-        {M::Open, "Q:\\X.DAT", nullptr, "C:\\V7\\DATA",
+        {M::Open, "A|B.DAT", "", "C:\\V7\\DATA", "A|B.DAT\nThe file name is not valid."},
+        {M::Open, "Q:\\X.DAT", "", "C:\\V7\\DATA",
          "Q:\\X.DAT\nThe drive Q: does not exist.\nCheck the path and try again."},
-        {M::Open, "Łódź.dat", nullptr, "C:\\V7\\DATA", "Łódź.dat" + unheld + "\"Ł\"."},
+        {M::Open, "Łódź.dat", "", "C:\\V7\\DATA", "Łódź.dat" + unheld + "\"Ł\"."},
         {M::Save, "NEW.TXT", "C:\\V7\\DATA\\NEW.TXT", nullptr, ""},
         {M::Save, "Größe.txt",
          "C:\\V7\\DATA\\Gr\xF6\xDF"
          "e.txt",
          nullptr, ""},
-        {M::Save, "Łódź.dat", nullptr, "C:\\V7\\DATA", "Łódź.dat" + unheld + "\"Ł\"."},
-        {M::Save, "Ma€.txt", nullptr, "C:\\V7\\DATA", "Ma€.txt" + unheld + "\"€\"."},
-        {M::Save, "NOWHERE\\NEW.TXT", nullptr, "C:\\V7\\DATA",
+        {M::Save, "Łódź.dat", "", "C:\\V7\\DATA", "Łódź.dat" + unheld + "\"Ł\"."},
+        {M::Save, "Ma€.txt", "", "C:\\V7\\DATA", "Ma€.txt" + unheld + "\"€\"."},
+        {M::Save, "NOWHERE\\NEW.TXT", "", "C:\\V7\\DATA",
          "C:\\V7\\DATA\\NOWHERE\\NEW.TXT\nPath does not exist.\nCheck the path and try again."},
+        {M::Save, std::string(300, 'N'), "", "C:\\V7\\DATA",
+         "C:\\V7\\DATA\\" + std::string(300, 'N') + too_long_name},
+        {M::Save, std::string(250, 'N'), "", "C:\\V7\\DATA",
+         "C:\\V7\\DATA\\" + std::string(250, 'N') + too_long_path},
+        {M::Save, "\\" + std::string(255, 'N'), "C:\\" + std::string(255, 'N'), nullptr, ""},
+        {M::Open, std::string(300, 'N'), "", "C:\\V7\\DATA",
+         "C:\\V7\\DATA\\" + std::string(300, 'N') + too_long_name},
+        {M::Folder, std::string(300, 'N'), "", "C:\\V7\\DATA",
+         "C:\\V7\\DATA\\" + std::string(300, 'N') + too_long_name},
         {M::Folder, "", "C:\\V7\\DATA", nullptr, ""},
         {M::Folder, "..", "C:\\V7", nullptr, ""},
         {M::Folder, "C:\\", "C:\\", nullptr, ""},
-        {M::Folder, "NOWHERE", nullptr, "C:\\V7\\DATA",
+        {M::Folder, "NOWHERE", "", "C:\\V7\\DATA",
          "C:\\V7\\DATA\\NOWHERE\nPath does not exist.\nCheck the path and try again."},
-        {M::Folder, "Łódź", nullptr, "C:\\V7\\DATA", "Łódź" + unheld + "\"Ł\"."},
+        {M::Folder, "Łódź", "", "C:\\V7\\DATA", "Łódź" + unheld + "\"Ł\"."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("\"" + c.typed + "\" in mode " + std::to_string(c.mode));
@@ -307,14 +323,14 @@ TEST_F(FileDialogTest, TypedNamesAreTakenFromTheFolderShown) {
         t::Driver drv;
         drv.next([&](t::Modal& m) {
             enter(m, c.typed);
-            if (c.chosen) return;
+            if (!c.chosen.empty()) return;
             folder = shown(m);
             listed = rows(m);
             m.cancel();
         });
         if (!c.box.empty()) drv.answer(IDOK, "Pick", c.box);
         const int r = d.run_modal();
-        if (c.chosen) {
+        if (!c.chosen.empty()) {
             EXPECT_EQ(r, IDOK);
             EXPECT_EQ(d.path(), c.chosen);
         } else {
@@ -330,7 +346,7 @@ TEST_F(FileDialogTest, TypedNamesAreTakenFromTheFolderShown) {
 // A name too long for a line of its box wraps there; nothing of it is cut
 // off, and the box stays on the screen.
 TEST_F(FileDialogTest, ABoxShowsALongNameWhole) {
-    const std::string name = std::string(300, 'N') + ".DAT";
+    const std::string name = std::string(240, 'N') + ".DAT";
     const std::string text =
         "C:\\V7\\DATA\\" + name + "\nFile not found.\nCheck the file name and try again.";
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
@@ -343,7 +359,7 @@ TEST_F(FileDialogTest, ABoxShowsALongNameWhole) {
         .next([&](t::Modal& box) {
             EXPECT_EQ(box.text(), text);
             t::process_events();
-            const auto* label = box.widget()->findChild<QLabel*>("qt_msgbox_label");
+            const auto* label = box.widget()->findChild<QLabel*>("message");
             ASSERT_NE(label, nullptr);
             QString all = label->text();
             EXPECT_EQ(all.remove(QChar(0x200B)).toStdString(), text);
@@ -475,6 +491,219 @@ TEST_F(FileDialogTest, FolderBrowser) {
         .next([](t::Modal& m) { m.cancel(); });
     EXPECT_EQ(browse_folder(nullptr, "Choose a Folder"), std::optional<std::string>("C:\\V7"));
     EXPECT_EQ(browse_folder(nullptr, "Choose a Folder"), std::nullopt);
+}
+
+// In the folder browser Enter on a folder of the list opens it, as in the
+// file dialogs, so that the keys go down the folders; the button chooses
+// the folder picked in the list, else the folder shown, and so does Enter
+// with nothing picked.
+TEST_F(FileDialogTest, TheFolderBrowserOpensAFolderOnEnterAndItsButtonChooses) {
+    sys::make_dirs("C:\\V7\\DATA\\OLD");
+    const struct {
+        const char* what;
+        std::function<void(const t::Modal&)> act;
+        const char* chosen;
+    } cases[] = {
+        {"Enter twice on the list, then Enter in the empty name box",
+         [](const t::Modal& m) {
+             click_row(m, "DATA");
+             EXPECT_EQ(name_text(m), "DATA");
+             QTest::keyClick(file_list(m), Qt::Key_Return);
+             EXPECT_EQ(shown(m), "C:\\V7\\DATA");
+             EXPECT_EQ(name_text(m), "") << "nothing picked in the folder opened";
+             click_row(m, "OLD");
+             QTest::keyClick(file_list(m), Qt::Key_Return);
+             EXPECT_EQ(shown(m), "C:\\V7\\DATA\\OLD");
+             QTest::keyClick(file_list(m), Qt::Key_Backspace);
+             EXPECT_EQ(shown(m), "C:\\V7\\DATA");
+             name_field(m)->setFocus();
+             QTest::keyClick(name_field(m), Qt::Key_Return);
+         },
+         "C:\\V7\\DATA"},
+        {"a folder picked, then the button",
+         [](const t::Modal& m) {
+             click_row(m, "DATA");
+             click_button(m, "ok");
+         },
+         "C:\\V7\\DATA"},
+        {"the button with nothing picked", [](const t::Modal& m) { click_button(m, "ok"); },
+         "C:\\V7"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        t::Driver drv;
+        drv.next([&](t::Modal& m) { c.act(m); });
+        EXPECT_EQ(browse_folder(nullptr, "Choose a Folder", "C:\\V7"),
+                  std::optional<std::string>(c.chosen));
+    }
+}
+
+// The save dialog and the folder browser make a new folder by their button
+// or Ctrl+Shift+N, in the folder shown, and name it in the list as it is
+// typed there: Enter takes the name, Escape keeps "New Folder", a name no
+// folder may have gets a box and the folder keeps its name. The open dialog
+// makes none.
+TEST_F(FileDialogTest, ANewFolderIsMadeAndNamedInTheList) {
+    using M = FileDialog::Mode;
+    const std::string bad_letter =
+        "Łódź\nThe folder name is not valid.\nThe station's file names cannot hold the "
+        "character \"Ł\".";
+    const struct {
+        M mode;
+        bool by_keys;
+        std::string typed;  // UTF-8; empty: Escape
+        const char* folder;
+        std::string box;
+    } cases[] = {
+        {M::Save, false, "RESULTS", "RESULTS", ""},
+        {M::Save, true, "", "New Folder", ""},
+        {M::Folder, true, "Archive 2024", "Archive 2024", ""},
+        {M::Folder, false, "A|B", "New Folder", "A|B\nThe folder name is not valid."},
+        {M::Save, false, "Łódź", "New Folder", bad_letter},
+        {M::Save, true, "DATA", "New Folder",
+         "C:\\V7\\DATA\nA file or folder of this name is there already."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed + (c.by_keys ? " by keys" : " by the button"));
+        sys::TempDir here;
+        here.make_station();
+        sys::make_dirs("C:\\V7\\DATA");
+        FileDialog d(c.mode, "Pick", c.mode == M::Folder ? "C:\\V7" : "C:\\V7\\V7DAT.txt",
+                     "All(*.*)|*.*||");
+        std::vector<std::string> listed;
+        std::string picked, named;
+        t::Driver drv;
+        drv.next([&](t::Modal& m) {
+            if (c.by_keys) {
+                t::make_active(file_list(m));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_N,
+                                Qt::ControlModifier | Qt::ShiftModifier);
+            } else {
+                t::make_active(m.widget());
+                click_button(m, "new_folder");
+            }
+            QWidget* editor = QApplication::focusWidget();
+            ASSERT_NE(editor, nullptr);
+            EXPECT_TRUE(sys::dir_exists("C:\\V7\\New Folder")) << "made at once";
+            ASSERT_TRUE(qobject_cast<QLineEdit*>(editor)) << "named in the list";
+            if (c.typed.empty()) {
+                QTest::keyClick(editor, Qt::Key_Escape);
+            } else {
+                qobject_cast<QLineEdit*>(editor)->selectAll();
+                t::send_text(editor, QString::fromStdString(c.typed));
+                QTest::keyClick(editor, Qt::Key_Return);
+            }
+            t::process_events();
+            EXPECT_TRUE(m.is_open()) << "Enter and Escape are the name's";
+            listed = rows(m);
+            const QTreeWidgetItem* current = file_list(m)->currentItem();
+            picked = current ? current->text(0).toStdString() : "";
+            named = name_text(m);
+            m.cancel();
+        });
+        if (!c.box.empty()) drv.answer(IDOK, "Pick", c.box);
+        EXPECT_EQ(d.run_modal(), IDCANCEL);
+        EXPECT_TRUE(sys::dir_exists(std::string("C:\\V7\\") + c.folder));
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), c.folder), 1);
+        EXPECT_EQ(picked, c.folder);
+        if (c.mode == M::Folder) {
+            EXPECT_EQ(named, c.folder) << "the browser's choice is the new folder";
+        }
+        if (std::string(c.folder) != "New Folder") {
+            EXPECT_FALSE(sys::dir_exists("C:\\V7\\New Folder"));
+        }
+    }
+    // A second one next to the first; none in an open dialog.
+    dir.make_station();
+    sys::make_dirs("C:\\V7\\New Folder");
+    FileDialog save(M::Save, "Pick", "C:\\V7\\V7DAT.txt", "All(*.*)|*.*||");
+    FileDialog open(M::Open, "Pick", "C:\\V7\\*.*", "All(*.*)|*.*||");
+    t::Driver drv;
+    drv.next([&](t::Modal& m) {
+           t::make_active(m.widget());
+           click_button(m, "new_folder");
+           QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+           t::process_events();
+           EXPECT_EQ(file_list(m)->currentItem()->text(0).toStdString(), "New Folder (2)");
+           m.cancel();
+       })
+        .next([&](t::Modal& m) {
+            EXPECT_FALSE(m.widget()->findChild<QAbstractButton*>("new_folder")->isVisible());
+            t::make_active(file_list(m));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_N,
+                            Qt::ControlModifier | Qt::ShiftModifier);
+            EXPECT_FALSE(sys::dir_exists("C:\\V7\\New Folder (3)"));
+            m.cancel();
+        });
+    save.run_modal();
+    EXPECT_TRUE(sys::dir_exists("C:\\V7\\New Folder (2)"));
+    open.run_modal();
+}
+
+// What is typed in the name box is completed from the folder it names, as
+// the names there begin, without regard to case: the folders (with their
+// backslash, to go on typing) and the files the filter shows. A completion
+// is taken by the keys or a click, and Enter then opens or chooses it; a
+// name typed whole opens at the first Enter.
+TEST_F(FileDialogTest, ATypedNameIsCompletedFromItsFolder) {
+    sys::write_all("C:\\V7\\DATA\\BIG.TXT", "x");
+    FileDialog d(FileDialog::Open, "Pick", "C:\\V7\\A.DAT", "Data(*.dat)|*.dat||");
+    auto offered = [](const t::Modal& m) {
+        QCompleter* c = name_field(m)->completer();
+        Rows out;
+        for (int i = 0; c && c->popup()->isVisible() && i < c->completionModel()->rowCount(); ++i)
+            out.push_back(c->completionModel()->index(i, 0).data().toString().toStdString());
+        return out;
+    };
+    auto type = [](const t::Modal& m, const char* text) {
+        QLineEdit* e = name_field(m);
+        t::make_active(e);
+        e->setFocus();
+        e->clear();
+        t::send_text(e, text);
+    };
+    t::Driver drv;
+    drv.next([&](t::Modal& m) {
+        type(m, "d");
+        EXPECT_EQ(offered(m), Rows{"DATA\\"});
+        QAbstractItemView* popup = name_field(m)->completer()->popup();
+        QTest::keyClick(popup, Qt::Key_Down);
+        QTest::keyClick(popup, Qt::Key_Return);
+        EXPECT_EQ(name_text(m), "DATA\\");
+        type(m, "DATA\\");
+        EXPECT_EQ(offered(m), (Rows{"DATA\\B.DAT", "DATA\\v7m_stat.dat"})) << "not BIG.TXT";
+        type(m, "data\\V");
+        EXPECT_EQ(offered(m), Rows{"data\\v7m_stat.dat"});
+        type(m, "..\\V7\\O");
+        EXPECT_EQ(offered(m), Rows{}) << "OLD.TXT is no data file";
+        type(m, "DA");
+        popup = name_field(m)->completer()->popup();
+        ASSERT_TRUE(popup->isVisible());
+        QTest::mouseClick(popup->viewport(), Qt::LeftButton, {},
+                          popup->visualRect(popup->model()->index(0, 0)).center());
+        EXPECT_EQ(name_text(m), "DATA\\");
+        QTest::keyClick(name_field(m), Qt::Key_Return);
+        EXPECT_EQ(shown(m), "C:\\V7\\DATA");
+        type(m, "b");
+        EXPECT_EQ(offered(m), Rows{"B.DAT"});
+        popup = name_field(m)->completer()->popup();
+        QTest::keyClick(popup, Qt::Key_Down);
+        QTest::keyClick(popup, Qt::Key_Return);
+        QTest::keyClick(name_field(m), Qt::Key_Return);
+    });
+    ASSERT_EQ(d.run_modal(), IDOK);
+    EXPECT_EQ(d.path(), "C:\\V7\\DATA\\B.DAT");
+
+    // A whole name typed while its completion shows opens at the first
+    // Enter, which the list of completions has the keys for.
+    FileDialog whole(FileDialog::Open, "Pick", "C:\\V7\\A.DAT", "Data(*.dat)|*.dat||");
+    drv.next([&](t::Modal& m) {
+        type(m, "DATA\\B.DAT");
+        EXPECT_EQ(offered(m), Rows{"DATA\\B.DAT"});
+        QTest::keyClick(name_field(m)->completer()->popup(), Qt::Key_Return);
+    });
+    ASSERT_EQ(whole.run_modal(), IDOK);
+    EXPECT_EQ(whole.path(), "C:\\V7\\DATA\\B.DAT");
 }
 
 // Centred on its owner at every showing, wherever it was moved to before,

@@ -11,12 +11,15 @@
 #include <QImage>
 #include <QMenu>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QWidget>
 #include <QWindow>
 
 #include "platform/sys/testing/eventually.h"
 #include "platform/ui/application.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/draw.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/screen_fit.h"
@@ -62,6 +65,15 @@ END
 DIALOG 9113 9114 9115 100 600 "Tall"
   DEFPUSHBUTTON 1 "OK" 25 30 50 14
 END
+DIALOG 9116 9117 9118 1500 1000 "Large"
+  LTEXT -1 "First" 10 10 40 8
+  EDITTEXT 10 "" 60 8 60 12
+  LTEXT -1 "Below" 10 700 40 8
+  EDITTEXT 11 "" 60 698 60 12
+  LTEXT -1 "Middle" 600 500 40 8
+  EDITTEXT 12 "" 650 498 60 12
+  DEFPUSHBUTTON 1 "OK" 1440 980 50 14
+END
 )",
                              "frame_test");
         ASSERT_TRUE(resources().errors().empty()) << resources().errors().front();
@@ -102,6 +114,29 @@ class FrameTest : public ::testing::Test {
     std::unique_ptr<Frame> frame;
     TestView* view = nullptr;
 };
+
+// A command that draws into the view around a mode window, during which the
+// frame came back at another size, draws on to the end into the image it
+// began with; the view then shows itself whole at its new size.
+TEST_F(FrameTest, AViewResizedWhileItsImageIsDrawnKeepsTheImageUntilTheDrawingEnds) {
+    view->draw_now();
+    QImage* image = view->backing_image();
+    const QSize before = image->size();
+    {
+        DrawContext dc(image);
+        frame->widget()->resize(frame->widget()->size() + QSize(120, 80));
+        t::process_events();
+        ASSERT_NE(view->widget()->size(), before);
+        EXPECT_EQ(view->backing_image()->size(), before) << "replaced under the drawing";
+        dc.fill_rect({0, 0, before.width(), before.height()},
+                     Brush{BrushStyle::Solid, rgb(0, 0, 255)});
+    }
+    view->invalidate();
+    t::process_events();
+    EXPECT_EQ(view->backing_image()->size(), view->widget()->size());
+    EXPECT_EQ(t::render(*view).pixel(before.width() + 10, before.height() + 10),
+              qRgb(255, 255, 255));
+}
 
 TEST_F(FrameTest, MenuFromTheResourceByPositionAndId) {
     Menu m = frame->menu();
@@ -182,6 +217,75 @@ TEST_F(FrameTest, ADialogTallerThanTheScreenScrollsWithinIt) {
         ASSERT_TRUE(d.create_modeless());
         d.show();
         within(d);
+    }
+}
+
+// A dialog larger than the screen opens at its top-left, its first field and
+// that field's label in view, run modally or created modeless (fitted before
+// it first shows); Tab and Shift+Tab bring each field into view with its
+// label, coming from below, from the right or from the left.
+TEST_F(FrameTest, ADialogThatScrollsOpensAtItsStartAndShowsEachFieldWithItsLabel) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    Dialog* open = nullptr;
+    auto shows = [&](QWidget* c) {
+        QScrollArea* area = open->scroll_area();
+        const QRect view(area->viewport()->mapToGlobal(QPoint(0, 0)), area->viewport()->size());
+        return view.contains(QRect(c->mapToGlobal(QPoint(0, 0)), c->size()));
+    };
+    auto label_of = [&](int id) {
+        const DialogTemplate& templ = *resources().dialog(9116);
+        for (size_t i = 1; i < templ.controls.size(); ++i)
+            if (templ.controls[i].id == id) return open->control_at(i - 1);
+        return static_cast<QWidget*>(nullptr);
+    };
+    auto at_start = [&] {
+        ASSERT_TRUE(t::wait_shown(open->widget()));
+        QScrollArea* area = open->scroll_area();
+        ASSERT_NE(area, nullptr);
+        EXPECT_EQ(area->horizontalScrollBar()->value(), 0);
+        EXPECT_EQ(area->verticalScrollBar()->value(), 0);
+        EXPECT_EQ(open->focus_item(), 10);
+        EXPECT_TRUE(shows(open->control(10)));
+        EXPECT_TRUE(shows(label_of(10)));
+    };
+    auto walk = [&] {
+        const struct {
+            bool forward;
+            int id;
+        } steps[] = {{true, 11}, {true, 12}, {true, IDOK}, {false, 12}, {false, 11}, {false, 10}};
+        for (const auto& s : steps) {
+            t::key(*open, VK_TAB, s.forward ? 0 : kModShift);
+            ASSERT_EQ(open->focus_item(), s.id);
+            EXPECT_TRUE(shows(open->control(s.id))) << s.id;
+            if (s.id != IDOK) {
+                EXPECT_TRUE(shows(label_of(s.id))) << "the label of " << s.id;
+            }
+        }
+    };
+    {
+        SCOPED_TRACE("modal");
+        Dialog d(9116, frame.get());
+        open = &d;
+        ASSERT_GT(d.widget()->width(), screen.width());
+        t::Driver drv;
+        drv.next([&](t::Modal& m) {
+            at_start();
+            walk();
+            m.click(IDOK);
+        });
+        EXPECT_EQ(d.run_modal(), IDOK);
+    }
+    {
+        SCOPED_TRACE("modeless");
+        Dialog d(9116, frame.get());
+        open = &d;
+        ASSERT_TRUE(d.create_modeless());
+        ASSERT_NE(d.scroll_area(), nullptr) << "fitted before it shows";
+        EXPECT_LE(d.widget()->width(), screen.width());
+        EXPECT_LE(d.widget()->height(), screen.height());
+        d.show();
+        at_start();
+        walk();
     }
 }
 
