@@ -142,17 +142,21 @@ BENCHMARK(StartUpChecks)->Arg(1)->Arg(200)->Arg(400)->Unit(benchmark::kMilliseco
 // Beyond the script's own waits (120 s each), whose end names its line.
 constexpr auto kProgramBound = std::chrono::seconds(180);
 
-// How the program ended, by its wait status, with the last line it wrote
-// to its error output.
+// How the program ended, by its wait status, with what it said last on its
+// error output: its own "z950: " line (the script's step it stuck at)
+// before the last line of a longer text.
 std::string how_it_ended(int status, const std::filesystem::path& errors) {
     std::string how = WIFEXITED(status)     ? "exit code " + std::to_string(WEXITSTATUS(status))
                       : WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
                                             : "status " + std::to_string(status);
     std::ifstream in(errors);
-    std::string last;
-    for (std::string line; std::getline(in, line);)
+    std::string last, own;
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with("z950: ")) own = line;
         if (!line.empty()) last = line;
-    return last.empty() ? how : how + " (" + last + ")";
+    }
+    const std::string& said = own.empty() ? last : own;
+    return said.empty() ? how : how + " (" + said + ")";
 }
 
 // Waits until the child has ended or `ready` holds, for up to the bound:
