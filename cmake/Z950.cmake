@@ -11,6 +11,12 @@ endif()
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
   list(APPEND Z950_WARNINGS -Wno-restrict)
 endif()
+# Clang warns in -Wall of captures a lambda does not need and of constants
+# nothing reads, which GCC's set leaves alone: harmless there, they would
+# stop a clang build (the thread check's) on code GCC takes.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  list(APPEND Z950_WARNINGS -Wno-unused-lambda-capture -Wno-unused-const-variable)
+endif()
 if(Z950_SANITIZE STREQUAL "thread")
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   # The engine's wake-up handshakes pair seq_cst fences over atomics only;

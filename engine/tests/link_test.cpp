@@ -22,7 +22,7 @@
 #include "typedb/typedb_state.h"
 
 // The sanitizer keeps its own heap (and finds a leak itself).
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || !Z950_HEAP_COUNTING
 #define Z950_COUNT_HEAP 0
 #else
 #define Z950_COUNT_HEAP 1
