@@ -25,9 +25,11 @@ if(Z950_SANITIZE STREQUAL "thread")
     add_compile_options(-Wno-tsan)
   endif()
   add_link_options(-fsanitize=thread)
-  # Every program leaves the threads Qt starts for itself unchecked (the
-  # file says why).
-  add_library(z950_tsan_qt_threads OBJECT ${CMAKE_SOURCE_DIR}/platform/ui/sanitizer/qt_threads.cpp)
+  # Every program leaves the threads Qt starts for itself unchecked, and
+  # clang's runtime the clones that start Qt's child programs (the files say
+  # why).
+  add_library(z950_tsan_qt_threads OBJECT ${CMAKE_SOURCE_DIR}/platform/ui/sanitizer/qt_threads.cpp
+              ${CMAKE_SOURCE_DIR}/platform/ui/sanitizer/vfork_clone.cpp)
   target_include_directories(z950_tsan_qt_threads PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_options(z950_tsan_qt_threads PRIVATE ${Z950_WARNINGS})
   link_libraries($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:z950_tsan_qt_threads>)
