@@ -11,6 +11,12 @@ endif()
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
   list(APPEND Z950_WARNINGS -Wno-restrict)
 endif()
+# Clang warns in -Wall of captures a lambda does not need and of constants
+# nothing reads, which GCC's set leaves alone: harmless there, they would
+# stop a clang build (the thread check's) on code GCC takes.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  list(APPEND Z950_WARNINGS -Wno-unused-lambda-capture -Wno-unused-const-variable)
+endif()
 if(Z950_SANITIZE STREQUAL "thread")
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   # The engine's wake-up handshakes pair seq_cst fences over atomics only;
@@ -19,9 +25,11 @@ if(Z950_SANITIZE STREQUAL "thread")
     add_compile_options(-Wno-tsan)
   endif()
   add_link_options(-fsanitize=thread)
-  # Every program leaves the threads Qt starts for itself unchecked (the
-  # file says why).
-  add_library(z950_tsan_qt_threads OBJECT ${CMAKE_SOURCE_DIR}/platform/ui/sanitizer/qt_threads.cpp)
+  # Every program leaves the threads Qt starts for itself unchecked, and
+  # clang's runtime the clones that start Qt's child programs (the files say
+  # why).
+  add_library(z950_tsan_qt_threads OBJECT ${CMAKE_SOURCE_DIR}/platform/ui/sanitizer/qt_threads.cpp
+              ${CMAKE_SOURCE_DIR}/platform/ui/sanitizer/vfork_clone.cpp)
   target_include_directories(z950_tsan_qt_threads PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_options(z950_tsan_qt_threads PRIVATE ${Z950_WARNINGS})
   link_libraries($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:z950_tsan_qt_threads>)

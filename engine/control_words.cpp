@@ -8,6 +8,7 @@
 #include "engine/audio_engine.h"
 #include "engine/capture.h"
 #include "engine/engine_state.h"
+#include "platform/audio/host.h"
 #include "platform/audio/z950_protocol.h"
 #include "platform/sys/timing.h"
 
@@ -90,7 +91,10 @@ bool transfer(const Op& op, bool paced, void (*arm)()) {
     const auto sent = [&] { return !still_pending(op.pending); };
     bool done = engine_state.link_wake.wait_until(
         sent, started + milliseconds(std::min(first_buffer_ms, bound)));
-    if (!done && engine_state.buffer_count.load(std::memory_order_acquire) != buffers_before)
+    // Buffers from a thread of ours (the simulated interface) are late, not
+    // lost, while the machine has not run it: they get the whole bound.
+    if (!done && (engine_state.buffer_count.load(std::memory_order_acquire) != buffers_before ||
+                  audio::buffers_still_coming()))
         done = engine_state.link_wake.wait_until(sent, started + milliseconds(bound));
     if (!done) {
         take_broken_link_path(op.message, op.caption);

@@ -148,7 +148,7 @@ bool CLogScrollView::OnScrollBy(ui::Size distance, bool do_scroll) {
     return true;
 }
 
-void CLogScrollView::on_size(int, int) {
+void CLogScrollView::on_size(int, int, int) {
     UpdateBars();
 }
 

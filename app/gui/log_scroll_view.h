@@ -28,7 +28,7 @@ class CLogScrollView : public ui::ScrollView {
 
   protected:
     void UpdateBars();
-    void on_size(int cx, int cy) override;
+    void on_size(int size_type, int cx, int cy) override;
     void on_hscroll(int code, int thumb_pos) override;
     void on_vscroll(int code, int thumb_pos) override;
 

@@ -13,11 +13,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "app/app_state.h"
@@ -48,12 +54,43 @@ InstrumentSteps quiet_instrument() {
 
 // The shipped station with `types` stored types in all: copies of its type
 // under other names, each storing its results in C:\TYPES\Tnnn\. `error`
-// says why it could not be made.
+// says why it could not be made (no temporary folder, a copy or a write the
+// file system refused); what was made goes with the object either way.
 struct Station {
     explicit Station(int types) {
-        std::filesystem::copy(Z950_STATION, dir.path(), std::filesystem::copy_options::recursive);
-        dir.make_station();
-        home = dir.path().string();
+        // A write past the file-size limit fails as a write, reported below,
+        // rather than ending the process with its folder left behind.
+        std::signal(SIGXFSZ, SIG_IGN);
+        try {
+            made = std::make_unique<sys::TempDir>();
+        } catch (const std::exception& e) {
+            made.reset();
+            error = std::string("no temporary folder (TMPDIR ") +
+                    (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "unset") + "): " + e.what();
+            return;
+        }
+        if (made->path().empty()) {
+            error = "no temporary folder could be made";
+            return;
+        }
+        try {
+            fill(types);
+        } catch (const std::exception& e) {
+            error = std::string("the station could not be made: ") + e.what();
+        }
+    }
+    const sys::TempDir& dir() const { return *made; }
+
+    std::unique_ptr<sys::TempDir> made;
+    std::string home;
+    std::string error;
+
+  private:
+    void fill(int types) {
+        const sys::TempDir& d = *made;
+        std::filesystem::copy(Z950_STATION, d.path(), std::filesystem::copy_options::recursive);
+        d.make_station();
+        home = d.path().string();
         g_app.instrument_serial = 210001;  // its calibration file
         sys::make_dirs("C:\\TYPES");
         dbase::Context ctx;
@@ -69,7 +106,7 @@ struct Station {
             std::snprintf(name, sizeof name, "TYPE-%03d", i);
             std::snprintf(folder, sizeof folder, "C:\\TYPES\\T%03d", i);
             sys::make_dirs(folder);
-            std::filesystem::copy_file(dir / "drives/c/TYPES/V7STAT.DBF",
+            std::filesystem::copy_file(d / "drives/c/TYPES/V7STAT.DBF",
                                        sys::to_native(std::string(folder) + "\\V7STAT.DBF"));
             if (i > 0 && (setup->append_start() != dbase::Code::ok ||
                           setup->assign_record(record) != dbase::Code::ok)) {
@@ -83,11 +120,8 @@ struct Station {
         }
         if (ctx.close_all() != dbase::Code::ok && error.empty())
             error = "the tables could not be closed";
-        std::filesystem::remove(dir / "drives/c/TYPES/V7STAT.DBF");
+        std::filesystem::remove(d / "drives/c/TYPES/V7STAT.DBF");
     }
-    sys::TempDir dir;
-    std::string home;
-    std::string error;
 };
 
 void StartUpChecks(benchmark::State& state) {
@@ -105,36 +139,103 @@ void StartUpChecks(benchmark::State& state) {
 }
 BENCHMARK(StartUpChecks)->Arg(1)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond);
 
+// Beyond the script's own waits (120 s each), whose end names its line.
+constexpr auto kProgramBound = std::chrono::seconds(180);
+
+// How the program ended, by its wait status, with what it said last on its
+// error output: its own "z950: " line (the script's step it stuck at)
+// before the last line of a longer text.
+std::string how_it_ended(int status, const std::filesystem::path& errors) {
+    std::string how = WIFEXITED(status)     ? "exit code " + std::to_string(WEXITSTATUS(status))
+                      : WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
+                                            : "status " + std::to_string(status);
+    std::ifstream in(errors);
+    std::string last, own;
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with("z950: ")) own = line;
+        if (!line.empty()) last = line;
+    }
+    const std::string& said = own.empty() ? last : own;
+    return said.empty() ? how : how + " (" + said + ")";
+}
+
+// Waits until the child has ended or `ready` holds, for up to the bound:
+// true when it ended (its wait status in `status`).
+template <class Ready>
+bool ended_within_bound(pid_t pid, int& status, Ready ready) {
+    const auto end = std::chrono::steady_clock::now() + kProgramBound;
+    for (;;) {
+        const pid_t r = ::waitpid(pid, &status, WNOHANG);
+        if (r == pid || (r < 0 && errno != EINTR)) return true;
+        if (ready() || std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 // The program, offscreen, until its main window takes input; it is left at
-// once after that, outside the time.
+// once after that, outside the time, and must end with exit code 0. A run
+// that fails is named and its program ended.
 void ProgramStart(benchmark::State& state) {
     Station station(static_cast<int>(state.range(0)));
     if (!station.error.empty()) return state.SkipWithError(station.error.c_str());
-    const std::filesystem::path up = station.dir / "up", script = station.dir / "operator.txt";
-    std::ofstream(script) << "timeout 120\nwait \" Z950  sn 210001\"\ntouch \"" << up.string()
-                          << "\"\nkey Alt+M\nkey X\nwait \"Divuva Devaruv\"\nkey Enter\n";
+    const std::filesystem::path up = station.dir() / "up";
+    const std::filesystem::path script = station.dir() / "operator.txt";
+    const std::filesystem::path errors = station.dir() / "errors.txt";
+    {
+        std::ofstream out(script);
+        out << "timeout 120\nwait \" Z950  sn 210001\"\ntouch \"" << up.string()
+            << "\"\nkey Alt+M\nkey X\nwait \"Divuva Devaruv\"\nkey Enter\n";
+        if (!out.flush()) return state.SkipWithError("the operator script could not be written");
+    }
     const std::string script_env = "Z950_UI_SCRIPT=" + script.string();
+    const auto shown = [&] {
+        std::error_code ec;
+        return std::filesystem::exists(up, ec);
+    };
     for (auto _ : state) {
-        std::filesystem::remove(up);
+        std::error_code ec;
+        std::filesystem::remove(up, ec);
         const pid_t pid = fork();
         if (pid == 0) {
+            std::signal(SIGXFSZ, SIG_DFL);  // the program meets the limit as it would
             ::putenv(const_cast<char*>("QT_QPA_PLATFORM=offscreen"));
             ::putenv(const_cast<char*>(script_env.c_str()));
             const int null = ::open("/dev/null", O_WRONLY);
+            const int err = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             ::dup2(null, 1);
-            ::dup2(null, 2);
+            ::dup2(err >= 0 ? err : null, 2);
             if (::chdir(station.home.c_str()) != 0) ::_exit(127);
             ::execl(Z950_PROGRAM, Z950_PROGRAM, static_cast<char*>(nullptr));
             ::_exit(127);
         }
+        if (pid < 0) {
+            state.SkipWithError("the program could not be started");
+            break;
+        }
         int status = 0;
-        while (!std::filesystem::exists(up) && ::waitpid(pid, &status, WNOHANG) == 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const bool ended_early = ended_within_bound(pid, status, shown);
         state.PauseTiming();
-        const bool shown = std::filesystem::exists(up);
-        ::waitpid(pid, &status, 0);
-        if (!shown) {
-            state.SkipWithError("the program ended before its main window");
+        std::string failure;
+        if (!shown()) {
+            if (!ended_early) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+                failure = "the program showed no main window within " +
+                          std::to_string(kProgramBound.count()) + " s and was ended";
+            } else {
+                failure =
+                    "the program ended before its main window: " + how_it_ended(status, errors);
+            }
+        } else if (!ended_early && !ended_within_bound(pid, status, [] { return false; })) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            failure = "the program did not end within " + std::to_string(kProgramBound.count()) +
+                      " s of its main window and was ended";
+        } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            failure = "the program ended with " + how_it_ended(status, errors);
+        }
+        if (!failure.empty()) {
+            state.SkipWithError(failure.c_str());
             break;
         }
         state.ResumeTiming();

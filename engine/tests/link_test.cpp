@@ -22,7 +22,7 @@
 #include "typedb/typedb_state.h"
 
 // The sanitizer keeps its own heap (and finds a leak itself).
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || !Z950_HEAP_COUNTING
 #define Z950_COUNT_HEAP 0
 #else
 #define Z950_COUNT_HEAP 1
@@ -409,6 +409,23 @@ TEST_F(Link, StreamThatNeverStartsIsABrokenLink) {
     EXPECT_EQ(engine_state.capture_buffers[0], nullptr);
     send_io_block();  // nothing more happens
     EXPECT_EQ(boxes.shown().size(), 1u);
+}
+
+// On a busy machine the simulated interface's thread runs late: its first
+// buffer comes only after the bound that an interface's first buffer gets.
+// That is no broken link; a stream that stops delivering still is (above).
+TEST_F(Link, LateFirstBufferOfABusyMachineKeepsTheLink) {
+    auto s = quiet_settings();
+    s.late_starts = 1;
+    station().configure(s);
+    BoxScript boxes;
+    const int resets = station().counters().resets.load();
+    send_reset_word();
+    send_data_block();
+    EXPECT_TRUE(boxes.shown().empty()) << boxes.shown()[0].text;
+    EXPECT_FALSE(engine_state.link_broken.load());
+    EXPECT_EQ(station().counters().resets.load(), resets + 1);
+    EXPECT_EQ(station().counters().errors.load(), 0);
 }
 
 TEST_F(Link, StreamThatStallsLaterIsABrokenLinkToo) {

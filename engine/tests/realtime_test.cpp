@@ -21,7 +21,7 @@
 #include "typedb/typedb_state.h"
 
 // The sanitizer keeps its own heap; counting is for the plain build.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || !Z950_HEAP_COUNTING
 #define Z950_COUNT_HEAP 0
 #else
 #define Z950_COUNT_HEAP 1

@@ -33,6 +33,12 @@ class Driver {
     virtual void stop() = 0;
     // True when no callback runs once stop has returned.
     virtual bool stops_synchronously() const { return false; }
+    // Asked when a started stream has called back no buffer yet: true when
+    // its buffers still come, from a thread of this program that a busy
+    // machine has not run yet; false when the stream has stopped delivering
+    // or the driver cannot tell (an interface's first buffer is due within
+    // a few periods of start).
+    virtual bool buffers_still_coming() { return false; }
     virtual Result control_panel() = 0;
     // Why the last call failed, in the driver's own words; empty when it
     // has nothing to add.

@@ -213,6 +213,11 @@ bool stop_is_synchronous() {
     return h.driver && h.driver->stops_synchronously();
 }
 
+bool buffers_still_coming() {
+    Host& h = host();
+    return h.driver && h.state == State::running && h.driver->buffers_still_coming();
+}
+
 Result control_panel() {
     Driver* d = ready(State::loaded);
     return d ? d->control_panel() : Result::not_present;

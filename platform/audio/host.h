@@ -114,6 +114,11 @@ Result stop();
 // True when the loaded driver calls back no more once stop has returned;
 // false for a driver that does not say so (or none).
 bool stop_is_synchronous();
+// Whether the started stream, which has called back no buffer yet, still
+// will: a driver whose buffers come from a thread of this program says so
+// (a busy machine only delays them); false for one that cannot tell, whose
+// first buffer is due within a few periods of start, and with no stream.
+bool buffers_still_coming();
 // Opens the driver's own settings dialog; returns when it closes.
 Result control_panel();
 // Why the last load or call failed: the loaded driver's own text, or what

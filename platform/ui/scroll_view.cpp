@@ -40,7 +40,7 @@ class ScrollArea : public QAbstractScrollArea {
     }
     void resizeEvent(QResizeEvent* e) override {
         QAbstractScrollArea::resizeEvent(e);
-        if (owner_) owner_->on_size(viewport()->width(), viewport()->height());
+        if (owner_) owner_->on_size(kSizeRestored, viewport()->width(), viewport()->height());
     }
     // Positions are the view's own; the bars only report requests.
     void scrollContentsBy(int, int) override { viewport()->update(); }

@@ -60,7 +60,6 @@ class ScrollView : public Window, public Printable {
 
   protected:
     virtual void on_draw(DrawContext& dc) = 0;
-    virtual void on_size(int cx, int cy) {}
     virtual void on_hscroll(int code, int thumb_pos) {}
     virtual void on_vscroll(int code, int thumb_pos) {}
 

@@ -85,7 +85,7 @@ std::vector<std::string> mismatches(const IdsHeader& h, const std::vector<Dialog
             named.insert(id);
             const bool found =
                 std::any_of(t->controls.begin(), t->controls.end(),
-                            [id](const ui::ControlTemplate& c) { return c.id == id; });
+                            [id = id](const ui::ControlTemplate& c) { return c.id == id; });
             if (!found)
                 out.push_back(where + d.name + "::" + name + " = " + std::to_string(id) +
                               ": no such control in \"" + t->caption + "\"");

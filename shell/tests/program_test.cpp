@@ -1097,6 +1097,19 @@ TEST(Program, DriverThatCannotOpenEndsStartUpWithExitCodeOne) {
     EXPECT_TRUE(st.exists("Z950-SW.CFG"));
 }
 
+// On a busy machine the simulated interface's thread may run only after the
+// bound an interface's first buffer gets, here at the start's first
+// transfer (the instrument's reset): the start still reaches the main window.
+TEST(Program, StartOnABusyMachineReachesTheMainWindow) {
+    ProgramRun prog;
+    StationCopy& st = prog.station;
+    st.put("simulator.txt",
+           replaced(st.get("simulator.txt"), "late_starts = 0", "late_starts = 1"));
+    ProgramResult r = prog.run("timeout 30\n" + main_window() + steps::exit_program());
+    ASSERT_TRUE(r.finished) << r.errors;
+    EXPECT_EQ(r.exit_code, 0) << r.errors;
+}
+
 // A stray factor in a user's environment must not stretch the shipped
 // program's bounds (the link's above all): it has no reader of the
 // variable; the program the tests drive has.

@@ -149,8 +149,11 @@ TEST_F(TornRecord, TheTypeListAndTheConversionReadEveryWholeRecord) {
         EXPECT_EQ(type_list(bytes), type_list(clean));
         g_utility.reset();
         const std::string all = std::string(1, static_cast<char>(kConvertAllTypes)) + "           ";
-        EXPECT_EQ(convert(bytes, all.c_str()), convert(clean, all.c_str()));
-        EXPECT_EQ(convert(bytes, "TWEETER     "), convert(clean, "TWEETER     "));
+        // The torn file is read last: each read counts its own damage.
+        const std::string clean_all = convert(clean, all.c_str());
+        const std::string clean_tweeter = convert(clean, "TWEETER     ");
+        EXPECT_EQ(convert(bytes, all.c_str()), clean_all);
+        EXPECT_EQ(convert(bytes, "TWEETER     "), clean_tweeter);
         EXPECT_GE(g_utility.stat_damaged_count, 1);
     }
 }

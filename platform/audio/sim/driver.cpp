@@ -178,10 +178,13 @@ class SimDriver final : public Driver {
         pacing_ = s.pacing;
         station_.begin_stream();
         stall_after_ = station_.buffer_limit();
+        delivers_.store(stall_after_ != 0, std::memory_order_release);
         clock_.restart();
         running_.store(true, std::memory_order_release);
         {
             std::lock_guard lock(mutex_);
+            late_ = station_.late_start();
+            asked_ = false;
             state_ = State::requested;
         }
         cv_.notify_all();
@@ -202,6 +205,16 @@ class SimDriver final : public Driver {
 
     bool stops_synchronously() const override { return true; }
 
+    bool buffers_still_coming() override {
+        {
+            std::lock_guard lock(mutex_);
+            asked_ = true;
+        }
+        cv_.notify_all();
+        return running_.load(std::memory_order_acquire) &&
+               delivers_.load(std::memory_order_acquire);
+    }
+
     Result control_panel() override {
         sim::PanelOpener open = sim::panel_opener();
         if (!open) return Result::not_present;
@@ -219,6 +232,11 @@ class SimDriver final : public Driver {
             cv_.wait(lock, [this] { return state_ == State::requested || quit_; });
             if (quit_) return;
             state_ = State::streaming;
+            // A late start: the machine runs this thread only after the host
+            // has waited for its first buffer and asked about it.
+            if (late_)
+                cv_.wait(lock,
+                         [this] { return asked_ || !running_.load(std::memory_order_acquire); });
             lock.unlock();
             stream();
             lock.lock();
@@ -236,6 +254,7 @@ class SimDriver final : public Driver {
         while (running_.load(std::memory_order_acquire)) {
             if (stall_after_ >= 0 && count >= stall_after_) {
                 // The interface has stopped delivering: wait for stop.
+                delivers_.store(false, std::memory_order_release);
                 std::unique_lock lock(mutex_);
                 cv_.wait(lock, [this] { return !running_.load(std::memory_order_acquire); });
                 break;
@@ -291,7 +310,10 @@ class SimDriver final : public Driver {
     std::condition_variable cv_;
     State state_ = State::idle;
     bool quit_ = false;
+    bool late_ = false, asked_ = false;  // this start's, under mutex_
     std::atomic<bool> running_{false};
+    // False once the stream has stopped delivering (faults stalls and cut).
+    std::atomic<bool> delivers_{false};
     StreamClock clock_;
 };
 

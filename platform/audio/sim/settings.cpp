@@ -283,6 +283,9 @@ void visit_interface(Settings& s, V&& v) {
     v("lost_status", s.lost_status, 0, 1000000,
       "status words lost with their buffer, counted from when the settings are taken:\n"
       "# the driver reports each such buffer as lost (a resync request)");
+    v("late_starts", s.late_starts, 0, 1000000,
+      "stream starts, counted from when the settings are taken, whose thread runs late\n"
+      "# as on a busy machine: the first buffer comes once the program has asked for it");
 }
 
 template <class V>

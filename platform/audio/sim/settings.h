@@ -109,6 +109,11 @@ struct Settings {
     // with the buffer that carries them: the driver reports the lost buffer
     // (a resync request) instead, as a real driver does.
     int lost_status = 0;
+    // The next this many stream starts, counted from each configure, find the
+    // driver's thread not run yet, as on a busy machine: their first buffer
+    // comes only once the host has waited as long as for an interface's and
+    // asks whether it still comes.
+    int late_starts = 0;
 
     // Instrument.
     int serial = 210001;

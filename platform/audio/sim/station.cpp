@@ -147,6 +147,7 @@ void Station::apply(const Settings& s) {
     tests_begun_ = starts_in_test_ = 0;
     link_cut_ = false;
     status_losses_left_ = s.lost_status;
+    late_starts_left_ = s.late_starts;
     lost_buffer_.store(false, std::memory_order_relaxed);
     rng_ = s.systems[0].seed * 0x2545F4914F6CDD1Dull + 7;
     for (int i = 0; i < kSockets; ++i)
@@ -299,6 +300,8 @@ void Station::begin_stream() {
             replace_unit(i);
     driven_outside_test_ = {};
     instrument_.lines_stopped();
+    late_start_ = late_starts_left_ > 0;
+    if (late_start_) --late_starts_left_;
     buffer_limit_ = -1;
     if (active_.fault == Fault::stalls) buffer_limit_ = active_.stall_after;
     if (active_.fault == Fault::cut) {

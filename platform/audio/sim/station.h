@@ -96,6 +96,8 @@ class Station {
     // Buffers the stream begun last delivers before it stops delivering
     // (faults stalls and cut); -1 without a limit.
     std::int64_t buffer_limit() const { return buffer_limit_; }
+    // Whether the stream begun last is late (settings late_starts).
+    bool late_start() const { return late_start_; }
     // One buffer: the inputs of [position, position + n), then the outputs
     // the host wrote for the same samples. Entries may be null.
     void fill_inputs(std::int32_t* const* inputs, int count, int n);
@@ -161,6 +163,8 @@ class Station {
     int starts_in_test_ = 0;
     bool link_cut_ = false;
     std::int64_t buffer_limit_ = -1;
+    int late_starts_left_ = 0;
+    bool late_start_ = false;
     // lost_status: status words still to lose.
     int status_losses_left_ = 0;
     std::atomic<bool> lost_buffer_{false};

@@ -12,6 +12,11 @@ thread_local bool t_watched = false;
 std::atomic<bool> g_others_watched{false};
 thread_local bool t_excluded = false;
 
+}  // namespace
+
+#if Z950_HEAP_COUNTING
+namespace {
+
 bool watched() {
     return t_watched || (g_others_watched.load(std::memory_order_relaxed) && !t_excluded);
 }
@@ -51,6 +56,7 @@ void operator delete(void* p, std::size_t) noexcept {
 void operator delete[](void* p, std::size_t) noexcept {
     counted_delete(p);
 }
+#endif
 
 namespace audio::testing {
 

@@ -1,7 +1,17 @@
 #pragma once
 // Counts the heap calls made on watched threads, and the blocks every thread
 // holds. Linking this into a test program replaces its global operator new
-// and delete.
+// and delete; where a sanitizer's runtime linked into the program defines
+// them itself (clang's), nothing is counted and Z950_HEAP_COUNTING is 0.
+
+#if defined(__clang__) && defined(__has_feature)
+#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
+#define Z950_HEAP_COUNTING 0
+#endif
+#endif
+#ifndef Z950_HEAP_COUNTING
+#define Z950_HEAP_COUNTING 1
+#endif
 
 namespace audio::testing {
 

@@ -11,6 +11,7 @@
 namespace {
 
 TEST(JackRealTime, ProcessThreadAllocatesNothingWhileStreaming) {
+    if (!Z950_HEAP_COUNTING) GTEST_SKIP() << "this build's sanitizer keeps operator new";
     jacktest::Server server(96000);
     Z950_NEED_SERVER(server);
     jacktest::StationDir station(server, jacktest::loopback_ports(server));

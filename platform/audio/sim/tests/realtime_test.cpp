@@ -23,6 +23,7 @@ void put(Samples& line, std::size_t at, const Samples& part) {
 }
 
 TEST(RealTime, DriverThreadAllocatesNothingWhileStreaming) {
+    if (!Z950_HEAP_COUNTING) GTEST_SKIP() << "this build's sanitizer keeps operator new";
     auto s = simtest::quiet_settings();
     s.noise_floor = -100;
     s.ext_amplifier = true;

@@ -43,6 +43,7 @@ TEST(SimSettings, EveryKindOfValueReadsBackAsWritten) {
     s.cut_start = 7;
     s.cut_after = 40;
     s.lost_status = 3;
+    s.late_starts = 1;
     s.ext_amplifier = true;
     s.ext_amp_rs = 0.125;
     s.start_inputs = 9;
