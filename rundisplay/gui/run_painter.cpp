@@ -141,11 +141,12 @@ std::vector<PlacedCell> place_run_picture(ui::DrawContext& dc, const RunPicture&
         std::optional<PlacedCell> chosen;
         for (f.height = p.font.height; f.height >= floor && !chosen; --f.height)
             if (PlacedCell c = measure(dc, cells[i], f, cells[i].x); fits_in_place(c)) chosen = c;
+        // Down to the floor it was already found not to fit in its place.
         for (f.height = p.font.height; f.height >= kSmallestFont && !chosen; --f.height) {
-            if (PlacedCell c = measure(dc, cells[i], f, cells[i].x); fits_in_place(c))
-                chosen = c;
-            else
-                chosen = moved(f);
+            if (f.height < floor)
+                if (PlacedCell c = measure(dc, cells[i], f, cells[i].x); fits_in_place(c))
+                    chosen = c;
+            if (!chosen) chosen = moved(f);
         }
         f.height = kSmallestFont;
         placed[i] = chosen ? *chosen : measure(dc, cells[i], f, cells[i].x);
