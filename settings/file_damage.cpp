@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/sys/files.h"
+#include "platform/sys/number_text.h"
 #include "platform/sys/text_lines.h"
 #include "settings/config_text.h"
 
@@ -66,18 +67,15 @@ FileDamage check_key_file(std::string_view bytes) {
     return damage;
 }
 
+// The station's one reading of a number, on a value that holds nothing else.
 bool is_number_text(std::string_view text) {
-    std::size_t i = 0;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    bool digits = false;
-    for (; i < text.size() && is_digit_char(text[i]); ++i) digits = true;
-    if (i < text.size() && text[i] == '.')
-        for (++i; i < text.size() && is_digit_char(text[i]); ++i) digits = true;
-    return digits && i == text.size();
+    const sys::NumberText n = sys::read_number(text, sys::NumberForm::decimal);
+    return n.is_number() && n.text.size() == text.size();
 }
 
 bool is_whole_number_text(std::string_view text) {
-    return is_number_text(text) && text.find('.') == std::string_view::npos;
+    const sys::NumberText n = sys::read_number(text, sys::NumberForm::whole);
+    return n.is_number() && n.text.size() == text.size();
 }
 
 std::string keep_damaged_copy(std::string_view home, std::string_view name) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/dbase/dbase.h"
+#include "platform/sys/number_text.h"
 
 namespace dbase {
 namespace {
@@ -89,8 +90,12 @@ Code Field::assign_field(const Field& source) {
     if (!numeric()) return assign(source.numeric() ? trimmed(text) : std::string_view(text));
     std::string_view value = trimmed(text);
     if (value.empty()) return store(std::string(static_cast<std::size_t>(width_), ' '));
-    double v = std::strtod(std::string(value).c_str(), nullptr);
-    if (!std::isfinite(v)) v = 0;
+    // Characters that are no number (asterisks of one that did not fit) are
+    // copied as they stand: the copy's reader names them, never a 0 or their
+    // first digits.
+    const sys::NumberText n = sys::read_number(value, sys::NumberForm::decimal);
+    if (!n.is_number() || !std::isfinite(n.value)) return store(right_aligned(value, width_));
+    const double v = n.value;
     char buf[400];
     std::snprintf(buf, sizeof buf, "%.*f", decimals_, v);
     return store(right_aligned(buf, width_));

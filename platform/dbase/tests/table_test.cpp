@@ -173,8 +173,13 @@ TEST_F(TableTest, FieldToFieldCopiesConvert) {
     EXPECT_EQ(c3->text(), "ABC");
     ASSERT_EQ(n5->assign_long(123456 / 100), Code::ok);
     ASSERT_EQ(n6->assign_long(99999), Code::ok);
-    ASSERT_EQ(n5->assign_field(*n6), Code::ok);  // asterisks read as 0
-    EXPECT_EQ(n5->text(), "    0");
+    // Characters that are no number stay as they are, for the copy's reader
+    // to name: never 0, nor their first digits.
+    ASSERT_EQ(n5->assign_field(*n6), Code::ok);
+    EXPECT_EQ(n5->text(), "*****");
+    ASSERT_EQ(c8->assign("5abc"), Code::ok);
+    ASSERT_EQ(n5->assign_field(*c8), Code::ok);
+    EXPECT_EQ(n5->text(), " 5abc");
     ASSERT_EQ(c8->assign(""), Code::ok);
     ASSERT_EQ(n5->assign_field(*c8), Code::ok);  // blank stays blank
     EXPECT_EQ(n5->text(), "     ");

@@ -1,0 +1,59 @@
+#include "platform/sys/number_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+using sys::NumberForm;
+using Kind = sys::NumberText::Kind;
+
+// The characters say the number whole or they are none: leading digits are
+// never taken for it, and a field of asterisks (a number that did not fit)
+// is no number.
+TEST(NumberText, TheCharactersSayTheNumberWholeOrNone) {
+    struct Case {
+        const char* text;
+        NumberForm form;
+        Kind kind;
+        double value;
+        const char* kept;  // the characters without the blanks around them
+    } cases[] = {
+        {"  42", NumberForm::whole, Kind::number, 42, "42"},
+        {"-1 ", NumberForm::whole, Kind::number, -1, "-1"},
+        {"+5", NumberForm::whole, Kind::number, 5, "+5"},
+        {"\t7\t", NumberForm::whole, Kind::number, 7, "7"},
+        {"1.5", NumberForm::decimal, Kind::number, 1.5, "1.5"},
+        {"-.25", NumberForm::decimal, Kind::number, -0.25, "-.25"},
+        {"3.", NumberForm::decimal, Kind::number, 3, "3."},
+        {"    ", NumberForm::whole, Kind::blank, 0, ""},
+        {"", NumberForm::decimal, Kind::blank, 0, ""},
+        {"***", NumberForm::whole, Kind::none, 0, "***"},
+        {" **** ", NumberForm::decimal, Kind::none, 0, "****"},
+        {"5abc", NumberForm::whole, Kind::none, 0, "5abc"},
+        {"1O0", NumberForm::whole, Kind::none, 0, "1O0"},
+        {" 1e3", NumberForm::decimal, Kind::none, 0, "1e3"},
+        {"0x10", NumberForm::whole, Kind::none, 0, "0x10"},
+        {"1,5", NumberForm::decimal, Kind::none, 0, "1,5"},
+        {"1.5", NumberForm::whole, Kind::none, 0, "1.5"},
+        {"- 5", NumberForm::whole, Kind::none, 0, "- 5"},
+        {"5 5", NumberForm::whole, Kind::none, 0, "5 5"},
+        {"-", NumberForm::whole, Kind::none, 0, "-"},
+        {".", NumberForm::decimal, Kind::none, 0, "."},
+        {"1.2.3", NumberForm::decimal, Kind::none, 0, "1.2.3"},
+        {"12\"", NumberForm::whole, Kind::none, 0, "12\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.text + "\"");
+        const sys::NumberText n = sys::read_number(c.text, c.form);
+        EXPECT_EQ(n.kind, c.kind);
+        EXPECT_EQ(n.value, c.value);
+        EXPECT_EQ(n.text, c.kept);
+    }
+    // Digits beyond a double are still a number, one that fits nowhere.
+    EXPECT_TRUE(std::isinf(sys::read_number(std::string(400, '9'), NumberForm::whole).value));
+}
+
+}  // namespace
