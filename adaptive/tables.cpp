@@ -22,18 +22,28 @@ long non_negative(long v, const RecordPlace&) {
 long switch_value(long v, const RecordPlace&) {
     return v < 0 || v > 1 ? 0 : v;
 }
+constexpr long kOffOn[] = {0, 1};
+constexpr const char* kNegative = "negative: 0";
 
 template <int K>
 constexpr std::array<FieldDef, 4> kind_fields(const char* nx, const char* nr, const char* cx,
                                               const char* cr) {
     return {num(nx, 8, at_system_index<&TypeSetup::ai_count_x, K>)
-                .rule(non_negative)
-                .within(0, AI_COUNT_MAX),
+                .rule(non_negative, kNegative)
+                .within(0, AI_COUNT_MAX)
+                .in("units in the reference average"),
             num(nr, 8, at_system_index<&TypeSetup::ai_count_r, K>)
-                .rule(non_negative)
-                .within(0, AI_COUNT_MAX),
-            num(cx, 1, at_system_index<&TypeSetup::ai_kind_available, K>).rule(non_negative),
-            num(cr, 1, at_system_index<&TypeSetup::ai_limits_on, K>).rule(non_negative)};
+                .rule(non_negative, kNegative)
+                .within(0, AI_COUNT_MAX)
+                .in("units in the running average"),
+            num(cx, 1, at_system_index<&TypeSetup::ai_kind_available, K>)
+                .rule(non_negative, kNegative)
+                .one_of(kOffOn)
+                .in("1: the reference average is kept"),
+            num(cr, 1, at_system_index<&TypeSetup::ai_limits_on, K>)
+                .rule(non_negative, kNegative)
+                .one_of(kOffOn)
+                .in("1: the limits follow the running average")};
 }
 
 constexpr auto k0 = kind_fields<0>("AI_NX0", "AI_NR0", "AI_C0X", "AI_C0R");
@@ -52,8 +62,8 @@ constexpr FieldDef r23(const FieldDef& f) {
 }
 
 constexpr FieldDef kSetupFields[38] = {
-    text("TYPE", 12),
-    num("AI_ON", 1, at_system<&TypeSetup::AI_ON>).rule(switch_value),
+    text("TYPE", 12, nullptr, "the type name"),
+    num("AI_ON", 1, at_system<&TypeSetup::AI_ON>).rule(switch_value, "outside: 0").one_of(kOffOn),
     k0[0],
     k0[1],
     k0[2],
@@ -94,9 +104,12 @@ constexpr FieldDef kSetupFields[38] = {
 
 // An older layout lacks DATA6..DATA10 (curves of at most 250 points).
 constexpr FieldDef kCurveFields[11] = {
-    text("TYPE", 14),   text("DATA1", 200), text("DATA2", 200),  text("DATA3", 200),
-    text("DATA4", 200), text("DATA5", 200), text("DATA6", 200),  text("DATA7", 200),
-    text("DATA8", 200), text("DATA9", 200), text("DATA10", 200),
+    text("TYPE", 14, nullptr, kCurveKey),       text("DATA1", 200, nullptr, kCurvePoints),
+    text("DATA2", 200, nullptr, kCurvePoints),  text("DATA3", 200, nullptr, kCurvePoints),
+    text("DATA4", 200, nullptr, kCurvePoints),  text("DATA5", 200, nullptr, kCurvePoints),
+    text("DATA6", 200, nullptr, kCurvePoints),  text("DATA7", 200, nullptr, kCurvePoints),
+    text("DATA8", 200, nullptr, kCurvePoints),  text("DATA9", 200, nullptr, kCurvePoints),
+    text("DATA10", 200, nullptr, kCurvePoints),
 };
 
 bool setup_layout_current(dbase::Table* t) {

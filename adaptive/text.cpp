@@ -12,6 +12,7 @@
 #include "adaptive/state.h"
 #include "adaptive/tables.h"
 #include "platform/sys/files.h"
+#include "platform/sys/number_text.h"
 #include "typedb/typedb_state.h"
 
 namespace {
@@ -111,10 +112,12 @@ std::string section_type(const Line& line) {
     return v;
 }
 
-// A whole number as the import reads it: blanks, a sign, digits; 0 for text.
-long read_number(std::string_view field) {
-    std::string s(field.substr(0, 32));
-    return std::strtol(s.c_str(), nullptr, 10);
+// A whole number of a field, its quotes aside, read as every table field
+// is: the characters say it whole, or it is none.
+sys::NumberText read_number(std::string_view field) {
+    if (!field.empty() && field.front() == '"') field.remove_prefix(1);
+    if (!field.empty() && field.back() == '"') field.remove_suffix(1);
+    return sys::read_number(field, sys::NumberForm::whole);
 }
 
 class SectionReader {
@@ -174,40 +177,52 @@ std::string as_written(const Line& line) {
     return "\"" + label + "\"" + (b == std::string::npos ? "" : " " + value.substr(b));
 }
 
-// A count from all the digits of its field, so that a longer number is not
-// read as its first ten characters; one the program does not keep refuses
-// the section.
+// A count from all the characters of its field, so that a longer number is
+// not read as its first ten; one the program does not keep, or that is no
+// number, refuses the section.
 void read_count(SectionReader& r, const SectionLines& lines,
                 std::initializer_list<std::string_view> words, std::int32_t& count,
                 std::string& refusal) {
     auto line = r.find(words);
     if (!line || !refusal.empty()) return;
-    const std::string v = second_field(*line, std::string::npos);
-    const long long n = std::strtoll(v.c_str(), nullptr, 10);
-    if (n < 0 || n > AI_COUNT_MAX) {
-        refusal = "Line " + std::to_string(lines.number(line->begin)) + ", " + as_written(*line) +
-                  ": the count lies outside 0.." + std::to_string(AI_COUNT_MAX);
+    const sys::NumberText n = read_number(line->fields.size() > 1 ? line->fields[1] : "");
+    const std::string at =
+        "Line " + std::to_string(lines.number(line->begin)) + ", " + as_written(*line) + ": ";
+    if (n.kind == sys::NumberText::Kind::none) {
+        refusal = at + "the count is not a number";
         return;
     }
-    count = static_cast<std::int32_t>(n);
+    if (n.value < 0 || n.value > AI_COUNT_MAX) {
+        refusal = at + "the count lies outside 0.." + std::to_string(AI_COUNT_MAX);
+        return;
+    }
+    count = static_cast<std::int32_t>(n.value);
 }
 
 // The values of a curve row into ai_row_values: their count. `beyond`
-// counts those the rule took to the nearer end of 0..4096.
-int row_values(const Line& line, int& beyond) {
+// counts those the rule took to the nearer end of 0..4096; `no_number`, when
+// empty, takes the first value that is no number.
+int row_values(const Line& line, int& beyond, std::string& no_number) {
     int n = 0;
     for (std::size_t f = 2; f < line.fields.size() && n < AI_ROW_VALUES; ++f) {
-        const long v = read_number(line.fields[f]);
-        if (v < 0 || v > 4096) ++beyond;
-        g_adaptive.ai_row_values[n++] = static_cast<std::int32_t>(std::clamp<long>(v, 0, 4096));
+        const sys::NumberText v = read_number(line.fields[f]);
+        if (v.kind == sys::NumberText::Kind::none && no_number.empty())
+            no_number = "value " + std::to_string(n + 1) + ", \"" + std::string(v.text) + "\",";
+        if (v.value < 0 || v.value > 4096) ++beyond;
+        g_adaptive.ai_row_values[n++] = static_cast<std::int32_t>(std::clamp(v.value, 0.0, 4096.0));
     }
     return n;
 }
 
 void read_row(LoadedType& loaded, const SectionLines& lines, const Line& line, int first, int code,
-              std::vector<std::string>& notes, int& n) {
+              AiTextRead& read, int& n) {
+    std::vector<std::string>& notes = read.notes;
     int beyond = 0;
-    n = row_values(line, beyond);
+    std::string no_number;
+    n = row_values(line, beyond, no_number);
+    if (!no_number.empty() && read.refusal.empty())
+        read.refusal = "Line " + std::to_string(lines.number(line.begin)) + ", " +
+                       as_written(line) + ": " + no_number + " is not a number";
     store_ai_curve_values(loaded, g_adaptive.ai_row_values, n, first, code);
     if (beyond > 0)
         notes.push_back("Line " + std::to_string(lines.number(line.begin)) + " " +
@@ -217,13 +232,13 @@ void read_row(LoadedType& loaded, const SectionLines& lines, const Line& line, i
 }
 
 void read_curve(LoadedType& loaded, SectionReader& r, const SectionLines& lines, const char* word,
-                const char* which, int code, std::vector<std::string>& notes) {
+                const char* which, int code, AiTextRead& read) {
     int n = 0;
-    if (auto line = r.find({word, which, "ave"})) read_row(loaded, lines, *line, 0, code, notes, n);
+    if (auto line = r.find({word, which, "ave"})) read_row(loaded, lines, *line, 0, code, read, n);
     if (n >= loaded.setup.POINT[0]) return;
     int more = 0;
     if (auto line = r.find({word, which, "ave"}, "126"))
-        read_row(loaded, lines, *line, kBreakAt, code, notes, more);
+        read_row(loaded, lines, *line, kBreakAt, code, read, more);
 }
 
 }  // namespace
@@ -367,8 +382,8 @@ AiTextRead import_ai_text(LoadedType& loaded, const AiTextFile& file, int import
     std::copy_n(h.count_x, AI_KINDS, t.ai_count_x[0]);
     std::copy_n(h.count_r, AI_KINDS, t.ai_count_r[0]);
     for (int k = 0; k < AI_KINDS; ++k) {
-        read_curve(loaded, r, lines, kWords[k], "util", k, read.notes);
-        read_curve(loaded, r, lines, kWords[k], "run", 10 + k, read.notes);
+        read_curve(loaded, r, lines, kWords[k], "util", k, read);
+        read_curve(loaded, r, lines, kWords[k], "run", 10 + k, read);
     }
     return read;
 }

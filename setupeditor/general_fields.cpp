@@ -19,6 +19,7 @@
 #include "setupeditor/links.h"
 #include "setupeditor/state.h"
 #include "typedb/config_path.h"
+#include "typedb/ph_setup_table.h"
 #include "typedb/setup_record.h"
 #include "typedb/typedb_state.h"
 
@@ -66,6 +67,15 @@ long round_half_down(double x) {
     return static_cast<long>(std::ceil(x - 0.5));
 }
 
+// A field of V7SETUP (or PH_SETUP) as its one declaration gives it: the
+// ranges of the edits are its domain.
+const FieldDef& setup_field(const char* name) {
+    return *find_field(setup_fields(), name);
+}
+const FieldDef& phase_field(const char* name) {
+    return *find_field(ph_setup_fields(), name);
+}
+
 double zero_db_volts() {
     return g_settings.ext_amplifier == 1 ? g_settings.ext_amp_vout : 14.0;
 }
@@ -75,6 +85,8 @@ void plan_sweep(const LoadedType& loaded) {
     plan_sweep_once_it_plans(loaded, d.START_FREQ, d.END_FREQ, d.POINT);
 }
 
+// The sensitivity frequency lies in the sweep; one outside takes its nearer
+// end, as a stored one is read.
 void keep_sensitivity_in_sweep(DialogControls& c) {
     EditParZ9Members& d = w();
     if (d.SEN_FREQ < d.START_FREQ || d.SEN_FREQ > d.END_FREQ) {
@@ -92,10 +104,11 @@ void after_sweep_change(const LoadedType& loaded, DialogControls& c) {
 void start_frequency(const LoadedType& loaded, DialogControls& c) {
     EditParZ9Members& d = w();
     long v = leading_integer(c.text(kStart), 5);
-    if (v < 5) {
-        // The lowest start the sweep plan takes.
-        d.START_FREQ = 5;
-        c.set_text(kStart, format("%5d", 5));
+    // The lowest start the sweep plan takes.
+    const long lowest = setup_field("START_FREQ").lowest;
+    if (v < lowest) {
+        d.START_FREQ = static_cast<std::int16_t>(lowest);
+        c.set_text(kStart, format("%5ld", lowest));
     } else if (2 * v > d.END_FREQ) {
         d.START_FREQ = static_cast<std::int16_t>(d.END_FREQ / 2);
         c.set_text(kStart, format("%5d", d.START_FREQ));
@@ -111,7 +124,8 @@ void stop_frequency(const LoadedType& loaded, DialogControls& c) {
     // 50000 at 192 kHz, else 30000, and never above the rate's highest
     // frequency, which the sweep plan takes no further.
     const int max = g_setup_editor_links.max_frequency();
-    const long m = max == 50000 ? 50000 : max > 0 ? std::min(max, 30000) : 30000;
+    const long highest = setup_field("END_FREQ").highest;
+    const long m = max == highest ? highest : max > 0 ? std::min(max, 30000) : 30000;
     if (v > m) {
         d.END_FREQ = m;
         c.set_text(kStop, format("%ld", m));
@@ -127,12 +141,13 @@ void stop_frequency(const LoadedType& loaded, DialogControls& c) {
 void points(const LoadedType& loaded, DialogControls& c) {
     EditParZ9Members& d = w();
     const long v = leading_integer(c.text(kPoints), 3);
-    if (v <= 9) {
-        d.POINT = 10;
-        c.set_text(kPoints, "10");
-    } else if (v > 500) {
-        d.POINT = 500;
-        c.set_text(kPoints, format("%3d", 500));
+    const FieldDef& points = setup_field("POINT");
+    if (v < points.lowest) {
+        d.POINT = static_cast<std::int16_t>(points.lowest);
+        c.set_text(kPoints, format("%ld", points.lowest));
+    } else if (v > points.highest) {
+        d.POINT = static_cast<std::int16_t>(points.highest);
+        c.set_text(kPoints, format("%3ld", points.highest));
     } else {
         d.POINT = static_cast<std::int16_t>(v);
     }
@@ -143,13 +158,15 @@ void points(const LoadedType& loaded, DialogControls& c) {
 void sweep_time(DialogControls& c) {
     EditParZ9Members& d = w();
     const double v = leading_real(c.text(kTime), 4);
-    if (v > 32) {
-        d.SWEEP_TIME = 320;
-        c.set_text(kTime, "32.0");
-    } else if (v < 0.1) {
-        const bool low = d.START_FREQ < 100;
-        d.SWEEP_TIME = low ? 5 : 1;
-        c.set_text(kTime, low ? "0.5" : "0.1");
+    const FieldDef& time = setup_field("SWEEP_TIME");
+    if (v > time.highest / 10.0) {
+        d.SWEEP_TIME = static_cast<std::int16_t>(time.highest);
+        c.set_text(kTime, format("%.1f", time.highest / 10.0));
+    } else if (v < time.lowest / 10.0) {
+        // A sweep from below 100 Hz takes at least half a second.
+        const long shortest = d.START_FREQ < 100 ? 5 : time.lowest;
+        d.SWEEP_TIME = static_cast<std::int16_t>(shortest);
+        c.set_text(kTime, format("%.1f", shortest / 10.0));
     } else {
         d.SWEEP_TIME = static_cast<std::int16_t>(v * 10);
     }
@@ -160,12 +177,15 @@ void sweep_delay_changed(DialogControls& c) {
     const std::string text = c.text(kDelay);
     if (text.empty()) return;
     const long v = leading_integer(text, 4);
-    if (v >= 0 && v <= 9999) w().DELAY_TIME = static_cast<std::int16_t>(v);
+    const FieldDef& delay = setup_field("DELAY_TIME");
+    if (v >= delay.lowest && v <= delay.highest) w().DELAY_TIME = static_cast<std::int16_t>(v);
 }
 
-// A delay edit of 0.1 ms: its value limited, shown with one decimal.
-std::int32_t delay_tenths(DialogControls& c, int id, double max) {
+// A delay edit of 0.1 ms: its value limited to its field's domain, shown
+// with one decimal.
+std::int32_t delay_tenths(DialogControls& c, int id, const FieldDef& field) {
     double v = leading_real(c.text(id), 5);
+    const double max = field.highest / 10.0;
     if (v > max) v = max;
     c.set_text(id, format("%3.1f", v));
     return static_cast<std::int32_t>(v * 10);
@@ -174,10 +194,8 @@ std::int32_t delay_tenths(DialogControls& c, int id, double max) {
 void sensitivity_frequency(DialogControls& c) {
     EditParZ9Members& d = w();
     const long v = leading_integer(c.text(kSenFreq), 5);
-    if (v >= d.START_FREQ && v <= d.END_FREQ)
-        d.SEN_FREQ = static_cast<std::int32_t>(v);
-    else
-        c.set_text(kSenFreq, format("%d", d.SEN_FREQ));
+    d.SEN_FREQ = static_cast<std::int32_t>(v);
+    keep_sensitivity_in_sweep(c);
 }
 
 void move_clicked(DialogControls& c) {
@@ -277,7 +295,8 @@ void level_db(DialogControls& c) {
     EditParZ9Members& d = w();
     double v = leading_real(c.text(kDb), 5, true);
     if (v > 0) v = -v;
-    if (v < -90) v = -90;
+    const double lowest = -setup_field("OUT_LEVEL2").highest / 100.0;
+    if (v < lowest) v = lowest;
     d.OUT_LEVEL = static_cast<std::int16_t>(round_half_down(-100 * v));
     c.set_text(kVolt, format("%2.3f", out_level_to_volts(d.OUT_LEVEL)));
     c.set_text(kDb, format("%+2.1f", -(d.OUT_LEVEL / 100.0)));
@@ -288,13 +307,14 @@ void level_volts(DialogControls& c) {
     double v = leading_real(c.text(kVolt), 6);
     if (v < 0) v = 0;
     const double v0 = zero_db_volts();
+    // The setup's level fields hold at most 90 dB below 0 dB.
+    const long most = setup_field("OUT_LEVEL2").highest;
     if (v == 0) {
-        d.OUT_LEVEL = 9000;
+        d.OUT_LEVEL = static_cast<std::int16_t>(most);
     } else {
         if (v > v0) v = v0;
-        // The setup's level fields hold at most 90 dB below 0 dB.
         d.OUT_LEVEL =
-            static_cast<std::int16_t>(std::min(9000L, round_half_down(-2000 * std::log10(v / v0))));
+            static_cast<std::int16_t>(std::min(most, round_half_down(-2000 * std::log10(v / v0))));
     }
     c.set_text(kVolt, format("%2.4f", out_level_to_volts(d.OUT_LEVEL)));
     c.set_text(kDb, format("%+2.2f", -(d.OUT_LEVEL / 100.0)));
@@ -632,13 +652,13 @@ bool handle_general_event(LoadedType& loaded, DialogControls& c, SetupDialogHost
                 sweep_time(c);
                 return true;
             case kProcessDelay:
-                d.P_DELAY = delay_tenths(c, kProcessDelay, 500);
+                d.P_DELAY = delay_tenths(c, kProcessDelay, setup_field("P_DELAY"));
                 return true;
             case kSyncDelay:
-                d.S_DELAY = delay_tenths(c, kSyncDelay, 110);
+                d.S_DELAY = delay_tenths(c, kSyncDelay, setup_field("S_DELAY"));
                 return true;
             case kWakeup:
-                d.WAKEUP = delay_tenths(c, kWakeup, 500);
+                d.WAKEUP = delay_tenths(c, kWakeup, phase_field("WAKEUP"));
                 return true;
             case kSenFreq:
                 sensitivity_frequency(c);

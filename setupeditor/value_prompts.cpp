@@ -11,6 +11,7 @@
 #include "curves/units.h"
 #include "graph/graph_state.h"
 #include "typedb/curve_buffers.h"
+#include "typedb/setup_record.h"
 #include "typedb/typedb_state.h"
 
 namespace {
@@ -22,6 +23,12 @@ using namespace ids::move_data;
 using namespace ids::new_value;
 
 constexpr std::string_view kDigitsPoint = "0123456789.";
+
+// The largest stored value a V7SETUP field takes: a prompt keeps its field's
+// domain.
+long most_of(const char* field) {
+    return find_field(setup_fields(), field)->highest;
+}
 constexpr std::string_view kSignedDigits = "0123456789-.";
 
 std::string formatted(const char* format, double v) {
@@ -161,12 +168,12 @@ void FLimitPrompt::open(const LoadedType& loaded, DialogControls& c) {
 
 void FLimitPrompt::changed(DialogControls& c, int id) {
     if (id == kFHigh) {
-        high = tenths(
-            filter_edit(c, id, 5, kDigitsPoint, [](double v) { return tenths(v) <= 32000; }));
+        high = tenths(filter_edit(c, id, 5, kDigitsPoint,
+                                  [](double v) { return tenths(v) <= most_of("F_HIGH"); }));
     } else if (id == kFLow) {
         low = tenths(filter_edit(c, id, 5, kDigitsPoint, [this](double v) {
             const int l = tenths(v);
-            return l <= 32000 && (high <= 0 || l < high || l <= 0);
+            return l <= most_of("F_LOW") && (high <= 0 || l < high || l <= 0);
         }));
     }
 }
@@ -204,12 +211,12 @@ void QLimitPrompt::method_selected(DialogControls& c) {
 
 void QLimitPrompt::changed(DialogControls& c, int id) {
     if (id == kQHigh) {
-        high = hundredths(
-            filter_edit(c, id, 5, kDigitsPoint, [](double v) { return hundredths(v) <= 32000; }));
+        high = hundredths(filter_edit(c, id, 5, kDigitsPoint,
+                                      [](double v) { return hundredths(v) <= most_of("Q_HIGH"); }));
     } else if (id == kQLow) {
         low = hundredths(filter_edit(c, id, 5, kDigitsPoint, [this](double v) {
             const int l = hundredths(v);
-            return l <= 32000 && (l < high || l <= 0);
+            return l <= most_of("Q_LOW") && (l < high || l <= 0);
         }));
     } else if (id == kQRe) {
         filter_edit(c, id, 7, kDigitsPoint, [](double v) { return v >= 0 && v < 5000; });

@@ -7,9 +7,25 @@
 #include "settings/settings_state.h"
 #include "testdialogs/recompute.h"
 #include "testdialogs/testdialogs_state.h"
+#include "typedb/ph_setup_table.h"
 #include "typedb/typedb_state.h"
 
 namespace {
+
+// The delay (in samples) and the offset take the domains of their PH_SETUP
+// fields.
+const FieldDef& phase_field(const char* name) {
+    return *find_field(ph_setup_fields(), name);
+}
+int delay_most() {
+    return static_cast<int>(phase_field("P_DELAY").highest);
+}
+int offset_low() {
+    return static_cast<int>(phase_field("P_OFFSET").lowest);
+}
+int offset_high() {
+    return static_cast<int>(phase_field("P_OFFSET").highest);
+}
 
 constexpr int kSwitched[] = {
     ids::phase_test::kChA,     ids::phase_test::kChB,       ids::phase_test::kChD,
@@ -79,9 +95,9 @@ void PhaseTestRules::open(RuleControls& c) {
     c.set_check(ids::phase_test::kX4On, st.phase_scale_edit & 2);
     c.set_check(ids::phase_test::kFilter, t.P_FILTER[0][0] == 1);
     c.set_check(ids::phase_test::kInvert, t.P_INV[0][0] == 1);
-    c.set_spin_range(ids::phase_test::kDelaySpin, 0, 1920);
+    c.set_spin_range(ids::phase_test::kDelaySpin, 0, delay_most());
     show_delay(c);
-    c.set_spin_range(ids::phase_test::kOffsetSpin, -180, 180);
+    c.set_spin_range(ids::phase_test::kOffsetSpin, offset_low(), offset_high());
     c.set_text(ids::phase_test::kOffset, format_int("%d", t.P_OFFSET[0][0]));
     c.set_spin_pos(ids::phase_test::kOffsetSpin, t.P_OFFSET[0][0]);
     for (int spin : {ids::phase_test::kX2Spin, ids::phase_test::kX4Spin,
@@ -176,13 +192,14 @@ void PhaseTestRules::focus_lost(RuleControls& c, int id) {
     auto& st = g_testdialogs;
     const std::string text = c.text(id);
     if (id == ids::phase_test::kDelay) {
-        const double ms = std::clamp(leading_decimal(text, 5), 0.0, 20.0);
+        const double ms = std::clamp(leading_decimal(text, 5), 0.0, delay_most() / 96.0);
         t.PH_P_DELAY[0][0] = g_settings.phase_delay_base + static_cast<int>(ms * 96);
         show_delay(c);
         return;
     }
     if (id == ids::phase_test::kOffset) {
-        t.P_OFFSET[0][0] = static_cast<int>(std::clamp(leading_decimal(text, 7), -180.0, 180.0));
+        t.P_OFFSET[0][0] = static_cast<int>(
+            std::clamp(leading_decimal(text, 7), double(offset_low()), double(offset_high())));
         c.set_text(id, format_int("%d", t.P_OFFSET[0][0]));
         c.set_spin_pos(ids::phase_test::kOffsetSpin, t.P_OFFSET[0][0]);
         return;
@@ -216,13 +233,13 @@ void PhaseTestRules::spun(RuleControls& c, int id, int pos) {
     const int top = point_spin_top(points(loaded_));
     switch (id) {
         case ids::phase_test::kDelaySpin: {
-            const int samples = std::clamp(pos, 0, 1920);
+            const int samples = std::clamp(pos, 0, delay_most());
             t.PH_P_DELAY[0][0] = g_settings.phase_delay_base + samples;
             show_delay(c);
             return;
         }
         case ids::phase_test::kOffsetSpin:
-            t.P_OFFSET[0][0] = std::clamp(pos, -180, 180);
+            t.P_OFFSET[0][0] = std::clamp(pos, offset_low(), offset_high());
             c.set_spin_pos(id, t.P_OFFSET[0][0]);
             c.set_text(ids::phase_test::kOffset, format_int("%d", t.P_OFFSET[0][0]));
             return;

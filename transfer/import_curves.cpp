@@ -115,11 +115,20 @@ void read_curve_blocks(ImportContext& c) {
         c.refusal_at = row_start(c);
         return false;
     };
+    // A value of a row that is no number refuses the type, as a curve point
+    // of a table does.
+    auto numbers = [&](const std::string& no_number) {
+        if (no_number.empty()) return true;
+        c.refusal = no_number + " is not a number";
+        c.refusal_at = row_start(c);
+        return false;
+    };
     for (const CurveBlock& b : kBlocks) {
         if (b.extra == Extra::other && extra != 1) continue;
         int written = 0;
-        int count =
-            read_curve_row(c.block, c.place, c.line, b.second_length, b.words, "", &written);
+        std::string no_number;
+        int count = read_curve_row(c.block, c.place, c.line, b.second_length, b.words, "", &written,
+                                   &no_number);
         // A continuation line is no row's beginning: its first row is missing.
         if (count > 0 && find_text_nocase(c.line.value, "126")) count = 0;
         const bool head_on = count > 0 && find_text_nocase(c.line.value, "on").has_value();
@@ -129,7 +138,7 @@ void read_curve_blocks(ImportContext& c) {
             if (b.extra == Extra::other) extra = 0;
             continue;
         }
-        if (!fits(written, 0)) return;
+        if (!fits(written, 0) || !numbers(no_number)) return;
         const std::int64_t first_line = row_start(c);
         // A row headed OFF carries zeros, not a curve: the curve stays.
         if (b.extra == Extra::no && c.line.value.rfind("off", 0) == 0) continue;
@@ -145,12 +154,12 @@ void read_curve_blocks(ImportContext& c) {
         // The second upper limit is stored whatever its head: all of it.
         if (b.extra == Extra::other && extra != 1) continue;
         const int more = read_curve_row(c.block, c.place, c.line, b.continuation_length,
-                                        b.continuation, "126", &written);
+                                        b.continuation, "126", &written, &no_number);
         if (more == 0) {
             c.missing.push_back(missing_label(b.continuation) + " # 126");
             continue;
         }
-        if (!fits(written, kBreak)) return;
+        if (!fits(written, kBreak) || !numbers(no_number)) return;
         g_transfer.points_beyond_scale = 0;
         store(c.loaded, b, more, kBreak, head_on);
         note_beyond_scale(c, row_start(c));

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -16,6 +15,7 @@
 #include "engine/engine_state.h"
 #include "engine/instrument_outputs.h"
 #include "engine/sweep_plan.h"
+#include "platform/sys/number_text.h"
 #include "run/run_state.h"
 #include "settings/settings_state.h"
 #include "transfer/conversions.h"
@@ -98,27 +98,36 @@ double kept_or(C& c, double v, double low, double high, double otherwise) {
 constexpr double kLargest = 2147483647.0;
 constexpr const char* kNoFit = "the value does not fit its field";
 
-// The value of the line just found, read from all its digits: the
-// characters a look-up keeps would cut a longer number to its first digits.
-double number(C& c) {
-    const std::string v = raw_value(c, std::string::npos);
-    const double x = std::strtod(v.c_str(), nullptr);
-    if (!std::isfinite(x) || std::fabs(x) > kLargest) {
+// The value of the line just found, read whole as every table field is:
+// characters that are no number refuse the type (never their first digits),
+// blanks read as 0. The characters a look-up keeps would cut a longer
+// number, so all of them are read.
+double read_value(C& c, sys::NumberForm form) {
+    std::string v = raw_value(c, std::string::npos);
+    // A few lines write their unit after a fixed comma whatever the
+    // delimiter: the number ends there.
+    if (const std::size_t unit = v.find(",\""); unit != std::string::npos) v.resize(unit);
+    const sys::NumberText n = sys::read_number(v, form);
+    if (n.kind == sys::NumberText::Kind::none) {
+        refuse(c, form == sys::NumberForm::whole &&
+                          sys::read_number(v, sys::NumberForm::decimal).is_number()
+                      ? "the value is not a whole number"
+                      : "the value is not a number");
+        return 0;
+    }
+    if (!std::isfinite(n.value) || std::fabs(n.value) > kLargest) {
         refuse(c, kNoFit);
         return 0;
     }
-    return x;
+    return n.value;
+}
+
+double number(C& c) {
+    return read_value(c, sys::NumberForm::decimal);
 }
 
 long whole(C& c) {
-    const std::string v = raw_value(c, std::string::npos);
-    errno = 0;
-    const long x = std::strtol(v.c_str(), nullptr, 10);
-    if (errno == ERANGE || x > INT_MAX || x < INT_MIN) {
-        refuse(c, kNoFit);
-        return 0;
-    }
-    return x;
+    return static_cast<long>(read_value(c, sys::NumberForm::whole));
 }
 
 // The whole part of a value written with a few decimals: 2.3 x 10 comes
@@ -139,6 +148,54 @@ long bounded_tenths(C& c, double v, long low, long high) {
 // own range of the field then refuses it with its line.
 std::int16_t short_value(C& c, double v) {
     return static_cast<std::int16_t>(bounded(c, v, INT16_MIN, INT16_MAX));
+}
+
+// A whole value for a 32-bit field, as `short_value`.
+std::int32_t long_value(C& c, double v) {
+    if (v < INT32_MIN || v > INT32_MAX) {
+        refuse(c, kNoFit);
+        return 0;
+    }
+    return static_cast<std::int32_t>(v);
+}
+
+// The line of the block that carries a field, by its label; -1 where the
+// block has none.
+std::int64_t line_of(const C& c, std::string_view label) {
+    for (std::int64_t at = 0; at < static_cast<std::int64_t>(c.block.size());) {
+        if (bare_label(fields_at(c, at)[0]) == bare_label(label)) return at;
+        const std::size_t nl = c.block.find('\n', static_cast<std::size_t>(at));
+        at = nl == std::string_view::npos ? static_cast<std::int64_t>(c.block.size())
+                                          : static_cast<std::int64_t>(nl + 1);
+    }
+    return -1;
+}
+
+// The held values judged as a read of the copy judges them, each by its
+// field's one domain: refused, named at the value's line, or repaired and the
+// repair named there. False when refused.
+bool judge_held(C& c, std::initializer_list<std::string_view> only = {}) {
+    for (const HeldFinding& h : repair_held_type(c.loaded, only)) {
+        const TextNumber* line = text_number(h.table->table, h.value.field);
+        const std::int64_t at = line ? line_of(c, line->label) : -1;
+        const std::int64_t here = c.line_start;
+        if (at >= 0) c.line_start = at;
+        if (h.value.refused()) {
+            refuse(c, at >= 0 ? written_refusal(*line, h.value) : describe(h.value));
+            c.refusal_at = at;
+            c.line_start = here;
+            return false;
+        }
+        if (at >= 0 && line->scale != 0)
+            note(c, written_value(*line, h.value.read));
+        else if (at >= 0)
+            c.notes.push_back("Line " + std::to_string(file_line(c, at)) + " " +
+                              line_as_written(c, at) + ": " + describe(h.value) + "\n");
+        else
+            c.notes.push_back(std::string(h.table->table) + ": " + describe(h.value) + "\n");
+        c.line_start = here;
+    }
+    return true;
 }
 
 void copy_text(char* to, std::size_t size, const std::string& v) {
@@ -205,8 +262,9 @@ void rule_a(C& c, F l) {
     // The dB field beside the volts holds the level to a hundredth.
     const auto f = raw_fields(c);
     if (v > 0 && f.size() > 3) {
-        const double db = std::atof(f[3].c_str());
-        if (std::isfinite(db) && std::fabs(-db * 100 - level) <= 2) level = std::round(-db * 100);
+        const sys::NumberText db = sys::read_number(f[3], sys::NumberForm::decimal);
+        if (db.is_number() && std::fabs(-db.value * 100 - level) <= 2)
+            level = std::round(-db.value * 100);
     }
     c.out_level_at = c.line_start;
     const int l_ = static_cast<int>(std::clamp(level, 0.0, 9000.0));
@@ -223,14 +281,7 @@ void rule_a(C& c, F l) {
 // the start at the start line. True when refused.
 bool refuse_sweep(C& c) {
     const TypeSetup& t = c.loaded.setup;
-    if (const std::optional<ValueFault> f = sweep_range_fault(c.loaded)) {
-        const std::int64_t at = f->label == "Start frequency:" ? c.start_line_at : c.end_line_at;
-        if (c.refusal.empty()) {
-            refuse(c, f->why);
-            if (at >= 0) c.refusal_at = at;
-        }
-        return true;
-    }
+    if (!judge_held(c, {"START_FREQ", "END_FREQ", "POINT", "SWEEP_TIME"})) return true;
     if (sweep_plans(t.START_FREQ[0], t.END_FREQ[0], t.POINT[0])) return false;
     std::string_view why = kPointsOutside;
     std::int64_t at = c.line_start;
@@ -313,10 +364,6 @@ void limited(C& c, double& member, double low, double high, double otherwise = 0
     member = kept_or(c, number(c), low, high, otherwise);
 }
 
-double sen_top() {
-    return max_frequency() == 50000 ? 50000 : 30000;
-}
-
 // Look-ups 47 to 75: the average and sensitivity groups.
 template <int A, int N>
 void ave_flag(C& c, F l) {
@@ -339,7 +386,7 @@ void sen_freq(C& c, F l) {
         c.loaded.setup.sen_freq[0][0][N] = 0;
         return;
     }
-    limited(c, c.loaded.setup.sen_freq[0][0][N], 20, sen_top());
+    c.loaded.setup.sen_freq[0][0][N] = number(c);
 }
 template <int N>
 void rule_e(C& c) {
@@ -387,14 +434,23 @@ void filter_kept(C& c) {
 // The value of the line just found for a parser of numbers: whole, and
 // refused (the parser then sees none) when it is no number any field holds.
 std::string numeric_value(C& c) {
+    const std::string v = raw_value(c, std::string::npos);
+    if (has(v, "off")) return v;
     number(c);
-    return c.refusal.empty() ? raw_value(c, std::string::npos) : std::string();
+    return c.refusal.empty() ? v : std::string();
+}
+// The same for a parser of whole numbers.
+std::string whole_value(C& c) {
+    const std::string v = raw_value(c, std::string::npos);
+    if (has(v, "off")) return v;
+    whole(c);
+    return c.refusal.empty() ? v : std::string();
 }
 
 template <int K>
 void filter_har(C& c, F l) {
     c.filter_har_off[K] = has(l.value, "off");
-    if (parse_filter_harmonic(c.loaded, K, numeric_value(c)))
+    if (parse_filter_harmonic(c.loaded, K, whole_value(c)))
         note(c, shown(c.loaded.setup.filter_har[0][K]));
 }
 template <int K>
@@ -454,9 +510,9 @@ void channel_line(C& c, F l) {
 }
 template <int X>
 void mux_line(C& c, F) {
-    const std::string v = numeric_value(c);
+    const std::string v = whole_value(c);
     if (parse_input_mux(c.loaded, X, v))
-        note(c, shown(std::clamp(std::strtol(v.c_str(), nullptr, 10), 1L, 6L)));
+        note(c, shown(std::clamp(sys::read_number(v, sys::NumberForm::whole).value, 1.0, 6.0)));
 }
 template <int G>
 void data_smooth(C& c, F l) {
@@ -621,13 +677,11 @@ const Lookup kGeneral[] = {
      nullptr, [](const C& c) { return c.loaded.setup.PULS_ON[0][0] > 0; }},
     {22, L("Sync Delay:"), 6, 0, nullptr,
      [](C& c, F) {
-         c.loaded.setup.S_DELAY[0] =
-             static_cast<std::int32_t>(whole_part(10 * kept_or(c, number(c), 0, 15, 0)));
+         c.loaded.setup.S_DELAY[0] = long_value(c, whole_part(10 * number(c)));
      }},
     {23, L("Process Delay:"), 6, 0, nullptr,
      [](C& c, F) {
-         c.loaded.setup.P_DELAY[0] =
-             static_cast<std::int32_t>(whole_part(10 * kept_or(c, number(c), 0, 500, 0)));
+         c.loaded.setup.P_DELAY[0] = long_value(c, whole_part(10 * number(c)));
      }},
     {24, L("Process Output:"), 6, 0, nullptr,
      [](C& c, F l) { c.loaded.setup.process_output[0] = has(l.value, "on") ? 1 : 0; }},
@@ -658,13 +712,11 @@ const Lookup kGeneral[] = {
      }},
     {30, L("Wakeup Time:"), 6, 0, nullptr,
      [](C& c, F) {
-         c.loaded.setup.WAKEUP[0] =
-             static_cast<std::int32_t>(whole_part(10 * kept_or(c, number(c), 0, 1000, 0)));
+         c.loaded.setup.WAKEUP[0] = long_value(c, whole_part(10 * number(c)));
      }},
     {31, L("Test Points:"), 3, 0, nullptr,
      [](C& c, F) {
-         c.loaded.setup.POINT[0] =
-             static_cast<std::int16_t>(bounded(c, static_cast<double>(whole(c)), 10, 500));
+         c.loaded.setup.POINT[0] = short_value(c, whole(c));
      },
      nullptr, nullptr,
      [](C& c) {
@@ -789,13 +841,11 @@ const Lookup kGeneral[] = {
      }},
     {76, L("Slope test start freq.:"), 21, 0, nullptr,
      [](C& c, F) {
-         c.loaded.setup.SLP_START[0][0] =
-             static_cast<std::int32_t>(whole_part(kept_or(c, number(c), 5, sen_top(), 100)));
+         c.loaded.setup.SLP_START[0][0] = long_value(c, whole_part(number(c)));
      }},
     {77, L("Slope test end freq.:"), 21, 0, nullptr,
      [](C& c, F) {
-         c.loaded.setup.SLP_END[0][0] =
-             static_cast<std::int32_t>(whole_part(kept_or(c, number(c), 5, sen_top(), 1000)));
+         c.loaded.setup.SLP_END[0][0] = long_value(c, whole_part(number(c)));
      }},
     {78, L("Slope test upper limit:"), 21, 0, nullptr,
      [](C& c, F) { limited(c, c.loaded.setup.SLP_UPPER[0][0], -100, 100); }},
@@ -844,8 +894,7 @@ const Lookup kGeneral[] = {
      }},
     {85, L("IO switch setting:"), 4, 0, nullptr,
      [](C& c, F) {
-         c.loaded.setup.IO_8_15[0] =
-             static_cast<std::int16_t>(bounded(c, static_cast<double>(whole(c)), 0, 255));
+         c.loaded.setup.IO_8_15[0] = short_value(c, whole(c));
      }},
     {86, L("Autosave dat Approve:"), 4, 0, nullptr, save_bit<1>},
     {87, L("Autosave dat Reject:"), 4, 0, nullptr, save_bit<2>},
@@ -1131,12 +1180,7 @@ const Lookup kNoise[] = {
     {0, L("Noise display:"), 7, 0, [](C& c) { c.loaded.setup.N_CH[0][0] = 1; },
      [](C& c, F l) { channel_rule(c.loaded.setup.N_CH[0][0], l.value, "abd", false); }},
     {0, L("Noise input:"), 5, 0, [](C& c) { c.loaded.setup.N_IN[0][0] = 12; },
-     [](C& c, F) {
-         const long v = whole(c);
-         const bool input = v == 11 || v == 12 || v == 13 || v == 21 || v == 22 || v == 23;
-         if (!input && v != 12) note(c, "12");
-         c.loaded.setup.N_IN[0][0] = input ? v : 12;
-     }},
+     [](C& c, F) { c.loaded.setup.N_IN[0][0] = long_value(c, whole(c)); }},
     // Read with the check off too: the file holds the gain either way.
     {0, L("Noise gain:"), 7, 7, nullptr,
      [](C& c, F l) {
@@ -1191,10 +1235,7 @@ const Lookup kHi2[] = {
     {0, L("Hi2 data smooth:"), 6, 0, nullptr, smooth_d_line<GROUP_HI2>},
     {0, L("Hi2 ref. smooth:"), 6, 0, nullptr, smooth_r_line<GROUP_HI2>},
     {0, L("Hi2 limit range:"), 5, 0, [](C& c) { c.loaded.setup.H_LIMIT[0][0] = 0; },
-     [](C& c, F) {
-         std::int32_t& limit = c.loaded.setup.H_LIMIT[0][0];
-         limit = static_cast<std::int32_t>(kept_or(c, static_cast<double>(whole(c)), 0, 18, limit));
-     }},
+     [](C& c, F) { c.loaded.setup.H_LIMIT[0][0] = long_value(c, whole(c)); }},
 };
 
 // R2 points are found on the sweep as written, either direction.
@@ -1210,18 +1251,8 @@ int r2_point(C& c, double low) {
     return nearest_point(c.loaded, x);
 }
 
-// A whole value for a 32-bit field, as `short_value`.
-std::int32_t long_value(C& c, double v) {
-    if (v < INT32_MIN || v > INT32_MAX) {
-        refuse(c, kNoFit);
-        return 0;
-    }
-    return static_cast<std::int32_t>(v);
-}
-
 // The R2 tolerances in 0.1 Hz; 0 (none) where the rule takes none.
-std::int32_t r2_tolerance(C& c, bool none) {
-    const double v = number(c);
+std::int32_t r2_tolerance(C& c, double v, bool none) {
     if (none) {
         if (v != 0) note(c, "0");
         return 0;
@@ -1246,15 +1277,17 @@ const Lookup kR2[] = {
      [](C& c, F l) {
          const bool off = has(l.value, "off");
          const double v = off ? 0 : number(c);
-         c.loaded.setup.R_HIGH[0][0] = r2_tolerance(c, off || v <= 0 || v < frequency(0) - 0.051);
+         c.loaded.setup.R_HIGH[0][0] =
+             r2_tolerance(c, v, off || v <= 0 || v < frequency(0) - 0.051);
      }},
     {0, L("R2 tol low:"), 9, 0, nullptr,
      [](C& c, F l) {
          const bool off = has(l.value, "off");
          const double v = off ? 0 : number(c);
          c.loaded.setup.R_LOW[0][0] =
-             r2_tolerance(c, off || v <= 0 || v > frequency(points(c.loaded) - 1) + 0.051 ||
-                                 c.loaded.setup.R_HIGH[0][0] == 0);
+             r2_tolerance(c, v,
+                          off || v <= 0 || v > frequency(points(c.loaded) - 1) + 0.051 ||
+                              c.loaded.setup.R_HIGH[0][0] == 0);
      }},
     {0, L("R2 mode:"), 9, 0, nullptr,
      [](C& c, F l) { c.loaded.setup.R_MODE[0][0] = has(l.value, "max") ? 0 : 1; }},
@@ -1268,15 +1301,16 @@ const Lookup kR23[] = {
     // Written as a channel name ("Ch A".."Ch D"); a bare number is taken too.
     {0, L("R23 input:"), 5, 0, [](C& c) { c.loaded.setup.R23_IN[0][0] = 0; },
      [](C& c, F l) {
-         const std::string& v = l.value;
-         if (!v.empty() && (std::isdigit(static_cast<unsigned char>(v[0])) || v[0] == ' ')) {
+         // Past the "C" of "Ch": a channel's letter, or else a number.
+         const std::string v = l.value.size() > 1 ? l.value.substr(1) : std::string();
+         if (!has(v, "a") && !has(v, "b") && !has(v, "c") && !has(v, "d")) {
              const long n = whole(c);
              const bool input = n == 0 || n == 1 || n == 3;
              if (!input) note(c, "0");
              c.loaded.setup.R23_IN[0][0] = input ? n : 0;
              return;
          }
-         channel_rule(c.loaded.setup.R23_IN[0][0], v, "abcd", true);
+         channel_rule(c.loaded.setup.R23_IN[0][0], l.value, "abcd", true);
      }},
     {0, L("R23 start:"), 7, 0, [](C& c) { c.loaded.setup.R23_START[0][0] = 0; },
      [](C& c, F l) { c.loaded.setup.R23_START[0][0] = point_at_or_below(c, 0); }},
@@ -1488,18 +1522,15 @@ bool import_type_block(ImportContext& c) {
         if (!run_lookups(c, block_parser(name))) return false;
     read_curve_blocks(c);
     if (!c.refusal.empty() || !run_lookups(c, kAverages)) return false;
-    // A value the program does not let a user enter, named at its line.
+    // Every value by its field's domain, then what keeps the type from being
+    // measured at all, named at its line.
+    if (!judge_held(c)) return false;
     const std::optional<ValueFault> fault = type_value_fault(c.loaded);
     if (!fault) return true;
-    for (std::int64_t at = 0; at < static_cast<std::int64_t>(c.block.size());) {
-        if (bare_label(fields_at(c, at)[0]) == bare_label(fault->label)) {
-            c.line_start = at;
-            refuse(c, fault->why);
-            return false;
-        }
-        const std::size_t nl = c.block.find('\n', static_cast<std::size_t>(at));
-        at = nl == std::string_view::npos ? static_cast<std::int64_t>(c.block.size())
-                                          : static_cast<std::int64_t>(nl + 1);
+    if (const std::int64_t at = line_of(c, fault->label); at >= 0) {
+        c.line_start = at;
+        refuse(c, fault->why);
+        return false;
     }
     refuse(c, "its \"" + fault->label + "\" " + fault->value + ", not in the file: " + fault->why);
     c.refusal_at = -1;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "curves/units.h"
+#include "platform/sys/number_text.h"
 #include "settings/settings_state.h"
 #include "transfer/type_text.h"
 #include "typedb/typedb_state.h"
@@ -154,7 +155,8 @@ bool find_setup_line(std::string_view file, SearchPlace& place, FoundLine& line,
 }
 
 int read_curve_row(std::string_view file, SearchPlace& place, FoundLine& line, int second_length,
-                   const LineWords& words, std::string_view second_word, int* written) {
+                   const LineWords& words, std::string_view second_word, int* written,
+                   std::string* no_number) {
     const std::size_t sl = static_cast<std::size_t>(std::clamp(second_length, 0, 38));
     line = {};
     int count = 0;
@@ -171,9 +173,13 @@ int read_curve_row(std::string_view file, SearchPlace& place, FoundLine& line, i
             !contains(line.value, second_word))
             return false;
         for (std::size_t i = 2; i < f.size() && count < kImportRowSize; ++i) {
-            const std::string v(f[i]);
-            g_transfer.import_row_buffer[count++] =
-                std::clamp(std::atof(v.c_str()), -720.0, 10000.0);
+            std::string_view v = f[i];
+            while (!v.empty() && (v.back() == '\r' || v.back() == '\n')) v.remove_suffix(1);
+            const sys::NumberText n = sys::read_number(v, sys::NumberForm::decimal);
+            if (no_number && no_number->empty() && n.kind == sys::NumberText::Kind::none)
+                *no_number =
+                    "value " + std::to_string(count + 1) + ", \"" + std::string(n.text) + "\",";
+            g_transfer.import_row_buffer[count++] = std::clamp(n.value, -720.0, 10000.0);
         }
         if (written) *written = f.size() > 2 ? static_cast<int>(f.size() - 2) : 0;
         return true;
@@ -185,12 +191,14 @@ int read_curve_row(std::string_view file, SearchPlace& place, FoundLine& line, i
 
 namespace {
 
+// The import hands the parsers numbers it has read whole (or words): what is
+// no number reads as 0.
 double number(const std::string& v) {
-    return std::atof(v.c_str());
+    return sys::read_number(v, sys::NumberForm::decimal).value;
 }
-// Saturates where the text's digits run beyond a long.
 long whole(const std::string& v) {
-    return std::strtol(v.c_str(), nullptr, 10);
+    const double x = sys::read_number(v, sys::NumberForm::whole).value;
+    return static_cast<long>(std::clamp(x, -2147483648.0, 2147483647.0));
 }
 
 constexpr double kRangeDb[18] = {-40, -34, -30, -26, -20, -14, -10, -6, 0,

@@ -60,9 +60,11 @@ bool find_setup_line(std::string_view file, SearchPlace& place, FoundLine& line,
 // A curve row: label words, a word its second field must hold, one excluded
 // label word. The number of values stored in g_transfer.import_row_buffer
 // (0: none found); `written`, when given, receives the number of values the
-// line holds, the ones past the buffer too.
+// line holds, the ones past the buffer too; `no_number`, when given and
+// empty, the first value that is no number ("value 3, "1O0","), stored as 0.
 int read_curve_row(std::string_view file, SearchPlace& place, FoundLine& line, int second_length,
-                   const LineWords& words, std::string_view second_word, int* written = nullptr);
+                   const LineWords& words, std::string_view second_word, int* written = nullptr,
+                   std::string* no_number = nullptr);
 
 // The first case-insensitive occurrence of `pattern` in `text`.
 std::optional<std::size_t> find_text_nocase(std::string_view text, std::string_view pattern);

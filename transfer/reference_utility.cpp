@@ -187,14 +187,12 @@ MediaTypeCheck check_media_type(const std::string& source, const std::string& ba
         if (f.table == TABLE_SETUP) continue;
         (f.refused ? out.faults : out.repairs).push_back(file(f.table) + ": " + f.what);
     }
-    // Then the rules of the type-text import, which would refuse the same
-    // type: on the values as the set stores them where the import has no
-    // rule that repairs them as the reader does.
+    // Then what the type text's import refuses of a type it reads with the
+    // same rules: a sweep that cannot be planned, an output compression
+    // beyond its scale.
     if (out.faults.empty()) {
         const LoadedType& read = *check.read;
-        if (const std::optional<FieldValue> v = stored_value_fault(setup))
-            out.faults.push_back(setup_file + ": " + describe(*v));
-        else if (const std::optional<ValueFault> f = type_value_fault(read))
+        if (const std::optional<ValueFault> f = type_value_fault(read))
             out.faults.push_back(setup_file + ": \"" + f->label + "\" " + f->value + ": " + f->why);
         for (const FieldFault& f : type_field_faults(read))
             out.faults.push_back(file(f.record) + ": " + f.what);

@@ -1,11 +1,14 @@
 #pragma once
-// The ranges the program itself keeps for the type values that come in
-// without a rule to repair them: what the setup editor lets a user enter,
-// and a sweep that can be planned. A type text or a media set whose type
-// holds a value outside is refused, never stored repaired.
+// The type values as the type text carries them, judged by the one domain of
+// each stored field (typedb/record.h): the lines that carry one field's
+// number, and what the program refuses of a type that comes in without a rule
+// of a field to judge it by (a sweep that cannot be planned, an output
+// compression beyond its scale).
 
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "transfer/media_tables.h"
@@ -14,28 +17,63 @@
 struct LoadedType;
 
 struct ValueFault {
-    std::string label;  // the value's line in the type text, "Start frequency:"
+    std::string label;  // the value's line in the type text, "End frequency:"
     std::string value;  // as the type text writes it
-    std::string why;    // "the value lies outside 5..25000 Hz"
+    std::string why;    // "the stop must not lie below the start"
 };
 
 // The first such value of the type in system 0, chain step 0; none when all
 // are inside.
 std::optional<ValueFault> type_value_fault(const LoadedType& loaded);
-// The first of the start and end frequencies outside its range.
-std::optional<ValueFault> sweep_range_fault(const LoadedType& loaded);
+
+// A line of the type text that carries one stored field: its number as
+// written = (stored - offset) × scale, in `unit`; a scale of 0 is a line that
+// writes the field in a unit of its own (a pulse window in ms), named but not
+// converted.
+struct TextNumber {
+    const char* table;  // "V7SETUP"
+    const char* field;
+    const char* label;  // "Delay time:"
+    const char* unit = "";
+    double scale = 1;
+    double offset = 0;
+};
+std::span<const TextNumber> text_numbers();
+// The line of a field of a table; none where the text carries the field
+// otherwise (as words, a code of another unit) or not at all.
+const TextNumber* text_number(std::string_view table, std::string_view field);
+// A stored value as the line writes it ("4.2" for a sweep time of 42).
+std::string written_value(const TextNumber& line, long stored);
+// Why a value the line wrote is refused, in the line's unit: "the value lies
+// outside 0.1..32.0", "the value is not one of 11, 12, 13, 21, 22, 23".
+std::string written_refusal(const TextNumber& line, const FieldValue& value);
+
+// The tables of a type as the type text and the media set carry them: each
+// held in system 0, chain step 0, with what its rules need of the station.
+struct HeldTable {
+    MediaKind record;   // the table of the record, by its media table
+    const char* table;  // "V7SETUP"
+    std::span<const FieldDef> fields;
+};
+std::span<const HeldTable> held_tables();
 
 struct FieldFault {
     MediaKind record;  // the table of the record, by its media table
     std::string what;  // "SWEEP_TIME holds 500, outside 1..320"
 };
 
-// The values of the type's records that their tables' own rules refuse (a
-// number wider than its field, or outside the field's range); empty when the
-// tables take the type back as it is held.
+// The held values of the type that their tables' read would refuse (outside
+// the domain, or too wide for the field); empty when the tables take the type
+// back as it is held.
 std::vector<FieldFault> type_field_faults(const LoadedType& loaded);
 
-// The first number of a media set's setup record, as the set stores it, that
-// the import would refuse written in a type text: the reader's repairs of a
-// start, an end or a sweep time are no rules of the import's.
-std::optional<FieldValue> stored_value_fault(const RecordIn& setup);
+// The held values of the type, in every table, that a read of the copy would
+// refuse or repair (`only`: of these fields alone); the repaired ones take
+// the value the read gives them, as a read of the copy would. Each with its
+// table.
+struct HeldFinding {
+    const HeldTable* table;
+    FieldValue value;
+};
+std::vector<HeldFinding> repair_held_type(LoadedType& loaded,
+                                          std::initializer_list<std::string_view> only = {});

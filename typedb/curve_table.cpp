@@ -15,20 +15,24 @@ namespace {
 
 // The points are written as text (typedb/curve_text.h); an older layout
 // lacks DATA6..DATA10.
+constexpr long kOffOn[] = {0, 1};
 constexpr FieldDef kFields[13] = {
-    text("TYPE", 14),
-    num("LIN_LOG", 1).upgrade_as(0),
-    num("MAX", 4).upgrade_as(0),
-    text("DATA1", 200),
-    text("DATA2", 200),
-    text("DATA3", 200),
-    text("DATA4", 200),
-    text("DATA5", 200),
-    text("DATA6", 200),
-    text("DATA7", 200),
-    text("DATA8", 200),
-    text("DATA9", 200),
-    text("DATA10", 200),
+    text("TYPE", 14, nullptr, kCurveKey),
+    num("LIN_LOG", 1)
+        .one_of(kOffOn)
+        .upgrade_as(0)
+        .in("output compression: 0 log, 1 lin; band limits: 1 on"),
+    num("MAX", 4).within(0, CURVE_MAX).upgrade_as(0).in("curve code, the output compression's top"),
+    text("DATA1", 200, nullptr, kCurvePoints),
+    text("DATA2", 200, nullptr, kCurvePoints),
+    text("DATA3", 200, nullptr, kCurvePoints),
+    text("DATA4", 200, nullptr, kCurvePoints),
+    text("DATA5", 200, nullptr, kCurvePoints),
+    text("DATA6", 200, nullptr, kCurvePoints),
+    text("DATA7", 200, nullptr, kCurvePoints),
+    text("DATA8", 200, nullptr, kCurvePoints),
+    text("DATA9", 200, nullptr, kCurvePoints),
+    text("DATA10", 200, nullptr, kCurvePoints),
 };
 
 void reset_area(std::int16_t* area, int n, std::int16_t value) {
@@ -47,6 +51,10 @@ void shift_points(std::int16_t* p, int count, int n) {
 }
 
 }  // namespace
+
+std::span<const FieldDef> curve_fields() {
+    return kFields;
+}
 
 const RefTableInfo& curve_table_info() {
     static const RefTableInfo info{"V7CURVE",

@@ -10,9 +10,12 @@
 #include <string_view>
 
 #include "platform/dbase/dbase.h"
+#include "typedb/record.h"
 
 struct RefTableInfo;
 const RefTableInfo& curve_table_info();
+// The V7CURVE record layout.
+std::span<const FieldDef> curve_fields();
 
 // 0 when read into system s (and chain step k for the band flags); 1 when
 // there is no such record (a missing band, C2 or Hi-2 limit is reset first).

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/sys/number_text.h"
 #include "typedb/curve_buffers.h"
+#include "typedb/curve_table.h"
 #include "typedb/text_fields.h"
 #include "typedb/typedb_state.h"
 
@@ -50,11 +52,8 @@ std::vector<std::string> encode_curve_text(const std::int16_t* points, int n) {
 }
 
 std::int16_t decode_point_text(std::string_view four) {
-    std::size_t i = 0;
-    while (i < four.size() && four[i] == ' ') ++i;
-    int v = 0;
-    for (; i < four.size() && four[i] >= '0' && four[i] <= '9'; ++i) v = v * 10 + (four[i] - '0');
-    return static_cast<std::int16_t>(v);
+    const sys::NumberText n = sys::read_number(four, sys::NumberForm::whole);
+    return n.is_number() ? static_cast<std::int16_t>(std::clamp(n.value, -32768.0, 32767.0)) : 0;
 }
 
 std::int16_t point_from_field(std::string_view field_text, int i) {
@@ -64,19 +63,14 @@ std::int16_t point_from_field(std::string_view field_text, int i) {
 }
 
 std::optional<std::string> curve_scale_fault(const RecordIn& record, std::string_view tag, int n) {
-    auto off_scale = [](long v) { return v < 0 || v > CURVE_MAX; };
-    auto outside = [](const std::string& what, long v) {
-        return what + " holds " + std::to_string(v) + ", outside 0.." + std::to_string(CURVE_MAX);
-    };
-    for (const char* field : {"LIN_LOG", "MAX"}) {
-        const std::optional<std::string> stored = record.text(field, false);
-        if (const std::optional<std::string> text = stored ? not_a_number(*stored) : std::nullopt)
-            return std::string(tag) + " " + field + " holds \"" + *text +
-                   "\", which is not a number";
+    // The output compression's scale and top, and the band limits' switch.
+    for (const char* name : {"LIN_LOG", "MAX"}) {
+        const std::optional<long> stored = record.number(name, false);
+        if (!stored) continue;
+        FieldValue v = judge_number(*find_field(curve_fields(), name), *stored, record, {});
+        v.no_number = not_a_number(record.text(name, false).value_or("")).value_or("");
+        if (v.refused()) return std::string(tag) + " " + describe(v);
     }
-    if (tag == "oc")
-        if (const std::optional<long> max = record.number("MAX", false); max && off_scale(*max))
-            return outside(std::string(tag) + " MAX", *max);
     std::string text;
     for (int i = 0; i < n; ++i) {
         const int field = i / POINTS_PER_FIELD;
@@ -84,22 +78,15 @@ std::optional<std::string> curve_scale_fault(const RecordIn& record, std::string
         const std::size_t at = static_cast<std::size_t>(i % POINTS_PER_FIELD) * 4;
         const std::string_view four =
             at < text.size() ? std::string_view(text).substr(at, 4) : std::string_view();
-        const std::size_t first = four.find_first_not_of(' ');
-        if (first == std::string_view::npos) continue;  // blanks read as 0
-        const std::size_t end = four.find_last_not_of(' ') + 1;
+        const sys::NumberText point = sys::read_number(four, sys::NumberForm::whole);
+        if (point.is_blank()) continue;  // blanks read as 0
         const std::string what = std::string(tag) + " point " + std::to_string(i + 1) + " (" +
                                  data_field_name(field) + ")";
-        // A sign, then digits only: anything else the reader would take as
-        // some other number than the text says.
-        std::size_t k = first + (four[first] == '-' ? 1 : 0);
-        long v = 0;
-        const std::size_t digits = k;
-        for (; k < end && four[k] >= '0' && four[k] <= '9'; ++k) v = v * 10 + (four[k] - '0');
-        if (k == digits || k != end)
-            return what + " holds \"" + std::string(four.substr(first, end - first)) +
-                   "\", which is not a number";
-        if (four[first] == '-') v = -v;
-        if (off_scale(v)) return outside(what, v);
+        if (!point.is_number())
+            return what + " holds \"" + std::string(point.text) + "\", which is not a number";
+        if (point.value < 0 || point.value > CURVE_MAX)
+            return what + " holds " + std::string(point.text) + ", outside 0.." +
+                   std::to_string(CURVE_MAX);
     }
     return std::nullopt;
 }

@@ -16,6 +16,11 @@
 struct CurveBuffers;
 struct TypeSetup;
 
+// What the key and point fields of the curve tables hold.
+inline constexpr const char* kCurveKey = "a 2-character curve tag and the type name";
+inline constexpr const char* kCurvePoints =
+    "50 points of 4 characters, each a whole number 0..4095 (blanks: 0)";
+
 inline constexpr int POINTS_PER_FIELD = 50;
 inline constexpr int DATA_FIELD_WIDTH = 200;
 inline constexpr int DATA_FIELDS = 10;

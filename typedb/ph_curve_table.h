@@ -3,9 +3,14 @@
 // (pu pl tu tl nu bu bl ru rl), in the point text of V7CURVE.
 
 #include <cstdint>
+#include <span>
+
+#include "typedb/record.h"
 
 struct RefTableInfo;
 const RefTableInfo& ph_curve_table_info();
+// The PH_CURVE record layout.
+std::span<const FieldDef> ph_curve_fields();
 
 std::int16_t open_ph_curve_table();
 std::int16_t prepare_ph_curve_table();

@@ -4,9 +4,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
+
+#include "platform/sys/number_text.h"
 
 #include "settings/config_text.h"
-#include "settings/file_damage.h"
 
 long Held::number() const {
     switch (kind_) {
@@ -82,9 +84,61 @@ long to_stored(const FieldDef& f, const Held& m) {
     return f.truncate ? static_cast<long>(v) : std::lround(v);
 }
 
-void store_number(const FieldDef& f, long v, const RecordPlace& place) {
-    const Held m = f.member ? f.member(place) : Held();
+// A record that holds nothing: what a type without a record reads from.
+class NoRecord : public RecordIn {
+  public:
+    std::optional<long> number(std::string_view, bool) const override { return std::nullopt; }
+    std::optional<std::string> text(std::string_view, bool) const override { return std::nullopt; }
+};
+
+// A record as it would be written, to judge what a read of it makes of it.
+class WrittenRecord : public RecordIn, public RecordOut {
+  public:
+    std::optional<long> number(std::string_view name, bool) const override {
+        const auto it = numbers_.find(std::string(name));
+        if (it == numbers_.end()) return std::nullopt;
+        return it->second;
+    }
+    std::optional<std::string> text(std::string_view name, bool) const override {
+        const auto it = texts_.find(std::string(name));
+        if (it == texts_.end()) return std::nullopt;
+        return it->second;
+    }
+    bool has(std::string_view) const override { return true; }
+    void set_number(std::string_view name, long value) override {
+        numbers_[std::string(name)] = value;
+    }
+    void set_text(std::string_view name, std::string_view value) override {
+        texts_[std::string(name)] = value;
+    }
+    void set_blank(std::string_view name) override { set_number(name, 0); }
+
+  private:
+    std::map<std::string, long> numbers_;
+    std::map<std::string, std::string> texts_;
+};
+
+std::optional<std::pair<long, long>> bounds_of(const FieldDef& f, const RecordIn& r,
+                                               const RecordPlace& place) {
+    if (!f.bounds) return std::nullopt;
+    const auto b = f.bounds(r, place);
+    if (!b || b->first > b->second) return std::nullopt;
+    return b;
+}
+
+// The stored value as the program reads it: repaired, then taken to the
+// nearer bound where the field says so.
+long repaired(const FieldDef& f, long v, const RecordIn& r, const RecordPlace& place) {
     if (f.read_rule) v = f.read_rule(v, place);
+    if (f.clamped_to_bounds)
+        if (const auto b = bounds_of(f, r, place)) v = std::clamp(v, b->first, b->second);
+    return v;
+}
+
+void store_number(const FieldDef& f, long v, const RecordIn& r, const RecordPlace& place) {
+    const Held m = f.member ? f.member(place) : Held();
+    v = repaired(f, v, r, place);
+    if (f.convert) v = f.convert(v, place);
     if (f.read_hook)
         f.read_hook(v, place);
     else if (m.kind() == Held::Kind::real)
@@ -101,7 +155,7 @@ long missing_value(const FieldDef& f, const RecordPlace& place) {
 
 void read_number(const RecordIn& r, const FieldDef& f, const RecordPlace& place) {
     const std::optional<long> stored = r.number(f.name, !f.optional);
-    store_number(f, stored ? *stored : missing_value(f, place), place);
+    store_number(f, stored ? *stored : missing_value(f, place), r, place);
 }
 
 bool read_field(const FieldDef& f) {
@@ -119,31 +173,96 @@ bool has_range(const FieldDef& f) {
     return f.lowest != LONG_MIN || f.highest != LONG_MAX;
 }
 
+bool listed(const FieldDef& f, long v) {
+    return std::find(f.values, f.values + f.value_count, v) != f.values + f.value_count;
+}
+
+std::string list_text(const FieldDef& f) {
+    std::string out;
+    for (int i = 0; i < f.value_count; ++i) out += (i ? ", " : "") + std::to_string(f.values[i]);
+    return out;
+}
+
+std::string range_text(long lo, long hi) {
+    return std::to_string(lo) + ".." + std::to_string(hi);
+}
+
 }  // namespace
 
 std::string describe(const FieldValue& v) {
-    char text[160];
+    const std::string stored = v.blank ? "blank" : std::to_string(v.value);
+    const std::string holds = v.blank ? std::string(v.field) + " is blank (read as 0)"
+                                      : std::string(v.field) + " holds " + stored;
+    std::string range = range_text(v.lowest, v.highest);
+    if (!v.domain.empty() && !v.not_listed) range += " (" + v.domain + ")";
     if (!v.no_number.empty())
-        std::snprintf(text, sizeof text, "%s holds \"%s\", which is not a number", v.field,
-                      v.no_number.c_str());
-    else if (v.refused() && v.storage_range)
-        std::snprintf(text, sizeof text, "%s holds %ld, which does not fit its field (%ld..%ld)",
-                      v.field, v.value, v.lowest, v.highest);
-    else if (v.refused())
-        std::snprintf(text, sizeof text, "%s holds %ld, outside %ld..%ld", v.field, v.value,
-                      v.lowest, v.highest);
-    else
-        std::snprintf(text, sizeof text, "%s %ld is read as %ld", v.field, v.value, v.read);
-    return text;
+        return std::string(v.field) + " holds \"" + v.no_number + "\", which is not a number";
+    if (v.not_listed) return holds + ", not one of " + v.domain;
+    if (v.refused() && v.storage_range)
+        return holds + ", which does not fit its field (" + range_text(v.lowest, v.highest) + ")";
+    if (v.refused()) return holds + ", outside " + range;
+    return std::string(v.field) + " " + stored + " is read as " + std::to_string(v.read);
 }
 
 std::optional<std::string> not_a_number(std::string_view t) {
-    const std::size_t first = t.find_first_not_of(' ');
-    if (first == std::string_view::npos) return std::nullopt;
-    const std::string_view v = t.substr(first, t.find_last_not_of(' ') + 1 - first);
-    if (v.find_first_not_of('*') == std::string_view::npos || settings::is_whole_number_text(v))
-        return std::nullopt;
-    return std::string(v);
+    const sys::NumberText n = sys::read_number(t, sys::NumberForm::whole);
+    if (n.kind != sys::NumberText::Kind::none) return std::nullopt;
+    return std::string(n.text);
+}
+
+std::string describe_domain(const FieldDef& f) {
+    if (f.type == 'C') return f.unit ? f.unit : "";
+    std::string out;
+    if (f.values)
+        out = "one of " + list_text(f);
+    else if (has_range(f))
+        out = f.lowest == LONG_MIN    ? "at most " + std::to_string(f.highest)
+              : f.highest == LONG_MAX ? "at least " + std::to_string(f.lowest)
+                                      : range_text(f.lowest, f.highest);
+    if (f.bounds_say) out += (out.empty() ? "" : ", within ") + std::string(f.bounds_say);
+    if (f.unbounded) out += (out.empty() ? "any value: " : "; ") + std::string(f.unbounded);
+    return out;
+}
+
+std::string describe_repair(const FieldDef& f) {
+    switch (f.repair) {
+        case FieldDef::Repair::nearer:
+            return "outside: the nearer bound";
+        case FieldDef::Repair::to_value:
+            return "outside: " + std::to_string(f.repair_to);
+        case FieldDef::Repair::said:
+            return f.repair_say ? f.repair_say : "";
+        default:
+            break;
+    }
+    if (f.clamped_to_bounds) return "outside: the nearer bound";
+    return f.unbounded ? "" : "refused";
+}
+
+FieldValue judge_number(const FieldDef& f, long stored, const RecordIn& r,
+                        const RecordPlace& place) {
+    FieldValue v{f.name, stored, repaired(f, stored, r, place), f.lowest, f.highest};
+    if (const auto b = bounds_of(f, r, place)) {
+        v.lowest = std::max(v.lowest, b->first);
+        v.highest = std::min(v.highest, b->second);
+        v.domain = f.bounds_say ? f.bounds_say : "";
+    }
+    if (f.values && !listed(f, v.read)) {
+        v.not_listed = true;
+        v.domain = list_text(f);
+    }
+    if (v.refused()) return v;
+    // Read and converted, it must fit the member that holds it.
+    if (!f.member || f.read_hook) return v;
+    const auto [lo, hi] = f.member(place).bounds();
+    const long held = f.convert ? f.convert(v.read, place) : v.read;
+    if (held >= lo && held <= hi) return v;
+    v.beyond = true;
+    v.storage_range = true;
+    v.domain.clear();
+    v.lowest = lo;
+    v.highest = hi;
+    return v;
 }
 
 std::vector<FieldValue> check_record(const RecordIn& r, std::span<const FieldDef> fields,
@@ -153,17 +272,13 @@ std::vector<FieldValue> check_record(const RecordIn& r, std::span<const FieldDef
         if (f.type != 'N' || !read_field(f)) continue;
         const std::optional<long> stored = r.number(f.name, false);
         if (!stored) continue;
-        const auto [lowest, highest] = (f.member ? f.member(place) : Held()).bounds();
-        const long read = f.read_rule ? f.read_rule(*stored, place) : *stored;
-        FieldValue v{f.name,
-                     *stored,
-                     read,
-                     std::max(f.lowest, lowest),
-                     std::min(f.highest, highest),
-                     f.lowest <= lowest && f.highest >= highest};
-        if (const std::optional<std::string> text = r.text(f.name, false))
-            v.no_number = not_a_number(*text).value_or("");
-        if (v.refused() || (v.repaired() && !f.rule_converts)) found.push_back(v);
+        FieldValue v = judge_number(f, *stored, r, place);
+        if (const std::optional<std::string> text = r.text(f.name, false)) {
+            const sys::NumberText n = sys::read_number(*text, sys::NumberForm::whole);
+            if (n.kind == sys::NumberText::Kind::none) v.no_number = std::string(n.text);
+            v.blank = n.is_blank();
+        }
+        if (v.refused() || v.repaired()) found.push_back(v);
     }
     return found;
 }
@@ -188,12 +303,13 @@ std::optional<FieldValue> read_record(const RecordIn& r, std::span<const FieldDe
 }
 
 void read_absent_record(std::span<const FieldDef> fields, const RecordPlace& place) {
+    const NoRecord none;
     for (const FieldDef& f : fields) {
         if (!read_field(f) || f.missing.kind == Fallback::Kind::held) continue;
         if (f.type == 'C')
             f.member(place).set_text(f.text_rule ? f.text_rule("") : std::string());
         else
-            store_number(f, f.missing.value, place);
+            store_number(f, f.missing.value, none, place);
     }
 }
 
@@ -204,19 +320,43 @@ std::vector<FieldValue> check_record_as_read(const RecordIn& r, std::span<const 
 }
 
 std::vector<FieldValue> held_faults(std::span<const FieldDef> fields, const RecordPlace& place) {
+    WrittenRecord written;
+    write_record(written, fields, place);
     std::vector<FieldValue> found;
     for (const FieldDef& f : fields) {
         if (f.type != 'N' || (!f.member && !f.write_hook)) continue;
-        const Held m = f.member ? f.member(place) : Held();
-        const long held = f.write_hook ? f.write_hook(place) : m.number();
-        if (has_range(f) && (held < f.lowest || held > f.highest)) {
-            found.push_back({f.name, held, held, f.lowest, f.highest});
+        const long stored = written.number(f.name, false).value_or(0);
+        // The domain is named before the field's width, which says less.
+        const bool judged = read_field(f) || has_range(f) || f.values;
+        const FieldValue v = judged ? judge_number(f, stored, written, place) : FieldValue{};
+        const FieldValue fit{f.name, stored, stored, -widest(f.length - 1), widest(f.length), true};
+        if (judged && v.refused()) {
+            found.push_back(v);
             continue;
         }
-        long stored = f.write_hook ? held : to_stored(f, m);
-        if (f.write_rule) stored = f.write_rule(stored);
-        const FieldValue v{f.name, stored, stored, -widest(f.length - 1), widest(f.length), true};
-        if (f.decimals == 0 && v.refused()) found.push_back(v);
+        if (f.decimals == 0 && fit.refused()) {
+            found.push_back(fit);
+            continue;
+        }
+        if (!judged) continue;
+        // What the read takes for the station's rate stays in the copy while
+        // the field holds it.
+        const bool kept = f.for_the_rate && stored >= f.lowest && stored <= f.highest;
+        if (v.refused() || (v.repaired() && !kept)) found.push_back(v);
+    }
+    return found;
+}
+
+std::vector<FieldValue> repair_held(std::span<const FieldDef> fields, const RecordPlace& place,
+                                    std::initializer_list<std::string_view> only) {
+    WrittenRecord written;
+    write_record(written, fields, place);
+    std::vector<FieldValue> found;
+    for (const FieldValue& v : held_faults(fields, place)) {
+        if (only.size() && std::find(only.begin(), only.end(), v.field) == only.end()) continue;
+        found.push_back(v);
+        const FieldDef* f = find_field(fields, v.field);
+        if (v.repaired() && read_field(*f)) store_number(*f, v.read, written, place);
     }
     return found;
 }
@@ -244,7 +384,13 @@ void copy_record(const RecordIn& source, RecordOut& target, std::span<const Fiel
             continue;
         }
         if (auto v = source.number(f.name, false)) {
-            target.set_number(f.name, *v);
+            // Characters that are no number are copied as they stand, for the
+            // copy's reader to name.
+            const std::optional<std::string> text = source.text(f.name, false);
+            if (const auto no_number = text ? not_a_number(*text) : std::nullopt)
+                target.set_text(f.name, *no_number);
+            else
+                target.set_number(f.name, *v);
             continue;
         }
         const Fallback d = fallback ? fallback(f) : f.upgrade;

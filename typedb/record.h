@@ -11,23 +11,35 @@
 // apart from the table engine that holds the record; tests use a record in
 // memory.
 //
+// Every field also declares its domain: the values it may hold, in stored
+// units (a range, a list of values, or bounds that other values of the type
+// give, such as a frequency inside the sweep), what a stored value outside
+// becomes where the program gives it one (the repair), and what a table
+// without the field reads as. A field without a bound says why. Every way a
+// value comes in (the table reads, the media sets, the type text and the
+// setup editor) judges it by this one declaration.
+//
 // A numeric field is read as an integer: the stored value, or `missing` when
-// the table has no such field; then its read rule (clamps, folds) and its
-// scale (a double member holds stored / factor). A stored number that its
-// member cannot hold after the rule, or that lies outside the range the
-// program gives the field, is refused: the record is not read at all.
-// Written, the member's value is scaled back (rounded, or truncated where the
-// table was so designed), then its write rule applies. Fields whose value spreads over several
-// members (or comes from several) have a read or a write hook instead of a
-// member. A text field is copied into its member through its text rule.
+// the table has no such field. Characters that are no number (asterisks
+// included: a writer leaves them where a number did not fit) refuse the
+// record; blanks read as 0. The repair (`rule`) then takes a value outside
+// the domain into it; a value still outside, or one its member cannot hold
+// once converted (`converted`: a stored code becomes a held one), is
+// refused: the record is not read at all. A double member holds stored /
+// factor. Written, the member's value is scaled back (rounded, or truncated
+// where the table was so designed), then its write rule applies. Fields
+// whose value spreads over several members (or comes from several) have a
+// read or a write hook instead of a member. A text field is copied into its
+// member through its text rule.
 //
 // Entries are built with num() and text() and the chained setters, so that a
 // table reads one field a line:
-//     num("POINT", 3, at_system<&TypeSetup::POINT>).rule(point_count),
+//     num("POINT", 3, at_system<&TypeSetup::POINT>).within(10, 500).rule(point_count),
 //     num("Q_RE", 7, at_step<&TypeSetup::Q_RE>).scaled(100).missing_as(100).upgrade_as(0),
 
 #include <climits>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
@@ -98,6 +110,13 @@ struct Fallback {
     long (*compute)(const RecordIn& source, const RecordIn* type_setup) = nullptr;
 };
 
+// Bounds of a field that other values of the type give (a frequency inside
+// the sweep, a point within the type's points): from the record as its own
+// fields read, or from the type at the place (a record of another table read
+// before it). None where those values give no bounds to judge by.
+using RecordBounds = std::optional<std::pair<long, long>> (*)(const RecordIn& record,
+                                                              const RecordPlace& place);
+
 struct FieldDef {
     const char* name;
     char type;  // 'C' or 'N'
@@ -110,10 +129,12 @@ struct FieldDef {
     int factor = 1;
     bool multiply = false;
     bool truncate = false;
+    // The repair of a stored value outside the domain: what the program reads
+    // it as. A value inside comes through unchanged.
     ReadRule read_rule = nullptr;
-    // The read rule turns a stored code into a held one (not a repair of a
-    // stored value that is out of its range).
-    bool rule_converts = false;
+    // A stored code turned into the held one (not a repair): the domain is
+    // judged before it.
+    ReadRule convert = nullptr;
     WriteRule write_rule = nullptr;
     TextRule text_rule = nullptr;
     ReadHook read_hook = nullptr;    // takes the value in place of `member`
@@ -128,10 +149,31 @@ struct FieldDef {
     // Copied from a table without the field (an older layout): none leaves it
     // blank.
     Fallback upgrade{};
-    // What the program lets a user enter, in held units after the read rule;
-    // a value outside is refused like one the member cannot hold.
+
+    // The domain, in stored units after the repair: `lowest`..`highest`, one
+    // of `values`, and within the bounds `bounds` gives where it gives some.
     long lowest = LONG_MIN;
     long highest = LONG_MAX;
+    const long* values = nullptr;
+    int value_count = 0;
+    RecordBounds bounds = nullptr;
+    // What the bounds are, in words ("START_FREQ..END_FREQ").
+    const char* bounds_say = nullptr;
+    // A value outside `bounds` is read as the nearer bound.
+    bool clamped_to_bounds = false;
+    // Why a field has no bound: any value it holds is taken.
+    const char* unbounded = nullptr;
+    // What the repair does, in words ("below 1: 42"); a repair built by
+    // clamped() or or_else() says it from its values.
+    const char* repair_say = nullptr;
+    // The repair reads the value for the station's sample rate: a copy keeps
+    // the stored value, which another station may take as it stands.
+    bool for_the_rate = false;
+    enum class Repair { none, said, nearer, to_value };
+    Repair repair = Repair::none;
+    long repair_to = 0;
+    // What one stored unit is ("Hz", "0.1 s"); a text field: what it holds.
+    const char* unit = nullptr;
 
     constexpr FieldDef with(auto FieldDef::*m, auto v) const {
         FieldDef f = *this;
@@ -141,13 +183,38 @@ struct FieldDef {
     constexpr FieldDef scaled(int by) const { return with(&FieldDef::factor, by); }
     constexpr FieldDef times(int by) const { return scaled(by).with(&FieldDef::multiply, true); }
     constexpr FieldDef truncated() const { return with(&FieldDef::truncate, true); }
-    constexpr FieldDef rule(ReadRule r) const { return with(&FieldDef::read_rule, r); }
-    constexpr FieldDef converted(ReadRule r) const {
-        return rule(r).with(&FieldDef::rule_converts, true);
+    // A repair, named by what it does.
+    constexpr FieldDef rule(ReadRule r, const char* says) const {
+        return with(&FieldDef::read_rule, r)
+            .with(&FieldDef::repair_say, says)
+            .with(&FieldDef::repair, Repair::said);
     }
+    // Lo..Hi, a value outside read as the nearer bound.
+    template <long Lo, long Hi>
+    constexpr FieldDef clamped() const;
+    // Lo..Hi, a value outside read as Else.
+    template <long Lo, long Hi, long Else>
+    constexpr FieldDef or_else() const;
+    constexpr FieldDef converted(ReadRule r) const { return with(&FieldDef::convert, r); }
+    constexpr FieldDef at_the_rate() const { return with(&FieldDef::for_the_rate, true); }
     constexpr FieldDef within(long lo, long hi) const {
         return with(&FieldDef::lowest, lo).with(&FieldDef::highest, hi);
     }
+    template <std::size_t N>
+    constexpr FieldDef one_of(const long (&v)[N]) const {
+        return with(&FieldDef::values, &v[0])
+            .with(&FieldDef::value_count, static_cast<int>(N))
+            .within(v[0], v[N - 1]);
+    }
+    // Bounds from the rest of the type; `clamp`: a value outside is read as
+    // the nearer one.
+    constexpr FieldDef bounded_by(RecordBounds b, const char* says, bool clamp = false) const {
+        return with(&FieldDef::bounds, b)
+            .with(&FieldDef::bounds_say, says)
+            .with(&FieldDef::clamped_to_bounds, clamp);
+    }
+    constexpr FieldDef free(const char* why) const { return with(&FieldDef::unbounded, why); }
+    constexpr FieldDef in(const char* u) const { return with(&FieldDef::unit, u); }
     constexpr FieldDef on_write(WriteRule r) const { return with(&FieldDef::write_rule, r); }
     constexpr FieldDef cleaned(TextRule r) const { return with(&FieldDef::text_rule, r); }
     constexpr FieldDef hooks(ReadHook r, WriteHook w) const {
@@ -167,13 +234,45 @@ struct FieldDef {
     constexpr FieldDef upgrade_from(long (*f)(const RecordIn&, const RecordIn*)) const {
         return with(&FieldDef::upgrade, Fallback{Fallback::Kind::computed, 0, f});
     }
+
+    // Whether the domain says anything: a bound, or why there is none.
+    constexpr bool has_domain() const {
+        return lowest != LONG_MIN || highest != LONG_MAX || values || bounds || unbounded;
+    }
 };
+
+namespace field_rules {
+template <long Lo, long Hi>
+long nearer(long v, const RecordPlace&) {
+    return v < Lo ? Lo : v > Hi ? Hi : v;
+}
+template <long Lo, long Hi, long Else>
+long otherwise(long v, const RecordPlace&) {
+    return v < Lo || v > Hi ? Else : v;
+}
+}  // namespace field_rules
+
+template <long Lo, long Hi>
+constexpr FieldDef FieldDef::clamped() const {
+    return within(Lo, Hi)
+        .with(&FieldDef::read_rule, &field_rules::nearer<Lo, Hi>)
+        .with(&FieldDef::repair, Repair::nearer);
+}
+template <long Lo, long Hi, long Else>
+constexpr FieldDef FieldDef::or_else() const {
+    return within(Lo, Hi)
+        .with(&FieldDef::read_rule, &field_rules::otherwise<Lo, Hi, Else>)
+        .with(&FieldDef::repair, Repair::to_value)
+        .with(&FieldDef::repair_to, Else);
+}
 
 constexpr FieldDef num(const char* name, int width, Locate member = nullptr) {
     return FieldDef{name, 'N', width, 0, member};
 }
-constexpr FieldDef text(const char* name, int width, Locate member = nullptr) {
-    return FieldDef{name, 'C', width, 0, member};
+// A text field; `holds` says what it holds (its domain).
+constexpr FieldDef text(const char* name, int width, Locate member = nullptr,
+                        const char* holds = nullptr) {
+    return FieldDef{name, 'C', width, 0, member}.in(holds);
 }
 
 class RecordIn {
@@ -201,7 +300,7 @@ class RecordOut {
 };
 
 // A number of a record and what the reader makes of it: `value` as stored
-// (or held), `read` after the read rule, and the range the field takes.
+// (or held), `read` after the repair, and the domain the field takes.
 struct FieldValue {
     const char* field = nullptr;
     long value = 0;
@@ -213,19 +312,43 @@ struct FieldValue {
     bool storage_range = false;
     // The stored characters, where they are no number (refused).
     std::string no_number = {};
+    // The field held blanks (read as 0).
+    bool blank = false;
+    // The value is none of the field's list of values, `domain`.
+    bool not_listed = false;
+    // The domain in words where it is more than lowest..highest ("one of
+    // 0, 1, 3"; "20..20000, START_FREQ..END_FREQ").
+    std::string domain = {};
 
-    bool refused() const { return !no_number.empty() || read < lowest || read > highest; }
+    // Read and converted, the value would not fit its member.
+    bool beyond = false;
+
+    bool refused() const {
+        return !no_number.empty() || not_listed || beyond || read < lowest || read > highest;
+    }
     bool repaired() const { return !refused() && read != value; }
 };
 // "OUT_LEVEL2 holds 9500, outside 0..9000"; "START_FREQ holds 40000, which
 // does not fit its field (-32768..32767)"; "DELAY_TIME holds "5abc", which
-// is not a number"; a repair: "START_FREQ 3 is read as 5".
+// is not a number"; "OUT_CH holds 5, not one of 0, 1"; a repair:
+// "START_FREQ 3 is read as 5", "SWEEP_TIME blank is read as 42".
 std::string describe(const FieldValue& v);
 // The characters of a numeric field, without the blanks around them, where
-// they do not say the number the engine reads from them ("5abc", "1.5",
-// "- 5"); none where they do: blanks, a sign and digits, or the asterisks
-// of a number that did not fit.
+// they do not say a whole number ("5abc", "1.5", "- 5", "***"); none where
+// they do, or are blank.
 std::optional<std::string> not_a_number(std::string_view stored);
+// A field's domain in words ("5..25000", "one of 0, 1, 3", "-1..4095,
+// within START_FREQ..END_FREQ", "any value: carried, never acted on").
+std::string describe_domain(const FieldDef& field);
+// What a read makes of a stored value outside the domain, in words
+// ("outside: the nearer bound", "below 1: 42"); "refused" without a repair.
+std::string describe_repair(const FieldDef& field);
+
+// How a stored number fares against its field's domain: read through the
+// repair, then judged; the record and place give the bounds other values
+// set.
+FieldValue judge_number(const FieldDef& field, long stored, const RecordIn& record,
+                        const RecordPlace& place);
 
 // The stored numbers of the record that the reader refuses, and those its
 // read rules repair, in field order; nothing is stored. Fields the table
@@ -252,10 +375,15 @@ void read_absent_record(std::span<const FieldDef> fields, const RecordPlace& pla
 std::vector<FieldValue> check_record_as_read(const RecordIn& record,
                                              std::span<const FieldDef> fields,
                                              const RecordPlace& scratch);
-// The held numbers at the place that lie outside their field's range (in
-// held units), or whose stored form would not fit the field's width (the
-// engine would store asterisks, which read back as 0).
+// What a read of the record the place would be written as makes of its
+// numbers: those it would refuse or repair (the copy would not read back as
+// it is held), and those whose stored form would not fit the field's width
+// (the engine would store asterisks, which are no number).
 std::vector<FieldValue> held_faults(std::span<const FieldDef> fields, const RecordPlace& place);
+// held_faults, and the repaired values stored at the place as a read of the
+// copy stores them; `only`, when not empty, names the fields looked at.
+std::vector<FieldValue> repair_held(std::span<const FieldDef> fields, const RecordPlace& place,
+                                    std::initializer_list<std::string_view> only = {});
 // Writes every held field (and every field with a write hook) at the place.
 void write_record(RecordOut& record, std::span<const FieldDef> fields, const RecordPlace& place);
 // The copy of a record into a table of the current layout: every field by

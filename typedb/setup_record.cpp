@@ -101,12 +101,52 @@ long f_limit(long v, const RecordPlace& p) {
 long save_bits(long v, const RecordPlace&) {
     return v < 0 || v > 7 ? 0 : v;
 }
-long never_zero(long v, const RecordPlace&) {
-    return v == 0 ? 1 : v;
+// Q_RE: 0 is 0.01 ohm; one out of reach is 1 ohm, as the type text reads it.
+long q_re(long v, const RecordPlace&) {
+    if (v == 0) return 1;
+    return v < 0 || v > 3200000 ? 100 : v;
 }
 long never_zero_written(long v) {
     return v == 0 ? 1 : v;
 }
+// 2 and above is the tone burst, stored as 2.
+long pulse_position(long v, const RecordPlace&) {
+    return v > 2 ? 2 : v;
+}
+
+// A number of the record as the reader takes it (repaired), none where the
+// record lacks it.
+std::optional<long> read_of(const RecordIn& r, const char* name, const RecordPlace& p) {
+    const FieldDef* f = find_field(setup_fields(), name);
+    const std::optional<long> v = r.number(name, false);
+    if (!f || !v) return std::nullopt;
+    return judge_number(*f, *v, r, p).read;
+}
+
+using Bounds = std::optional<std::pair<long, long>>;
+
+Bounds sweep(const RecordIn& r, const RecordPlace& p) {
+    const auto start = read_of(r, "START_FREQ", p), end = read_of(r, "END_FREQ", p);
+    if (!start || !end) return std::nullopt;
+    return std::pair{*start, *end};
+}
+// -1 (none) or a test point of the type.
+Bounds point_or_none(const RecordIn& r, const RecordPlace& p) {
+    const auto points = read_of(r, "POINT", p);
+    if (!points) return std::nullopt;
+    return std::pair{-1L, *points - 1};
+}
+// -1 (no window) or a point of the pulse's grid: 250 points up to 250 test
+// points, else 500.
+Bounds pulse_point_or_none(const RecordIn& r, const RecordPlace& p) {
+    const auto points = read_of(r, "POINT", p);
+    if (!points) return std::nullopt;
+    return std::pair{-1L, *points > 250 ? 499L : 249L};
+}
+
+constexpr long kOffOn[] = {0, 1};
+constexpr long kScales[] = {0, 1, 2};
+constexpr long kFilterBD[] = {0, 1, 2, 3, 8};
 
 std::string help_file(std::string_view stored) {
     std::string help = trim_help_file(stored);
@@ -135,10 +175,11 @@ long pulse_position_written(const RecordPlace& p) {
     return loaded_of(p).setup.PULS_POS[p.k][p.s] + 2L * loaded_of(p).setup.tone_burst[p.s];
 }
 
-// SWEEPSLOW: 1 slow sweep, 2 process output.
+// SWEEPSLOW: bit 1 slow sweep, bit 2 process output; process output alone
+// (2) is kept as the writer stores it.
 void sweep_slow_read(long v, const RecordPlace& p) {
-    loaded_of(p).setup.sweep_slow[p.s] = (v == 1 || v == 3) ? 1 : 0;
-    loaded_of(p).setup.process_output[p.s] = v == 3 ? 1 : 0;
+    loaded_of(p).setup.sweep_slow[p.s] = (v & 1) ? 1 : 0;
+    loaded_of(p).setup.process_output[p.s] = (v & 2) ? 1 : 0;
 }
 long sweep_slow_written(const RecordPlace& p) {
     return loaded_of(p).setup.sweep_slow[p.s] + 2L * loaded_of(p).setup.process_output[p.s];
@@ -165,135 +206,137 @@ void out_mute_read(long v, const RecordPlace& p) {
 }
 
 // Fields with an upgrade value are missing from older layouts.
+constexpr const char* kCarried = "carried; nothing acts on it";
+constexpr const char* kRepairs = "outside: the nearer bound";
 // clang-format off
 constexpr FieldDef kFields[SETUP_FIELD_COUNT] = {
-    text("TYPE", 12, type_name_of),
-    text("MEMO", 27, at_system<&TS::MEMO>),
-    num("POINT", 3, at_system<&TS::POINT>).rule(point_count),
-    num("START_FREQ", 5, at_system<&TS::START_FREQ>).rule(start_frequency).within(5, 25000),
-    num("END_FREQ", 5, at_system<&TS::END_FREQ>).rule(end_frequency),
-    num("SWEEP_TIME", 3, at_system<&TS::SWEEP_TIME>).rule(sweep_time).within(1, 320),
-    num("DELAY_TIME", 4, at_system<&TS::DELAY_TIME>).within(0, 9999),
-    num("OUT_LEVEL", 3).write_only().hooks(nullptr, out_level_written),  // the older unit, 0.1 dB
-    num("OUT_LEVEL2", 4, at_system<&TS::OUT_LEVEL2>).within(0, 9000).upgrade_from(out_level2_of_older),
-    num("OUT_CH", 1, at_system<&TS::OUT_CH>),
-    num("A_VALID", 1, at_system_index<&TS::group_enabled, 0>),
-    num("A_GAIN", 3, at_system_index<&TS::channel_gain, 0>),
-    num("A_LIN_LOG", 1, at_system_index<&TS::lin_log, 0>).hooks(scale_read<0>, scale_written<0>),
-    num("A_THAU", 1, channel_option<&ChannelOptions::THAU, 0>),
-    num("A_PRIM_SEC", 1, channel_option<&ChannelOptions::PRIM_SEC, 0>),
-    num("A_FILTER", 1, channel_option<&ChannelOptions::FILTER, 0>),
-    num("A_MUX", 1, channel_option<&ChannelOptions::MUX, 0>).converted(mux_read).on_write(encode_mux_long),
-    num("A_DISP_R", 1, at_system_index<&TS::display_range, 0>),
-    num("A_DISP_WIN", 1, at_system_index<&TS::display_offset, 0>),
-    num("B_VALID", 1, at_system_index<&TS::group_enabled, 1>),
-    num("B_GAIN", 3, at_system_index<&TS::channel_gain, 1>),
-    num("B_LIN_LOG", 1, at_system_index<&TS::lin_log, 1>).hooks(scale_read<1>, scale_written<1>),
-    num("B_THAU", 1, channel_option<&ChannelOptions::THAU, 1>),
-    num("B_PRIM_SEC", 1, channel_option<&ChannelOptions::PRIM_SEC, 1>),
-    num("B_FILTER", 1, channel_option<&ChannelOptions::FILTER, 1>),
-    num("B_MUX", 1, channel_option<&ChannelOptions::MUX, 1>).converted(mux_read).on_write(encode_mux_long),
-    num("B_DISP_R", 1, at_system_index<&TS::display_range, 1>),
-    num("B_DISP_WIN", 1, at_system_index<&TS::display_offset, 1>),
-    num("C_VALID", 1, at_system_index<&TS::group_enabled, 2>),
-    num("C_GAIN", 3, at_system_index<&TS::channel_gain, 2>),
-    num("C_LIN_LOG", 1, at_system_index<&TS::lin_log, GROUP_C>),  // no SPL scale
-    num("C_THAU", 1, channel_option<&ChannelOptions::THAU, 2>),
-    num("C_PRIM_SEC", 1, channel_option<&ChannelOptions::PRIM_SEC, 2>),
-    num("C_FILTER", 1, channel_option<&ChannelOptions::FILTER, 2>),
-    num("C_MUX", 1, channel_option<&ChannelOptions::MUX, 2>).converted(mux_read).on_write(encode_mux_long),
-    num("C_DISP_R", 1, at_system_index<&TS::display_range, 2>),
-    num("C_DISP_WIN", 1, at_system_index<&TS::display_offset, 2>),
-    num("D_VALID", 1, at_system_index<&TS::group_enabled, 3>),
-    num("D_GAIN", 3, at_system_index<&TS::channel_gain, 3>),
-    num("D_LIN_LOG", 1, at_system_index<&TS::lin_log, 3>).hooks(scale_read<3>, scale_written<3>),
-    num("D_THAU", 1, channel_option<&ChannelOptions::THAU, 3>),
-    num("D_PRIM_SEC", 1, channel_option<&ChannelOptions::PRIM_SEC, 3>),
-    num("D_FILTER", 1, channel_option<&ChannelOptions::FILTER, 3>),
-    num("D_MUX", 1, channel_option<&ChannelOptions::MUX, 3>).converted(mux_read).on_write(encode_mux_long),
-    num("D_DISP_R", 1, at_system_index<&TS::display_range, 3>),
-    num("D_DISP_WIN", 1, at_system_index<&TS::display_offset, 3>),
-    num("F1_TYPE", 1, at_system_index<&TS::filter_type, 0>),
-    num("F1_HAR", 2, at_system_index<&TS::filter_har, 0>).rule(harmonic_0_12),
-    num("F1_FBW", 7, at_system_index<&TS::filter_fbw, 0>).scaled(100),
-    num("F2_TYPE", 1, at_system_index<&TS::filter_type, 1>).rule(folded_filter_type),
-    num("F2_HAR", 2, at_system_index<&TS::filter_har, 1>).rule(folded_harmonic<1>),
-    num("F2_FBW", 7, at_system_index<&TS::filter_fbw, 1>).scaled(100),
-    num("F3_TYPE", 1, at_system_index<&TS::filter_type, 2>),
-    num("F3_HAR", 2, at_system_index<&TS::filter_har, 2>).rule(harmonic_0_12),
-    num("F3_FBW", 7, at_system_index<&TS::filter_fbw, 2>).scaled(100),
-    num("F4_TYPE", 1, at_system_index<&TS::filter_type, 3>).rule(folded_filter_type),
-    num("F4_HAR", 2, at_system_index<&TS::filter_har, 3>).rule(folded_harmonic<3>),
-    num("F4_FBW", 7, at_system_index<&TS::filter_fbw, 3>).scaled(100),
-    num("PULS_ON", 1, at_step<&TS::PULS_ON>),
-    num("PULS_FREQ", 1, at_step<&TS::PULS_FREQ>),
-    num("PULS_PP", 1, at_step<&TS::PULS_PP>),
-    num("PULS_POS", 1, at_step<&TS::PULS_POS>).hooks(pulse_position_read, pulse_position_written).upgrade_as(0),
-    num("D_SMOOTH_A", 1, at_step_index<&TS::smooth_d, GROUP_A>),
-    num("D_SMOOTH_B", 1, at_step_index<&TS::smooth_d, GROUP_B>),
-    num("D_SMOOTH_C", 1, at_step_index<&TS::smooth_d, GROUP_C>),
-    num("D_SMOOTHC2", 1, at_step_index<&TS::smooth_d, GROUP_C2>).upgrade_as(0),
-    num("D_SMOOTH_D", 1, at_step_index<&TS::smooth_d, GROUP_D>),
-    num("R_SMOOTH_A", 1, at_step_index<&TS::smooth_r, GROUP_A>),
-    num("R_SMOOTH_B", 1, at_step_index<&TS::smooth_r, GROUP_B>),
-    num("R_SMOOTH_C", 1, at_step_index<&TS::smooth_r, GROUP_C>),
-    num("R_SMOOTHC2", 1, at_step_index<&TS::smooth_r, GROUP_C2>).upgrade_as(0),
-    num("R_SMOOTH_D", 1, at_step_index<&TS::smooth_r, GROUP_D>),
-    num("FREQ_MOVE", 1, at_step<&TS::FREQ_MOVE>),
-    num("SEN_FREQ", 5, at_step<&TS::SEN_FREQ>),
-    num("RES_START", 3, at_step<&TS::RES_START>),
-    num("RES_END", 3, at_step<&TS::RES_END>),
-    num("F_VALUE", 5, at_step<&TS::F_VALUE>),
-    num("F_TOL", 3, at_step<&TS::F_TOL>),
-    text("CHAIN", 12, at_system<&TS::CHAIN>),
-    num("C_REF_CH", 1, at_system<&TS::C_REF_CH>),
-    num("F2_DISP", 1, at_system<&TS::F2_DISP>),
-    num("F3_DISP", 1, at_system<&TS::F3_DISP>).upgrade_as(0),
-    num("F4_DISP", 1, at_system<&TS::F4_DISP>),
-    num("F_LIMIT", 3, at_system<&TS::F_LIMIT>).rule(f_limit),
-    num("SPL_GAIN_A", 2, at_system_index<&TS::spl_gain, GROUP_A>),
-    num("SPL_GAIN_B", 2, at_system_index<&TS::spl_gain, GROUP_B>),
-    num("SPL_GAIN_D", 2, at_system_index<&TS::spl_gain, GROUP_D>),
-    num("SPL_OLD_A", 5, channel_option<&ChannelOptions::SPL_OLD, GROUP_A>),
-    num("SPL_OLD_B", 5, channel_option<&ChannelOptions::SPL_OLD, GROUP_B>),
-    num("SPL_OLD_D", 5, channel_option<&ChannelOptions::SPL_OLD, GROUP_D>),
-    num("LOUDNESS", 1, at_step<&TS::LOUDNESS>),
-    num("LOUD_REF", 5, at_step<&TS::LOUD_REF>),
-    num("LOUD_TEST", 3, at_step<&TS::LOUD_TEST>),
-    num("PULS_START", 3, at_step<&TS::PULS_START>).missing_as(-1).upgrade_as(-1),
-    num("PULS_END", 3, at_step<&TS::PULS_END>).missing_as(-1).upgrade_as(-1),
-    num("IO_8_15", 3, at_system<&TS::IO_8_15>).may_lack().upgrade_as(0),
-    num("FAVE_START", 3, at_step<&TS::FAVE_START>).missing_as(-1).upgrade_as(-1),
-    num("FAVE_END", 3, at_step<&TS::FAVE_END>).missing_as(-1).upgrade_as(-1),
-    num("FAVE_REF", 4, at_step<&TS::FAVE_REF>).missing_as(-1).upgrade_as(-1),
-    num("F2_GAIN", 1, at_step<&TS::F2_GAIN>).upgrade_as(0),
-    num("F3_GAIN", 1, at_step<&TS::F3_GAIN>).upgrade_as(0),
-    num("F4_GAIN", 1, at_step<&TS::F4_GAIN>).upgrade_as(0),
-    text("HELP_FILE", 254, at_system<&TS::HELP_FILE>).cleaned(help_file),
-    num("Q_HIGH", 5, at_step<&TS::Q_HIGH>).upgrade_as(0),
-    num("Q_LOW", 5, at_step<&TS::Q_LOW>).upgrade_as(0),
-    num("Q_TYPE", 1, at_step<&TS::Q_TYPE>).upgrade_as(0),
-    num("Q_RE", 7, at_step<&TS::Q_RE>).scaled(100).rule(never_zero).on_write(never_zero_written).missing_as(100).upgrade_as(0),
-    num("F_HIGH", 5, at_step<&TS::F_HIGH>).upgrade_as(0),
-    num("F_LOW", 5, at_step<&TS::F_LOW>).upgrade_as(0),
-    num("MOVE_CUR_A", 5, channel_option<&ChannelOptions::MOVE_CUR, GROUP_A>).upgrade_as(0),
-    num("MOVE_CUR_B", 5, channel_option<&ChannelOptions::MOVE_CUR, GROUP_B>).upgrade_as(0),
-    num("MOVE_CUR_C", 5, channel_option<&ChannelOptions::MOVE_CUR, GROUP_C>).upgrade_as(0),
-    num("MOVE_CUR_D", 5, channel_option<&ChannelOptions::MOVE_CUR, GROUP_D>).upgrade_as(0),
-    num("SAVE", 1, at_system<&TS::SAVE>).rule(save_bits).upgrade_as(0),
-    text("DAT_PATH", 254, at_system<&TS::DAT_PATH>).cleaned(stored_folder),
-    text("STAT_PATH", 254, at_system<&TS::STAT_PATH>).cleaned(stored_folder),
-    num("AVE_HIGH", 7, at_step<&TS::AVE_HIGH>).scaled(100).upgrade_as(0),
-    num("AVE_LOW", 7, at_step<&TS::AVE_LOW>).scaled(100).upgrade_as(0),
-    num("SWEEP_REV", 1, at_system<&TS::SWEEP_REV>).upgrade_as(0),
-    num("EBP_HIGH", 5, at_step<&TS::EBP_HIGH>).upgrade_as(0),
-    num("EBP_LOW", 5, at_step<&TS::EBP_LOW>).upgrade_as(0),
-    num("EBP_TYPE", 1, at_step<&TS::EBP_TYPE>).upgrade_as(0),
-    num("CUR_GAIN", 1).upgrade_as(0),  // carried, never read or written
-    num("SWEEPSLOW", 1, at_system<&TS::sweep_slow>).hooks(sweep_slow_read, sweep_slow_written).upgrade_as(0),
-    num("P_DELAY", 4, at_system<&TS::P_DELAY>).within(0, 5000).upgrade_as(0),
-    num("S_DELAY", 4, at_system<&TS::S_DELAY>).within(0, 1100).upgrade_as(0),
-    num("OUT_MUTE", 2, at_system<&TS::OUT_MUTE>).hooks(out_mute_read, nullptr).missing_as(24).upgrade_as(0),
+    text("TYPE", 12, type_name_of, "the type name: letters, digits, blank and !#$%&'()-@^_`{}"),
+    text("MEMO", 27, at_system<&TS::MEMO>, "any text (the description)"),
+    num("POINT", 3, at_system<&TS::POINT>).within(10, MAX_POINTS).rule(point_count, kRepairs).in("test points"),
+    num("START_FREQ", 5, at_system<&TS::START_FREQ>).within(5, 25000).rule(start_frequency, "below 5: 5").in("Hz"),
+    num("END_FREQ", 5, at_system<&TS::END_FREQ>).within(0, 50000).rule(end_frequency, "above the highest end of the rate (50000 Hz at 192 kHz, else 30000 Hz): that end").at_the_rate().in("Hz (a stop below the start cannot be planned: Run refuses the type, Setup opens it to be mended)"),
+    num("SWEEP_TIME", 3, at_system<&TS::SWEEP_TIME>).within(1, 320).rule(sweep_time, "below 1: 42").in("0.1 s"),
+    num("DELAY_TIME", 4, at_system<&TS::DELAY_TIME>).within(0, 9999).in("ms"),
+    num("OUT_LEVEL", 3).write_only().hooks(nullptr, out_level_written).within(0, 900).in("0.1 dB, written as OUT_LEVEL2 / 10, never read"),
+    num("OUT_LEVEL2", 4, at_system<&TS::OUT_LEVEL2>).within(0, 9000).upgrade_from(out_level2_of_older).in("0.01 dB below 0 dB"),
+    num("OUT_CH", 1, at_system<&TS::OUT_CH>).one_of(kOffOn).in("output: 0 A, 1 B"),
+    num("A_VALID", 1, at_system_index<&TS::group_enabled, 0>).one_of(kOffOn),
+    num("A_GAIN", 3, at_system_index<&TS::channel_gain, 0>).within(0, 17).in("input range code"),
+    num("A_LIN_LOG", 1, at_system_index<&TS::lin_log, 0>).hooks(scale_read<0>, scale_written<0>).one_of(kScales).in("0 Log, 1 Lin, 2 SPL"),
+    num("A_THAU", 1, channel_option<&ChannelOptions::THAU, 0>).free(kCarried),
+    num("A_PRIM_SEC", 1, channel_option<&ChannelOptions::PRIM_SEC, 0>).free(kCarried),
+    num("A_FILTER", 1, channel_option<&ChannelOptions::FILTER, 0>).free(kCarried),
+    num("A_MUX", 1, channel_option<&ChannelOptions::MUX, 0>).within(1, 6).converted(mux_read).on_write(encode_mux_long).in("input 1..6"),
+    num("A_DISP_R", 1, at_system_index<&TS::display_range, 0>).or_else<0, 7, 0>().in("display range code"),
+    num("A_DISP_WIN", 1, at_system_index<&TS::display_offset, 0>).or_else<0, 7, 0>().in("10 dB steps down from the top"),
+    num("B_VALID", 1, at_system_index<&TS::group_enabled, 1>).one_of(kOffOn),
+    num("B_GAIN", 3, at_system_index<&TS::channel_gain, 1>).within(0, 17).in("input range code"),
+    num("B_LIN_LOG", 1, at_system_index<&TS::lin_log, 1>).hooks(scale_read<1>, scale_written<1>).one_of(kScales).in("0 Log, 1 Lin, 2 SPL"),
+    num("B_THAU", 1, channel_option<&ChannelOptions::THAU, 1>).free(kCarried),
+    num("B_PRIM_SEC", 1, channel_option<&ChannelOptions::PRIM_SEC, 1>).free(kCarried),
+    num("B_FILTER", 1, channel_option<&ChannelOptions::FILTER, 1>).free(kCarried),
+    num("B_MUX", 1, channel_option<&ChannelOptions::MUX, 1>).within(1, 6).converted(mux_read).on_write(encode_mux_long).in("input 1..6"),
+    num("B_DISP_R", 1, at_system_index<&TS::display_range, 1>).or_else<0, 7, 0>().in("display range code"),
+    num("B_DISP_WIN", 1, at_system_index<&TS::display_offset, 1>).or_else<0, 7, 0>().in("10 dB steps down from the top"),
+    num("C_VALID", 1, at_system_index<&TS::group_enabled, 2>).one_of(kOffOn),
+    num("C_GAIN", 3, at_system_index<&TS::channel_gain, 2>).within(0, 17).in("input range code"),
+    num("C_LIN_LOG", 1, at_system_index<&TS::lin_log, GROUP_C>).one_of(kOffOn).in("0 Log, 1 Lin (no SPL scale)"),
+    num("C_THAU", 1, channel_option<&ChannelOptions::THAU, 2>).free(kCarried),
+    num("C_PRIM_SEC", 1, channel_option<&ChannelOptions::PRIM_SEC, 2>).free(kCarried),
+    num("C_FILTER", 1, channel_option<&ChannelOptions::FILTER, 2>).free(kCarried),
+    num("C_MUX", 1, channel_option<&ChannelOptions::MUX, 2>).converted(mux_read).on_write(encode_mux_long).free("channel C has no choice of input; the code is carried, nothing acts on it"),
+    num("C_DISP_R", 1, at_system_index<&TS::display_range, 2>).or_else<0, 7, 0>().in("display range code"),
+    num("C_DISP_WIN", 1, at_system_index<&TS::display_offset, 2>).or_else<0, 7, 0>().in("steps down from the top"),
+    num("D_VALID", 1, at_system_index<&TS::group_enabled, 3>).one_of(kOffOn),
+    num("D_GAIN", 3, at_system_index<&TS::channel_gain, 3>).within(0, 17).in("input range code"),
+    num("D_LIN_LOG", 1, at_system_index<&TS::lin_log, 3>).hooks(scale_read<3>, scale_written<3>).one_of(kScales).in("0 Log, 1 Lin, 2 SPL"),
+    num("D_THAU", 1, channel_option<&ChannelOptions::THAU, 3>).free(kCarried),
+    num("D_PRIM_SEC", 1, channel_option<&ChannelOptions::PRIM_SEC, 3>).free(kCarried),
+    num("D_FILTER", 1, channel_option<&ChannelOptions::FILTER, 3>).free(kCarried),
+    num("D_MUX", 1, channel_option<&ChannelOptions::MUX, 3>).within(1, 6).converted(mux_read).on_write(encode_mux_long).in("input 1..6"),
+    num("D_DISP_R", 1, at_system_index<&TS::display_range, 3>).or_else<0, 7, 0>().in("display range code"),
+    num("D_DISP_WIN", 1, at_system_index<&TS::display_offset, 3>).or_else<0, 7, 0>().in("10 dB steps down from the top"),
+    num("F1_TYPE", 1, at_system_index<&TS::filter_type, 0>).within(0, 8).in("filter type: 0 OFF .. 8 MOD-HP"),
+    num("F1_HAR", 2, at_system_index<&TS::filter_har, 0>).within(0, 12).rule(harmonic_0_12, "outside: 5").in("harmonic"),
+    num("F1_FBW", 7, at_system_index<&TS::filter_fbw, 0>).scaled(100).within(0, 5000000).in("0.01 harmonics (bandwidth) or 0.01 Hz (fixed filter)"),
+    num("F2_TYPE", 1, at_system_index<&TS::filter_type, 1>).one_of(kFilterBD).rule(folded_filter_type, "4..7 fold: 3, 5 and 6 read as 3, 4 and 7 as 2").in("filter type"),
+    num("F2_HAR", 2, at_system_index<&TS::filter_har, 1>).within(0, 12).rule(folded_harmonic<1>, "outside: 5; 1 on a TRK-HP filter: 2").in("harmonic"),
+    num("F2_FBW", 7, at_system_index<&TS::filter_fbw, 1>).scaled(100).within(0, 5000000).in("0.01 harmonics (bandwidth) or 0.01 Hz (fixed filter)"),
+    num("F3_TYPE", 1, at_system_index<&TS::filter_type, 2>).within(0, 8).in("filter type: 0 OFF .. 8 MOD-HP"),
+    num("F3_HAR", 2, at_system_index<&TS::filter_har, 2>).within(0, 12).rule(harmonic_0_12, "outside: 5").in("harmonic"),
+    num("F3_FBW", 7, at_system_index<&TS::filter_fbw, 2>).scaled(100).within(0, 5000000).in("0.01 harmonics (bandwidth) or 0.01 Hz (fixed filter)"),
+    num("F4_TYPE", 1, at_system_index<&TS::filter_type, 3>).one_of(kFilterBD).rule(folded_filter_type, "4..7 fold: 3, 5 and 6 read as 3, 4 and 7 as 2").in("filter type"),
+    num("F4_HAR", 2, at_system_index<&TS::filter_har, 3>).within(0, 12).rule(folded_harmonic<3>, "outside: 5; 1 on a TRK-HP filter: 2").in("harmonic"),
+    num("F4_FBW", 7, at_system_index<&TS::filter_fbw, 3>).scaled(100).within(0, 5000000).in("0.01 harmonics (bandwidth) or 0.01 Hz (fixed filter)"),
+    num("PULS_ON", 1, at_step<&TS::PULS_ON>).one_of(kOffOn),
+    num("PULS_FREQ", 1, at_step<&TS::PULS_FREQ>).within(0, 5).in("pulse time: 0 75 ms .. 5 3 ms"),
+    num("PULS_PP", 1, at_step<&TS::PULS_PP>).one_of(kOffOn).in("0 positive, 1 negative"),
+    num("PULS_POS", 1, at_step<&TS::PULS_POS>).hooks(pulse_position_read, pulse_position_written).within(0, 2).rule(pulse_position, "above 2: 2 (the tone burst)").upgrade_as(0).in("0 first, 1 after, 2 tone burst"),
+    num("D_SMOOTH_A", 1, at_step_index<&TS::smooth_d, GROUP_A>).within(0, 7).in("smoothing: 0 off .. 7 3/3"),
+    num("D_SMOOTH_B", 1, at_step_index<&TS::smooth_d, GROUP_B>).within(0, 7).in("smoothing: 0 off .. 7 3/3"),
+    num("D_SMOOTH_C", 1, at_step_index<&TS::smooth_d, GROUP_C>).within(0, 7).in("smoothing: 0 off .. 7 3/3"),
+    num("D_SMOOTHC2", 1, at_step_index<&TS::smooth_d, GROUP_C2>).within(0, 7).upgrade_as(0).in("smoothing: 0 off .. 7 3/3"),
+    num("D_SMOOTH_D", 1, at_step_index<&TS::smooth_d, GROUP_D>).within(0, 7).in("smoothing: 0 off .. 7 3/3"),
+    num("R_SMOOTH_A", 1, at_step_index<&TS::smooth_r, GROUP_A>).within(0, 7).in("smoothing: 0 off .. 7 3/3"),
+    num("R_SMOOTH_B", 1, at_step_index<&TS::smooth_r, GROUP_B>).within(0, 7).in("smoothing: 0 off .. 7 3/3"),
+    num("R_SMOOTH_C", 1, at_step_index<&TS::smooth_r, GROUP_C>).within(0, 7).in("smoothing: 0 off .. 7 3/3"),
+    num("R_SMOOTHC2", 1, at_step_index<&TS::smooth_r, GROUP_C2>).within(0, 7).upgrade_as(0).in("smoothing: 0 off .. 7 3/3"),
+    num("R_SMOOTH_D", 1, at_step_index<&TS::smooth_r, GROUP_D>).within(0, 7).in("smoothing: 0 off .. 7 3/3"),
+    num("FREQ_MOVE", 1, at_step<&TS::FREQ_MOVE>).one_of(kOffOn),
+    num("SEN_FREQ", 5, at_step<&TS::SEN_FREQ>).bounded_by(sweep, "the sweep, START_FREQ..END_FREQ", true).in("Hz"),
+    num("RES_START", 3, at_step<&TS::RES_START>).bounded_by(point_or_none, "-1 (off) or a test point up to POINT - 1").in("test point"),
+    num("RES_END", 3, at_step<&TS::RES_END>).bounded_by(point_or_none, "-1 (off) or a test point up to POINT - 1").in("test point"),
+    num("F_VALUE", 5, at_step<&TS::F_VALUE>).clamped<0, 9999>().in("0.1 Hz"),
+    num("F_TOL", 3, at_step<&TS::F_TOL>).clamped<0, 100>().in("%"),
+    text("CHAIN", 12, at_system<&TS::CHAIN>, "the name of a type, or blanks"),
+    num("C_REF_CH", 1, at_system<&TS::C_REF_CH>).one_of(kScales).in("0 off, 1 B, 2 D"),
+    num("F2_DISP", 1, at_system<&TS::F2_DISP>).within(0, 2).in("0 absolute, 1 relative, 2 relative %"),
+    num("F3_DISP", 1, at_system<&TS::F3_DISP>).within(0, 2).upgrade_as(0).in("0 absolute, 1 relative, 2 relative %"),
+    num("F4_DISP", 1, at_system<&TS::F4_DISP>).within(0, 2).in("0 absolute, 1 relative, 2 relative %"),
+    num("F_LIMIT", 3, at_system<&TS::F_LIMIT>).within(0, 511).rule(f_limit, "below 192 kHz: 34 kHz read as 22 kHz, 52 kHz as none").at_the_rate().in("low-pass bits of filters B, C, D"),
+    num("SPL_GAIN_A", 2, at_system_index<&TS::spl_gain, GROUP_A>).within(0, 24).in("relative scale index, 0 none"),
+    num("SPL_GAIN_B", 2, at_system_index<&TS::spl_gain, GROUP_B>).within(0, 24).in("relative scale index, 0 none"),
+    num("SPL_GAIN_D", 2, at_system_index<&TS::spl_gain, GROUP_D>).within(0, 24).in("relative scale index, 0 none"),
+    num("SPL_OLD_A", 5, channel_option<&ChannelOptions::SPL_OLD, GROUP_A>).within(-4095, 4095).in("curve codes (4096 = 80 dB)"),
+    num("SPL_OLD_B", 5, channel_option<&ChannelOptions::SPL_OLD, GROUP_B>).within(-4095, 4095).in("curve codes (4096 = 80 dB)"),
+    num("SPL_OLD_D", 5, channel_option<&ChannelOptions::SPL_OLD, GROUP_D>).within(-4095, 4095).in("curve codes (4096 = 80 dB)"),
+    num("LOUDNESS", 1, at_step<&TS::LOUDNESS>).within(0, 6).in("loudness form: 0 OFF .. 6 RLR dk"),
+    num("LOUD_REF", 5, at_step<&TS::LOUD_REF>).clamped<-9999, 9999>().in("0.1 dB"),
+    num("LOUD_TEST", 3, at_step<&TS::LOUD_TEST>).clamped<0, 100>().in("0.1 %"),
+    num("PULS_START", 3, at_step<&TS::PULS_START>).bounded_by(pulse_point_or_none, "-1 (none) or a point of the pulse: up to 249, above 250 test points 499").missing_as(-1).upgrade_as(-1).in("pulse point"),
+    num("PULS_END", 3, at_step<&TS::PULS_END>).bounded_by(pulse_point_or_none, "-1 (none) or a point of the pulse: up to 249, above 250 test points 499").missing_as(-1).upgrade_as(-1).in("pulse point"),
+    num("IO_8_15", 3, at_system<&TS::IO_8_15>).or_else<0, 3, 0>().may_lack().upgrade_as(0).in("system-select outputs: 0 none, 1 first, 2 second, 3 both"),
+    num("FAVE_START", 3, at_step<&TS::FAVE_START>).bounded_by(point_or_none, "-1 (none) or a test point up to POINT - 1").missing_as(-1).upgrade_as(-1).in("test point"),
+    num("FAVE_END", 3, at_step<&TS::FAVE_END>).bounded_by(point_or_none, "-1 (none) or a test point up to POINT - 1").missing_as(-1).upgrade_as(-1).in("test point"),
+    num("FAVE_REF", 4, at_step<&TS::FAVE_REF>).within(-1, CURVE_MAX).missing_as(-1).upgrade_as(-1).in("curve code, -1 none"),
+    num("F2_GAIN", 1, at_step<&TS::F2_GAIN>).clamped<0, 1>().upgrade_as(0).in("0 0 dB, 1 +20 dB"),
+    num("F3_GAIN", 1, at_step<&TS::F3_GAIN>).clamped<0, 1>().upgrade_as(0).in("0 0 dB, 1 +20 dB"),
+    num("F4_GAIN", 1, at_step<&TS::F4_GAIN>).clamped<0, 1>().upgrade_as(0).in("0 0 dB, 1 +20 dB"),
+    text("HELP_FILE", 254, at_system<&TS::HELP_FILE>, "a file name inside the drive folders (one leading outside reads as none)").cleaned(help_file),
+    num("Q_HIGH", 5, at_step<&TS::Q_HIGH>).or_else<0, 32000, 0>().upgrade_as(0).in("0.01"),
+    num("Q_LOW", 5, at_step<&TS::Q_LOW>).or_else<0, 32000, 0>().upgrade_as(0).in("0.01"),
+    num("Q_TYPE", 1, at_step<&TS::Q_TYPE>).within(0, 6).upgrade_as(0).in("Q test type 0..6"),
+    num("Q_RE", 7, at_step<&TS::Q_RE>).scaled(100).within(1, 3200000).rule(q_re, "0: 1 (0.01 ohm); negative or above 3200000: 100 (1 ohm)").on_write(never_zero_written).missing_as(100).upgrade_as(0).in("0.01 ohm"),
+    num("F_HIGH", 5, at_step<&TS::F_HIGH>).or_else<0, 32000, 0>().upgrade_as(0).in("0.1 Hz"),
+    num("F_LOW", 5, at_step<&TS::F_LOW>).or_else<0, 32000, 0>().upgrade_as(0).in("0.1 Hz"),
+    num("MOVE_CUR_A", 5, channel_option<&ChannelOptions::MOVE_CUR, GROUP_A>).clamped<-4095, 4095>().upgrade_as(0).in("curve codes"),
+    num("MOVE_CUR_B", 5, channel_option<&ChannelOptions::MOVE_CUR, GROUP_B>).clamped<-4095, 4095>().upgrade_as(0).in("curve codes"),
+    num("MOVE_CUR_C", 5, channel_option<&ChannelOptions::MOVE_CUR, GROUP_C>).clamped<-4095, 4095>().upgrade_as(0).in("curve codes"),
+    num("MOVE_CUR_D", 5, channel_option<&ChannelOptions::MOVE_CUR, GROUP_D>).clamped<-4095, 4095>().upgrade_as(0).in("curve codes"),
+    num("SAVE", 1, at_system<&TS::SAVE>).within(0, 7).rule(save_bits, "outside: 0").upgrade_as(0).in("bits: 1 approved data, 2 rejected data, 4 result lines"),
+    text("DAT_PATH", 254, at_system<&TS::DAT_PATH>, "a folder by the folder rule (one it refuses is kept, and refused where used)").cleaned(stored_folder),
+    text("STAT_PATH", 254, at_system<&TS::STAT_PATH>, "a folder by the folder rule (one it refuses is kept, and refused where used)").cleaned(stored_folder),
+    num("AVE_HIGH", 7, at_step<&TS::AVE_HIGH>).scaled(100).or_else<-14000, 21000, 0>().upgrade_as(0).in("0.01 dB"),
+    num("AVE_LOW", 7, at_step<&TS::AVE_LOW>).scaled(100).or_else<-14000, 21000, 0>().upgrade_as(0).in("0.01 dB"),
+    num("SWEEP_REV", 1, at_system<&TS::SWEEP_REV>).one_of(kOffOn).upgrade_as(0),
+    num("EBP_HIGH", 5, at_step<&TS::EBP_HIGH>).or_else<0, 99999, 0>().upgrade_as(0).in("0.01"),
+    num("EBP_LOW", 5, at_step<&TS::EBP_LOW>).or_else<0, 99999, 0>().upgrade_as(0).in("0.01"),
+    num("EBP_TYPE", 1, at_step<&TS::EBP_TYPE>).within(0, 2).upgrade_as(0).in("0 defined Re, 1 R at Zmin, 2 measured Re"),
+    num("CUR_GAIN", 1).upgrade_as(0).free("carried only by record copies, never read or written"),
+    num("SWEEPSLOW", 1, at_system<&TS::sweep_slow>).hooks(sweep_slow_read, sweep_slow_written).within(0, 3).upgrade_as(0).in("bits: 1 slow sweep, 2 process output"),
+    num("P_DELAY", 4, at_system<&TS::P_DELAY>).or_else<0, 5000, 0>().upgrade_as(0).in("0.1 ms"),
+    num("S_DELAY", 4, at_system<&TS::S_DELAY>).or_else<0, 1100, 0>().upgrade_as(0).in("0.1 ms"),
+    num("OUT_MUTE", 2, at_system<&TS::OUT_MUTE>).hooks(out_mute_read, nullptr).within(0, 31).missing_as(24).upgrade_as(0).in("bits: 1 computer output, 2 mute, 4 mute monitor, 8 left, 16 right"),
 };
 // clang-format on
 

@@ -2,6 +2,7 @@
 // The reference folder of a station with the adaptive tables opened through
 // the type database's groups, and system 0 holding a type of a few points.
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -74,6 +75,9 @@ class AdaptiveTest : public TablesTest {
         std::strcpy(g_typedb.loaded.type_name[s], padded_type_name(name).c_str());
         g_typedb.loaded.setup.POINT[s] = static_cast<std::int16_t>(points);
         for (int g = 0; g < 4; ++g) g_typedb.loaded.setup.group_enabled[s][g] = 1;
+        // Channels A, B and D each on an input of their own, as a new type.
+        const std::int16_t inputs[4] = {11, 12, 0, 13};
+        std::copy_n(inputs, 4, g_typedb.loaded.setup.channel_options.MUX[s]);
     }
 
     static std::int16_t* run_avg(int s, int k) {

@@ -399,10 +399,8 @@ TEST_F(WideFields, ANumberOutOfReachRefusesTheRecordAndTheType) {
         const char* name;
         const char* said;
     };
-    for (const Case& c :
-         {Case{"ALPHA",
-               "AI_C0X holds 3000000000, which does not fit its field (-2147483648..2147483647)"},
-          Case{"BETA", "AI_NR0 holds 100000000, outside 0..99999999"}}) {
+    for (const Case& c : {Case{"ALPHA", "AI_C0X holds 3000000000, not one of 0, 1"},
+                          Case{"BETA", "AI_NR0 holds 100000000, outside 0..524415"}}) {
         SCOPED_TRACE(c.name);
         g_typedb.loaded.setup.AI_ON[1] = 1;
         g_typedb.loaded.setup.ai_count_x[1][0] = 5;

@@ -204,7 +204,7 @@ TEST_F(Text, ImportTakesWhatItFindsAndLeavesTheRest) {
 TEST_F(Text, CountsComeBackExactlyOrRefuseTheSection) {
     set_type(0, "ALPHA", 10);
     for (int k = 0; k < AI_KINDS; ++k) {
-        g_typedb.loaded.setup.ai_count_x[0][k] = k == 0 ? AI_COUNT_MAX : k * 12345678;
+        g_typedb.loaded.setup.ai_count_x[0][k] = k == 0 ? AI_COUNT_MAX : k * 54321;
         g_typedb.loaded.setup.ai_count_r[0][k] = k == 0 ? 0 : AI_COUNT_MAX - k;
     }
     ASSERT_TRUE(export_ai_text(g_typedb.loaded, 1, path, 0, 0));
@@ -212,21 +212,26 @@ TEST_F(Text, CountsComeBackExactlyOrRefuseTheSection) {
     clear_system0();
     ASSERT_TRUE(import_ai_text(g_typedb.loaded, path, 1).refusal.empty());
     for (int k = 0; k < AI_KINDS; ++k) {
-        EXPECT_EQ(g_typedb.loaded.setup.ai_count_x[0][k], k == 0 ? AI_COUNT_MAX : k * 12345678);
+        EXPECT_EQ(g_typedb.loaded.setup.ai_count_x[0][k], k == 0 ? AI_COUNT_MAX : k * 54321);
         EXPECT_EQ(g_typedb.loaded.setup.ai_count_r[0][k], k == 0 ? 0 : AI_COUNT_MAX - k);
     }
 
     const std::string line = "\"ChB Run test:\",\"" + std::to_string(AI_COUNT_MAX - 1) + "\"";
     ASSERT_NE(good.find(line), std::string::npos);
+    const std::string outside = "the count lies outside 0.." + std::to_string(AI_COUNT_MAX);
     const struct {
-        const char* written;
+        std::string written;
         const char* why;
+        std::string said;
     } cases[] = {
-        {"3000000000", "held by no 32-bit count"},
-        {"-1294967296", "as a 32-bit count would wrap it"},
-        {"12345678901", "longer than the ten characters of the format"},
-        {"100000000", "the program's maximum plus one"},
-        {"-1", "negative"},
+        {"3000000000", "held by no 32-bit count", outside},
+        {"-1294967296", "as a 32-bit count would wrap it", outside},
+        {"12345678901", "longer than the ten characters of the format", outside},
+        {std::to_string(AI_COUNT_MAX + 1), "the program's maximum plus one", outside},
+        {"-1", "negative", outside},
+        // Read whole: never as its first digits, nor as 0.
+        {"12x", "letters", "the count is not a number"},
+        {"****", "asterisks", "the count is not a number"},
     };
     for (const auto& c : cases) {
         const std::string text = good.substr(0, good.find(line)) + "\"ChB Run test:\",\"" +
@@ -236,8 +241,8 @@ TEST_F(Text, CountsComeBackExactlyOrRefuseTheSection) {
         const AiTextRead read = import_ai_text(g_typedb.loaded, path, 1);
         const std::size_t n =
             1 + std::count(text.begin(), text.begin() + text.find("\"ChB Run test"), '\n');
-        EXPECT_EQ(read.refusal, "Line " + std::to_string(n) + ", \"ChB Run test:\" " + c.written +
-                                    ": the count lies outside 0..99999999")
+        EXPECT_EQ(read.refusal,
+                  "Line " + std::to_string(n) + ", \"ChB Run test:\" " + c.written + ": " + c.said)
             << c.why;
         EXPECT_EQ(g_typedb.loaded.setup.AI_ON[0], 7) << c.why;
         EXPECT_EQ(g_typedb.loaded.setup.ai_count_x[0][0], 7) << c.why;

@@ -112,6 +112,9 @@ inline void set_speaker_type(int points) {
     t.OUT_LEVEL2[0] = 1389;
     t.group_enabled[0][0] = t.group_enabled[0][2] = 1;
     t.channel_options.MUX[0][0] = 21;
+    // B and D, off, on inputs of their own.
+    t.channel_options.MUX[0][1] = 12;
+    t.channel_options.MUX[0][3] = 13;
     t.channel_gain[0][0] = 10;
     t.PULS_ON[0][0] = 1;
     t.PULS_FREQ[0][0] = 2;

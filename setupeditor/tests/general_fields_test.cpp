@@ -4,14 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <utility>
 
 #include "fixture.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/temp_dir.h"
+#include "typedb/ph_setup_table.h"
+#include "typedb/setup_record.h"
 
 namespace {
 
@@ -298,10 +302,12 @@ TEST_F(GeneralFields, SensitivityFrequency) {
     EXPECT_EQ(work().FREQ_MOVE, 1);
     enter(kSenFreq, "500");
     EXPECT_EQ(work().SEN_FREQ, 500);
-    // Outside the sweep: refused, the frequency in force shows again.
+    // Outside the sweep: its nearer end, as a stored one reads.
     enter(kSenFreq, "30000");
-    EXPECT_EQ(work().SEN_FREQ, 500);
-    EXPECT_EQ(controls.text(kSenFreq), "500");
+    EXPECT_EQ(work().SEN_FREQ, work().END_FREQ);
+    EXPECT_EQ(controls.text(kSenFreq), std::to_string(work().END_FREQ));
+    enter(kSenFreq, "1");
+    EXPECT_EQ(work().SEN_FREQ, work().START_FREQ);
     click(kMove);
     EXPECT_FALSE(controls.enabled(kSenFreq));
     EXPECT_EQ(work().FREQ_MOVE, 0);
@@ -565,3 +571,87 @@ TEST_F(GeneralFields, HelpFileOutsideTheDriveFoldersIsNotKept) {
 }
 
 }  // namespace
+
+namespace {
+
+// The edits of the dialog that take one stored field's number, typed in
+// units of `per_stored` stored units (a sweep time in seconds: 0.1 s a
+// stored unit); the dB edit writes the attenuation with a minus sign.
+struct NumberEdit {
+    const char* field;
+    int id;
+    double per_stored;
+};
+constexpr NumberEdit kNumberEdits[] = {
+    {"START_FREQ", kStart, 1}, {"END_FREQ", kStop, 1},       {"DELAY_TIME", kDelay, 1},
+    {"POINT", kPoints, 1},     {"SWEEP_TIME", kTime, 0.1},   {"P_DELAY", kProcessDelay, 0.1},
+    {"SEN_FREQ", kSenFreq, 1}, {"S_DELAY", kSyncDelay, 0.1}, {"OUT_LEVEL2", kDb, -0.01},
+    {"WAKEUP", kWakeup, 0.1},
+};
+
+// The working member an edit sets, in stored units.
+long edited(const EditParZ9Members& d, std::string_view field) {
+    if (field == "START_FREQ") return d.START_FREQ;
+    if (field == "END_FREQ") return d.END_FREQ;
+    if (field == "DELAY_TIME") return d.DELAY_TIME;
+    if (field == "POINT") return d.POINT;
+    if (field == "SWEEP_TIME") return d.SWEEP_TIME;
+    if (field == "P_DELAY") return d.P_DELAY;
+    if (field == "SEN_FREQ") return d.SEN_FREQ;
+    if (field == "S_DELAY") return d.S_DELAY;
+    if (field == "OUT_LEVEL2") return d.OUT_LEVEL;
+    return d.WAKEUP;
+}
+
+}  // namespace
+
+// Every field of the type's tables that the dialog edits as a number keeps
+// its one domain there: a value typed below or above it is taken as the
+// nearer bound the domain gives (the frequency of the sensitivity test: the
+// nearer end of the sweep), and asterisks, letters or nothing typed leave a
+// value inside it.
+TEST_F(GeneralFields, EveryEditOfAStoredNumberKeepsItsFieldsDomain) {
+    int edits = 0;
+    for (auto fields : {setup_fields(), ph_setup_fields()}) {
+        for (const FieldDef& f : fields) {
+            const NumberEdit* edit = nullptr;
+            for (const NumberEdit& e : kNumberEdits)
+                if (std::string_view(e.field) == f.name &&
+                    (fields.data() == setup_fields().data()) ==
+                        (std::string_view(f.name) != "WAKEUP"))
+                    edit = &e;
+            if (!edit) continue;
+            ++edits;
+            SetUp();
+            g_typedb.loaded.setup.PULS_ON[0][0] = 1;
+            open();
+            click(kMove);  // the sensitivity frequency's edit
+            if (edit->id == kSyncDelay) click(kSyncDelayOn);
+            const EditParZ9Members& d = work();
+            const long lowest = f.bounds ? d.START_FREQ : f.lowest;
+            const long highest = f.bounds                                 ? d.END_FREQ
+                                 : std::string_view(f.name) == "END_FREQ" ? 30000
+                                                                          : f.highest;
+            auto typed = [&](long stored) {
+                char text[32];
+                std::snprintf(text, sizeof text, "%.2f", stored * edit->per_stored);
+                return edit->per_stored == 1 ? std::to_string(stored) : std::string(text);
+            };
+            for (const std::string& keys :
+                 {typed(lowest - 1), typed(highest + 1), std::string("***"), std::string("5abc"),
+                  std::string("")}) {
+                SCOPED_TRACE(std::string(f.name) + " \"" + keys + "\"");
+                enter(edit->id, keys);
+                const long v = edited(d, f.name);
+                EXPECT_GE(v,
+                          std::min(lowest, std::string_view(f.name) == "SWEEP_TIME" ? 1L : lowest));
+                EXPECT_LE(v, highest);
+            }
+            if (!f.bounds && edit->id != kDelay && edit->id != kStart) {
+                enter(edit->id, typed(highest + 1));
+                EXPECT_EQ(edited(d, f.name), highest) << f.name;
+            }
+        }
+    }
+    EXPECT_EQ(edits, static_cast<int>(std::size(kNumberEdits)));
+}

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_state.h"
 #include "changelog/log_manager.h"
 #include "changelog/tests/entry_fixture.h"
 #include "curves/curves_state.h"
@@ -264,6 +265,44 @@ TEST_F(StoreTest, AnOkWithNothingEditedKeepsTheTypesOwnOutputWord) {
             EXPECT_EQ(log_entries(), log);
         }
     }
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+// OK with nothing edited writes no value the read took otherwise in silence:
+// a stored number of asterisks refuses the type where it is read, and a
+// value the read repaired is named with what the file held before the OK
+// stores the value the type was read as.
+TEST_F(StoreTest, AnOkWithNothingEditedStoresNothingTheReadDidNotName) {
+    make_stored_type();
+    auto poke = [](const char* field, const char* stored) {
+        ASSERT_TRUE(seek_type(g_typedb.tables.setup.table, kType));
+        TableRecord(g_typedb.tables.setup.table).set_text(field, stored);
+        ASSERT_FALSE(dbase::failed(g_typedb.tables.setup.table->flush()));
+    };
+    poke("SWEEP_TIME", "***");
+    const std::vector<std::string> refused = stored_records();
+    {
+        BoxScript boxes;
+        boxes.answer(BoxAnswer::Ok);
+        EXPECT_EQ(read_setup_of_type(kType, 0, 0), 1);
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_NE(boxes.shown()[0].text.find("SWEEP_TIME holds \"***\", which is not a number"),
+                  std::string::npos);
+    }
+    EXPECT_EQ(stored_records(), refused);
+
+    poke("SWEEP_TIME", "0");
+    g_app.repairs_waiting.clear();
+    g_app.repairs_named.clear();
+    ASSERT_EQ(read_setup_of_type(kType, 0, 0), 0);
+    ASSERT_EQ(g_app.repairs_waiting.size(), 1u);
+    EXPECT_NE(g_app.repairs_waiting[0].text.find("SWEEP_TIME 0 is read as 42"), std::string::npos);
+    build_working_copy(g_typedb.loaded);
+    BoxScript boxes;
+    ASSERT_TRUE(write_back_working_copy(g_typedb.loaded, false, nullptr));
+    save_as_reference(g_typedb.loaded);
+    ASSERT_TRUE(seek_type(g_typedb.tables.setup.table, kType));
+    EXPECT_EQ(g_typedb.tables.setup.table->field("SWEEP_TIME")->to_long(), 42);
     EXPECT_TRUE(boxes.shown().empty());
 }
 

@@ -94,6 +94,34 @@ TEST(OutsideValues, ASettingsFolderOutsideTheDriveFoldersRefusesRun) {
         EXPECT_EQ(log.find(named), std::string::npos) << named << "\n" << log;
 }
 
+// A number field a dBase writer filled with asterisks (a number too wide for
+// it) is no number: Run refuses the type with the box naming the table, the
+// type, the field and what it holds, and the program goes on. Nothing takes
+// it for 0, and no record is written back.
+TEST(OutsideValues, AStoredNumberOfAsterisksRefusesTheTypeAtRun) {
+    ProgramRun prog;
+    StationCopy& st = prog.station;
+    {
+        dbase::Context c;
+        dbase::Table* phase = c.open("C:\\V7\\REF\\PH_SETUP");
+        ASSERT_TRUE(phase);
+        ASSERT_EQ(phase->go(1), dbase::Code::ok);
+        ASSERT_EQ(phase->field("P_DELAY")->assign("******"), dbase::Code::ok);
+        ASSERT_EQ(c.close_all(), dbase::Code::ok);
+    }
+    const std::string stored = st.get("drives/c/V7/REF/PH_SETUP.DBF");
+    ProgramResult r =
+        prog.run(steps::main_window() + "key Alt+M\nkey R\n" + steps::create_tables() +
+                 "wait \"Available Setup's\"\nkey Enter\n"
+                 "wait-text \"P_DELAY holds \\\"******\\\", which is not a number.\"\n"
+                 "key Enter\nwait \"Available Setup's\"\nkey Escape\n" +
+                 steps::exit_program());
+    ASSERT_TRUE(r.finished) << r.errors;
+    EXPECT_EQ(r.exit_code, 0) << r.errors;
+    EXPECT_EQ(st.get("drives/c/V7/REF/PH_SETUP.DBF"), stored);
+    EXPECT_EQ(st.get("LOG/V7_LOG.TXT").find("P_DELAY"), std::string::npos);
+}
+
 // A results folder without a drive is kept as the file holds it and refused
 // at Run with the box naming it: nothing is written in the program folder
 // (where such a folder would lead) or in the drive's root in its place, and

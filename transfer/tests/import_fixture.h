@@ -202,7 +202,7 @@ class Import : public TransferTest {
         t.LOUDNESS[0][0] = 4;
         t.LOUD_REF[0][0] = -123;
         t.LOUD_TEST[0][0] = 55;
-        t.IO_8_15[0] = 17;
+        t.IO_8_15[0] = 3;
         t.SAVE[0] = 5;
         t.filter_type[0][0] = 1;
         t.filter_har[0][0] = 3;

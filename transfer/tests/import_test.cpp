@@ -118,19 +118,21 @@ TEST_F(Lookups, EachLineSetsItsField) {
          [&] { return t.PULS_POS[0][0]; }, 1},
         {"general", "\"Delay time:\",0\r\n\"Sync Delay:\",15.0\r\n", [&] { return t.S_DELAY[0]; },
          150},
+        // A value the look-up takes as written; the field's domain judges it
+        // with the rest of the type (ImportFile).
         {"general", "\"Delay time:\",0\r\n\"Sync Delay:\",15.1\r\n", [&] { return t.S_DELAY[0]; },
-         0},
+         151},
         {"general", "\"Mute Left:\",\"Off\"\r\n", [&] { return t.left_out_on[0]; }, 1},
         {"general", "\"Mute Left:\",\"On\"\r\n", [&] { return t.left_out_on[0]; }, 0},
         {"general", "\"Ave test low:\",-150\r\n", [&] { return t.AVE_LOW[0][0]; }, 0},
         {"general",
          "\"Start frequency:\",20\r\n\"End frequency:\",20000\r\n\"Q test Re:\",1.00\r\n\"Slope "
          "test start freq.:\",4\r\n",
-         [&] { return t.SLP_START[0][0]; }, 100},
+         [&] { return t.SLP_START[0][0]; }, 4},
         {"general",
          "\"Start frequency:\",20\r\n\"End frequency:\",20000\r\n\"Q test Re:\",1.00\r\n\"Slope "
          "test end freq.:\",60000\r\n",
-         [&] { return t.SLP_END[0][0]; }, 1000},
+         [&] { return t.SLP_END[0][0]; }, 60000},
         {"general", "\"Loudness test:\",\"SLR 100 - 8000 Hz\"\r\n",
          [&] { return t.LOUDNESS[0][0]; }, 3},
         {"general", "\"Loudness test:\",\"RLR dk 315 - 3150 Hz\"\r\n",
@@ -176,7 +178,7 @@ TEST_F(Lookups, EachLineSetsItsField) {
         {"thd", "\"Thd harmonic:\",\"2  \"\r\n", [&] { return t.T_HAR[0][0]; }, 1},
         {"thd", "\"Thd detector:\",\"SPL\"\r\n",
          [&] { return t.T_DET[0][0] * 10 + t.spl_scale[0][GROUP_THD]; }, 11},
-        {"noise", "\"Noise input:\",14\r\n", [&] { return t.N_IN[0][0]; }, 12},
+        {"noise", "\"Noise input:\",14\r\n", [&] { return t.N_IN[0][0]; }, 14},
         {"r2", "\"R2 test start:\",\"OFF\"\r\n", [&] { return t.R_START[0][0]; }, -1},
         {"r2", "\"R2 test start:\",30000.0\r\n", [&] { return t.R_START[0][0]; }, -1},
         {"r23", "\"R23 input:\",\"Ch D\"\r\n", [&] { return t.R23_IN[0][0]; }, 3},
@@ -354,21 +356,26 @@ TEST_F(ImportFile, AValueItsFieldOrTheProgramDoesNotTakeRefusesTheType) {
          ai, "Ave test high:",
          "\"Ave test high:\" 99999999999999999999: the value does not fit its field"},
         {"infinite", with_lines(block, {{"Sweep time:", "\"Sweep time:\",1e999,\"Sec\""}}), ai,
-         "Sweep time:", "\"Sweep time:\" 1e999: the value does not fit its field"},
+         "Sweep time:", "\"Sweep time:\" 1e999: the value is not a number"},
+        // Read whole, as a table field is: never as its first digits.
+        {"letter O", with_lines(block, {{"Delay time:", "\"Delay time:\",1O0,\"mSec\""}}), ai,
+         "Delay time:", "\"Delay time:\" 1O0: the value is not a number"},
+        {"asterisks", with_lines(block, {{"Delay time:", "\"Delay time:\",****,\"mSec\""}}), ai,
+         "Delay time:", "\"Delay time:\" ****: the value is not a number"},
+        {"hexadecimal", with_lines(block, {{"Test Points:", "\"Test Points:\",0x10"}}), ai,
+         "Test Points:", "\"Test Points:\" 0x10: the value is not a number"},
+        {"a fraction of a whole number",
+         with_lines(block, {{"Delay time:", "\"Delay time:\",1.5,\"mSec\""}}), ai,
+         "Delay time:", "\"Delay time:\" 1.5: the value is not a whole number"},
         // The program's own ranges.
         {"start",
          with_lines(block, {{"Start frequency:", "\"Start frequency:\",26000,\"Hz\""},
                             {"End frequency:", "\"End frequency:\",50000,\"Hz\""}}),
          ai, "Start frequency:", "\"Start frequency:\" 26000: the value lies outside 5..25000 Hz"},
-        {"start below 5 Hz",
-         with_lines(block, {{"Start frequency:", "\"Start frequency:\",3,\"Hz\""}}), ai,
-         "Start frequency:", "\"Start frequency:\" 3: the value lies outside 5..25000 Hz"},
-        {"end", with_lines(block, {{"End frequency:", "\"End frequency:\",60000,\"Hz\""}}), ai,
-         "End frequency:", "\"End frequency:\" 60000: the value lies outside 10..50000 Hz"},
-        // Named at its own line: no start is below it.
-        {"end below any sweep",
+        {"end below the start",
          with_lines(block, {{"End frequency:", "\"End frequency:\",5,\"Hz\""}}), ai,
-         "End frequency:", "\"End frequency:\" 5: the value lies outside 10..50000 Hz"},
+         "Start frequency:",
+         "\"Start frequency:\" 20: the stop frequency is below the start frequency"},
         {"sweep time", with_lines(block, {{"Sweep time:", "\"Sweep time:\",40.0,\"Sec\""}}), ai,
          "Sweep time:", "\"Sweep time:\" 40.0: the value lies outside 0.1..32.0 Sec"},
         {"delay", with_lines(block, {{"Delay time:", "\"Delay time:\",10000,\"mSec\""}}), ai,
@@ -380,7 +387,8 @@ TEST_F(ImportFile, AValueItsFieldOrTheProgramDoesNotTakeRefusesTheType) {
          with_lines(block, {{"Polarity test:", "\"Polarity test:\",10,\"mSec\""},
                             {"Puls window End  :", "\"Puls window End  :\",25.00,\"mSec\""}}),
          ai, "Puls window End  :",
-         "\"Puls window End  :\" 25.00: the value lies beyond the 20 mSec of the pulse"},
+         "\"Puls window End  :\" 25.00: PULS_END holds 313, outside -1..249 (-1 (none) or a point "
+         "of the pulse: up to 249, above 250 test points 499)"},
         {"negative level",
          with_lines(block, {{"Output level:", "\"Output level:\",-1.0,\"V =>\",0,\"dB\""}}), ai,
          "Output level:", "\"Output level:\" -1.0: the output level is negative"},
@@ -412,7 +420,7 @@ TEST_F(ImportFile, AValueItsFieldOrTheProgramDoesNotTakeRefusesTheType) {
         // The adaptive section names its own file.
         {"count", block,
          replaced(ai, "\"ChA Run test:\",\"0\"", "\"ChA Run test:\",\"3000000000\""),
-         "ChA Run test:", "\"ChA Run test:\" 3000000000: the count lies outside 0..99999999"},
+         "ChA Run test:", "\"ChA Run test:\" 3000000000: the count lies outside 0..524415"},
     };
     const long before = setup_records();
     for (const auto& k : cases) {
@@ -456,8 +464,14 @@ TEST_F(ImportFile, AValueARuleChangesIsNamedInTheChangeLog) {
     } cases[] = {
         {with_lines(block, {{"Test Points:", "\"Test Points:\",5"}}),
          "Test Points:", " \"Test Points:\" 5: stored as 10\n"},
-        {with_lines(block, {{"Sync Delay:", "\"Sync Delay:\",15.1,\"mSec\""}}),
-         "Sync Delay:", " \"Sync Delay:\" 15.1: stored as 0\n"},
+        {with_lines(block, {{"Sync Delay:", "\"Sync Delay:\",110.1,\"mSec\""}}),
+         "Sync Delay:", " \"Sync Delay:\" 110.1: stored as 0.0\n"},
+        {with_lines(block, {{"Start frequency:", "\"Start frequency:\",3,\"Hz\""}}),
+         "Start frequency:", " \"Start frequency:\" 3: stored as 5\n"},
+        {with_lines(block, {{"Noise input:", "\"Noise input:\",30"}}),
+         "Noise input:", " \"Noise input:\" 30: stored as 22\n"},
+        {with_lines(block, {{"Slope test start freq.:", "\"Slope test start freq.:\",4,\"Hz\""}}),
+         "Slope test start freq.:", " \"Slope test start freq.:\" 4: stored as 100\n"},
         {with_lines(block, {{"Multiplex A:", "\"Multiplex A:\", 9,\"Selected\""}}),
          "Multiplex A:", " \"Multiplex A:\" 9: stored as 6\n"},
         {with_lines(block, {{"Display A range:", "\"Display A range:\",9"}}),
@@ -486,11 +500,10 @@ TEST_F(ImportFile, AValueARuleChangesIsNamedInTheChangeLog) {
 }
 
 // A value from outside, as a media set's setup record holds it and as a type
-// text writes it: the copy and the import refuse the same ones, each in a box
-// that names the value, judged on the value as the set stores it (the start
-// of -5 Hz that every load of a stored type reads as 5 is refused). The
-// others are taken, with a change-log line where a reader or a rule of the
-// format takes the value otherwise.
+// text writes it: the copy and the import take, repair and refuse the same
+// ones by the field's one domain, each refusal in a box that names the value,
+// each repair in a change-log line that names the value as the set or the
+// file holds it (the start of -5 Hz that every load reads as 5).
 TEST_F(ImportFile, TheMediaCopyAndTheImportTakeAndRefuseTheSameValues) {
     const std::string base = "C:\\SETS\\LINE1";
     ASSERT_TRUE(sys::make_dirs("C:\\SETS"));
@@ -506,11 +519,10 @@ TEST_F(ImportFile, TheMediaCopyAndTheImportTakeAndRefuseTheSameValues) {
         const char* copy_says;
         const char* import_says;
     } cases[] = {
-        {"START_FREQ", "-5", "Start frequency:", "-5", false,
-         "START_FREQ holds -5, outside 5..25000",
-         "\"Start frequency:\" -5: the value lies outside 5..25000 Hz"},
-        {"START_FREQ", "3", "Start frequency:", "3", false, "START_FREQ holds 3, outside 5..25000",
-         "\"Start frequency:\" 3: the value lies outside 5..25000 Hz"},
+        {"START_FREQ", "-5", "Start frequency:", "-5", true, "START_FREQ -5 is read as 5",
+         "\"Start frequency:\" -5: stored as 5"},
+        {"START_FREQ", "3", "Start frequency:", "3", true, "START_FREQ 3 is read as 5",
+         "\"Start frequency:\" 3: stored as 5"},
         {"START_FREQ", "26000", "Start frequency:", "26000", false,
          "START_FREQ holds 26000, outside 5..25000",
          "\"Start frequency:\" 26000: the value lies outside 5..25000 Hz"},
@@ -521,13 +533,17 @@ TEST_F(ImportFile, TheMediaCopyAndTheImportTakeAndRefuseTheSameValues) {
         {"START_FREQ", "25000", "Start frequency:", "25000", false,
          "the stop frequency is below the start frequency",
          "\"Start frequency:\" 25000: the stop frequency is below the start frequency"},
-        {"END_FREQ", "60000", "End frequency:", "60000", false,
-         "END_FREQ holds 60000, outside 10..50000",
-         "\"End frequency:\" 60000: the value lies outside 10..50000 Hz"},
-        {"SWEEP_TIME", "0", "Sweep time:", "0.0", false, "SWEEP_TIME holds 0, outside 1..320",
-         "\"Sweep time:\" 0.0: the value lies outside 0.1..32.0 Sec"},
+        {"SWEEP_TIME", "0", "Sweep time:", "0.0", true, "SWEEP_TIME 0 is read as 42",
+         "\"Sweep time:\" 0.0: stored as 4.2"},
+        {"SWEEP_TIME", "321", "Sweep time:", "32.1", false, "SWEEP_TIME holds 321, outside 1..320",
+         "\"Sweep time:\" 32.1: the value lies outside 0.1..32.0 Sec"},
         {"DELAY_TIME", "-1", "Delay time:", "-1", false, "DELAY_TIME holds -1, outside 0..9999",
          "\"Delay time:\" -1: the value lies outside 0..9999 mSec"},
+        {"DELAY_TIME", "5abc", "Delay time:", "5abc", false,
+         "DELAY_TIME holds \"5abc\", which is not a number",
+         "\"Delay time:\" 5abc: the value is not a number"},
+        {"SEN_FREQ", "99999", "Sentivity test:", "99999", true, "SEN_FREQ 99999 is read as 20000",
+         "\"Sentivity test:\" 99999: stored as 20000"},
         {"START_FREQ", "5", "Start frequency:", "5", true, "", ""},
         // The station's rate reaches 30000 Hz: every load limits the end to
         // it, and a station of a higher rate sweeps on.

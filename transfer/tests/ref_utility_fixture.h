@@ -69,13 +69,13 @@ class RefUtilityTest : public TransferTest {
         add_record(g_adaptive.ai_curve_table, "r0" + padded, seed + 1);
     }
 
-    // A record of the key, its second field holding the value.
+    // A record of the key, its first point holding the value.
     static void add_record(dbase::Table* t, const std::string& key, int value) {
         ASSERT_NE(t, nullptr);
         ASSERT_FALSE(dbase::failed(t->append_start()));
         t->blank();
         t->field("TYPE")->assign(key);
-        t->field(2)->assign_long(value);
+        t->field("DATA1")->assign(std::to_string(value));
         ASSERT_FALSE(dbase::failed(t->append()));
         ASSERT_FALSE(dbase::failed(t->flush()));
     }

@@ -435,10 +435,10 @@ TEST_F(MediaCopy, ATypeNameThatIsNoNameIsNotCopied) {
 }
 
 // A type that a reader or the type-text import would refuse stays out of the
-// copy, judged on the values as the set stores them (a start of 3 Hz, which
-// the reader would take as 5); the others of the set are copied, and one box
-// lists what was left out and why. What the readers mend in a copied type
-// goes to the change log.
+// copy, judged by the fields' domains on the values as the set stores them;
+// the others of the set are copied, and one box lists what was left out and
+// why. What the readers mend in a copied type (a start of 3 Hz read as 5, as
+// the import stores it) goes to the change log.
 TEST_F(MediaCopy, ATypeTheImportWouldRefuseIsLeftOutAndTheRestCopied) {
     for (const char* name : {"ALPHA", "BETA", "DELTA", "EPSILON", "ETA", "GAMMA", "ZETA"})
         store(name, 1);
@@ -459,21 +459,25 @@ TEST_F(MediaCopy, ATypeTheImportWouldRefuseIsLeftOutAndTheRestCopied) {
               "These types of C:\\SETS\\LINE1.DBS were not copied:\n"
               "ALPHA: C:\\SETS\\LINE1.DBS: \"End frequency:\" 10: the stop frequency is below the "
               "start frequency\n"
-              "DELTA: C:\\SETS\\LINE1.DPS: R_START holds 40000, which does not fit its field "
-              "(-32768..32767)\n"
-              "EPSILON: C:\\SETS\\LINE1.DBS: START_FREQ holds 3, outside 5..25000\n"
+              "DELTA: C:\\SETS\\LINE1.DPS: R_START holds 40000, outside -1..9 (-1 (none) or a test "
+              "point up to POINT - 1)\n"
               "ETA: C:\\SETS\\LINE1.DBS: STAT_PATH \"ESCF\\\" names no drive\n"
               "GAMMA: C:\\SETS\\LINE1.DBS: START_FREQ holds 40000, outside 5..25000 (and 1 more)");
-    const std::vector<std::string> copied{kBeta, "ZETA        "};
+    const std::vector<std::string> copied{kBeta, "EPSILON     ", "ZETA        "};
     EXPECT_EQ(keys(g_typedb.tables.setup.table), copied);
     for (const NamedTable& t : ref_tables()) {
         for (const std::string& key : keys(t.table)) {
             const std::string name = key.size() == 14 ? key.substr(2) : key;
-            EXPECT_TRUE(name == kBeta || name == "ZETA        ") << t.name << " " << key;
+            EXPECT_TRUE(std::find(copied.begin(), copied.end(), name) != copied.end())
+                << t.name << " " << key;
         }
     }
     const std::string log = change_log();
-    EXPECT_EQ(count_of(log, "Current Type copy from a *.DBS file"), 2);
+    EXPECT_EQ(count_of(log, "Current Type copy from a *.DBS file"), 3);
+    EXPECT_EQ(count_of(log,
+                       "Type EPSILON copied from a media set: C:\\SETS\\LINE1.DBS: "
+                       "START_FREQ 3 is read as 5"),
+              1);
     EXPECT_EQ(count_of(log,
                        "Type ZETA copied from a media set: C:\\SETS\\LINE1.DBS: "
                        "END_FREQ 40000 is read as 30000"),
@@ -567,14 +571,14 @@ TEST_F(MediaCopy, AFieldFaultNamesItsRecord) {
     TypeSetup& t = g_typedb.loaded.setup;
     t.SWEEP_TIME[0] = 500;
     t.N_IN[0][0] = 100;
-    t.ai_count_x[0][0] = 100000000;
+    t.ai_count_x[0][0] = 600000;
     std::vector<std::pair<MediaKind, std::string>> found;
     for (const FieldFault& f : type_field_faults(g_typedb.loaded))
         found.emplace_back(f.record, f.what);
     EXPECT_EQ(found, (std::vector<std::pair<MediaKind, std::string>>{
                          {MEDIA_DBS, "SWEEP_TIME holds 500, outside 1..320"},
                          {MEDIA_DPS, "N_IN holds 100, which does not fit its field (-9..99)"},
-                         {MEDIA_DIS, "AI_NX0 holds 100000000, outside 0..99999999"}}));
+                         {MEDIA_DIS, "AI_NX0 holds 600000, outside 0..524415"}}));
 }
 
 TEST_F(MediaCopy, AStopAtAnyWriteLeavesTheTablesReadable) {

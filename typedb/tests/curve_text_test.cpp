@@ -47,8 +47,11 @@ TEST(CurveText, PointReading) {
                  {"    ", 0},
                  {"  12", 12},
                  {"4095", 4095},
-                 {"12x4", 12},
-                 {"-1  ", 0},
+                 {"+5  ", 5},
+                 // The check refuses these before a read: no leading digits are
+                 // taken for the number, and a sign reads as it says.
+                 {"12x4", 0},
+                 {"-1  ", -1},
                  // Past the scale a point is stored as read; four digits fit 16 bits.
                  {"9999", 9999}};
     for (const Case& c : cases) EXPECT_EQ(decode_point_text(c.text), c.value) << c.text;

@@ -78,7 +78,7 @@ TEST_F(PhSetupRecordTest, ReadRulesRepairStoredValues) {
         {"N_GAIN 30", {{"N_GAIN", 30}}, 500, [&] { EXPECT_EQ(t.N_GAIN[0][0], 17); }},
         {"H_LIMIT 25", {{"H_LIMIT", 25}}, 500, [&] { EXPECT_EQ(t.H_LIMIT[0][0], 18); }},
         {"H_LIMIT -3", {{"H_LIMIT", -3}}, 500, [&] { EXPECT_EQ(t.H_LIMIT[0][0], 12); }},
-        {"QR_HIGH -5", {{"QR_HIGH", -5}}, 500, [&] { EXPECT_DOUBLE_EQ(t.QR_HIGH[0][0], -0.5); }},
+        {"QR_HIGH 5", {{"QR_HIGH", 5}}, 500, [&] { EXPECT_DOUBLE_EQ(t.QR_HIGH[0][0], 0.5); }},
         {"T_DET 1, T_IN 3",
          {{"T_DET", 1}, {"T_IN", 3}},
          500,

@@ -2,6 +2,7 @@
 // A record held in memory, for the conversions between fields and members.
 
 #include <cctype>
+#include <climits>
 #include <cstdlib>
 #include <map>
 #include <span>
@@ -15,8 +16,8 @@ class RecordMap : public RecordIn, public RecordOut {
     using Value = std::variant<long, std::string>;
 
     RecordMap() = default;
-    // A record of the given layout, every field blank (numbers 0, texts
-    // blanks).
+    // A record of the given layout, every field blank (texts blanks, numbers
+    // 0, or the lowest the field takes where 0 lies outside its domain).
     explicit RecordMap(std::span<const FieldDef> layout) {
         for (const FieldDef& f : layout) {
             std::string name(f.name);
@@ -25,7 +26,7 @@ class RecordMap : public RecordIn, public RecordOut {
                 values[name] = std::string(f.length, ' ');
                 widths[name] = f.length;
             } else {
-                values[name] = 0L;
+                values[name] = f.lowest > 0 && f.lowest != LONG_MAX ? f.lowest : 0L;
             }
         }
     }

@@ -55,7 +55,7 @@ long ten_times_code(const RecordIn& r, const RecordIn* own) {
 
 constexpr FieldDef kLayout[] = {
     text("LABEL", 8, at<&Sample::label>).cleaned(upper_first),
-    num("COUNT", 3, at<&Sample::count>).rule(at_least_5).missing_as(2).upgrade_as(-1),
+    num("COUNT", 3, at<&Sample::count>).rule(at_least_5, "below 5: 5").missing_as(2).upgrade_as(-1),
     num("CODE", 4, at<&Sample::code>).converted(plus_base).missing_held(),
     num("LEVEL", 7, at<&Sample::level>).scaled(100).on_write(never_zero),
     num("SLOPE", 8, at<&Sample::slope>).times(10).truncated().upgrade_from(ten_times_code),
@@ -207,15 +207,15 @@ TEST_F(RecordTest, ANumberOutOfReachRefusesTheRecordAndStoresNothing) {
 }
 
 // A number stored as characters the engine would read as another number is
-// refused with its characters; blanks, a sign and the asterisks of a number
-// that did not fit read as they say.
+// refused with its characters, the asterisks of a number that did not fit
+// included; blanks and a sign read as they say.
 TEST_F(RecordTest, CharactersThatAreNoNumberRefuseTheRecord) {
     const struct {
         const char* stored;
         const char* refused;  // empty: read
     } cases[] = {
         {"5abc", "5abc"}, {"1.5", "1.5"}, {"- 5", "- 5"}, {"abcd", "abcd"}, {" 12 ", ""},
-        {"-12", ""},      {"+7", ""},     {"   ", ""},    {"****", ""},     {"12*", "12*"},
+        {"-12", ""},      {"+7", ""},     {"   ", ""},    {"****", "****"}, {"12*", "12*"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
@@ -258,10 +258,80 @@ TEST_F(RecordTest, HeldNumbersOutsideTheRangeOrTheFieldWidthAreFound) {
                          "COUNT holds 1000, which does not fit its field (-99..999)",
                          "LEVEL holds 10000000, which does not fit its field (-999999..9999999)",
                          "LIMIT holds 9500, outside 0..9000"}));
-    g_sample.count[0] = -99;
+    g_sample.count[0] = 5;
     g_sample.limit[0] = 0;
     g_sample.level[0] = -9999.99;
     EXPECT_TRUE(held_faults(kLayout, {.s = 0}).empty());
 }
 
 }  // namespace
+
+namespace {
+
+// The bounds the record's own LIMIT gives the KEPT field.
+std::optional<std::pair<long, long>> up_to_limit(const RecordIn& r, const RecordPlace&) {
+    const std::optional<long> limit = r.number("LIMIT", false);
+    if (!limit) return std::nullopt;
+    return std::pair{0L, *limit};
+}
+constexpr long kCodes[] = {0, 1, 3};
+constexpr FieldDef kDomains[] = {
+    num("LIMIT", 4, at<&Sample::limit>).within(0, 9000),
+    num("KEPT", 2, at<&Sample::kept>).bounded_by(up_to_limit, "0..LIMIT", true),
+    num("BASE", 1, at<&Sample::code>).one_of(kCodes),
+    num("COUNT", 3, at<&Sample::count>).or_else<10, 500, 42>(),
+};
+
+}  // namespace
+
+// A domain is a range, a list of values, or bounds the record's other values
+// give; a value outside is refused, or read as the field's repair says, named
+// with what the field held (blanks included).
+TEST_F(RecordTest, EachValueIsJudgedByItsFieldsDomain) {
+    struct Case {
+        const char* field;
+        RecordMap::Value stored;
+        const char* said;  // empty: read as stored
+    } cases[] = {
+        {"BASE", 3L, ""},
+        {"BASE", 2L, "BASE holds 2, not one of 0, 1, 3"},
+        {"KEPT", 40L, ""},
+        {"KEPT", 60L, "KEPT 60 is read as 50"},
+        {"KEPT", -1L, "KEPT -1 is read as 0"},
+        {"COUNT", 9L, "COUNT 9 is read as 42"},
+        {"COUNT", std::string("   "), "COUNT blank is read as 42"},
+        {"COUNT", std::string("***"), "COUNT holds \"***\", which is not a number"},
+        {"LIMIT", std::string("  50"), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        RecordMap r(kDomains);
+        r.set_number("LIMIT", 50);
+        r.set_number("COUNT", 100);
+        r.values[c.field] = c.stored;
+        const std::vector<FieldValue> found = check_record(r, kDomains, {.s = 0});
+        ASSERT_EQ(found.size(), *c.said ? 1u : 0u);
+        if (!found.empty()) {
+            EXPECT_EQ(describe(found[0]), c.said);
+        }
+    }
+    EXPECT_EQ(describe_domain(kDomains[1]), "0..LIMIT");
+    EXPECT_EQ(describe_domain(kDomains[2]), "one of 0, 1, 3");
+    EXPECT_EQ(describe_repair(kDomains[3]), "outside: 42");
+    EXPECT_EQ(describe_repair(kDomains[2]), "refused");
+    EXPECT_EQ(describe_repair(kDomains[1]), "outside: the nearer bound");
+}
+
+// A held value whose copy the read would repair is found with its repair, as
+// one it would refuse is.
+TEST_F(RecordTest, AHeldValueTheReadWouldChangeIsFound) {
+    g_sample.limit[0] = 50;
+    g_sample.kept[0] = 70;
+    g_sample.code[0] = 2;
+    g_sample.count[0] = 3;
+    std::vector<std::string> found;
+    for (const FieldValue& v : held_faults(kDomains, {.s = 0})) found.push_back(describe(v));
+    EXPECT_EQ(found,
+              (std::vector<std::string>{"KEPT 70 is read as 50", "BASE holds 2, not one of 0, 1, 3",
+                                        "COUNT 3 is read as 42"}));
+}

@@ -32,11 +32,13 @@ class RefusedType : public TablesTest {
         write_type_tables(kName);
     }
 
-    // The field of a type's record in V7SETUP or PH_SETUP, as stored characters.
+    // The field of a type's record in V7SETUP, V7F_AVE or PH_SETUP, as stored
+    // characters.
     static void poke(const std::string& table, const char* field, const char* stored,
                      const char* name = kName) {
-        dbase::Table* t =
-            table == "V7SETUP" ? g_typedb.tables.setup.table : g_typedb.tables.ph_setup.table;
+        dbase::Table* t = table == "V7SETUP"   ? g_typedb.tables.setup.table
+                          : table == "V7F_AVE" ? g_typedb.tables.f_ave.table
+                                               : g_typedb.tables.ph_setup.table;
         ASSERT_TRUE(seek_type(t, name));
         ASSERT_EQ(t->field(field)->assign(stored), dbase::Code::ok);
         ASSERT_FALSE(dbase::failed(t->flush()));
@@ -70,8 +72,18 @@ TEST_F(RefusedType, ANumberOutOfReachRefusesTheWholeTypeWithItsBox) {
         // range, what a user can enter.
         {"V7SETUP", "START_FREQ", "40000", "START_FREQ holds 40000, outside 5..25000"},
         {"V7SETUP", "START_FREQ", "65556", "START_FREQ holds 65556, outside 5..25000"},
-        {"V7SETUP", "F_VALUE", "99999",
-         "F_VALUE holds 99999, which does not fit its field (-32768..32767)"},
+        // What the values mean: a range code, a list of values, the words of
+        // a bit set, a curve code, a point of the sweep.
+        {"V7SETUP", "A_GAIN", "999", "A_GAIN holds 999, outside 0..17"},
+        {"V7SETUP", "A_VALID", "5", "A_VALID holds 5, not one of 0, 1"},
+        {"V7SETUP", "OUT_MUTE", "32", "OUT_MUTE holds 32, outside 0..31"},
+        {"V7SETUP", "RES_START", "500",
+         "RES_START holds 500, outside -1..499 (-1 (off) or a test point up to POINT - 1)"},
+        {"V7F_AVE", "TOL_1", "9999", "TOL_1 holds 9999, outside -1..4095"},
+        // A number too wide for its field, which a writer leaves as
+        // asterisks, is no number.
+        {"V7SETUP", "A_GAIN", "***", "A_GAIN holds \"***\", which is not a number"},
+        {"V7F_AVE", "TOL_1", "****", "TOL_1 holds \"****\", which is not a number"},
         // Beyond what the program lets a user enter.
         {"V7SETUP", "OUT_LEVEL2", "9500", "OUT_LEVEL2 holds 9500, outside 0..9000"},
         {"V7SETUP", "SWEEP_TIME", "321", "SWEEP_TIME holds 321, outside 1..320"},
@@ -80,7 +92,7 @@ TEST_F(RefusedType, ANumberOutOfReachRefusesTheWholeTypeWithItsBox) {
         {"V7SETUP", "DELAY_TIME", "-1", "DELAY_TIME holds -1, outside 0..9999"},
         // A record of another table refuses the type as well.
         {"PH_SETUP", "R_START", "40000",
-         "R_START holds 40000, which does not fit its field (-32768..32767)"},
+         "R_START holds 40000, outside -1..499 (-1 (none) or a test point up to POINT - 1)"},
         // Characters the engine would read as another number, as a curve
         // point's are refused: it would run as 5 and be saved as "   5".
         {"V7SETUP", "DELAY_TIME", "5abc", "DELAY_TIME holds \"5abc\", which is not a number"},
@@ -142,7 +154,7 @@ TEST_F(RefusedType, ACurvePointOffTheScaleOrNoNumberRefusesTheType) {
         {"V7CURVE", "ua", 12, "abcd", "ua point 12 (DATA1) holds \"abcd\", which is not a number"},
         {"V7CURVE", "lb", 60, "12ab", "lb point 60 (DATA2) holds \"12ab\", which is not a number"},
         {"PH_CURVE", "tl", 2, "- 5 ", "tl point 2 (DATA1) holds \"- 5\", which is not a number"},
-        {"PH_CURVE", "pu", 1, "+5  ", "pu point 1 (DATA1) holds \"+5\", which is not a number"},
+        {"PH_CURVE", "pu", 1, "+5  ", ""},
         {"V7CURVE", "ua", 12, " 7  ", ""},
         {"V7CURVE", "ua", 12, "4095", ""},
         {"V7CURVE", "la", 101, "9999", ""},
@@ -290,18 +302,21 @@ TEST_F(RefusedType, WiderFieldsThanDesignedAreRefusedByEveryReader) {
         return fields;
     };
     {
-        RawTable setup(ref("V7SETUP"), widened(setup_fields(), "SEN_FREQ"));
+        RawTable setup(ref("V7SETUP"), widened(setup_fields(), "DELAY_TIME"));
         RawTable fave(ref("V7F_AVE"), widened(fave_fields(), "TOL_1"));
-        RawTable s_ave(ref("V7S_AVE"), widened(s_ave_fields(), "SLP_START"));
+        RawTable s_ave(ref("V7S_AVE"), widened(s_ave_fields(), "SLP_HZPTS"));
         for (const char* name : {"W1", "W2", "W3"})
             setup.add({{"TYPE", name},
                        {"POINT", "500"},
                        {"START_FREQ", "20"},
                        {"END_FREQ", "20000"},
                        {"SWEEP_TIME", "30"},
-                       {"SEN_FREQ", name == std::string("W1") ? "3000000000" : "1000"}});
+                       {"A_MUX", "1"},
+                       {"B_MUX", "2"},
+                       {"D_MUX", "3"},
+                       {"DELAY_TIME", name == std::string("W1") ? "3000000000" : "0"}});
         fave.add({{"TYPE", "W2"}, {"TOL_1", "40000"}});
-        s_ave.add({{"TYPE", "W3"}, {"SLP_START", "-3000000000"}});
+        s_ave.add({{"TYPE", "W3"}, {"SLP_HZPTS", "-3000000000"}});
     }
     BoxScript open;
     open.answer(BoxAnswer::Yes);  // PH_SETUP is made
@@ -313,11 +328,9 @@ TEST_F(RefusedType, WiderFieldsThanDesignedAreRefusedByEveryReader) {
         const char* said;
     };
     const Case cases[] = {
-        {"W1", "V7SETUP",
-         "SEN_FREQ holds 3000000000, which does not fit its field (-2147483648..2147483647)"},
-        {"W2", "V7F_AVE", "TOL_1 holds 40000, which does not fit its field (-32768..32767)"},
-        {"W3", "V7S_AVE",
-         "SLP_START holds -3000000000, which does not fit its field (-2147483648..2147483647)"},
+        {"W1", "V7SETUP", "DELAY_TIME holds 3000000000, outside 0..9999"},
+        {"W2", "V7F_AVE", "TOL_1 holds 40000, outside -1..4095"},
+        {"W3", "V7S_AVE", "SLP_HZPTS holds -3000000000, outside 0..2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -243,13 +243,6 @@ TEST_F(SetupRecordTest, ReadRulesRepairStoredValues) {
              EXPECT_EQ(t.lin_log[0][0], 0);
              EXPECT_EQ(t.spl_scale[0][0], 1);
          }},
-        {"C_LIN_LOG 2",
-         {{"C_LIN_LOG", 2L}},
-         k192,
-         [&] {
-             EXPECT_EQ(t.lin_log[0][2], 2);
-             EXPECT_EQ(t.spl_scale[0][2], 0);
-         }},
         {"A_MUX 3", {{"A_MUX", 3L}}, k192, [&] { EXPECT_EQ(t.channel_options.MUX[0][0], 13); }},
         {"A_MUX 4", {{"A_MUX", 4L}}, k192, [&] { EXPECT_EQ(t.channel_options.MUX[0][0], 21); }},
         {"PULS_POS 2",
@@ -270,12 +263,13 @@ TEST_F(SetupRecordTest, ReadRulesRepairStoredValues) {
              EXPECT_EQ(t.sweep_slow[0], 1);
              EXPECT_EQ(t.process_output[0], 0);
          }},
+        // Process output alone, as the writer stores it, is kept.
         {"SWEEPSLOW 2",
          {{"SWEEPSLOW", 2L}},
          k192,
          [&] {
              EXPECT_EQ(t.sweep_slow[0], 0);
-             EXPECT_EQ(t.process_output[0], 0);
+             EXPECT_EQ(t.process_output[0], 1);
          }},
         {"OUT_MUTE 26 monitor on",
          {{"OUT_MUTE", 26L}},

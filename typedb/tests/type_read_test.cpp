@@ -6,14 +6,17 @@
 
 #include <cstddef>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "record_map.h"
 #include "table_fixture.h"
 #include "typedb/curve_buffers.h"
 #include "typedb/curve_text.h"
 #include "typedb/setup_record.h"
+#include "typedb/type_check.h"
 
 namespace {
 
@@ -142,6 +145,36 @@ TEST_F(TypeRead, ATypeReadAfterAnotherIsReadAsOnItsOwn) {
         EXPECT_TRUE(after.lower == alone.lower);
     }
     EXPECT_TRUE(boxes.shown().empty());
+}
+
+// The check of a load reads the type's records into a copy that starts from
+// the program's start values: what BARE's records leave unread is never
+// FULL's, so the check after FULL was read finds and reads what it finds and
+// reads of BARE alone (a media copy judges the copy's held values).
+TEST_F(TypeRead, TheChecksCopyStartsFromTheStartValuesNotTheTypeReadBefore) {
+    store_types();
+    auto check_bare = [] {
+        EXPECT_TRUE(seek_type(g_typedb.tables.setup.table, kBare));
+        return check_reference_type(kBare, 0, 0);
+    };
+    // What the copy would store of every table of a type.
+    auto stored = [](const TypeCheck& check) {
+        std::vector<std::map<std::string, RecordMap::Value>> records;
+        for (auto fields : {setup_fields(), fave_fields(), s_ave_fields(), ph_setup_fields()}) {
+            RecordMap r(fields);
+            write_record(r, fields, {check.read.get()});
+            records.push_back(r.values);
+        }
+        return records;
+    };
+    start_over();
+    const TypeCheck alone = check_bare();
+    start_over();
+    load(kFull, 0, 0);
+    const TypeCheck after = check_bare();
+    EXPECT_EQ(after.findings.size(), alone.findings.size());
+    EXPECT_TRUE(stored(after) == stored(alone)) << "a value of FULL in the copy of BARE";
+    EXPECT_NE(after.read->setup.WAKEUP[0], g_typedb.loaded.setup.WAKEUP[0]);
 }
 
 }  // namespace

@@ -1,0 +1,391 @@
+// One domain per stored field: every field of every table declares it, the
+// document of the domains follows the declarations, and every way a value
+// comes in (the table read, the media set, the type text) gives a value
+// below or above it, asterisks, letters and blanks the verdict the
+// declaration gives.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+#include "engine/sweep_plan.h"
+#include "platform/sys/files.h"
+#include "platform/sys/number_text.h"
+#include "ref_utility_fixture.h"
+#include "transfer/export.h"
+#include "transfer/field_domains.h"
+#include "transfer/import.h"
+#include "transfer/tests/import_fixture.h"
+#include "transfer/type_values.h"
+#include "typedb/setup_record.h"
+#include "typedb/tests/record_map.h"
+#include "typedb/type_check.h"
+
+namespace {
+
+const std::string kName = "WALK        ";
+
+// What the rules of a table need of the station, as the loads give it.
+const void* station_of(const RefTableInfo& table) {
+    static const SetupReadContext setup{max_frequency(), system_select_per_type()};
+    static const int base = phase_delay_base();
+    if (std::string_view(table.name) == "V7SETUP") return &setup;
+    if (std::string_view(table.name) == "PH_SETUP") return &base;
+    return nullptr;
+}
+
+TEST(FieldDomains, EveryFieldDeclaresItsDomainOrWhyItHasNone) {
+    for (const RefTableInfo* table : type_table_infos()) {
+        for (const FieldDef& f : table->fields) {
+            SCOPED_TRACE(std::string(table->name) + " " + f.name);
+            if (f.type == 'C') {
+                EXPECT_TRUE(f.unit && *f.unit) << "a text field says what it holds";
+                continue;
+            }
+            EXPECT_TRUE(f.has_domain()) << "no bound and no reason why";
+            EXPECT_FALSE(f.unbounded && (f.lowest != LONG_MIN || f.values))
+                << "a bound and a reason for none";
+            EXPECT_FALSE(f.read_rule && f.repair == FieldDef::Repair::none)
+                << "a repair that says nothing of what it does";
+        }
+    }
+}
+
+// A repair takes a value outside the domain in and leaves one inside alone:
+// every value of a range or list comes through it unchanged.
+TEST(FieldDomains, ARepairLeavesEveryValueOfTheDomainAlone) {
+    auto loaded = std::make_unique<LoadedType>();
+    set_setup_start_values(loaded->setup);
+    loaded->setup.POINT[0] = MAX_POINTS;
+    const RecordMap none;
+    for (const RefTableInfo* table : type_table_infos()) {
+        const RecordPlace place{loaded.get(), 0, 0, station_of(*table)};
+        for (const FieldDef& f : table->fields) {
+            // What the read takes for the station's rate lies inside the
+            // domain, and the field keeps it.
+            if (f.type != 'N' || !f.read_rule || f.for_the_rate || f.lowest == LONG_MIN ||
+                f.highest == LONG_MAX)
+                continue;
+            SCOPED_TRACE(std::string(table->name) + " " + f.name);
+            const long step = std::max(1L, (f.highest - f.lowest) / 997);
+            for (long v = f.lowest; v <= f.highest; v += step) {
+                if (f.values &&
+                    std::find(f.values, f.values + f.value_count, v) == f.values + f.value_count)
+                    continue;
+                const FieldValue judged = judge_number(f, v, none, place);
+                ASSERT_FALSE(judged.refused() || judged.repaired())
+                    << v << ": " << describe(judged);
+            }
+            for (long v : {f.lowest - 1, f.highest + 1}) {
+                const FieldValue judged = judge_number(f, v, none, place);
+                EXPECT_TRUE(judged.refused() || judged.repaired()) << v;
+            }
+        }
+    }
+}
+
+// The document of the domains is made from the declarations: a stale one
+// fails here, and Z950_WRITE_FIELD_DOMAINS=1 rewrites it.
+TEST(FieldDomains, TheDocumentIsCurrent) {
+    const std::string path = std::string(Z950_SOURCE_DIR) + "/docs/field-domains.md";
+    const std::string made = field_domains_document();
+    if (const char* write = std::getenv("Z950_WRITE_FIELD_DOMAINS"); write && *write == '1') {
+        std::ofstream out(path, std::ios::binary);
+        out << made;
+        ASSERT_TRUE(out.good()) << path;
+    }
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in.good()) << path;
+    const std::string kept{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_TRUE(kept == made) << path << " is stale: run this test with "
+                              << "Z950_WRITE_FIELD_DOMAINS=1 and commit the file";
+}
+
+// What a way in made of a value: refused with the message, or read as a
+// value (in stored units).
+struct Verdict {
+    bool refused = false;
+    long read = 0;
+    std::string said;  // the refusal's or the repair's words
+};
+
+class WalkTest : public RefUtilityTest {
+  public:
+    void SetUp() override {
+        RefUtilityTest::SetUp();
+        ASSERT_TRUE(sys::make_dirs("C:\\SETS"));
+        store("WALK", 1);
+        // The start's and the sweep's values as the loads read them.
+        BoxScript boxes;
+        ASSERT_EQ(load_type_for_export(g_typedb.loaded, "WALK"), 0)
+            << (boxes.shown().empty() ? "" : boxes.shown()[0].text);
+        const std::string padded = padded_type_name("WALK");
+        write_type_tables(padded.c_str());
+    }
+
+    static dbase::Table* table_of(const RefTableInfo& t) { return *t.main.table; }
+
+    // The characters of the type's field in a reference table.
+    static std::string field_text(const RefTableInfo& t, const char* field) {
+        EXPECT_TRUE(seek_type(table_of(t), kName));
+        return table_of(t)->field(field)->text();
+    }
+    static void poke(const RefTableInfo& t, const char* field, const std::string& text) {
+        ASSERT_TRUE(seek_type(table_of(t), kName));
+        ASSERT_EQ(table_of(t)->field(field)->assign(text), dbase::Code::ok);
+        ASSERT_FALSE(dbase::failed(table_of(t)->flush()));
+    }
+
+    // The declaration's verdict on the characters, with the type's other
+    // values as its records hold them.
+    static Verdict expected(const RefTableInfo& t, const FieldDef& f) {
+        const TableRecord record(table_of(t));
+        EXPECT_TRUE(seek_type(table_of(t), kName));
+        auto loaded = std::make_unique<LoadedType>();
+        loaded->setup.POINT[0] = g_typedb.loaded.setup.POINT[0];
+        const std::vector<FieldValue> found =
+            check_record(record, t.fields, {loaded.get(), 0, 0, station_of(t)});
+        for (const FieldValue& v : found)
+            if (std::string_view(v.field) == f.name) return {v.refused(), v.read, describe(v)};
+        return {false, record.number(f.name, false).value_or(0), ""};
+    }
+
+    // The held value of the field as its table would store it.
+    static long stored_value(const RefTableInfo& t, const FieldDef& f) {
+        RecordMap r(t.fields);
+        write_record(r, std::span(&f, 1), {&g_typedb.loaded, 0, 0, station_of(t)});
+        return r.number(f.name).value_or(0);
+    }
+
+    // Whether the type's sweep, as its stored start, stop and points read,
+    // can be planned.
+    static bool sweep_plans_as_stored() {
+        const TableRecord record(g_typedb.tables.setup.table);
+        EXPECT_TRUE(seek_type(g_typedb.tables.setup.table, kName));
+        const SetupReadContext cx{max_frequency(), system_select_per_type()};
+        auto read = [&](const char* name) {
+            const FieldDef& f = *find_field(setup_fields(), name);
+            return judge_number(f, record.number(name, false).value_or(0), record,
+                                {&g_typedb.loaded, 0, 0, &cx})
+                .read;
+        };
+        return sweep_plans(static_cast<std::int16_t>(read("START_FREQ")),
+                           static_cast<std::int32_t>(read("END_FREQ")),
+                           static_cast<std::int16_t>(read("POINT")));
+    }
+
+    static std::string waiting_repairs() {
+        std::string out;
+        for (const changelog::RepairLine& line : g_app.repairs_waiting) out += line.text + "\n";
+        return out;
+    }
+
+    // The Setup load of the type.
+    static Verdict table_read(const RefTableInfo& t, const FieldDef& f) {
+        g_app.repairs_waiting.clear();
+        g_app.repairs_named.clear();
+        BoxScript boxes;
+        boxes.answer(BoxAnswer::Ok);
+        Verdict v;
+        v.refused = read_setup_of_type(kName.c_str(), 0, 0) != 0;
+        if (v.refused) {
+            v.said = boxes.shown().empty() ? "" : boxes.shown()[0].text;
+            return v;
+        }
+        // The phase table's own reader reads its values into the type.
+        if (std::string_view(t.name) == "PH_SETUP") read_ph_setup_record(kName.c_str(), 0, 0);
+        if (std::string_view(t.name) == "V7F_AVE") read_fave_record(kName.c_str(), 0, 0);
+        if (std::string_view(t.name) == "V7S_AVE") read_s_ave_record(kName.c_str(), 0, 0);
+        if (std::string_view(t.name) == "AI_SETUP")
+            read_ai_setup_record(g_typedb.loaded, kName.c_str(), 0);
+        v.read = stored_value(t, f);
+        v.said = waiting_repairs();
+        return v;
+    }
+
+    // From Media's judgement of the type on the set.
+    Verdict media_read() const {
+        BoxScript boxes;
+        EXPECT_TRUE(open_media_set(base));
+        // The set's setup table stands on the type's record, as the copy's.
+        dbase::Table* dbs = media_table(MEDIA_DBS);
+        for (long r = 1; r <= dbs->record_count(); ++r)
+            if (dbs->go(r) == dbase::Code::ok && dbs->field("TYPE")->text() == kName) break;
+        const MediaTypeCheck check = check_media_type(kName, base);
+        close_media_set();
+        Verdict v;
+        for (const std::string& fault : check.faults) v.said += fault + "\n";
+        v.refused = !check.faults.empty();
+        for (const std::string& repair : check.repairs) v.said += repair + "\n";
+        return v;
+    }
+
+    const std::string base = "C:\\SETS\\WALK";
+    const std::string text_path = "C:\\HOME\\WALK.TXT";
+};
+
+// The values a walk tries of a field: below and above its domain (where the
+// field's width can hold them), one between the values of a list, asterisks,
+// letters and blanks.
+std::vector<std::string> trial_texts(const FieldDef& f, long lowest, long highest) {
+    std::vector<std::string> out;
+    auto add = [&](long v) {
+        const std::string text = std::to_string(v);
+        if (static_cast<int>(text.size()) <= f.length) out.push_back(text);
+    };
+    if (lowest != LONG_MIN) add(lowest - 1);
+    if (highest != LONG_MAX) add(highest + 1);
+    for (int i = 0; f.values && i + 1 < f.value_count; ++i)
+        if (f.values[i + 1] > f.values[i] + 1) {
+            add(f.values[i] + 1);
+            break;
+        }
+    out.push_back(std::string(static_cast<std::size_t>(f.length), '*'));
+    out.push_back(
+        f.length == 1
+            ? "x"
+            : ("5" + std::string(static_cast<std::size_t>(f.length - 1), 'x')).substr(0, 4));
+    out.push_back(std::string(static_cast<std::size_t>(f.length), ' '));
+    return out;
+}
+
+enum class Way { table, media, text };
+
+// Walks every numeric field the tables read with its trial values through
+// one way in, each against the verdict of the field's declaration.
+void walk(WalkTest& t, Way way) {
+    if (way == Way::media) {
+        BoxScript boxes;
+        boxes.answer(BoxAnswer::Ok);
+        write_media_set("WALK", t.base, nullptr);
+        ASSERT_TRUE(boxes.shown().empty()) << boxes.shown()[0].text;
+    }
+    std::string exported;
+    if (way == Way::text) {
+        ASSERT_TRUE(export_one_type_text(g_typedb.loaded, "WALK", t.text_path, 0, 0));
+        exported = sys::read_all(t.text_path).value_or("");
+    }
+    int fields = 0, cases = 0, imported = 0;
+    const std::vector<const RefTableInfo*> tables = type_table_infos();
+    for (std::size_t k = 0; k < tables.size(); ++k) {
+        const RefTableInfo* table = tables[k];
+        // The set's tables stand in the order of the reference tables.
+        const auto kind = static_cast<MediaKind>(k);
+        for (const FieldDef& f : table->fields) {
+            if (f.type != 'N' || !f.read || (!f.member && !f.read_hook)) continue;
+            // A line that writes the field's own number; the points are the
+            // count every curve row of the text follows.
+            const TextNumber* line = text_number(table->name, f.name);
+            if (way == Way::text &&
+                (!line || line->scale == 0 || std::string_view(f.name) == "POINT"))
+                continue;
+            ++fields;
+            const std::string kept = WalkTest::field_text(*table, f.name);
+            // The domain at the type's own values.
+            long lowest = f.lowest, highest = f.highest;
+            if (f.bounds) {
+                const TableRecord record(WalkTest::table_of(*table));
+                if (const auto b = f.bounds(record, {&g_typedb.loaded, 0, 0, station_of(*table)})) {
+                    lowest = std::max(lowest, b->first);
+                    highest = std::min(highest, b->second);
+                }
+            }
+            for (const std::string& text : trial_texts(f, lowest, highest)) {
+                SCOPED_TRACE(std::string(table->name) + " " + f.name + " \"" + text + "\"");
+                ++cases;
+                WalkTest::poke(*table, f.name, text);
+                const Verdict want = WalkTest::expected(*table, f);
+                EXPECT_TRUE(want.refused || !want.said.empty() ||
+                            text.find_first_not_of(' ') == std::string::npos)
+                    << "a value outside the domain is taken as it stands";
+                // A stop below the start is a sweep that cannot be planned:
+                // Run refuses it where it is used and Setup opens it to be
+                // mended, while the set's copy and the import, which plan
+                // the sweep to read the type, refuse it.
+                const bool unplanned = !want.refused && !WalkTest::sweep_plans_as_stored();
+                if (way == Way::table) {
+                    const Verdict read = WalkTest::table_read(*table, f);
+                    EXPECT_EQ(read.refused, want.refused) << read.said;
+                    EXPECT_NE(read.said.find(want.said), std::string::npos) << read.said;
+                    if (!want.refused) {
+                        EXPECT_EQ(read.read, want.read);
+                    }
+                }
+                WalkTest::poke(*table, f.name, kept);
+
+                if (way == Way::media) {
+                    poke_media_record(t.base, kind, kName, f.name,
+                                      [&](std::string) { return text; });
+                    const Verdict media = t.media_read();
+                    EXPECT_EQ(media.refused, want.refused || unplanned) << media.said;
+                    EXPECT_NE(media.said.find(unplanned ? std::string(kStopBelowStart) : want.said),
+                              std::string::npos)
+                        << media.said;
+                    poke_media_record(t.base, kind, kName, f.name,
+                                      [&](std::string) { return kept; });
+                }
+                if (way != Way::text) continue;
+
+                std::string value = text;
+                const sys::NumberText n = sys::read_number(text, sys::NumberForm::whole);
+                if (n.is_number()) value = written_value(*line, static_cast<long>(n.value));
+                // Blanks read as 0 in the unit of the line: a level of 0 dB.
+                const bool zero_written = n.is_blank() && line->offset != 0;
+                const std::string name = "W" + std::to_string(cases);
+                std::string block = replaced(exported, "WALK        ", padded_type_name(name));
+                block = replaced(block, "WALK", name);
+                const std::size_t at = block.find("\"" + std::string(line->label) + "\"");
+                ASSERT_NE(at, std::string::npos) << line->label;
+                const std::size_t from = block.find(',', at) + 1;
+                const std::size_t to = block.find_first_of(",\r\n", from);
+                block.replace(from, to - from, value);
+                ASSERT_TRUE(sys::write_all(t.text_path + ".in", block));
+                BoxScript boxes;
+                boxes.answer(BoxAnswer::Ok);
+                const bool in =
+                    !import_type_text_file(g_typedb.loaded, t.text_path + ".in").empty();
+                EXPECT_EQ(!in, want.refused || unplanned)
+                    << (boxes.shown().empty() ? "" : boxes.shown()[0].text);
+                if (!in || want.refused || unplanned) continue;
+                ++imported;
+                const std::string padded = padded_type_name(name);
+                ASSERT_TRUE(seek_type(WalkTest::table_of(*table), padded));
+                // What the read takes for the station's rate is stored as
+                // written.
+                EXPECT_EQ(
+                    TableRecord(WalkTest::table_of(*table)).number(f.name, false).value_or(-99999),
+                    zero_written ? std::lround(line->offset)
+                    : f.for_the_rate && n.value >= f.lowest && n.value <= f.highest
+                        ? static_cast<long>(n.value)
+                        : want.read);
+            }
+        }
+    }
+    std::printf("%d fields, %d values (%d imported)\n", fields, cases, imported);
+}
+
+// The Setup load of the stored type (the Run and Utility loads judge it by
+// the same check).
+TEST_F(WalkTest, TheTableReadGivesEveryFieldTheVerdictOfItsDomain) {
+    walk(*this, Way::table);
+}
+
+// From Media's judgement of the type on a set.
+TEST_F(WalkTest, TheMediaSetGivesEveryFieldTheVerdictOfItsDomain) {
+    walk(*this, Way::media);
+}
+
+// The type text's lines that carry a field's number, read by the import.
+TEST_F(WalkTest, TheTypeTextGivesEveryFieldTheVerdictOfItsDomain) {
+    walk(*this, Way::text);
+}
+
+}  // namespace
