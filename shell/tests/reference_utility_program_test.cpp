@@ -140,8 +140,9 @@ std::string with_record_added(std::string bytes, const std::string& name, const 
 }
 
 // A set from elsewhere holding a type whose end frequency lies below its
-// start and one stored with a start of -5 Hz (which a load would read as
-// 5): the copy from media leaves both out with a box and copies the rest.
+// start and one stored with a start of 26000 Hz (beyond any start a type
+// may have): the copy from media leaves both out with a box and copies the
+// rest.
 TEST(ReferenceUtilityProgram, ATypeTheImportWouldRefuseIsLeftOutOfTheCopy) {
     ProgramRun prog;
     StationCopy& st = prog.station;
@@ -155,7 +156,7 @@ TEST(ReferenceUtilityProgram, ATypeTheImportWouldRefuseIsLeftOutOfTheCopy) {
     ASSERT_TRUE(r.finished) << r.errors;
     ASSERT_EQ(r.exit_code, 0) << r.errors;
     st.put(kSet, with_record_added(st.get(kSet), "BAD-DEMO", "END_FREQ", "10"));
-    st.put(kSet, with_record_added(st.get(kSet), "BAD-START", "START_FREQ", "-5"));
+    st.put(kSet, with_record_added(st.get(kSet), "BAD-START", "START_FREQ", "26000"));
     ASSERT_EQ(dbf_records(st.get(kSet)).size(), 3u);
 
     // The box that lists what was left out comes before the menu again; it
