@@ -234,25 +234,28 @@ void new_type_defaults(LoadedType& loaded) {
     t.right_out_on[0] = 0;
 }
 
-void write_type(LoadedType& loaded, const char* name) {
-    write_fave_record(name);
-    write_s_ave_record(name);
+// The records of the type; the error of the first write that failed (the
+// writes end there), or nullptr.
+const char* write_type(LoadedType& loaded, const char* name) {
+    if (write_fave_record(name) == 1) return "ERROR in write V7F_AVE.DBF file";
+    if (write_s_ave_record(name) == 1) return "ERROR in write V7S_AVE.DBF file";
     auto_range_channels(loaded, 0, 0);
-    if (write_setup_record(name) == 1) show_error("ERROR in write V7SETUP.DBF file");
-    if (write_limit_curves(name) == 1) show_error("ERROR in write V7LIMIT?.DBF file");
-    auto curve = [&](int code) {
-        if (data_base_curve(name, 0, code, 1) == 1) show_error("ERROR in write V7CURVE.DBF file");
-    };
-    if (loaded.has_out_comp_curve[0][0] == 1) curve(1);
+    if (write_setup_record(name) == 1) return "ERROR in write V7SETUP.DBF file";
+    if (write_limit_curves(name) == 1) return "ERROR in write V7LIMIT?.DBF file";
+    std::vector<int> curves;
+    if (loaded.has_out_comp_curve[0][0] == 1) curves.push_back(1);
     if (loaded.has_master_curve[0][0] == 1) {
-        curve(21);
-        if (loaded.has_master_comp[0][0] == 1) curve(19);
-        if (loaded.has_master_test[0][0] == 1) curve(18);
+        curves.push_back(21);
+        if (loaded.has_master_comp[0][0] == 1) curves.push_back(19);
+        if (loaded.has_master_test[0][0] == 1) curves.push_back(18);
     }
-    if (loaded.has_comp_curve[0][0] == 1) curve(20);
-    if (loaded.has_best_fit == 1) curve(22);
-    if (write_ph_setup_record(name) == 1) show_error("ERROR in write PH_SETUP.DBF file");
-    if (write_ph_curves(name) == 1) show_error("ERROR in write PH_LIMIT.DBF file");
+    if (loaded.has_comp_curve[0][0] == 1) curves.push_back(20);
+    if (loaded.has_best_fit == 1) curves.push_back(22);
+    for (int code : curves)
+        if (data_base_curve(name, 0, code, 1) == 1) return "ERROR in write V7CURVE.DBF file";
+    if (write_ph_setup_record(name) == 1) return "ERROR in write PH_SETUP.DBF file";
+    if (write_ph_curves(name) == 1) return "ERROR in write PH_LIMIT.DBF file";
+    return nullptr;
 }
 
 struct FileAnswers {
@@ -410,16 +413,24 @@ std::vector<std::string> import_type_text_file(LoadedType& loaded, const std::st
             if (progress.close) progress.close();
             continue;
         }
-        write_type(loaded, name.c_str());
+        // From here one box says what failed and that the type was not imported.
+        change.tell_failure_myself();
+        const char* failed = write_type(loaded, name.c_str());
         if (progress.close) progress.close();
 
-        if (ai.found) {
+        if (!failed && ai.found) {
             if (write_ai_setup_record(loaded, name.c_str()) == 1)
-                show_error("ERROR in write AI_SETUP.DBF file");
-            if (write_ai_curves(loaded, name.c_str()) == 1)
-                show_error("ERROR in write AI_LIMIT.DBF file");
+                failed = "ERROR in write AI_SETUP.DBF file";
+            else if (write_ai_curves(loaded, name.c_str()) == 1)
+                failed = "ERROR in write AI_LIMIT.DBF file";
         }
-        if (!change.finish()) continue;
+        // A type is imported whole or not at all, and one box says which.
+        if (failed) change.undo();
+        if (failed || !change.finish()) {
+            show_error(std::string(failed ? failed : "") + (failed ? "\n" : "") +
+                       change.not_made("Type " + name + " was not imported from " + path));
+            continue;
+        }
         imported.push_back(name);
     }
     return imported;

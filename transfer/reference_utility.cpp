@@ -126,11 +126,14 @@ std::string joined(const std::vector<std::string>& lines, const char* between) {
     return text;
 }
 
-void pack_and_flush(std::initializer_list<dbase::Table*> tables) {
+// False when a table could not be packed or flushed.
+bool pack_and_flush(std::initializer_list<dbase::Table*> tables) {
+    bool ok = true;
     for (dbase::Table* t : tables)
-        if (t) t->pack();
+        if (t) ok = !dbase::failed(t->pack()) && ok;
     for (dbase::Table* t : tables)
-        if (t) t->flush();
+        if (t) ok = !dbase::failed(t->flush()) && ok;
+    return ok;
 }
 
 void rename_key(dbase::Table* table, const std::string& from, const std::string& to) {
@@ -230,6 +233,7 @@ bool rename_type_as(LoadedType& loaded, const char* old_in, const char* new_in) 
         !changelog::write_change_log(loaded, old_name.c_str(), changelog::REASON_RENAME,
                                      new_name.c_str(), 0, 0))
         return false;
+    change.tell_failure_myself();
 
     rename_key(g_typedb.tables.setup.table, old_name, new_name);
     rename_curves(g_typedb.tables.curve.table, type_curve_tags(), old_name, new_name);
@@ -249,7 +253,10 @@ bool rename_type_as(LoadedType& loaded, const char* old_in, const char* new_in) 
     rename_curves(ai_curve, ai_curve_tags(), old_name, new_name);
     for (dbase::Table* t : {ai_setup, ai_curve})
         if (t) t->flush();
-    return change.finish();
+    if (change.finish()) return true;
+    show_error(change.not_made(
+        fmt("Type \"%s\" was not renamed to \"%s\"", trimmed(old_name), trimmed(new_name))));
+    return false;
 }
 
 int delete_types_matching(LoadedType& loaded, const char* pattern_in) {
@@ -308,6 +315,8 @@ int delete_types_matching(LoadedType& loaded, const char* pattern_in) {
     scope.names = names;
     TypeChange change(ChangeKind::del, std::move(scope));
     if (!change.begun()) return 0;
+    // One box says what failed and that nothing was deleted.
+    change.tell_failure_myself();
     changelog::open_log_copies();
     std::set<std::string> kept;
     for (const std::string& name : names) {
@@ -341,18 +350,23 @@ int delete_types_matching(LoadedType& loaded, const char* pattern_in) {
     delete_matches(MEDIA_DBS);
     delete_matches(MEDIA_DBC);
     delete_matches(MEDIA_DBA);
-    pack_and_flush({g_typedb.tables.f_ave.table});
+    bool packed = pack_and_flush({g_typedb.tables.f_ave.table});
     delete_matches(MEDIA_DBN);
-    pack_and_flush({g_typedb.tables.s_ave.table});
+    packed = pack_and_flush({g_typedb.tables.s_ave.table}) && packed;
     delete_matches(MEDIA_DPS);
     delete_matches(MEDIA_DPC);
-    pack_and_flush({g_typedb.tables.ph_setup.table, g_typedb.tables.ph_curve.table});
+    packed =
+        pack_and_flush({g_typedb.tables.ph_setup.table, g_typedb.tables.ph_curve.table}) && packed;
     delete_matches(MEDIA_DIS);
     delete_matches(MEDIA_DIC);
-    pack_and_flush({g_adaptive.ai_setup_table, g_adaptive.ai_curve_table});
-    pack_and_flush({g_typedb.tables.setup.table, g_typedb.tables.curve.table});
+    packed = pack_and_flush({g_adaptive.ai_setup_table, g_adaptive.ai_curve_table}) && packed;
+    packed = pack_and_flush({g_typedb.tables.setup.table, g_typedb.tables.curve.table}) && packed;
     changelog::close_log_copies();
-    if (!change.finish()) return 0;
+    if (!packed) change.undo();
+    if (!packed || !change.finish()) {
+        show_error(change.not_made(fmt("\"%s\" was not deleted", pattern)));
+        return 0;
+    }
     return static_cast<int>(names.size() - kept.size());
 }
 
@@ -555,23 +569,25 @@ int copy_types_from_media(LoadedType& loaded, const char* pattern, const std::st
         if (!change.begun() || !changelog::write_change_log(loaded, target.c_str(),
                                                             changelog::REASON_MEDIA_COPY, "", 1, 0))
             return;
+        // A type is copied whole or not at all, and one box says which.
+        change.tell_failure_myself();
 
         const bool overwrite =
             choice == 3 || (choice == 2 && seek_type(g_typedb.tables.setup.table, target));
-        if (overwrite && seek_type(g_typedb.tables.setup.table, target)) {
-            copy_record_fields(dbs, g_typedb.tables.setup.table);
-            g_typedb.tables.setup.table->field("TYPE")->assign(target);
-            g_typedb.tables.setup.table->flush();
+        dbase::Table* setup = g_typedb.tables.setup.table;
+        const char* failed = nullptr;
+        if (overwrite && seek_type(setup, target)) {
+            copy_record_fields(dbs, setup);
+            setup->field("TYPE")->assign(target);
+        } else if (dbase::failed(setup->append_start())) {
+            failed = "ERROR in append -.DBF file";
         } else {
-            if (dbase::failed(g_typedb.tables.setup.table->append_start()))
-                show_error("ERROR in append -.DBF file");
-            copy_record_fields(dbs, g_typedb.tables.setup.table);
-            g_typedb.tables.setup.table->field("TYPE")->assign(target);
-            if (dbase::failed(g_typedb.tables.setup.table->append()))
-                show_error("ERROR in append -.DBF file");
-            g_typedb.tables.setup.table->flush();
+            copy_record_fields(dbs, setup);
+            setup->field("TYPE")->assign(target);
+            if (dbase::failed(setup->append())) failed = "ERROR in append -.DBF file";
         }
-        using Copy = void (*)(const char*, const char*, dbase::Table*, dbase::Table*);
+        if (!failed && dbase::failed(setup->flush())) failed = "ERROR in append -.DBF file";
+        using Copy = const char* (*)(const char*, const char*, dbase::Table*, dbase::Table*);
         struct Pair {
             MediaKind kind;
             Copy append, put;
@@ -586,14 +602,21 @@ int copy_types_from_media(LoadedType& loaded, const char* pattern, const std::st
             {MEDIA_DIC, append_ai_curves_as, put_ai_curves_as},
         };
         for (const Pair& p : kPairs) {
-            if (!g_transfer.media.usable[p.kind]) continue;
+            if (failed || !g_transfer.media.usable[p.kind]) continue;
             if (open_media_table(p.kind, base) != 0) continue;
             if (open_media_index(p.kind, temp_index(p.kind)) == 0)
-                (overwrite ? p.put : p.append)(source.c_str(), target.c_str(), media_table(p.kind),
-                                               reference_table(p.kind));
+                failed = (overwrite ? p.put : p.append)(
+                    source.c_str(), target.c_str(), media_table(p.kind), reference_table(p.kind));
             close_media_table(p.kind);
         }
-        if (change.finish() && !check.repairs.empty())
+        if (failed) change.undo();
+        if (failed || !change.finish()) {
+            show_error(std::string(failed ? failed : "") + (failed ? "\n" : "") +
+                       change.not_made("Type " + trimmed(target) + " was not copied from " +
+                                       media_file_name(base, ".DBS")));
+            return;
+        }
+        if (!check.repairs.empty())
             changelog::write_log_note(
                 g_app.home_path, "Type " + trimmed(target) +
                                      " copied from a media set: " + joined(check.repairs, "; "));
