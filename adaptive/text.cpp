@@ -234,12 +234,11 @@ std::string ai_text_path(std::string_view text_path) {
     return p;
 }
 
-bool export_ai_text(const LoadedType& loaded, int first, const std::string& path,
-                    int delimiter_option, int line_length_option) {
+void export_ai_text(const LoadedType& loaded, int first, std::string& out, int delimiter_option,
+                    int line_length_option) {
     const char d = delimiter_option == 1 ? ';' : ',';
     const bool limited = line_length_option == 1;
     const int n = std::clamp<int>(loaded.setup.POINT[0], 0, AI_POINTS);
-    std::string out;
     if (first == 1) out += "\"Ai-Export Utility ver. 1.0\"\r\n\r\n";
     put(out, "\"Type:\"%c\"%s\"\r\n", d, loaded.type_name[0]);
     put(out, "\"Ai mode:\"%c\"%s\"\r\n", d, flag_text(loaded.setup.AI_ON[0]));
@@ -264,16 +263,6 @@ bool export_ai_text(const LoadedType& loaded, int first, const std::string& path
         }
     }
     out += "\r\n\r\n\r\n";
-
-    if (first == 1) {
-        std::FILE* f = sys::open_file(path, "wb");
-        if (!f) return false;
-        std::fclose(f);
-    }
-    std::FILE* f = sys::open_file(path, "ab");
-    if (!f) return false;
-    const bool written = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-    return std::fclose(f) == 0 && written;
 }
 
 void load_ai_for_export(LoadedType& loaded, const char* type_name) {

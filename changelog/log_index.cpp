@@ -99,7 +99,8 @@ std::string index_record(const LogEntryRef& entry) {
 bool write_log_index(const std::string& path, const std::vector<LogEntryRef>& entries) {
     std::string bytes;
     for (const LogEntryRef& e : entries) bytes += index_record(e);
-    return sys::write_all(path, bytes);
+    // Beside the old index until whole: a stop never leaves one cut short.
+    return sys::replace_whole(path, path + "~", bytes, "wb") == sys::WholeWrite::done;
 }
 
 bool find_in_log_index(const std::string& path, std::string_view name, std::string_view stamp,

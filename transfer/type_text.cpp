@@ -402,27 +402,9 @@ std::string format_type_text(LoadedType& loaded, int first, char s, int line_len
     return o;
 }
 
-bool export_type_text(LoadedType& loaded, int first, const std::string& path, int delimiter_choice,
+bool export_type_text(LoadedType& loaded, int first, std::string& out, int delimiter_choice,
                       int line_length_choice) {
     if (refuse_unplanned_sweep(loaded, 0)) return false;
-    const std::string text =
-        format_type_text(loaded, first, delimiter_choice == 1 ? ';' : ',', line_length_choice);
-    bool written = false;
-    errno = 0;
-    std::FILE* f = nullptr;
-    if (first == 1) {
-        f = sys::open_file(path, "wb");
-        if (f && std::fclose(f) != 0)
-            f = nullptr;
-        else if (f)
-            f = sys::open_file(path, "ab");
-    } else {
-        f = sys::open_file(path, "ab");
-    }
-    if (f) {
-        written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-        written = std::fclose(f) == 0 && written;
-    }
-    if (!written) show_error("Error writing file " + path + sys::reason_line(errno));
-    return written;
+    out += format_type_text(loaded, first, delimiter_choice == 1 ? ';' : ',', line_length_choice);
+    return true;
 }

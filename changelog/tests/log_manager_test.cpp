@@ -7,6 +7,7 @@
 #include "changelog/log_manager.h"
 #include "entry_fixture.h"
 #include "platform/sys/bytes.h"
+#include "platform/sys/testing/file_size_limit.h"
 #include "settings/access_codes.h"
 #include "settings/code_prompts.h"
 #include "typedb/table_groups.h"
@@ -121,6 +122,28 @@ TEST_F(LogFileTest, ALogNotWrittenYetIsEmptyAndOneThatCannotBeReadIsNamed) {
                                           0),
               0u)
         << boxes.shown()[0].text;
+}
+
+// The index of an earlier log is never read for the log shown: where the new
+// one cannot be written (a full disk), no index is left, and no part of one.
+TEST_F(LogFileTest, AnIndexThatCannotBeWrittenLeavesNoneOfAnEarlierLog) {
+    write_log(kLog.substr(kLog.find("\r\nDate: 04")));
+    LogTree tree;
+    std::string caption;
+    ASSERT_TRUE(build_log_tree(home(), tree, caption));
+    ASSERT_EQ(sys::file_size("C:\\HOME\\LOG\\V7_LOG.BIN"), 3u * kIndexRecordSize);
+    write_log(kLog);
+    {
+        sys::testing::FileSizeLimit full(3 * kIndexRecordSize + 10);
+        ASSERT_TRUE(build_log_tree(home(), tree, caption));
+    }
+    EXPECT_EQ(tree.types.size(), 2u);
+    EXPECT_FALSE(sys::file_exists("C:\\HOME\\LOG\\V7_LOG.BIN"));
+    EXPECT_FALSE(sys::file_exists("C:\\HOME\\LOG\\V7_LOG.BIN~"));
+    LogEntryRef entry;
+    std::string text;
+    EXPECT_FALSE(read_log_entry(home(), "#Global#", "26/04/01 10:00:00", entry, text));
+    EXPECT_EQ(text, "");
 }
 
 TEST_F(LogFileTest, TextPaneScrollsWithinTheText) {

@@ -357,8 +357,8 @@ bool write_all(std::string_view path, std::string_view bytes) {
     return ok;
 }
 
-WholeWrite replace_whole(std::string_view path, std::string_view work, std::string_view bytes,
-                         const char* mode, int* err) {
+WholeWrite write_work_file(std::string_view, std::string_view work, std::string_view bytes,
+                           const char* mode, int* err) {
     auto failed = [err](WholeWrite r, int e) {
         if (err) *err = e;
         return r;
@@ -370,11 +370,19 @@ WholeWrite replace_whole(std::string_view path, std::string_view work, std::stri
     int e = ok ? 0 : errno;
     ok = std::fclose(f) == 0 && ok;
     if (!ok && e == 0) e = errno;
-    ok = ok && replace_file(work, path) == 0;
-    if (!ok && e == 0) e = errno;
     if (ok) return WholeWrite::done;
     remove_file(work);
     return failed(WholeWrite::write_failed, e);
+}
+
+WholeWrite replace_whole(std::string_view path, std::string_view work, std::string_view bytes,
+                         const char* mode, int* err) {
+    const WholeWrite written = write_work_file(path, work, bytes, mode, err);
+    if (written != WholeWrite::done) return written;
+    if (replace_file(work, path) == 0) return WholeWrite::done;
+    if (err) *err = errno;
+    remove_file(work);
+    return WholeWrite::write_failed;
 }
 
 namespace detail {

@@ -99,6 +99,12 @@ enum class WholeWrite { done, cannot_create, write_failed };
 // takes the system's error number.
 WholeWrite replace_whole(std::string_view path, std::string_view work, std::string_view bytes,
                          const char* mode, int* err = nullptr);
+// Its first half, for files replaced together: each one's work file written
+// and flushed first, then each renamed over its file (replace_file), so that
+// a failure in writing leaves every one of them as it was. On failure the
+// work file goes.
+WholeWrite write_work_file(std::string_view path, std::string_view work, std::string_view bytes,
+                           const char* mode, int* err = nullptr);
 
 namespace detail {
 // Tests: called before each write of a file by the operations above, and by
