@@ -109,6 +109,18 @@ void show_in_area(QScrollArea* area, const QRect& r) {
     show(area->verticalScrollBar(), r.top(), r.bottom() + 1, view.height());
 }
 
+// A list shows whole rows, so that a list one row high shows one entry and
+// none of the next: its height in the template less what does not hold a
+// whole row, and never less than one row.
+int whole_rows_height(QListWidget* list, int height) {
+    const QSignalBlocker quiet(list);
+    list->addItem(QStringLiteral("X"));
+    const int row = std::max(1, list->sizeHintForRow(0));
+    delete list->takeItem(0);
+    const int frame = 2 * list->frameWidth();
+    return frame + row * std::max(1, (height - frame) / row);
+}
+
 // Static texts wrap as the templates' texts did, a word longer than the line included.
 class StaticText : public QLabel {
   public:
@@ -470,6 +482,8 @@ void Dialog::build() {
         }
         int height = u.y(t.cy);
         if (t.kind == ControlKind::ComboBox) height = std::min(height, cw->sizeHint().height());
+        if (t.kind == ControlKind::ListBox)
+            height = whole_rows_height(static_cast<QListWidget*>(cw), height);
         c->home = QRect(u.x(t.x), u.y(t.y), u.x(t.cx), height);
         cw->setGeometry(c->home);
         cw->setProperty(kIdProperty, id);
