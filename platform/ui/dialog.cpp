@@ -954,10 +954,12 @@ void Dialog::fit_text(int id, bool shrink) {
         std::min(screen.height() - frame.top() - frame.bottom(), screen.height() - 48);
     const int widest = t.width() + std::max(0, max_width - home_width_);
     const int highest = t.height() + std::max(0, max_height - home_height_);
-    // Wider only for a word longer than the line or a text taller than the screen.
+    // Wider first, up to the screen, for a line longer than the control, a
+    // word longer than the line or a text taller than the screen; wrapped then.
+    const int line = need(1 << 20).width();
     int width = t.width();
     const int step = std::max(4, QFontMetrics(widget()->font()).averageCharWidth() * 4);
-    while (width < widest && (word > width || n.height() > highest)) {
+    while (width < widest && (line > width || word > width || n.height() > highest)) {
         width = std::min(widest, width + step);
         n = need(width);
     }
