@@ -13,6 +13,7 @@
 #include "adaptive/tables.h"
 #include "platform/sys/files.h"
 #include "platform/sys/number_text.h"
+#include "platform/sys/text_lines.h"
 #include "typedb/typedb_state.h"
 
 namespace {
@@ -57,23 +58,18 @@ struct Line {
     std::vector<std::string_view> fields;
 };
 
-// A line without its line end.
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.remove_suffix(1);
-    return s;
-}
-
 // ';' when one stands among the first 40 characters of a line, else ','.
 char delimiter(std::string_view s) {
     return s.substr(0, 40).find(';') != std::string_view::npos ? ';' : ',';
 }
 
+// The line at `at` (a section's last line ends at the section's end).
 Line split_line(std::string_view text, std::size_t at, std::size_t end) {
     Line line;
-    line.begin = at;
-    std::size_t stop = text.find('\n', at);
-    line.end = stop == std::string_view::npos || stop >= end ? end : stop + 1;
-    const std::string_view s = trimmed(text.substr(at, line.end - at));
+    const std::optional<sys::TextLine> read = sys::line_at(text.substr(0, end), at);
+    line.begin = read ? read->begin : at;
+    line.end = read ? read->next : end;
+    const std::string_view s = read ? read->text : std::string_view();
     const char d = delimiter(s);
     std::size_t from = 0;
     while (true) {
@@ -162,8 +158,7 @@ struct SectionLines {
 
     int number(std::size_t at) const {
         return section.first_line +
-               static_cast<int>(std::count(text.begin() + static_cast<long>(section.begin),
-                                           text.begin() + static_cast<long>(at), '\n'));
+               sys::count_line_ends(text.substr(section.begin, at - section.begin));
     }
 };
 
@@ -249,12 +244,11 @@ std::string ai_text_path(std::string_view text_path) {
     return p;
 }
 
-bool export_ai_text(const LoadedType& loaded, int first, const std::string& path,
-                    int delimiter_option, int line_length_option) {
+void export_ai_text(const LoadedType& loaded, int first, std::string& out, int delimiter_option,
+                    int line_length_option) {
     const char d = delimiter_option == 1 ? ';' : ',';
     const bool limited = line_length_option == 1;
     const int n = std::clamp<int>(loaded.setup.POINT[0], 0, AI_POINTS);
-    std::string out;
     if (first == 1) out += "\"Ai-Export Utility ver. 1.0\"\r\n\r\n";
     put(out, "\"Type:\"%c\"%s\"\r\n", d, loaded.type_name[0]);
     put(out, "\"Ai mode:\"%c\"%s\"\r\n", d, flag_text(loaded.setup.AI_ON[0]));
@@ -279,16 +273,6 @@ bool export_ai_text(const LoadedType& loaded, int first, const std::string& path
         }
     }
     out += "\r\n\r\n\r\n";
-
-    if (first == 1) {
-        std::FILE* f = sys::open_file(path, "wb");
-        if (!f) return false;
-        std::fclose(f);
-    }
-    std::FILE* f = sys::open_file(path, "ab");
-    if (!f) return false;
-    const bool written = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-    return std::fclose(f) == 0 && written;
 }
 
 void load_ai_for_export(LoadedType& loaded, const char* type_name) {
@@ -317,18 +301,15 @@ AiTextFile::AiTextFile(const std::string& path) {
     // first section is its own.
     Section* open = nullptr;
     int number = 1;
-    for (std::size_t at = 0; at < text.size(); ++number) {
-        const std::size_t nl = text.find('\n', at);
-        const std::size_t end = nl == std::string_view::npos ? text.size() : nl + 1;
-        const std::string_view s = trimmed(text.substr(at, end - at));
+    for (auto line = sys::line_at(text, 0); line; line = sys::line_at(text, line->next), ++number) {
+        const std::string_view s = line->text;
         if (contains(search_label(s.substr(0, s.find(delimiter(s)))), "type")) {
-            if (open) open->end = at;
+            if (open) open->end = line->begin;
             const auto [it, added] =
-                sections_.try_emplace(section_type(split_line(text, at, text.size())),
-                                      Section{end, text.size(), number + 1});
+                sections_.try_emplace(section_type(split_line(text, line->begin, text.size())),
+                                      Section{line->next, text.size(), number + 1});
             open = added ? &it->second : nullptr;
         }
-        at = end;
     }
 }
 

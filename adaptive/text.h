@@ -16,12 +16,12 @@ struct LoadedType;
 // by "a" and "i" ("V7export.txt" gives "V7export.tai").
 std::string ai_text_path(std::string_view text_path);
 
-// Appends the section of the type of system 0 as held in memory; with
-// `first` 1 the file is emptied and begins with its header line. Delimiter
-// option 1: ';', else ','. Line-length option 1: curve rows break after
-// their 126th value. False when the file could not be written.
-bool export_ai_text(const LoadedType& loaded, int first, const std::string& path,
-                    int delimiter_option, int line_length_option);
+// Appends the section of the type of system 0 as held in memory to the text
+// of a companion file; with `first` 1 the text begins with the file's header
+// line. Delimiter option 1: ';', else ','. Line-length option 1: curve rows
+// break after their 126th value.
+void export_ai_text(const LoadedType& loaded, int first, std::string& out, int delimiter_option,
+                    int line_length_option);
 // The adaptive data of a stored type loaded into system 0 for its export:
 // averages of kinds without stored curves are 0, not another type's.
 void load_ai_for_export(LoadedType& loaded, const char* type_name);

@@ -96,6 +96,11 @@ struct AppState {
     std::vector<std::string> repairs_named;
     bool repair_log_open = false;
 
+    // The type entries of the change of stored types under way, until it is
+    // made (app/change_log_file.h).
+    bool holding_type_entries = false;
+    std::string held_type_entries;
+
     void reset() { *this = AppState{}; }
 };
 extern AppState g_app;

@@ -183,7 +183,7 @@ std::optional<PackedDib> read_bmp_file(std::FILE* stream, BmpRect* rect) {
     return dib;
 }
 
-int write_bmp_file(const PackedDib* block, std::FILE* stream) {
+int bmp_file_bytes(const PackedDib* block, std::string& out) {
     if (!block) return kBmpWriteNoBlock;
     const std::vector<std::uint8_t>& b = block->bytes;
     if (b.size() < 4) return kBmpWriteBadBlock;
@@ -213,11 +213,18 @@ int write_bmp_file(const PackedDib* block, std::FILE* stream) {
     put16(head + 8, 0);
     put32(head + 10, static_cast<std::uint32_t>(kBmpFileHeaderSize + kDibHeaderSize + table));
     h.write(head + kBmpFileHeaderSize);
-    std::size_t rest = static_cast<std::size_t>(table + image);
-    if (std::fwrite(head, 1, sizeof head, stream) != sizeof head) return kBmpWriteFailed;
-    if (rest != 0 && std::fwrite(b.data() + kDibHeaderSize, 1, rest, stream) != rest)
-        return kBmpWriteFailed;
+    out.append(reinterpret_cast<const char*>(head), sizeof head);
+    out.append(reinterpret_cast<const char*>(b.data() + kDibHeaderSize),
+               static_cast<std::size_t>(table + image));
     return kBmpWriteDone;
+}
+
+int write_bmp_file(const PackedDib* block, std::FILE* stream) {
+    std::string bytes;
+    const int result = bmp_file_bytes(block, bytes);
+    if (result != kBmpWriteDone) return result;
+    return std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size() ? kBmpWriteDone
+                                                                              : kBmpWriteFailed;
 }
 
 std::optional<std::size_t> dib_drawable_size(const std::uint8_t* header, std::size_t length) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <string>
 #include <vector>
 
 constexpr std::uint32_t kDibHeaderSize = 40;      // BITMAPINFOHEADER
@@ -74,6 +75,8 @@ constexpr int kBmpWriteNoBlock = 20;
 // Writes the block as a BMP file. A header that is not 40 bytes long writes
 // nothing and counts as done.
 int write_bmp_file(const PackedDib* block, std::FILE* stream);
+// The same file's bytes appended to `out`, for a file written whole.
+int bmp_file_bytes(const PackedDib* block, std::string& out);
 
 // Checks that a packed bitmap in `length` bytes at `header` holds its 40-byte
 // header, colour table and every pixel row, so that it can be drawn. Returns

@@ -1,7 +1,9 @@
 #include "app/change_log_file.h"
 
 #include <cerrno>
+#include <optional>
 
+#include "app/app_state.h"
 #include "app/dir_files.h"
 #include "platform/sys/date_stamp.h"
 #include "platform/sys/files.h"
@@ -26,8 +28,11 @@ void make_log_dir(std::string_view home) {
     sys::make_dir(sys::join(home, kLogFolder));
 }
 
-EntryWriter::EntryWriter(std::string_view home, std::string_view work_file)
-    : home_(home), work_path_(work_file), log_path_(log_file_path(home, kLogFileName)) {
+EntryWriter::EntryWriter(std::string_view home, std::string_view work_file, bool type_entry)
+    : home_(home),
+      work_path_(work_file),
+      log_path_(log_file_path(home, kLogFileName)),
+      type_entry_(type_entry) {
     log_ = open_change_log(home);
     if (!log_) {
         fail(log_path_, errno);
@@ -74,6 +79,13 @@ bool EntryWriter::commit() {
     work_ = nullptr;
     // An entry the work file did not take whole must not reach the log.
     if (write_error_ != 0) return fail(work_path_, write_error_);
+    if (type_entry_ && g_app.holding_type_entries) {
+        // As stored, CR LF and all: released, it goes to the log byte for byte.
+        const std::optional<std::string> entry = sys::read_all(work_path_);
+        if (!entry) return fail(work_path_, errno);
+        g_app.held_type_entries += *entry;
+        return true;
+    }
     work_ = sys::open_file(work_path_, "r");
     if (!work_) return fail(work_path_, errno);
     int c;
@@ -83,6 +95,35 @@ bool EntryWriter::commit() {
     if (std::ferror(work_)) return fail(work_path_, errno);
     if (!sys::flush_to_disk(log_)) return fail(log_path_, errno);
     return true;
+}
+
+void hold_type_entries() {
+    g_app.held_type_entries.clear();
+    g_app.holding_type_entries = true;
+}
+
+bool release_type_entries(std::string_view home, std::string* why) {
+    const std::string held = std::move(g_app.held_type_entries);
+    drop_type_entries();
+    if (held.empty()) return true;
+    int err = 0;
+    if (std::FILE* log = open_change_log(home)) {
+        // Whole or not at all: an entry cut short would run into the next.
+        const sys::AppendOutcome out = sys::append_whole(log, held);
+        if (out.result != sys::AppendResult::written) err = out.error != 0 ? out.error : EIO;
+        if (std::fclose(log) != 0 && err == 0) err = errno;
+    } else {
+        err = errno;
+    }
+    if (err == 0) return true;
+    if (why)
+        *why = station_file_name(home, log_file_path(home, kLogFileName)) + sys::reason_line(err);
+    return false;
+}
+
+void drop_type_entries() {
+    g_app.held_type_entries.clear();
+    g_app.holding_type_entries = false;
 }
 
 bool write_log_note(std::string_view home, std::string_view line, std::string* why) {

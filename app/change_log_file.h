@@ -37,7 +37,9 @@ void make_log_dir(std::string_view home);
 // writes go nowhere and commit appends nothing.
 class EntryWriter {
   public:
-    EntryWriter(std::string_view home, std::string_view work_file);
+    // `type_entry`: an entry of a change of stored types, which waits for the
+    // change to be made (hold_type_entries).
+    EntryWriter(std::string_view home, std::string_view work_file, bool type_entry = false);
     ~EntryWriter();
     EntryWriter(const EntryWriter&) = delete;
     EntryWriter& operator=(const EntryWriter&) = delete;
@@ -54,7 +56,7 @@ class EntryWriter {
     // Writes the closing line of asterisks and appends the whole work file to
     // the change log, byte for byte: an entry cut short at some byte would
     // lose its closing line and run into the next entry. True when the whole
-    // entry reached the disk.
+    // entry reached the disk, or waits whole among the entries held.
     bool commit();
 
   private:
@@ -65,9 +67,21 @@ class EntryWriter {
     std::string log_path_;
     std::string failure_;
     int write_error_ = 0;
+    bool type_entry_ = false;
 
     bool fail(const std::string& path, int err);
 };
+
+// A change of stored types holds its entries back until it is made
+// (typedb/type_change.h), so that the log names only what was done: from
+// hold_type_entries on, the type entries committed wait in memory;
+// release_type_entries appends them all at once, whole, and
+// drop_type_entries forgets them. Either ends the holding.
+void hold_type_entries();
+// True when the entries held reached the disk (none held: true); else the
+// log is as it was and `why`, when given, names the file and the reason.
+bool release_type_entries(std::string_view home, std::string* why = nullptr);
+void drop_type_entries();
 
 // A dated entry of one line, for what the program mended by itself (a cut
 // record, a rebuilt index). False when the entry did not reach the log; then

@@ -187,7 +187,7 @@ bool write_change_log(LoadedType& loaded, const char* type_name, int reason, con
     const bool is_new = !seek_type(g_typedb.tables.setup.table, type_name);
     const std::string stamp = make_entry_stamp();
 
-    EntryWriter out(g_app.home_path, kTypeWorkFile);
+    EntryWriter out(g_app.home_path, kTypeWorkFile, true);
     if (!out.alive()) {
         show_error(log_unwritable(out));
         return false;
@@ -224,9 +224,13 @@ bool write_change_log(LoadedType& loaded, const char* type_name, int reason, con
 
     if (e.changed_curves >= 1) {
         e.print("Backup setup made in LOG path    as:%s\n", stamp.c_str());
+        // The engine's reports of the copies go into the one box that says so.
+        dbase::HeldReports held;
         if (!make_type_backup(type_name, stamp.c_str(), log_tables_open)) {
-            show_error(format("Backup of type %s into the LOG tables failed.\nNothing was changed.",
-                              type_name));
+            std::string first = held.take();
+            if (!first.empty()) first += "\n";
+            show_error(format("Backup of type %s into the LOG tables failed.\n", type_name) +
+                       first + "Nothing was changed.");
             return false;
         }
     }

@@ -83,15 +83,18 @@ bool restore_open(LoadedType& loaded, std::string_view home, const std::string& 
         !write_change_log(loaded, type.c_str(), stored ? REASON_RESTORE_OVER : REASON_RESTORE_NEW,
                           "", 1, 0))
         return false;
+    change.tell_failure_myself();
     if (!has_backup(backup.c_str())) return false;
     if (!restore_type_records(backup.c_str(), type.c_str())) {
         // Half a restore is a wrong type: none at all is kept.
         change.undo();
-        show_error(format("Type %s was not restored from backup %s: it is as it was before.",
-                          type.c_str(), backup.c_str()));
+        show_error(change.not_made(
+            format("Type %s was not restored from backup %s", type.c_str(), backup.c_str())));
         return true;
     }
-    change.finish();
+    if (!change.finish())
+        show_error(change.not_made(
+            format("Type %s was not restored from backup %s", type.c_str(), backup.c_str())));
     return true;
 }
 
@@ -119,7 +122,9 @@ bool build_log_tree(std::string_view home, LogTree& tree, std::string& caption) 
     // shows its roots with nothing under them.
     const std::vector<LogEntryRef> entries =
         bytes ? parse_change_log(*bytes) : std::vector<LogEntryRef>{};
-    write_log_index(index_path(home), entries);
+    // An index of an earlier log would show another entry's text, and give
+    // Restore another backup: when the new one cannot be written, none.
+    if (!write_log_index(index_path(home), entries)) sys::remove_file(index_path(home));
     for (const LogEntryRef& e : entries) {
         if (e.name == kGlobalName) {
             tree.global_dates.push_back(date_label(e.stamp));

@@ -79,15 +79,20 @@ void calibrate(const GraphCall& call) {
         std::copy(kept_data.begin(), kept_data.end(), call.loaded.curves.input_data);
         return;
     }
+    change.tell_failure_myself();
     g_graphcmd_links.clear_ai_include_flags();
     if (g_typedb.tables.curve.table == nullptr ||
         data_base_curve(call.loaded.type_name[s], 0, 20, 1) == 1 ||
         dbase::failed(g_typedb.tables.curve.table->flush())) {
         change.undo();
-        show_fatal_error("-gfx2 1, ERROR in write V7CURVE.DBF file !!!");
+        show_fatal_error("-gfx2 1, ERROR in write V7CURVE.DBF file !!!\n" +
+                         change.not_made("The compensation curve was not stored"));
         return;
     }
-    change.finish();
+    if (!change.finish()) {
+        show_error(change.not_made("The compensation curve was not stored"));
+        return;
+    }
     compensate_with_reference(call.loaded, s, points, 0);
 }
 

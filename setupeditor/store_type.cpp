@@ -73,36 +73,64 @@ std::vector<std::int16_t*> working_curves(const LoadedType& loaded) {
 }
 
 // The change under way: a fatal write failure puts the type back first.
-TypeChange* g_change = nullptr;
+class ChangeUnderWay;
+ChangeUnderWay* g_change = nullptr;
 
+// One box says what failed first (the file and the system's reason), what
+// was not done and where the type stands; the engine's own reports wait.
 class ChangeUnderWay {
   public:
-    ChangeUnderWay(ChangeKind kind, TypeScope scope) : change_(kind, std::move(scope)) {
-        if (change_.begun()) g_change = &change_;
+    // `not_done`: what the box says when the change is not made ("Type X
+    // was not saved").
+    ChangeUnderWay(ChangeKind kind, TypeScope scope, std::string not_done)
+        : change_(kind, std::move(scope)), not_done_(std::move(not_done)) {
+        if (change_.begun()) g_change = this;
     }
     ~ChangeUnderWay() { g_change = nullptr; }
     ChangeUnderWay(const ChangeUnderWay&) = delete;
     ChangeUnderWay& operator=(const ChangeUnderWay&) = delete;
     bool begun() const { return change_.begun(); }
-    void finish() { change_.finish(); }
+    void finish() {
+        change_.tell_failure_myself();
+        if (!change_.finish()) show_error(change_.not_made(not_done_));
+    }
+    // The box of a failure that ends the program, after the type is back.
+    void end_with(const char* fatal_message) {
+        change_.tell_failure_myself();
+        change_.undo();
+        show_fatal_error(std::string(fatal_message) + "\n" + change_.not_made(not_done_));
+    }
+    // What failed first, for the box of a failure the change goes on after.
+    std::string failure() {
+        const std::string first = change_.take_failure();
+        return first.empty() ? first : "\n" + first;
+    }
 
   private:
     TypeChange change_;
+    std::string not_done_;
 };
 
 // A fatal write failure: the old type back, its box, and no further writes.
 bool written(std::int16_t result, const char* fatal_message) {
     if (result == 0) return true;
-    if (g_change) g_change->undo();
-    show_fatal_error(fatal_message);
+    if (g_change)
+        g_change->end_with(fatal_message);
+    else
+        show_fatal_error(fatal_message);
     return false;
 }
 
+// The box of a failure after which the change goes on.
+void show_write_error(const char* message) {
+    show_error(std::string(message) + (g_change ? g_change->failure() : std::string()));
+}
+
 bool curve_written(const LoadedType& loaded, int index, const char* fatal_message) {
-    data_base_curve(name(loaded), 0, index, 1);
     // The record reaches the file with the flush.
-    const bool ok =
-        g_typedb.tables.curve.table && !dbase::failed(g_typedb.tables.curve.table->flush());
+    const bool ok = data_base_curve(name(loaded), 0, index, 1) == 0 &&
+                    g_typedb.tables.curve.table &&
+                    !dbase::failed(g_typedb.tables.curve.table->flush());
     return written(ok ? 0 : 1, fatal_message);
 }
 
@@ -149,16 +177,16 @@ bool demo_condition(const LoadedType& loaded, int flag) {
 }
 
 void store_demo_curves(const LoadedType& loaded) {
-    bool any = false;
+    bool any = false, failed = false;
     for (const DemoRow& row : kDemoRows) {
         if (g_typedb.manager.demo_data_kinds[row.flag] != 1 || !demo_condition(loaded, row.flag))
             continue;
-        data_base_curve(row.type, row.channel, row.index, 1);
+        failed = data_base_curve(row.type, row.channel, row.index, 1) != 0 || failed;
         any = true;
     }
-    if (any &&
-        (!g_typedb.tables.curve.table || dbase::failed(g_typedb.tables.curve.table->flush())))
-        show_error("ERROR in write V7CURVE.DBF file");
+    if (failed || (any && (!g_typedb.tables.curve.table ||
+                           dbase::failed(g_typedb.tables.curve.table->flush()))))
+        show_write_error("ERROR in write V7CURVE.DBF file");
 }
 
 // What a save writes: the type, and the demo curves it stores.
@@ -204,7 +232,13 @@ constexpr int kTypeCurveIndexes[] = {0,  1,  4,  5,  6,  7,  8,  9,  10, 11, 17,
 void report_delete(std::int16_t result) {
     // A missing record answers with a positive seek code; only the engine's
     // failures are negative.
-    if (result < 0) show_error("ERROR in delete V7CURVE.DBF file");
+    if (result < 0) show_write_error("ERROR in delete V7CURVE.DBF file");
+}
+
+std::string type_words(const LoadedType& loaded, const char* what) {
+    std::string type = name(loaded);
+    type.erase(type.find_last_not_of(' ') + 1);
+    return "Type " + type + " " + what;
 }
 
 }  // namespace
@@ -288,7 +322,8 @@ void save_as_reference(LoadedType& loaded) {
         }
         if (refused > 0) return;
     }
-    ChangeUnderWay change(ChangeKind::save, save_scope(loaded));
+    ChangeUnderWay change(ChangeKind::save, save_scope(loaded),
+                          type_words(loaded, "was not saved"));
     if (!change.begun() || !log_type_save(loaded, kReasonSave)) return;
 
     if (!write_setup_or_fatal(loaded)) return;
@@ -311,17 +346,17 @@ void save_as_reference(LoadedType& loaded) {
     if (!written(write_s_ave_record(name(loaded)), "-spar 20, ERROR in write V7S_AVE.DBF file !!!"))
         return;
     if (write_ph_setup_record(name(loaded)) != 0)
-        show_error("-spar 21, ERROR in write PH_SETUP.DBF file");
+        show_write_error("-spar 21, ERROR in write PH_SETUP.DBF file");
     if (write_ph_curves(name(loaded)) != 0)
-        show_error("-spar 22, ERROR in write PH_LIMIT.DBF file");
+        show_write_error("-spar 22, ERROR in write PH_LIMIT.DBF file");
     links().take_over_ai_averages(loaded);
     if (!written(links().write_ai_run_flags(loaded, name(loaded)),
                  "-sparERROR in write AI_SETUP.DBF file !!!"))
         return;
     if (links().write_ai_setup_record(loaded, name(loaded)) != 0)
-        show_error("ERROR in write AI_SETUP.DBF file");
+        show_write_error("ERROR in write AI_SETUP.DBF file");
     if (links().write_ai_curves(loaded, name(loaded)) != 0)
-        show_error("ERROR in write AI_LIMIT.DBF file");
+        show_write_error("ERROR in write AI_LIMIT.DBF file");
     change.finish();
 }
 
@@ -345,9 +380,10 @@ void save_curve_as(LoadedType& loaded, CurveChoice choice) {
     const Messages& m = kMessages[static_cast<int>(choice)];
 
     if (limits_differ(loaded) == 1 && ask_use_upper_curve() != 0) return;
-    ChangeUnderWay change(ChangeKind::save, choice == CurveChoice::Compensation
-                                                ? TypeScope{{name(loaded)}, {}}
-                                                : save_scope(loaded));
+    ChangeUnderWay change(
+        ChangeKind::save,
+        choice == CurveChoice::Compensation ? TypeScope{{name(loaded)}, {}} : save_scope(loaded),
+        type_words(loaded, "was not saved"));
     if (!change.begun()) return;
     if (choice == CurveChoice::Compensation) {
         // The entry compares the stored compensation curve with system 0's:
@@ -434,7 +470,8 @@ void delete_single_curve(LoadedType& loaded, int button_id) {
             loaded.has_best_fit = 0;
             break;
     }
-    ChangeUnderWay change(ChangeKind::save, {{name(loaded)}, {}});
+    ChangeUnderWay change(ChangeKind::save, {{name(loaded)}, {}},
+                          type_words(loaded, "keeps its curve"));
     links().clear_ai_include_flags();
     if (!change.begun() ||
         !links().write_change_log(loaded, name(loaded), kReasonSave, "", 0, row->kind)) {
@@ -486,7 +523,8 @@ bool confirm_delete_type(LoadedType& loaded) {
 }
 
 void delete_whole_type(LoadedType& loaded) {
-    ChangeUnderWay change(ChangeKind::del, {{name(loaded)}, {}});
+    ChangeUnderWay change(ChangeKind::del, {{name(loaded)}, {}},
+                          type_words(loaded, "was not deleted"));
     if (!change.begun()) return;
     links().clear_ai_include_flags();
     const bool had_master = loaded.has_master_curve[0][0] == 1;
@@ -526,7 +564,7 @@ void delete_whole_type(LoadedType& loaded) {
     if (!written(failed, "-dpar 1, ERROR in delete V7LIMIT?.DBF file !!!")) return;
     failed = delete_keyed_records(g_typedb.tables.ph_setup.table, {type});
     failed |= delete_keyed_records(g_typedb.tables.ph_curve.table, ph_curves);
-    if (failed != 0) show_error("ERROR in delete PH_CURVE.DBF file");
+    if (failed != 0) show_write_error("ERROR in delete PH_CURVE.DBF file");
     links().delete_ai_type(name(loaded));
     change.finish();
 }

@@ -168,6 +168,8 @@ std::vector<WorkFile> work_files_left(std::string_view home) {
           std::string(kAccessCodeFile), std::string(kSerialMemoryFile),
           std::string(kDefaultTypesFile)})
         add(settings::replacement_file(home, name), Reader::none);
+    add(settings::replacement_file(home, "V7V_DSPL.$$$"), Reader::none);
+    add(changelog::log_file_path(home, "V7_LOG.BIN~"), Reader::none);
     add(settings::replacement_file(home, kStatJobMark), Reader::stat_jobs);
     // The exit that the stop skipped.
     for (const char* name : kExitWorkFiles) add(in_home(home, name), Reader::stat_jobs);

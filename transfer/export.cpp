@@ -14,7 +14,9 @@
 #include "platform/sys/files.h"
 #include "transfer/state.h"
 #include "transfer/type_text.h"
+#include "transfer/type_values.h"
 #include "typedb/curve_table.h"
+#include "typedb/fave_table.h"
 #include "typedb/ph_curve_table.h"
 #include "typedb/ph_setup_table.h"
 #include "typedb/s_ave_table.h"
@@ -35,6 +37,7 @@ std::string padded(const char* name) {
 // other type's curves go out with this one.
 void load_rest_of_type(LoadedType& loaded, const char* name, const char* curve_message) {
     if (read_curves_of_type(name, 0, 0, 0) == 1) show_error(curve_message);
+    read_fave_record(name, 0, 0);
     read_s_ave_record(name, 0, 0);
     read_ph_setup_record(name, 0, 0);
     if (read_ph_curves(name, 0) != 0) show_error("ERROR in read PH_CURVE.DBF file");
@@ -44,15 +47,47 @@ void load_rest_of_type(LoadedType& loaded, const char* name, const char* curve_m
     if (read_ai_curves(loaded, name, 0) != 0) show_error("ERROR in read AI_CURVE.DBF file");
 }
 
-bool write_both(LoadedType& loaded, int first, const std::string& path,
-                const std::string& companion, int delimiter, int line_length) {
-    if (!export_type_text(loaded, first, path, delimiter, line_length)) return false;
-    errno = 0;
-    if (!export_ai_text(loaded, first, companion, delimiter, line_length)) {
-        show_error("Error writing file " + companion + sys::reason_line(errno));
-        return false;
-    }
+// A type the import of the text would refuse is not written: a copy the
+// station makes reads back as what it copied, or is not made.
+bool importable(const LoadedType& loaded, const std::string& path) {
+    const std::optional<std::string> why = import_refusal(loaded);
+    if (!why) return true;
+    std::string name(loaded.type_name[0], strnlen(loaded.type_name[0], TYPE_NAME_LEN));
+    name.erase(name.find_last_not_of(' ') + 1);
+    show_error("Type " + name + " was not exported to " + path +
+               ": the import of the text would refuse it.\n" + *why + ".");
+    return false;
+}
+
+// The two files of an export as they grow, type after type.
+struct ExportTexts {
+    std::string text, ai;
+};
+
+bool add_type(LoadedType& loaded, int first, ExportTexts& texts, int delimiter, int line_length) {
+    if (!export_type_text(loaded, first, texts.text, delimiter, line_length)) return false;
+    export_ai_text(loaded, first, texts.ai, delimiter, line_length);
     ++g_transfer.exported_count;
+    return true;
+}
+
+// Both files written beside their names and flushed before either is renamed
+// into place: a full disk or a stop leaves the files that were there, or the
+// new ones, each whole.
+bool write_both(const ExportTexts& texts, const std::string& path, const std::string& companion) {
+    const std::pair<std::string, const std::string*> files[] = {{path, &texts.text},
+                                                                {companion, &texts.ai}};
+    auto failed = [&](const std::string& file, int err) {
+        for (const auto& [name, _] : files) sys::remove_file(name + "~");
+        show_error("Error writing file " + file + sys::reason_line(err));
+        return false;
+    };
+    int err = 0;
+    for (const auto& [file, bytes] : files)
+        if (sys::write_work_file(file, file + "~", *bytes, "wb", &err) != sys::WholeWrite::done)
+            return failed(file, err);
+    for (const auto& [file, _] : files)
+        if (sys::replace_file(file + "~", file) != 0) return failed(file, errno);
     return true;
 }
 
@@ -89,10 +124,12 @@ int load_type_for_export(LoadedType& loaded, const char* type_name) {
 bool export_one_type_text(LoadedType& loaded, const char* type_name, const std::string& export_path,
                           int delimiter_choice, int line_length_choice) {
     g_transfer.exported_count = 0;
-    if (load_type_for_export(loaded, type_name) != 0) return false;
+    if (load_type_for_export(loaded, type_name) != 0 || !importable(loaded, export_path))
+        return false;
     g_transfer.progress_text = "\nPlease wait - working";
-    return write_both(loaded, 1, export_path, export_companion_path(export_path), delimiter_choice,
-                      line_length_choice);
+    ExportTexts texts;
+    return add_type(loaded, 1, texts, delimiter_choice, line_length_choice) &&
+           write_both(texts, export_path, export_companion_path(export_path));
 }
 
 bool export_all_types_text(LoadedType& loaded, const std::string& export_path,
@@ -102,6 +139,7 @@ bool export_all_types_text(LoadedType& loaded, const std::string& export_path,
     g_transfer.exported_count = 0;
     g_transfer.progress_text = "\nPlease wait";
     if (!g_typedb.tables.setup.table) return false;
+    ExportTexts texts;
     int first = 1, counter = 1;
     for (dbase::Code rc = g_typedb.tables.setup.table->top();
          rc == dbase::Code::ok && !g_typedb.tables.setup.table->eof();
@@ -116,10 +154,10 @@ bool export_all_types_text(LoadedType& loaded, const std::string& export_path,
         if (progress) progress(text);
         const std::string name = padded(loaded.type_name[0]);
         load_rest_of_type(loaded, name.c_str(), "ERROR in read V7CURVE.DBF file");
-        if (!write_both(loaded, first, export_path, companion_path, delimiter_choice,
-                        line_length_choice))
-            return false;
+        if (!importable(loaded, export_path)) continue;
+        if (!add_type(loaded, first, texts, delimiter_choice, line_length_choice)) return false;
         first = 0;
     }
-    return true;
+    // No type, no file: what the path holds stays.
+    return g_transfer.exported_count == 0 || write_both(texts, export_path, companion_path);
 }

@@ -18,6 +18,7 @@
 #include "engine/engine_state.h"
 #include "engine/sweep_plan.h"
 #include "platform/sys/files.h"
+#include "platform/sys/text_lines.h"
 #include "run/run_state.h"
 #include "settings/code_prompts.h"
 #include "settings/settings_state.h"
@@ -48,9 +49,7 @@ std::string format(const char* f, const std::string& a) {
 }
 
 int line_number(std::string_view text, std::size_t offset) {
-    offset = std::min(offset, text.size());
-    return 1 + static_cast<int>(
-                   std::count(text.begin(), text.begin() + static_cast<long>(offset), '\n'));
+    return 1 + sys::count_line_ends(text.substr(0, offset));
 }
 
 struct BlockStart {
@@ -62,14 +61,10 @@ struct BlockStart {
 // the Q and EBP test types are not taken for one.
 std::vector<BlockStart> block_starts(std::string_view text) {
     std::vector<BlockStart> starts;
-    int line = 1;
-    for (std::size_t at = 0; at < text.size(); ++line) {
-        const std::size_t nl = text.find('\n', at);
-        const std::size_t end = nl == std::string_view::npos ? text.size() : nl + 1;
-        if (bare_label(line_fields(text.substr(at, end - at))[0]) == "type:")
-            starts.push_back({at, line});
-        at = end;
-    }
+    int number = 1;
+    for (auto line = sys::line_at(text, 0); line; line = sys::line_at(text, line->next), ++number)
+        if (bare_label(line_fields(line->text)[0]) == "type:")
+            starts.push_back({line->begin, number});
     return starts;
 }
 
@@ -234,25 +229,28 @@ void new_type_defaults(LoadedType& loaded) {
     t.right_out_on[0] = 0;
 }
 
-void write_type(LoadedType& loaded, const char* name) {
-    write_fave_record(name);
-    write_s_ave_record(name);
+// The records of the type; the error of the first write that failed (the
+// writes end there), or nullptr.
+const char* write_type(LoadedType& loaded, const char* name) {
+    if (write_fave_record(name) == 1) return "ERROR in write V7F_AVE.DBF file";
+    if (write_s_ave_record(name) == 1) return "ERROR in write V7S_AVE.DBF file";
     auto_range_channels(loaded, 0, 0);
-    if (write_setup_record(name) == 1) show_error("ERROR in write V7SETUP.DBF file");
-    if (write_limit_curves(name) == 1) show_error("ERROR in write V7LIMIT?.DBF file");
-    auto curve = [&](int code) {
-        if (data_base_curve(name, 0, code, 1) == 1) show_error("ERROR in write V7CURVE.DBF file");
-    };
-    if (loaded.has_out_comp_curve[0][0] == 1) curve(1);
+    if (write_setup_record(name) == 1) return "ERROR in write V7SETUP.DBF file";
+    if (write_limit_curves(name) == 1) return "ERROR in write V7LIMIT?.DBF file";
+    std::vector<int> curves;
+    if (loaded.has_out_comp_curve[0][0] == 1) curves.push_back(1);
     if (loaded.has_master_curve[0][0] == 1) {
-        curve(21);
-        if (loaded.has_master_comp[0][0] == 1) curve(19);
-        if (loaded.has_master_test[0][0] == 1) curve(18);
+        curves.push_back(21);
+        if (loaded.has_master_comp[0][0] == 1) curves.push_back(19);
+        if (loaded.has_master_test[0][0] == 1) curves.push_back(18);
     }
-    if (loaded.has_comp_curve[0][0] == 1) curve(20);
-    if (loaded.has_best_fit == 1) curve(22);
-    if (write_ph_setup_record(name) == 1) show_error("ERROR in write PH_SETUP.DBF file");
-    if (write_ph_curves(name) == 1) show_error("ERROR in write PH_LIMIT.DBF file");
+    if (loaded.has_comp_curve[0][0] == 1) curves.push_back(20);
+    if (loaded.has_best_fit == 1) curves.push_back(22);
+    for (int code : curves)
+        if (data_base_curve(name, 0, code, 1) == 1) return "ERROR in write V7CURVE.DBF file";
+    if (write_ph_setup_record(name) == 1) return "ERROR in write PH_SETUP.DBF file";
+    if (write_ph_curves(name) == 1) return "ERROR in write PH_LIMIT.DBF file";
+    return nullptr;
 }
 
 struct FileAnswers {
@@ -294,7 +292,7 @@ std::vector<std::string> import_type_text_file(LoadedType& loaded, const std::st
     const std::string companion = export_companion_path(path);
 
     // A file cut inside a line is not taken: its last type would be partial.
-    if (!text.empty() && text.back() != '\n') {
+    if (!text.empty() && text.back() != '\n' && text.back() != '\r') {
         char msg[400];
         std::snprintf(msg, sizeof msg, "The file %s ends inside line %d: nothing was imported.",
                       path.c_str(), line_number(text, text.size()));
@@ -410,16 +408,24 @@ std::vector<std::string> import_type_text_file(LoadedType& loaded, const std::st
             if (progress.close) progress.close();
             continue;
         }
-        write_type(loaded, name.c_str());
+        // From here one box says what failed and that the type was not imported.
+        change.tell_failure_myself();
+        const char* failed = write_type(loaded, name.c_str());
         if (progress.close) progress.close();
 
-        if (ai.found) {
+        if (!failed && ai.found) {
             if (write_ai_setup_record(loaded, name.c_str()) == 1)
-                show_error("ERROR in write AI_SETUP.DBF file");
-            if (write_ai_curves(loaded, name.c_str()) == 1)
-                show_error("ERROR in write AI_LIMIT.DBF file");
+                failed = "ERROR in write AI_SETUP.DBF file";
+            else if (write_ai_curves(loaded, name.c_str()) == 1)
+                failed = "ERROR in write AI_LIMIT.DBF file";
         }
-        if (!change.finish()) continue;
+        // A type is imported whole or not at all, and one box says which.
+        if (failed) change.undo();
+        if (failed || !change.finish()) {
+            show_error(std::string(failed ? failed : "") + (failed ? "\n" : "") +
+                       change.not_made("Type " + name + " was not imported from " + path));
+            continue;
+        }
         imported.push_back(name);
     }
     return imported;

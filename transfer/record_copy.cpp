@@ -19,29 +19,31 @@ void set_key(dbase::Table* table, const std::string& key) {
     if (dbase::Field* f = table->field("TYPE")) f->assign(key);
 }
 
-// The source's current record appended to the destination under the key.
-void append_one(dbase::Table* src, dbase::Table* dst, const std::string& key, const char* message) {
-    if (dbase::failed(dst->append_start())) show_error(message);
+// The source's current record appended to the destination under the key;
+// false when that failed.
+bool append_one(dbase::Table* src, dbase::Table* dst, const std::string& key) {
+    if (dbase::failed(dst->append_start())) return false;
     copy_record_fields(src, dst);
     set_key(dst, key);
-    if (dbase::failed(dst->append())) show_error(message);
+    return !dbase::failed(dst->append());
 }
 
 // The source's current record over the destination's record of the key, or
 // appended when there is none; then written.
-void put_one(dbase::Table* src, dbase::Table* dst, const std::string& key, const char* message) {
+bool put_one(dbase::Table* src, dbase::Table* dst, const std::string& key) {
     if (!seek_key(dst, key)) {
-        append_one(src, dst, key, message);
+        if (!append_one(src, dst, key)) return false;
     } else {
         copy_record_fields(src, dst);
         set_key(dst, key);
     }
-    if (dbase::failed(dst->flush())) show_error(message);
+    return !dbase::failed(dst->flush());
 }
 
-void copy_curves(std::span<const char* const> tags, bool v7_layout, bool replace, const char* from,
-                 const char* to, dbase::Table* src, dbase::Table* dst, const char* message) {
-    if (!src || !dst) return;
+const char* copy_curves(std::span<const char* const> tags, bool v7_layout, bool replace,
+                        const char* from, const char* to, dbase::Table* src, dbase::Table* dst,
+                        const char* message) {
+    if (!src || !dst) return nullptr;
     for (const char* tag : tags) {
         const std::string source_key = std::string(tag) + from;
         const std::string new_key = std::string(tag) + to;
@@ -50,20 +52,15 @@ void copy_curves(std::span<const char* const> tags, bool v7_layout, bool replace
                 show_error("ERROR in append to curve. Curve type not found");
             continue;
         }
-        if (replace)
-            put_one(src, dst, new_key, message);
-        else
-            append_one(src, dst, new_key, message);
+        if (!(replace ? put_one(src, dst, new_key) : append_one(src, dst, new_key))) return message;
     }
+    return nullptr;
 }
 
-void copy_one_record(bool replace, const char* from, const char* to, dbase::Table* src,
-                     dbase::Table* dst, const char* message) {
-    if (!src || !dst || !seek_key(src, from)) return;
-    if (replace)
-        put_one(src, dst, to, message);
-    else
-        append_one(src, dst, to, message);
+const char* copy_one_record(bool replace, const char* from, const char* to, dbase::Table* src,
+                            dbase::Table* dst, const char* message) {
+    if (!src || !dst || !seek_key(src, from)) return nullptr;
+    return (replace ? put_one(src, dst, to) : append_one(src, dst, to)) ? nullptr : message;
 }
 
 constexpr const char* kDbc = "ERROR in append -.DBC file";
@@ -85,41 +82,50 @@ std::int16_t copy_record_fields(dbase::Table* source, dbase::Table* destination)
     return 0;
 }
 
-void append_curves_as(const char* from, const char* to, dbase::Table* src, dbase::Table* dst) {
-    copy_curves(type_curve_tags(), true, false, from, to, src, dst, kDbc);
+const char* append_curves_as(const char* from, const char* to, dbase::Table* src,
+                             dbase::Table* dst) {
+    return copy_curves(type_curve_tags(), true, false, from, to, src, dst, kDbc);
 }
-void put_curves_as(const char* from, const char* to, dbase::Table* src, dbase::Table* dst) {
-    copy_curves(type_curve_tags(), true, true, from, to, src, dst, kDbc);
+const char* put_curves_as(const char* from, const char* to, dbase::Table* src, dbase::Table* dst) {
+    return copy_curves(type_curve_tags(), true, true, from, to, src, dst, kDbc);
 }
-void append_ph_curves_as(const char* from, const char* to, dbase::Table* src, dbase::Table* dst) {
-    copy_curves(ph_curve_tags(), false, false, from, to, src, dst, kDpc);
+const char* append_ph_curves_as(const char* from, const char* to, dbase::Table* src,
+                                dbase::Table* dst) {
+    return copy_curves(ph_curve_tags(), false, false, from, to, src, dst, kDpc);
 }
-void put_ph_curves_as(const char* from, const char* to, dbase::Table* src, dbase::Table* dst) {
-    copy_curves(ph_curve_tags(), false, true, from, to, src, dst, kDpc);
+const char* put_ph_curves_as(const char* from, const char* to, dbase::Table* src,
+                             dbase::Table* dst) {
+    return copy_curves(ph_curve_tags(), false, true, from, to, src, dst, kDpc);
 }
-void append_ai_curves_as(const char* from, const char* to, dbase::Table* src, dbase::Table* dst) {
-    copy_curves(ai_curve_tags(), false, false, from, to, src, dst, kDic);
+const char* append_ai_curves_as(const char* from, const char* to, dbase::Table* src,
+                                dbase::Table* dst) {
+    return copy_curves(ai_curve_tags(), false, false, from, to, src, dst, kDic);
 }
-void put_ai_curves_as(const char* from, const char* to, dbase::Table* src, dbase::Table* dst) {
-    copy_curves(ai_curve_tags(), false, true, from, to, src, dst, kDic);
+const char* put_ai_curves_as(const char* from, const char* to, dbase::Table* src,
+                             dbase::Table* dst) {
+    return copy_curves(ai_curve_tags(), false, true, from, to, src, dst, kDic);
 }
-void append_fave_record_as(const char* from, const char* to, dbase::Table* src, dbase::Table* dst) {
-    copy_one_record(false, from, to, src, dst, kDba);
+const char* append_fave_record_as(const char* from, const char* to, dbase::Table* src,
+                                  dbase::Table* dst) {
+    return copy_one_record(false, from, to, src, dst, kDba);
 }
-void put_fave_record_as(const char* from, const char* to, dbase::Table* src, dbase::Table* dst) {
-    copy_one_record(true, from, to, src, dst, kDba);
-}
-void append_type_record_as(const char* from, const char* to, dbase::Table* src, dbase::Table* dst) {
-    copy_one_record(false, from, to, src, dst, kDbn);
-}
-void put_type_record_as(const char* from, const char* to, dbase::Table* src, dbase::Table* dst) {
-    copy_one_record(true, from, to, src, dst, kDbn);
-}
-void append_ai_setup_record_as(const char* from, const char* to, dbase::Table* src,
+const char* put_fave_record_as(const char* from, const char* to, dbase::Table* src,
                                dbase::Table* dst) {
-    copy_one_record(false, from, to, src, dst, kDis);
+    return copy_one_record(true, from, to, src, dst, kDba);
 }
-void put_ai_setup_record_as(const char* from, const char* to, dbase::Table* src,
-                            dbase::Table* dst) {
-    copy_one_record(true, from, to, src, dst, kDis);
+const char* append_type_record_as(const char* from, const char* to, dbase::Table* src,
+                                  dbase::Table* dst) {
+    return copy_one_record(false, from, to, src, dst, kDbn);
+}
+const char* put_type_record_as(const char* from, const char* to, dbase::Table* src,
+                               dbase::Table* dst) {
+    return copy_one_record(true, from, to, src, dst, kDbn);
+}
+const char* append_ai_setup_record_as(const char* from, const char* to, dbase::Table* src,
+                                      dbase::Table* dst) {
+    return copy_one_record(false, from, to, src, dst, kDis);
+}
+const char* put_ai_setup_record_as(const char* from, const char* to, dbase::Table* src,
+                                   dbase::Table* dst) {
+    return copy_one_record(true, from, to, src, dst, kDis);
 }

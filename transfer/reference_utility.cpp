@@ -126,11 +126,14 @@ std::string joined(const std::vector<std::string>& lines, const char* between) {
     return text;
 }
 
-void pack_and_flush(std::initializer_list<dbase::Table*> tables) {
+// False when a table could not be packed or flushed.
+bool pack_and_flush(std::initializer_list<dbase::Table*> tables) {
+    bool ok = true;
     for (dbase::Table* t : tables)
-        if (t) t->pack();
+        if (t) ok = !dbase::failed(t->pack()) && ok;
     for (dbase::Table* t : tables)
-        if (t) t->flush();
+        if (t) ok = !dbase::failed(t->flush()) && ok;
+    return ok;
 }
 
 void rename_key(dbase::Table* table, const std::string& from, const std::string& to) {
@@ -187,16 +190,11 @@ MediaTypeCheck check_media_type(const std::string& source, const std::string& ba
         if (f.table == TABLE_SETUP) continue;
         (f.refused ? out.faults : out.repairs).push_back(file(f.table) + ": " + f.what);
     }
-    // Then what the type text's import refuses of a type it reads with the
-    // same rules: a sweep that cannot be planned, an output compression
-    // beyond its scale.
-    if (out.faults.empty()) {
-        const LoadedType& read = *check.read;
-        if (const std::optional<ValueFault> f = type_value_fault(read))
-            out.faults.push_back(setup_file + ": \"" + f->label + "\" " + f->value + ": " + f->why);
-        for (const FieldFault& f : type_field_faults(read))
-            out.faults.push_back(file(f.record) + ": " + f.what);
-    }
+    // Then what the type-text import refuses of a type it reads with the same
+    // rules, as the copy to media judged it: a sweep that cannot be planned, an
+    // output compression beyond its scale.
+    if (out.faults.empty())
+        out.faults = copy_refusals(*check.read, [&](MediaKind k) { return file(k); });
     return out;
 }
 
@@ -228,6 +226,7 @@ bool rename_type_as(LoadedType& loaded, const char* old_in, const char* new_in) 
         !changelog::write_change_log(loaded, old_name.c_str(), changelog::REASON_RENAME,
                                      new_name.c_str(), 0, 0))
         return false;
+    change.tell_failure_myself();
 
     rename_key(g_typedb.tables.setup.table, old_name, new_name);
     rename_curves(g_typedb.tables.curve.table, type_curve_tags(), old_name, new_name);
@@ -247,7 +246,10 @@ bool rename_type_as(LoadedType& loaded, const char* old_in, const char* new_in) 
     rename_curves(ai_curve, ai_curve_tags(), old_name, new_name);
     for (dbase::Table* t : {ai_setup, ai_curve})
         if (t) t->flush();
-    return change.finish();
+    if (change.finish()) return true;
+    show_error(change.not_made(
+        fmt("Type \"%s\" was not renamed to \"%s\"", trimmed(old_name), trimmed(new_name))));
+    return false;
 }
 
 int delete_types_matching(LoadedType& loaded, const char* pattern_in) {
@@ -306,6 +308,8 @@ int delete_types_matching(LoadedType& loaded, const char* pattern_in) {
     scope.names = names;
     TypeChange change(ChangeKind::del, std::move(scope));
     if (!change.begun()) return 0;
+    // One box says what failed and that nothing was deleted.
+    change.tell_failure_myself();
     changelog::open_log_copies();
     std::set<std::string> kept;
     for (const std::string& name : names) {
@@ -339,18 +343,23 @@ int delete_types_matching(LoadedType& loaded, const char* pattern_in) {
     delete_matches(MEDIA_DBS);
     delete_matches(MEDIA_DBC);
     delete_matches(MEDIA_DBA);
-    pack_and_flush({g_typedb.tables.f_ave.table});
+    bool packed = pack_and_flush({g_typedb.tables.f_ave.table});
     delete_matches(MEDIA_DBN);
-    pack_and_flush({g_typedb.tables.s_ave.table});
+    packed = pack_and_flush({g_typedb.tables.s_ave.table}) && packed;
     delete_matches(MEDIA_DPS);
     delete_matches(MEDIA_DPC);
-    pack_and_flush({g_typedb.tables.ph_setup.table, g_typedb.tables.ph_curve.table});
+    packed =
+        pack_and_flush({g_typedb.tables.ph_setup.table, g_typedb.tables.ph_curve.table}) && packed;
     delete_matches(MEDIA_DIS);
     delete_matches(MEDIA_DIC);
-    pack_and_flush({g_adaptive.ai_setup_table, g_adaptive.ai_curve_table});
-    pack_and_flush({g_typedb.tables.setup.table, g_typedb.tables.curve.table});
+    packed = pack_and_flush({g_adaptive.ai_setup_table, g_adaptive.ai_curve_table}) && packed;
+    packed = pack_and_flush({g_typedb.tables.setup.table, g_typedb.tables.curve.table}) && packed;
     changelog::close_log_copies();
-    if (!change.finish()) return 0;
+    if (!packed) change.undo();
+    if (!packed || !change.finish()) {
+        show_error(change.not_made(fmt("\"%s\" was not deleted", pattern)));
+        return 0;
+    }
     return static_cast<int>(names.size() - kept.size());
 }
 
@@ -380,8 +389,9 @@ int append_types_to_media(MediaKind kind, const char* pattern,
 
 namespace {
 
-// The types of the pattern whose own load refuses them, each with why: a set
-// holds none of them, since the copy back would leave them out.
+// The types of the pattern whose own load refuses them, or the copy back
+// from the set, each with why: a set holds none of them, since the copy back
+// would leave them out.
 std::map<std::string, std::vector<std::string>> refused_types(const char* pattern) {
     std::map<std::string, std::vector<std::string>> refused;
     dbase::Table* setup = g_typedb.tables.setup.table;
@@ -394,6 +404,11 @@ std::map<std::string, std::vector<std::string>> refused_types(const char* patter
             check_stored_type({name, 0, 0, &record, [&](int t) { return tables[t]; }, {}, true});
         for (const TypeFinding& f : check.findings)
             if (f.refused) refused[name].push_back(tables[f.table]->name() + ": " + f.what);
+        if (refused.count(name) == 0) {
+            std::vector<std::string> faults =
+                copy_refusals(*check.read, [&](MediaKind k) { return tables[k]->name(); });
+            if (!faults.empty()) refused[name] = std::move(faults);
+        }
     });
     return refused;
 }
@@ -452,7 +467,7 @@ void write_media_set(const char* pattern, const std::string& base,
                 media_file_name(base, ".DBS")));
     if (!lines.empty())
         show_error("These types were not copied to " + media_file_name(base, ".DBS") +
-                   ", their records cannot be read:\n" + joined(lines, "\n"));
+                   ", the copy from it would refuse them:\n" + joined(lines, "\n"));
 }
 
 bool open_media_set(const std::string& base) {
@@ -553,23 +568,25 @@ int copy_types_from_media(LoadedType& loaded, const char* pattern, const std::st
         if (!change.begun() || !changelog::write_change_log(loaded, target.c_str(),
                                                             changelog::REASON_MEDIA_COPY, "", 1, 0))
             return;
+        // A type is copied whole or not at all, and one box says which.
+        change.tell_failure_myself();
 
         const bool overwrite =
             choice == 3 || (choice == 2 && seek_type(g_typedb.tables.setup.table, target));
-        if (overwrite && seek_type(g_typedb.tables.setup.table, target)) {
-            copy_record_fields(dbs, g_typedb.tables.setup.table);
-            g_typedb.tables.setup.table->field("TYPE")->assign(target);
-            g_typedb.tables.setup.table->flush();
+        dbase::Table* setup = g_typedb.tables.setup.table;
+        const char* failed = nullptr;
+        if (overwrite && seek_type(setup, target)) {
+            copy_record_fields(dbs, setup);
+            setup->field("TYPE")->assign(target);
+        } else if (dbase::failed(setup->append_start())) {
+            failed = "ERROR in append -.DBF file";
         } else {
-            if (dbase::failed(g_typedb.tables.setup.table->append_start()))
-                show_error("ERROR in append -.DBF file");
-            copy_record_fields(dbs, g_typedb.tables.setup.table);
-            g_typedb.tables.setup.table->field("TYPE")->assign(target);
-            if (dbase::failed(g_typedb.tables.setup.table->append()))
-                show_error("ERROR in append -.DBF file");
-            g_typedb.tables.setup.table->flush();
+            copy_record_fields(dbs, setup);
+            setup->field("TYPE")->assign(target);
+            if (dbase::failed(setup->append())) failed = "ERROR in append -.DBF file";
         }
-        using Copy = void (*)(const char*, const char*, dbase::Table*, dbase::Table*);
+        if (!failed && dbase::failed(setup->flush())) failed = "ERROR in append -.DBF file";
+        using Copy = const char* (*)(const char*, const char*, dbase::Table*, dbase::Table*);
         struct Pair {
             MediaKind kind;
             Copy append, put;
@@ -584,14 +601,21 @@ int copy_types_from_media(LoadedType& loaded, const char* pattern, const std::st
             {MEDIA_DIC, append_ai_curves_as, put_ai_curves_as},
         };
         for (const Pair& p : kPairs) {
-            if (!g_transfer.media.usable[p.kind]) continue;
+            if (failed || !g_transfer.media.usable[p.kind]) continue;
             if (open_media_table(p.kind, base) != 0) continue;
             if (open_media_index(p.kind, temp_index(p.kind)) == 0)
-                (overwrite ? p.put : p.append)(source.c_str(), target.c_str(), media_table(p.kind),
-                                               reference_table(p.kind));
+                failed = (overwrite ? p.put : p.append)(
+                    source.c_str(), target.c_str(), media_table(p.kind), reference_table(p.kind));
             close_media_table(p.kind);
         }
-        if (change.finish() && !check.repairs.empty())
+        if (failed) change.undo();
+        if (failed || !change.finish()) {
+            show_error(std::string(failed ? failed : "") + (failed ? "\n" : "") +
+                       change.not_made("Type " + trimmed(target) + " was not copied from " +
+                                       media_file_name(base, ".DBS")));
+            return;
+        }
+        if (!check.repairs.empty())
             changelog::write_log_note(
                 g_app.home_path, "Type " + trimmed(target) +
                                      " copied from a media set: " + joined(check.repairs, "; "));

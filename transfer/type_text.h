@@ -18,11 +18,10 @@ inline constexpr char kTypeTextHeader[] = "\"Export Utility ver. 3.9\"\r\n\r\n";
 // type's sweep cannot be planned.
 std::string format_type_text(LoadedType& loaded, int first, char separator, int line_length_choice);
 
-// Appends the type of system 0 to the file (emptied first when `first` is 1).
-// False, after an error box, when the sweep of the type cannot be planned
-// (nothing written) or the file cannot be opened or written (the box names
-// it).
-bool export_type_text(LoadedType& loaded, int first, const std::string& path, int delimiter_choice,
+// Appends the type of system 0 to the text of an export (`first` 1: its
+// beginning). False, after an error box, when the sweep of the type cannot be
+// planned (nothing appended).
+bool export_type_text(LoadedType& loaded, int first, std::string& out, int delimiter_choice,
                       int line_length_choice);
 
 // Appends printf-style text.

@@ -218,6 +218,9 @@ std::optional<ValueFault> type_value_fault(const LoadedType& loaded) {
     if (!sweep_plans(t.START_FREQ[0], t.END_FREQ[0], t.POINT[0]))
         return ValueFault{"End frequency:", number_text("%.0f", t.END_FREQ[0]),
                           std::string(kStopBelowStart)};
+    // A pulse window mark past the pulse's grid (kept when the points went
+    // down to 250) is no fault: the polarity test looks to the pulse's end,
+    // every load takes it, and the text carries it as it is.
     if (loaded.has_out_comp_curve[0][0] == 1 &&
         (loaded.out_comp_max[0] < 0 || loaded.out_comp_max[0] > CURVE_MAX))
         return ValueFault{"Compressor level:", number_text("%3.1f", compressor_db(loaded)),
@@ -245,4 +248,22 @@ std::vector<HeldFinding> repair_held_type(LoadedType& loaded,
              repair_held(table.fields, {&loaded, 0, 0, station.of(table)}, only))
             found.push_back({&table, v});
     return found;
+}
+
+std::vector<std::string> copy_refusals(const LoadedType& read,
+                                       const std::function<std::string(MediaKind)>& file) {
+    std::vector<std::string> faults;
+    if (const std::optional<ValueFault> f = type_value_fault(read))
+        faults.push_back(file(MEDIA_DBS) + ": \"" + f->label + "\" " + f->value + ": " + f->why);
+    for (const FieldFault& f : type_field_faults(read))
+        faults.push_back(file(f.record) + ": " + f.what);
+    return faults;
+}
+
+std::optional<std::string> import_refusal(const LoadedType& loaded) {
+    if (const std::optional<ValueFault> f = type_value_fault(loaded))
+        return "\"" + f->label + "\" " + f->value + ": " + f->why;
+    const std::vector<FieldFault> faults = type_field_faults(loaded);
+    if (!faults.empty()) return faults.front().what;
+    return std::nullopt;
 }

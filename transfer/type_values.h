@@ -5,6 +5,7 @@
 // of a field to judge it by (a sweep that cannot be planned, an output
 // compression beyond its scale).
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -77,3 +78,13 @@ struct HeldFinding {
 };
 std::vector<HeldFinding> repair_held_type(LoadedType& loaded,
                                           std::initializer_list<std::string_view> only = {});
+// What the import would refuse of a stored type, as the copies to and from a
+// media set judge it beside a load's check (which already judged every stored
+// value by its field's domain): the type as the load read it (`read`), each
+// reason after the file (`file`) of the record that holds it.
+std::vector<std::string> copy_refusals(const LoadedType& read,
+                                       const std::function<std::string(MediaKind)>& file);
+
+// Why the type-text import would refuse the type of system 0 as it is held:
+// the value's line and why, or the field and why.
+std::optional<std::string> import_refusal(const LoadedType& loaded);

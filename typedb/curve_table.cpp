@@ -153,7 +153,9 @@ std::int16_t data_base_curve(const char* type_name, int c, int index, int target
     if (shift) shift_points(source, n, shift);
 
     const std::string key = curve_key(tag, type_name);
-    write_keyed_record(t, key, [&](RecordOut& record) {
+    // A record the table did not take is a failed write, whatever a flush
+    // with nothing left to write says afterwards.
+    const bool written = write_keyed_record(t, key, [&](RecordOut& record) {
         record.set_text("TYPE", key);
         if (index == 1) {
             record.set_number("LIN_LOG", g_typedb.loaded.out_comp_lin_log[0]);
@@ -169,13 +171,17 @@ std::int16_t data_base_curve(const char* type_name, int c, int index, int target
     });
 
     if (shift) shift_points(source, n, -shift);
-    return 0;
+    return written ? 0 : 1;
 }
 
 std::int16_t write_limit_curves(const char* type_name) {
     const int channels[8] = {0, 0, 1, 1, 2, 2, 3, 3};
-    for (int i = 0; i < 8; ++i) data_base_curve(type_name, channels[i], LIMIT_CURVE_INDEXES[i], 1);
-    for (int index : {28, 29, 30, 31, 32, 33, 41, 42}) data_base_curve(type_name, 0, index, 1);
+    // The first record not taken ends the writes: the change they belong to
+    // is undone.
+    for (int i = 0; i < 8; ++i)
+        if (data_base_curve(type_name, channels[i], LIMIT_CURVE_INDEXES[i], 1) != 0) return 1;
+    for (int index : {28, 29, 30, 31, 32, 33, 41, 42})
+        if (data_base_curve(type_name, 0, index, 1) != 0) return 1;
     if (!g_typedb.tables.curve.table) return 1;
     return dbase::failed(g_typedb.tables.curve.table->flush()) ? 1 : 0;
 }

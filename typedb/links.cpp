@@ -9,7 +9,7 @@ void install_typedb_links(const TypeDbLinks& links) {
 std::vector<std::string> missing_typedb_links() {
     const TypeDbLinks& links = g_typedb_links;
     // A new entry must be listed below before this builds again.
-    static_assert(sizeof(TypeDbLinks) == 24 * sizeof(void*));
+    static_assert(sizeof(TypeDbLinks) == 26 * sizeof(void*));
     std::vector<std::string> missing;
 #define Z950_CHECK(entry) \
     if (!link_installed(links.entry)) missing.push_back(#entry)
@@ -36,6 +36,8 @@ std::vector<std::string> missing_typedb_links() {
     Z950_CHECK(close_ai_tables);
     if (links.ai_setup_table == nullptr) missing.push_back("ai_setup_table");
     if (links.ai_curve_table == nullptr) missing.push_back("ai_curve_table");
+    if (links.log_ai_setup_table == nullptr) missing.push_back("log_ai_setup_table");
+    if (links.log_ai_curve_table == nullptr) missing.push_back("log_ai_curve_table");
     Z950_CHECK(ai_setup_fields);
 #undef Z950_CHECK
     return missing;

@@ -76,6 +76,9 @@ struct TypeDbLinks {
     // change of a type keeps and puts back their records too.
     dbase::Table** ai_setup_table = nullptr;
     dbase::Table** ai_curve_table = nullptr;
+    // Their LOG copies, where open: a change undone takes its backups out.
+    dbase::Table** log_ai_setup_table = nullptr;
+    dbase::Table** log_ai_curve_table = nullptr;
     // The record layout of AI_SETUP: a type is read only when its numbers
     // there are taken as well.
     std::span<const FieldDef> (*ai_setup_fields)() = missing_link;

@@ -56,11 +56,13 @@ std::int16_t PH_data_base(const char* type_name, int kind, int target) {
     std::int16_t* block = ph_curve_block(g_typedb.loaded.curves, kind);
     if (!t || !block) return 0;
     const std::string key = curve_key(ph_curve_tag(kind), type_name);
-    write_keyed_record(t, key, [&](RecordOut& record) {
+    // A record the table did not take is a failed write, whatever the flush
+    // after it says.
+    const bool written = write_keyed_record(t, key, [&](RecordOut& record) {
         record.set_text("TYPE", key);
         write_curve_points(record, block, curve_points_of(g_typedb.loaded.setup, 0));
     });
-    return 0;
+    return written ? 0 : 1;
 }
 
 std::int16_t read_ph_curve_record(const char* type_name, int s, int kind) {
@@ -78,7 +80,8 @@ std::int16_t read_ph_curve_record(const char* type_name, int s, int kind) {
 }
 
 std::int16_t write_ph_curves(const char* type_name) {
-    for (int kind = 0; kind < PH_CURVE_KINDS; ++kind) PH_data_base(type_name, kind, 1);
+    for (int kind = 0; kind < PH_CURVE_KINDS; ++kind)
+        if (PH_data_base(type_name, kind, 1) != 0) return 1;
     if (!g_typedb.tables.ph_curve.table) return 1;
     return dbase::failed(g_typedb.tables.ph_curve.table->flush()) ? 1 : 0;
 }

@@ -138,12 +138,6 @@ Bounds point_or_none(const RecordIn& r, const RecordPlace& p) {
 }
 // -1 (no window) or a point of the pulse's grid: 250 points up to 250 test
 // points, else 500.
-Bounds pulse_point_or_none(const RecordIn& r, const RecordPlace& p) {
-    const auto points = read_of(r, "POINT", p);
-    if (!points) return std::nullopt;
-    return std::pair{-1L, *points > 250 ? 499L : 249L};
-}
-
 constexpr long kOffOn[] = {0, 1};
 constexpr long kScales[] = {0, 1, 2};
 constexpr long kFilterBD[] = {0, 1, 2, 3, 8};
@@ -303,8 +297,8 @@ constexpr FieldDef kFields[SETUP_FIELD_COUNT] = {
     num("LOUDNESS", 1, at_step<&TS::LOUDNESS>).within(0, 6).in("loudness form: 0 OFF .. 6 RLR dk"),
     num("LOUD_REF", 5, at_step<&TS::LOUD_REF>).clamped<-9999, 9999>().in("0.1 dB"),
     num("LOUD_TEST", 3, at_step<&TS::LOUD_TEST>).clamped<0, 100>().in("0.1 %"),
-    num("PULS_START", 3, at_step<&TS::PULS_START>).bounded_by(pulse_point_or_none, "-1 (none) or a point of the pulse: up to 249, above 250 test points 499").missing_as(-1).upgrade_as(-1).in("pulse point"),
-    num("PULS_END", 3, at_step<&TS::PULS_END>).bounded_by(pulse_point_or_none, "-1 (none) or a point of the pulse: up to 249, above 250 test points 499").missing_as(-1).upgrade_as(-1).in("pulse point"),
+    num("PULS_START", 3, at_step<&TS::PULS_START>).within(-1, 499).missing_as(-1).upgrade_as(-1).in("pulse point, -1 none; a mark past a 250-point pulse reads to its end"),
+    num("PULS_END", 3, at_step<&TS::PULS_END>).within(-1, 499).missing_as(-1).upgrade_as(-1).in("pulse point, -1 none; a mark past a 250-point pulse reads to its end"),
     num("IO_8_15", 3, at_system<&TS::IO_8_15>).or_else<0, 3, 0>().may_lack().upgrade_as(0).in("system-select outputs: 0 none, 1 first, 2 second, 3 both"),
     num("FAVE_START", 3, at_step<&TS::FAVE_START>).bounded_by(point_or_none, "-1 (none) or a test point up to POINT - 1").missing_as(-1).upgrade_as(-1).in("test point"),
     num("FAVE_END", 3, at_step<&TS::FAVE_END>).bounded_by(point_or_none, "-1 (none) or a test point up to POINT - 1").missing_as(-1).upgrade_as(-1).in("test point"),
@@ -364,14 +358,17 @@ std::optional<std::int16_t> point_count_of(const RecordIn& setup) {
     return static_cast<std::int16_t>(point_count(*stored, {}));
 }
 
+int output_bits(const TypeSetup& t, std::optional<long> word) {
+    const int outputs = 8 * t.left_out_on[0] + 16 * t.right_out_on[0];
+    // A stored word without either output bit reads as the left output alone:
+    // kept so, no save turns it into 8 where nobody switched an output.
+    return outputs == 8 && word && (*word & 24) == 0 ? 0 : outputs;
+}
+
 bool encode_setup_record(LoadedType& loaded, RecordOut& w, std::optional<long> stored_out_mute) {
     TypeSetup& t = loaded.setup;
     if (t.SAVE[0] > 7 || t.SAVE[0] < 0) t.SAVE[0] = 0;
-    int outputs = 8 * t.left_out_on[0] + 16 * t.right_out_on[0];
-    // A stored word without either output bit reads as the left output alone:
-    // kept so, no save turns it into 8 where nobody switched an output.
-    if (outputs == 8 && stored_out_mute && (*stored_out_mute & 24) == 0) outputs = 0;
-    t.OUT_MUTE[0] = (t.OUT_MUTE[0] & 7) + outputs;
+    t.OUT_MUTE[0] = (t.OUT_MUTE[0] & 7) + output_bits(t, stored_out_mute);
     write_record(w, kFields, {&loaded});
     return w.has("IO_8_15");
 }

@@ -4,6 +4,7 @@
 
 #include "app/boxes.h"
 #include "app/read_repairs.h"
+#include "platform/dbase/leftovers.h"
 #include "platform/sys/files.h"
 #include "typedb/text_fields.h"
 #include "typedb/typedb_state.h"
@@ -32,27 +33,12 @@ std::string format_folder(const char* text, const std::string& folder) {
     return out;
 }
 
-// Copies a file byte for byte and puts it on the disk.
+// Keeps a copy of a file, written whole beside its name before it takes it:
+// a stop leaves the copy that was there or the new one.
 bool copy_file(const std::string& from, const std::string& to) {
-    std::FILE* in = sys::open_file(from, "rb");
-    if (!in) return false;
-    std::FILE* out = sys::open_file(to, "wb");
-    if (!out) {
-        std::fclose(in);
-        return false;
-    }
-    char buf[65536];
-    bool ok = true;
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) {
-        if (std::fwrite(buf, 1, n, out) != n) {
-            ok = false;
-            break;
-        }
-    }
-    ok = ok && !std::ferror(in) && sys::flush_to_disk(out);
-    std::fclose(in);
-    return std::fclose(out) == 0 && ok;
+    const std::optional<std::string> bytes = sys::read_all(from);
+    return bytes &&
+           sys::replace_whole(to, dbase::work_file_of(to), *bytes, "wb") == sys::WholeWrite::done;
 }
 
 // The index was built on the work table and names it in its header; built
@@ -165,7 +151,7 @@ void rebuild_table(const RefTableInfo& info, TableSlot& slot, const std::string&
     // new ones in place. The old index goes first so that a table never
     // stands beside an index of another table.
     if (ok) {
-        sys::remove_file(old + ".DBF");
+        // An old table never stands beside the index of an older one.
         sys::remove_file(old + ".MDX");
         ok = copy_file(base + ".DBF", old + ".DBF");
         if (ok && sys::file_exists(base + ".MDX")) ok = copy_file(base + ".MDX", old + ".MDX");

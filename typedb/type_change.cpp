@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "app/app_state.h"
 #include "app/boxes.h"
@@ -141,13 +144,25 @@ void put_key(Out& out, const TypeImage::Key& k) {
     for (const std::string& r : k.records) out.raw(r);
 }
 
-// A key without records counts as absent: a table that is gone now holds
-// as much of the name as one that never held any of it.
-std::uint64_t name_digest(const TypeImage::Table& t, int table, std::string_view name) {
-    Out out;
-    for (const TypeImage::Key& k : t.keys)
-        if (!k.records.empty() && key_of(table, k.key, name)) put_key(out, k);
-    return checksum(out.bytes());
+// Per name, the digest of its keys' records in one table, in one pass over
+// the keys: a change of many names costs each what it costs alone. A key
+// without records counts as absent: a table that is gone now holds as much
+// of the name as one that never held any of it.
+std::vector<std::uint64_t> name_digests(const TypeImage::Table& t, int table,
+                                        const std::vector<std::string>& names) {
+    std::unordered_map<std::string_view, Out> of_name;
+    for (const std::string& name : names) of_name.try_emplace(name);
+    for (const TypeImage::Key& k : t.keys) {
+        ++g_typedb.change_key_visits;
+        if (k.records.empty()) continue;
+        const std::string_view key(k.key);
+        const std::string_view name = is_curve_table(table) && key.size() > 2 ? key.substr(2) : key;
+        const auto it = of_name.find(name);
+        if (it != of_name.end() && key_of(table, key, name)) put_key(it->second, k);
+    }
+    std::vector<std::uint64_t> digests;
+    for (const std::string& name : names) digests.push_back(checksum(of_name[name].bytes()));
+    return digests;
 }
 
 void put_image(Out& out, const TypeImage& image) {
@@ -388,8 +403,9 @@ class OpenedTables {
   public:
     // Tables that do not exist are left null; a missing or damaged index is
     // made anew from its table.
-    explicit OpenedTables(const std::string& folder) {
+    explicit OpenedTables(const std::string& folder, std::array<bool, kTypeTables> which = all()) {
         for (int i = 0; i < kTypeTables; ++i) {
+            if (!which[static_cast<std::size_t>(i)]) continue;
             const std::string name = folder + kTableNames[i];
             if (!sys::file_exists(name + ".DBF")) continue;
             dbase::Context& c = contexts_[i];
@@ -414,6 +430,11 @@ class OpenedTables {
     bool failed = false;
 
   private:
+    static std::array<bool, kTypeTables> all() {
+        std::array<bool, kTypeTables> every;
+        every.fill(true);
+        return every;
+    }
     dbase::Context contexts_[kTypeTables];
 };
 
@@ -431,6 +452,39 @@ bool remove_orphans(dbase::Table* t, bool curves, std::int64_t count_before,
         deleted = true;
     }
     return (!deleted || !dbase::failed(t->pack())) && !dbase::failed(t->flush());
+}
+
+// The LOG copies the program holds open (null where one is closed).
+std::array<dbase::Table*, kTypeTables> open_log_tables() {
+    auto held = [](dbase::Table** handle) { return handle ? *handle : nullptr; };
+    return {g_typedb.tables.log_setup.table,         g_typedb.tables.log_curve.table,
+            g_typedb.tables.log_f_ave.table,         g_typedb.tables.log_s_ave.table,
+            g_typedb.tables.log_ph_setup.table,      g_typedb.tables.log_ph_curve.table,
+            held(g_typedb_links.log_ai_setup_table), held(g_typedb_links.log_ai_curve_table)};
+}
+
+// Takes every record added since the counts out of the LOG copies: the
+// backups of a change undone, which no entry names. Through the program's
+// own handle where a copy is open (a pack needs the only one).
+bool remove_added_backups(const std::array<std::int64_t, kTypeTables>& counts) {
+    const std::array<dbase::Table*, kTypeTables> open = open_log_tables();
+    std::array<bool, kTypeTables> closed{};
+    for (int i = 0; i < kTypeTables; ++i) {
+        const auto t = static_cast<std::size_t>(i);
+        closed[t] = counts[t] >= 0 && !open[t] &&
+                    stored_record_count(log_folder() + kTableNames[i]) > counts[t];
+    }
+    OpenedTables opened(log_folder(), closed);
+    bool ok = !opened.failed;
+    for (int i = 0; i < kTypeTables; ++i) {
+        const auto t = static_cast<std::size_t>(i);
+        dbase::Table* table = open[t] ? open[t] : opened.tables[t];
+        if (counts[t] < 0 || !table || table->record_count() <= counts[t]) continue;
+        ok = remove_orphans(table, is_curve_table(i), counts[t],
+                            [](std::string_view) { return false; }) &&
+             ok;
+    }
+    return opened.close() && ok;
 }
 
 // A mark left by a change that is not undone yet: said, and true.
@@ -511,14 +565,18 @@ TypeImage take_type_image(const TypeScope& scope,
         if (!t) continue;
         out.present = true;
         out.record_len = static_cast<std::uint32_t>(t->record_width());
+        // Each key once, in the order first named, found by hash: a change
+        // of many names costs each what it costs alone.
         std::vector<std::string> keys;
+        std::unordered_set<std::string> named;
+        auto add = [&](std::string key) {
+            ++g_typedb.change_key_visits;
+            if (named.insert(key).second) keys.push_back(std::move(key));
+        };
         for (const std::string& name : scope.names)
-            for (std::string& k : type_keys(i, name))
-                if (std::find(keys.begin(), keys.end(), k) == keys.end())
-                    keys.push_back(std::move(k));
+            for (std::string& k : type_keys(i, name)) add(std::move(k));
         for (const auto& [table, key] : scope.keys)
-            if (table == i && std::find(keys.begin(), keys.end(), key) == keys.end())
-                keys.push_back(key);
+            if (table == i) add(key);
         for (const std::string& key : keys) {
             TypeImage::Key k{key, {}};
             if (const auto found = records_of(t, key)) {
@@ -573,25 +631,59 @@ TypeChange::TypeChange(ChangeKind kind, TypeScope scope) : kind_(kind), scope_(s
     mark.keys = scope_.keys;
     mark.log_length = log_length_ = log_length();
     for (int i = 0; i < kTypeTables; ++i)
-        mark.log_counts[static_cast<std::size_t>(i)] =
+        mark.log_counts[static_cast<std::size_t>(i)] = log_counts_[static_cast<std::size_t>(i)] =
             stored_record_count(log_folder() + kTableNames[i]);
     before_ = take_type_image(scope_, open_type_tables());
     for (int i = 0; i < kTypeTables; ++i)
         mark.seen[static_cast<std::size_t>(i)] =
             before_.tables[static_cast<std::size_t>(i)].present;
-    for (const std::string& name : mark.names) {
-        TypeDigests& d = mark.digests.emplace_back();
-        for (int i = 0; i < kTypeTables; ++i)
-            d[static_cast<std::size_t>(i)] =
-                name_digest(before_.tables[static_cast<std::size_t>(i)], i, name);
+    mark.digests.resize(mark.names.size());
+    for (int i = 0; i < kTypeTables; ++i) {
+        const auto t = static_cast<std::size_t>(i);
+        const std::vector<std::uint64_t> digests = name_digests(before_.tables[t], i, mark.names);
+        for (std::size_t n = 0; n < mark.names.size(); ++n) mark.digests[n][t] = digests[n];
     }
     mark.before = before_;
     if (!write_mark(mark)) return;
     begun_ = open_ = true;
+    held_ = std::make_unique<dbase::HeldReports>();
+    changelog::hold_type_entries();
 }
 
 TypeChange::~TypeChange() {
     if (open_) undo();
+    stop_holding();
+    // A failure no box took is said all the same.
+    if (!failure_message_.empty()) message_box(failure_message_, "CODEBASE ERROR", BoxIcon::Error);
+}
+
+void TypeChange::stop_holding() {
+    if (!held_) return;
+    std::string message = held_->message();
+    std::string first = held_->take();
+    if (failure_.empty()) {
+        failure_ = std::move(first);
+        failure_message_ = std::move(message);
+    }
+    held_.reset();
+}
+
+std::string TypeChange::take_failure() {
+    stop_holding();
+    std::string out = std::move(failure_);
+    failure_.clear();
+    failure_message_.clear();
+    if (open_) held_ = std::make_unique<dbase::HeldReports>();
+    return out;
+}
+
+std::string TypeChange::not_made(std::string_view not_done) {
+    std::string out = take_failure();
+    if (!out.empty()) out += "\n";
+    out += not_done;
+    out += put_back_ ? ": it is as it was before."
+                     : ": the next start of the program puts it back as it was before.";
+    return out;
 }
 
 bool TypeChange::finish() {
@@ -604,7 +696,16 @@ bool TypeChange::finish() {
             return false;
         }
     }
+    // The entries last: the log names what is done.
+    std::string why;
+    if (!changelog::release_type_entries(home_folder(), &why)) {
+        undo();
+        failure_ = why;
+        failure_message_ = "The change log LOG\\V7_LOG.TXT cannot be written: " + why;
+        return false;
+    }
     open_ = false;
+    stop_holding();
     if (!remove_change_mark()) {
         show_error(
             "The mark of the change, LOG\\V7_TYPE.JNL, cannot be removed.\n"
@@ -617,16 +718,25 @@ bool TypeChange::finish() {
 bool TypeChange::undo() {
     if (!open_) return true;
     open_ = false;
+    changelog::drop_type_entries();
     int changed = 0;
     bool ok = put_type_image(before_, open_type_tables(), &changed);
+    // Backups no entry names go with the change.
+    ok = remove_added_backups(log_counts_) && ok;
+    stop_holding();
     if (ok && (changed > 0 || log_length() > log_length_))
         note_undone_change(kind_, scope_.names, false);
     ok = ok && remove_change_mark();
-    if (!ok)
-        show_error(
-            format_text("Type %s could not be put back as it was before the change.\n"
-                        "It is put back at the next start of the program.",
-                        scope_.names.empty() ? std::string() : scope_.names[0]));
+    put_back_ = ok;
+    if (!ok && tell_) {
+        // What failed first goes into this box, not into one of its own.
+        std::string first = take_failure();
+        if (!first.empty()) first = "\n" + first;
+        show_error(format_text("Type %s could not be put back as it was before the change.\n"
+                               "It is put back at the next start of the program.",
+                               scope_.names.empty() ? std::string() : scope_.names[0]) +
+                   first);
+    }
     return ok;
 }
 
@@ -707,13 +817,12 @@ std::optional<std::vector<std::vector<int>>> tables_changed_since(const Unfinish
     if (ref.failed) return std::nullopt;
     const TypeImage now = take_type_image({change.names, change.keys}, ref.tables);
     std::vector<std::vector<int>> changed(change.names.size());
-    for (std::size_t n = 0; n < change.names.size(); ++n) {
-        for (int i = 0; i < kTypeTables; ++i) {
-            const auto t = static_cast<std::size_t>(i);
-            if (change.seen[t] &&
-                name_digest(now.tables[t], i, change.names[n]) != change.digests[n][t])
-                changed[n].push_back(i);
-        }
+    for (int i = 0; i < kTypeTables; ++i) {
+        const auto t = static_cast<std::size_t>(i);
+        if (!change.seen[t]) continue;
+        const std::vector<std::uint64_t> digests = name_digests(now.tables[t], i, change.names);
+        for (std::size_t n = 0; n < change.names.size(); ++n)
+            if (digests[n] != change.digests[n][t]) changed[n].push_back(i);
     }
     return changed;
 }

@@ -33,7 +33,8 @@
 
 namespace dbase {
 class Table;
-}
+class HeldReports;
+}  // namespace dbase
 
 // What a change does; the letter is kept in the mark.
 enum class ChangeKind : char {
@@ -103,34 +104,62 @@ bool put_type_image(const TypeImage& image, const std::array<dbase::Table*, kTyp
                     int* changed = nullptr);
 
 // A change under way, from its mark to the flush of its last table.
+//
+// While it is under way the engine's failure reports are held back (the
+// first is kept for the box that ends the change) and its change-log
+// entries wait: they reach the log once every table is flushed, so the log
+// names only what was done. A change undone drops its entries and takes its
+// backups out of the LOG copies again.
 class TypeChange {
   public:
     // Takes the before-image of the scope in the open tables and writes the
     // mark. When that fails, or a mark of an earlier change is still there,
     // it says so and begun() is false: the caller must not change anything.
     TypeChange(ChangeKind kind, TypeScope scope);
-    // A change neither finished nor undone is undone.
+    // A change neither finished nor undone is undone. A failure held and
+    // taken by no box is shown then.
     ~TypeChange();
     TypeChange(const TypeChange&) = delete;
     TypeChange& operator=(const TypeChange&) = delete;
 
     bool begun() const { return begun_; }
-    // The last write is made: every table flushed, then the mark removed.
-    // When a table cannot be flushed the change is undone; false then.
+    // The last write is made: every table flushed, the entries written to
+    // the change log, then the mark removed. When a table cannot be flushed
+    // or the entries cannot be written the change is undone; false then.
     bool finish();
     // Puts the records back as they were before the change, checked: false
-    // when they are not all back (reported; the mark then stays, so the next
-    // start puts them back). A line in the change log says what was undone
-    // when anything was put back or the change log got an entry meanwhile.
+    // when they are not all back (reported unless the caller tells it; the
+    // mark then stays, so the next start puts them back). A line in the
+    // change log says what was undone when anything was put back or the
+    // change log got an entry meanwhile.
     bool undo();
 
+    // The caller says in its own box what failed and what was not done
+    // (not_made); undo() then reports nothing itself.
+    void tell_failure_myself() { tell_ = false; }
+    // What failed first while the change was under way (the file and the
+    // system's reason), taken for a box; empty when nothing failed.
+    std::string take_failure();
+    // The lines of that box: what failed first, then `not_done` ("Type X was
+    // not saved") and where it stands after undo().
+    std::string not_made(std::string_view not_done);
+
   private:
+    void stop_holding();
+
     ChangeKind kind_;
     TypeScope scope_;
     TypeImage before_;
     std::uint64_t log_length_ = 0;
+    std::array<std::int64_t, kTypeTables> log_counts_{};
+    std::unique_ptr<dbase::HeldReports> held_;
+    // What failed first, taken from held_ when the holding ended: for a box,
+    // and as the engine's box would show it, where no box takes it.
+    std::string failure_, failure_message_;
     bool begun_ = false;
     bool open_ = false;  // begun and neither finished nor undone
+    bool tell_ = true;
+    bool put_back_ = true;
 };
 
 // How much of a mark could be read.

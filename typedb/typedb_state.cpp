@@ -15,6 +15,7 @@ void TypeDatabaseState::reset() {
     std::memset(default_type_name, 0, sizeof default_type_name);
     manager = DbaseManagerSettings{};
     setup_create_answer = 0;
+    change_key_visits = 0;
 }
 
 void set_setup_start_values(TypeSetup& t) {

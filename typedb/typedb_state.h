@@ -96,6 +96,10 @@ struct TypeDatabaseState {
     // mode is then not entered, and that ends nothing.
     bool table_refused = false;
     TypeTables tables;
+    // The keys of their names that changes of types looked at, to take their
+    // before-image and its digests: tests count that a name costs as much
+    // among many as among few.
+    std::uint64_t change_key_visits = 0;
 
     // Values to their start; buffers and open tables stay with their owners.
     void reset();

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "app/app_state.h"
@@ -267,14 +270,51 @@ class ShownPercent {
     int shown_ = -1;
 };
 
-bool create_text_file(StatOutput& out, const std::string& path) {
-    if (std::FILE* f = sys::open_file(path, "w")) std::fclose(f);
-    if (!out.open(path, "ab")) {
-        show_open_error(path, out.error());
+// The converted text goes to a work file beside its file and takes the
+// file's place once whole and on the disk: a full disk, a failure or a stop
+// leaves what the file held.
+class TextFile {
+  public:
+    explicit TextFile(std::string path) : path_(std::move(path)), work_(path_ + "~") {}
+    ~TextFile() {
+        if (placed_) return;
+        out.close();
+        sys::remove_file(work_);
+    }
+    TextFile(const TextFile&) = delete;
+    TextFile& operator=(const TextFile&) = delete;
+
+    // False when the work file cannot be made (shown).
+    bool create() {
+        // A folder of that name would refuse only the rename, at the end.
+        if (sys::dir_exists(path_)) {
+            show_open_error(path_, EISDIR);
+            return false;
+        }
+        if (out.open(work_, "wb")) return true;
+        show_open_error(path_, out.error());
         return false;
     }
-    return true;
-}
+    // False when it could not be written whole or put in place (shown).
+    bool place() {
+        out.flush_to_disk();
+        int err = 0;
+        if (!out.close())
+            err = out.error();
+        else if (sys::replace_file(work_, path_) == 0)
+            placed_ = true;
+        else
+            err = errno;
+        if (!placed_) show_error("Error in Write File: " + path_ + sys::reason_line(err));
+        return placed_;
+    }
+
+    StatOutput out;
+
+  private:
+    std::string path_, work_;
+    bool placed_ = false;
+};
 
 }  // namespace
 
@@ -420,15 +460,15 @@ std::string convert_scale_text(const LoadedType& loaded, const ConvertCurveHeade
 bool convert_to_lines(LoadedType& loaded, StatInput& in, const std::string& out_path, int delimiter,
                       int line_length, const char* type_arg, const ConvertProgress& progress) {
     if (convert_target_refused(out_path, in.path())) return false;
-    StatOutput file;
-    if (!create_text_file(file, out_path)) return false;
+    TextFile file(out_path);
+    if (!file.create()) return false;
     ShownPercent shown(progress);
     clear_damaged_records();
     const char d = delimiter == 1 ? ';' : ',';
     const bool all = static_cast<unsigned char>(type_arg[0]) == kConvertAllTypes;
     bool ok = true;
     {
-        TextSink out(file);
+        TextSink out(file.out);
         PointTexts texts;
         WalkRecord r, last;
         bool first_record = true, any_taken = false;
@@ -483,9 +523,7 @@ bool convert_to_lines(LoadedType& loaded, StatInput& in, const std::string& out_
             out << kCrLf;
         }
     }
-    file.flush_to_disk();
-    ok = file.close();
-    if (!ok) show_error("Error in Write File: " + out_path + sys::reason_line(file.error()));
+    ok = file.place();
     report_damaged_stat_records();
     return ok;
 }
@@ -617,8 +655,8 @@ bool convert_to_rows(LoadedType& loaded, const std::string& out_path, int delimi
     if (!in.open(stat_work_path(kSortFileName))) return false;
     if (convert_target_refused(out_path, in.path())) return false;
     ShownPercent shown(progress);
-    StatOutput file;
-    if (!create_text_file(file, out_path)) return false;
+    TextFile file(out_path);
+    if (!file.create()) return false;
     const char d = delimiter == 1 ? ';' : ',';
     unsigned char head[kSortHeadLength];
     std::uint16_t hdr[4] = {};
@@ -626,9 +664,8 @@ bool convert_to_rows(LoadedType& loaded, const std::string& out_path, int delimi
         for (int i = 0; i < 4; ++i) hdr[i] = le16(head + 22 + 2 * i);
     }
     const int points = hdr[2], count = hdr[3];
-    if (count == 0 || points == 0) return file.close();
+    if (count == 0 || points == 0) return file.place();
     if (points > MAX_POINTS) {
-        file.close();
         show_error("V7DAT.$$$: the point count of the records cannot be true.");
         return false;
     }
@@ -641,7 +678,6 @@ bool convert_to_rows(LoadedType& loaded, const std::string& out_path, int delimi
     const std::int64_t records = (in.size() - kSortHeadLength) / record_bytes;
     if (g_utility_links.plan_point_frequencies(loaded, static_cast<std::int16_t>(hdr[0]), hdr[1],
                                                static_cast<std::int16_t>(points), 0) != 0) {
-        file.close();
         show_error("V7DAT.$$$: the frequencies of the records cannot be set up.");
         return false;
     }
@@ -650,7 +686,7 @@ bool convert_to_rows(LoadedType& loaded, const std::string& out_path, int delimi
     loaded.setup.POINT[0] = static_cast<std::int16_t>(points);
     const float* freq = point_frequencies(0);
     {
-        TextSink out(file);
+        TextSink out(file.out);
         out << q("Convert Utility ver. 3.3") << kCrLf << kCrLf;
         out << q("Type:") << d << q(std::string_view(reinterpret_cast<char*>(head), 12)) << kCrLf;
         out << q("Start frequency:") << d << std::to_string(hdr[0]) << kCrLf;
@@ -701,10 +737,7 @@ bool convert_to_rows(LoadedType& loaded, const std::string& out_path, int delimi
             }
         }
     }
-    file.flush_to_disk();
-    const bool ok = file.close();
-    if (!ok) show_error("Error in Write File: " + out_path + sys::reason_line(file.error()));
-    return ok;
+    return file.place();
 }
 
 bool convert_stat_records(LoadedType& loaded, StatInput& in, const std::string& out_path,

@@ -147,10 +147,12 @@ bool write_tables(LoadedType& loaded, const char* name, const SaveTypeChoices& c
                   TypeChange& change) {
     auto failed = [&](const char* message, bool fatal) {
         change.undo();
+        const std::string text = std::string(message) + "\n" +
+                                 change.not_made("Type " + trimmed(name) + " was not saved");
         if (fatal)
-            show_fatal_error(message);
+            show_fatal_error(text);
         else
-            show_error(message);
+            show_error(text);
         return false;
     };
     if (changes > 0) {
@@ -234,9 +236,12 @@ SaveTypeResult save_utility_type(LoadedType& loaded, const SaveTypeChoices& choi
     const bool logged =
         change.begun() &&
         changelog::write_change_log(loaded, name.c_str(), changelog::REASON_SAVE, "", 0, 0);
+    // From here one box says what failed and that the type was not saved.
+    if (logged) change.tell_failure_myself();
     before.put_limits_back();
-    if (!logged || !write_tables(loaded, name.c_str(), choices, changes, change) ||
-        !change.finish()) {
+    const bool written = logged && write_tables(loaded, name.c_str(), choices, changes, change);
+    if (!written || !change.finish()) {
+        if (written) show_error(change.not_made("Type " + trimmed(name) + " was not saved"));
         change.undo();
         before.put_back();
         std::memcpy(loaded.type_name[0], name_before, NAME_SIZE);

@@ -10,6 +10,7 @@
 #include "app/change_log_file.h"
 #include "app/dir_files.h"
 #include "platform/sys/files.h"
+#include "platform/sys/text_lines.h"
 #include "settings/config_text.h"
 #include "settings/settings_state.h"
 #include "settings/sw_config.h"
@@ -29,16 +30,16 @@ std::optional<StatJobMark> read_mark() {
     const auto text = sys::read_all(mark_path());
     if (!text) return std::nullopt;
     StatJobMark mark;
-    std::istringstream lines(*text);
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    for (const std::string_view view : sys::text_lines(*text)) {
+        const std::string line(view);
         if (line.starts_with("Target=")) {
             const std::size_t a = line.find('|'), b = line.find('|', a + 1);
             if (a == std::string::npos || b == std::string::npos) continue;
             mark.target_before = std::stoull("0" + line.substr(7, a - 7));
             mark.target_after = std::stoull("0" + line.substr(a + 1, b - a - 1));
             mark.target = line.substr(b + 1);
+        } else if (line == "Overwrite") {
+            mark.overwrite = true;
         } else if (line.starts_with("Rest=")) {
             mark.rest = line.substr(5);
         } else if (line == "Replace") {
@@ -55,6 +56,7 @@ bool write_stat_job_mark(const StatJobMark& mark, std::string* why) {
     if (!mark.target.empty())
         text += "Target=" + std::to_string(mark.target_before) + "|" +
                 std::to_string(mark.target_after) + "|" + mark.target + "\n";
+    if (mark.overwrite) text += "Overwrite\n";
     if (!mark.rest.empty()) text += "Rest=" + mark.rest + "\n";
     if (mark.replace) text += "Replace\n";
     return settings::replace_file_in_home(g_app.home_path, kStatJobMark, text, "w", why) ==
@@ -65,8 +67,16 @@ void remove_stat_job_mark() {
     if (sys::file_exists(mark_path())) sys::remove_file(mark_path());
 }
 
+std::string stat_target_work(const std::string& target) {
+    return target + "~";
+}
+
 bool cut_back_stat_target(const StatJobMark& mark) {
     if (mark.target.empty()) return true;
+    if (mark.overwrite) {
+        const std::string work = stat_target_work(mark.target);
+        return !sys::file_exists(work) || sys::remove_file(work) == 0;
+    }
     const auto size = sys::file_size(mark.target);
     // Shorter than before or longer than the append left it: no longer the
     // file this job appended to.
@@ -79,7 +89,22 @@ bool recover_stat_jobs() {
     std::vector<std::string> work;
     if (const auto mark = read_mark()) {
         const bool done = mark->replace && !sys::file_exists(mark->rest);
-        if (!done) {
+        const std::string target_work = stat_target_work(mark->target);
+        if (done && mark->overwrite && sys::file_exists(target_work)) {
+            // The records left the statistics file: they take the target's place.
+            if (sys::replace_file(target_work, mark->target) != 0) {
+                const int err = errno;
+                ok = false;
+                show_error("The extraction file could not be put in place: " + mark->target +
+                           sys::reason_line(err));
+            } else {
+                log_note("Unfinished extraction completed at start-up: " +
+                         station_file_name(g_app.home_path, mark->target));
+            }
+        }
+        if (!done && mark->overwrite) {
+            work.push_back(target_work);
+        } else if (!done) {
             const auto before = sys::file_size(mark->target);
             errno = 0;
             if (!cut_back_stat_target(*mark)) {
@@ -91,8 +116,8 @@ bool recover_stat_jobs() {
                 log_note("Unfinished extraction cut back at start-up: " +
                          station_file_name(g_app.home_path, mark->target));
             }
-            if (!mark->rest.empty()) work.push_back(mark->rest);
         }
+        if (!done && !mark->rest.empty()) work.push_back(mark->rest);
         if (ok) remove_stat_job_mark();
     }
     for (const char* name : {kRestFileName, kFindListName, "V7M_TMP._$$"})

@@ -154,11 +154,12 @@ bool same_stat_file(const std::string& a, const std::string& b) {
 }
 
 bool open_stat_selection(const std::string& stat_path, int kind, char collect_mode,
-                         const std::string& extract_path) {
+                         const std::string& extract_path, bool overwrite) {
     u.stat_path = stat_path;
     u.stat_mode = static_cast<std::int16_t>(kind);
     u.collect_mode = collect_mode;
     u.extract_path = takes_records(kind) ? extract_path : std::string();
+    u.extract_overwrite = takes_records(kind) && overwrite;
     if (takes_records(kind) && (extract_path.empty() || same_stat_file(extract_path, stat_path))) {
         show_error("The destination file cannot be the statistical data file:\n" + extract_path);
         return false;
@@ -331,15 +332,18 @@ bool tell_stat_damage_before_change(const std::string& path) {
 
 bool move_stat_records(StatInput& in, const std::string& stat_path,
                        const std::vector<std::pair<std::int64_t, std::int64_t>>& taken,
-                       const std::string& target, bool remove) {
+                       const std::string& target, bool remove, bool overwrite) {
     StatJobMark mark;
     if (!target.empty()) {
         mark.target = target;
-        mark.target_before = sys::file_size(target).value_or(0);
+        mark.overwrite = overwrite;
+        mark.target_before = overwrite ? 0 : sys::file_size(target).value_or(0);
         mark.target_after = mark.target_before;
         for (const auto& record : taken)
             mark.target_after += static_cast<std::uint64_t>(record.second);
     }
+    // The records taken go where the target's own stay until they are whole.
+    const std::string written = overwrite ? stat_target_work(target) : target;
     if (remove) mark.rest = stat_rest_path(stat_path);
     std::string why;
     if (!write_stat_job_mark(mark, &why)) {
@@ -360,7 +364,7 @@ bool move_stat_records(StatInput& in, const std::string& stat_path,
     };
     if (!target.empty()) {
         StatOutput out;
-        if (!out.open(target, "ab")) return failed_output(target, out);
+        if (!out.open(written, overwrite ? "wb" : "ab")) return failed_output(target, out);
         for (const auto& [start, size] : taken) out.copy_from(in, start, size);
         out.flush_to_disk();
         if (!out.close()) return failed_output(target, out);
@@ -388,6 +392,16 @@ bool move_stat_records(StatInput& in, const std::string& stat_path,
         in.open(stat_path);
         if (!ok) return fail(mark.rest + sys::reason_line(err));
     }
+    if (overwrite && sys::replace_file(written, target) != 0) {
+        const int err = errno;
+        if (!remove) return fail(target + sys::reason_line(err));
+        // They are out of the statistics file: the mark stays, and the next
+        // start puts them in the target's place.
+        show_error("Error in Write File: " + target + sys::reason_line(err) +
+                   "\nThe records taken out are kept in " + written +
+                   " until the next start of the program puts them in its place.");
+        return false;
+    }
     remove_stat_job_mark();
     return true;
 }
@@ -395,7 +409,17 @@ bool move_stat_records(StatInput& in, const std::string& stat_path,
 bool finish_stat_selection(const LoadedType& loaded) {
     u.selection_file.flush_to_disk();
     u.find_list.flush_to_disk();
-    if (!takes_records(u.stat_mode) || u.stat_taken.empty()) return true;
+    if (!takes_records(u.stat_mode)) return true;
+    if (u.stat_taken.empty()) {
+        if (!u.extract_overwrite) return true;
+        // Overwritten with nothing: empty, whole or not at all.
+        int err = 0;
+        if (sys::replace_whole(u.extract_path, stat_target_work(u.extract_path), "", "wb", &err) ==
+            sys::WholeWrite::done)
+            return true;
+        show_error("Error in Write File: " + u.extract_path + sys::reason_line(err));
+        return false;
+    }
     StatInput& in = u.stat_file;
     if (removes_records(u.stat_mode)) {
         // Told of damage anywhere in the file before anything changes.
@@ -403,7 +427,7 @@ bool finish_stat_selection(const LoadedType& loaded) {
         tell_stat_damage_before_change(u.stat_path);
     }
     if (!move_stat_records(in, u.stat_path, u.stat_taken, u.extract_path,
-                           removes_records(u.stat_mode)))
+                           removes_records(u.stat_mode), u.extract_overwrite))
         return false;
     u.stat_taken.clear();
     if (!removes_records(u.stat_mode)) return true;

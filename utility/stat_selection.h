@@ -32,10 +32,12 @@ std::string stat_rest_path(const std::string& stat_path);
 bool same_stat_file(const std::string& a, const std::string& b);
 
 // Opens the statistics file for a selection: `kind` 0, 1 process, 2 delete,
-// 5 copy; `extract_path` the target of kinds 1, 2 and 5. False when the file
-// cannot be opened or the target is the statistics file itself (reported).
+// 5 copy; `extract_path` the target of kinds 1, 2 and 5, whose records the
+// ones taken replace with `overwrite` (when the job ends, taking none or
+// more), else follow. False when the file cannot be opened or the target is
+// the statistics file itself (reported).
 bool open_stat_selection(const std::string& stat_path, int kind, char collect_mode,
-                         const std::string& extract_path);
+                         const std::string& extract_path, bool overwrite = false);
 // Creates the work files, runs the type scan and resets the statistics;
 // false when no record was found (stat_file_end -1).
 bool begin_stat_selection(LoadedType& loaded);
@@ -78,10 +80,10 @@ void report_damaged_stat_records();
 // as they are); true when it told.
 bool tell_stat_damage_before_change(const std::string& path);
 // Appends the records `taken` (start and size in `in`, in file order) to
-// `target` (none when empty) and, when `remove`, puts the file at
-// `stat_path` without them in its place (reopened in `in`), announced in the
-// job mark. False when a file could not be written: reported, and both
-// files are as they were.
+// `target` (none when empty; with `overwrite` they take the place of what
+// it holds) and, when `remove`, puts the file at `stat_path` without them in
+// its place (reopened in `in`), announced in the job mark. False when a file
+// could not be written: reported, and both files are as they were.
 bool move_stat_records(StatInput& in, const std::string& stat_path,
                        const std::vector<std::pair<std::int64_t, std::int64_t>>& taken,
-                       const std::string& target, bool remove);
+                       const std::string& target, bool remove, bool overwrite = false);

@@ -95,7 +95,8 @@ struct UtilityState {
     // order: start offset and size. The target and the rest file are written
     // from it, so a step back simply drops its last entry.
     std::vector<std::pair<std::int64_t, std::int64_t>> stat_taken;
-    std::string extract_path;  // target of kinds 1, 2, 5; empty: none
+    std::string extract_path;        // target of kinds 1, 2, 5; empty: none
+    bool extract_overwrite = false;  // the target's records give way to those taken
 
     // --- manual stepping -----------------------------------------------------
     std::int16_t stat_ring_pos = -1;

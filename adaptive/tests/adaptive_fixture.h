@@ -32,6 +32,8 @@ inline void install_ai_table_links() {
     l.close_ai_tables = close_ai_tables;
     l.ai_setup_table = &g_adaptive.ai_setup_table;
     l.ai_curve_table = &g_adaptive.ai_curve_table;
+    l.log_ai_setup_table = &g_adaptive.log_ai_setup_table;
+    l.log_ai_curve_table = &g_adaptive.log_ai_curve_table;
     l.ai_setup_fields = ai_setup_fields;
 }
 

@@ -85,21 +85,21 @@ TEST_F(Text, ExportWritesTheFormatByteForByte) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const std::string name = c.file;
+        std::string out;
         if (name == "two_types_limited.tai") {
             load(1, "ALPHA", 127);
-            ASSERT_TRUE(export_ai_text(g_typedb.loaded, 1, path, c.delimiter, c.line_length));
+            export_ai_text(g_typedb.loaded, 1, out, c.delimiter, c.line_length);
             load(2, "BETA", 127);
-            ASSERT_TRUE(export_ai_text(g_typedb.loaded, 0, path, c.delimiter, c.line_length));
+            export_ai_text(g_typedb.loaded, 0, out, c.delimiter, c.line_length);
         } else if (name == "one_type_comma.tai") {
             load(3, "GAMMA", 126);
-            ASSERT_TRUE(export_ai_text(g_typedb.loaded, 1, path, c.delimiter, c.line_length));
+            export_ai_text(g_typedb.loaded, 1, out, c.delimiter, c.line_length);
         } else {
             load(4, "DELTA", 200);
-            ASSERT_TRUE(export_ai_text(g_typedb.loaded, 1, path, c.delimiter, c.line_length));
+            export_ai_text(g_typedb.loaded, 1, out, c.delimiter, c.line_length);
         }
-        EXPECT_EQ(sys::read_all(path).value_or(""), golden(c.file));
+        EXPECT_EQ(out, golden(c.file));
     }
-    EXPECT_FALSE(export_ai_text(g_typedb.loaded, 1, "C:\\NOWHERE\\X.tai", 1, 1));
 }
 
 TEST_F(Text, EachTypeOfAnExportCarriesItsOwnData) {
@@ -115,12 +115,12 @@ TEST_F(Text, EachTypeOfAnExportCarriesItsOwnData) {
     ASSERT_EQ(write_ai_setup_record(g_typedb.loaded, "ALPHA"), 0);
     ASSERT_EQ(write_ai_curves(g_typedb.loaded, "ALPHA"), 0);
     set_type(0, "BETA", 20);
+    std::string text;
     for (const char* name : {"ALPHA", "BETA"}) {
         set_type(0, name, 20);
         load_ai_for_export(g_typedb.loaded, name);
-        ASSERT_TRUE(export_ai_text(g_typedb.loaded, std::string(name) == "ALPHA", path, 1, 1));
+        export_ai_text(g_typedb.loaded, std::string(name) == "ALPHA", text, 1, 1);
     }
-    const std::string text = sys::read_all(path).value_or("");
     const std::size_t beta = text.find("\"Type:\";\"BETA");
     ASSERT_NE(beta, std::string::npos);
     EXPECT_NE(text.find(";2222;2222", 0), std::string::npos);
@@ -207,8 +207,9 @@ TEST_F(Text, CountsComeBackExactlyOrRefuseTheSection) {
         g_typedb.loaded.setup.ai_count_x[0][k] = k == 0 ? AI_COUNT_MAX : k * 54321;
         g_typedb.loaded.setup.ai_count_r[0][k] = k == 0 ? 0 : AI_COUNT_MAX - k;
     }
-    ASSERT_TRUE(export_ai_text(g_typedb.loaded, 1, path, 0, 0));
-    const std::string good = sys::read_all(path).value_or("");
+    std::string good;
+    export_ai_text(g_typedb.loaded, 1, good, 0, 0);
+    ASSERT_TRUE(sys::write_all(path, good));
     clear_system0();
     ASSERT_TRUE(import_ai_text(g_typedb.loaded, path, 1).refusal.empty());
     for (int k = 0; k < AI_KINDS; ++k) {

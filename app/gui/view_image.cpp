@@ -6,6 +6,8 @@
 #include "app/bmp.h"
 #include "app/dir_files.h"
 #include "app/gui/dib.h"
+#include "platform/sys/files.h"
+#include "platform/sys/paths.h"
 
 namespace {
 
@@ -68,15 +70,14 @@ void draw_view_image(ui::DrawContext& dc, std::FILE* stream, ui::Rect) {
 }
 
 void save_view_image(const ui::Window* window, std::string_view home_path) {
-    std::FILE* f = open_file_in_dir(kViewImageFile, "w+b", home_path);
-    if (!f) {
-        remove_file_in_dir(kViewImageFile, home_path);
-        return;
-    }
     std::optional<PackedDib> image = capture_window_dib(window, 2);
-    int result = write_bmp_file(image ? &*image : nullptr, f);
-    bool closed = std::fclose(f) == 0;
-    if (result == kBmpWriteFailed || !closed) remove_file_in_dir(kViewImageFile, home_path);
+    std::string bytes;
+    bmp_file_bytes(image ? &*image : nullptr, bytes);
+    // Whole beside the old image, then in its place; an image that cannot be
+    // written leaves none, so that no older one is printed instead.
+    const std::string path = sys::join(home_path, kViewImageFile);
+    if (sys::replace_whole(path, path + "~", bytes, "wb") != sys::WholeWrite::done)
+        remove_file_in_dir(kViewImageFile, home_path);
 }
 
 void restore_view_image(ui::DrawContext& dc, const ui::Window* window, std::string_view home_path) {

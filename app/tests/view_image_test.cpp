@@ -11,6 +11,7 @@
 #include "app/gui/view_image.h"
 #include "platform/sys/files.h"
 #include "platform/sys/temp_dir.h"
+#include "platform/sys/testing/file_size_limit.h"
 #include "platform/ui/print.h"
 #include "platform/ui/window.h"
 
@@ -86,6 +87,15 @@ TEST_F(ViewImageTest, TheFileHoldsTheClientAreaAsA24BitBmp) {
     window.widget()->resize(10, 10);
     save_view_image(&window, home);
     EXPECT_EQ(sys::file_size("C:\\V7\\V7V_DSPL.$$$"), 14u + 40 + 32 * 10);
+
+    // An image the disk cannot take leaves none, and no part of one.
+    window.widget()->resize(80, 60);
+    {
+        sys::testing::FileSizeLimit full(1000);
+        save_view_image(&window, home);
+    }
+    EXPECT_FALSE(sys::file_exists("C:\\V7\\V7V_DSPL.$$$"));
+    EXPECT_FALSE(sys::file_exists("C:\\V7\\V7V_DSPL.$$$~"));
 }
 
 TEST_F(ViewImageTest, ThePrintedPageShowsTheLogoAndTheStretchedImage) {

@@ -130,11 +130,13 @@ TEST_F(EntryTest, FailedBackupIsReportedAndNothingIsLogged) {
     make_stored_type();
     ASSERT_EQ(sys::remove_file("C:\\HOME\\LOG\\V7CURVE.DBF"), 0);
     BoxScript boxes;
-    for (int i = 0; i < 4; ++i) boxes.answer(BoxAnswer::Ok);
+    boxes.answer(BoxAnswer::Ok);
     EXPECT_FALSE(write_change_log(g_typedb.loaded, kType, 10, "", 0, 0));
-    ASSERT_FALSE(boxes.shown().empty());
+    // One box, naming the copy that failed first.
+    ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown().back().text,
-              "Backup of type SPEAKER      into the LOG tables failed.\nNothing was changed.");
+              "Backup of type SPEAKER      into the LOG tables failed.\n"
+              "C:\\HOME\\LOG\\V7CURVE.DBF\nFile not found\nNothing was changed.");
     EXPECT_EQ(log_text(), "");
     EXPECT_FALSE(work_file_left());
 }

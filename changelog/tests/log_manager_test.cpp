@@ -7,6 +7,7 @@
 #include "changelog/log_manager.h"
 #include "entry_fixture.h"
 #include "platform/sys/bytes.h"
+#include "platform/sys/testing/file_size_limit.h"
 #include "settings/access_codes.h"
 #include "settings/code_prompts.h"
 #include "typedb/table_groups.h"
@@ -57,6 +58,30 @@ TEST_F(LogFileTest, EntriesAreFoundByLinesAndEndOnlyAtTheClosingLine) {
         parse_change_log("\r\nDate: 010126000000\r\nType: X\r\n" + kLog.substr(entries[1].offset));
     ASSERT_EQ(cut.size(), 3u);
     EXPECT_EQ(cut[0].name, "#Global#");
+}
+
+// A log an editor saved with LF or CR alone after each line, or with a
+// byte-order mark first, holds the same entries, and each entry's text reads
+// as before.
+TEST_F(LogFileTest, EntriesAreFoundWhateverEndsTheLines) {
+    const auto entries = parse_change_log(kLog);
+    std::string lf = kLog, cr = kLog;
+    for (std::size_t at = lf.find("\r\n"); at != std::string::npos; at = lf.find("\r\n", at))
+        lf.erase(at, 1);
+    for (std::size_t at = cr.find("\r\n"); at != std::string::npos; at = cr.find("\r\n", at))
+        cr.erase(at + 1, 1);
+    for (const std::string& log : {lf, cr, "\xEF\xBB\xBF" + cr}) {
+        SCOPED_TRACE(log.size());
+        const auto found = parse_change_log(log);
+        ASSERT_EQ(found.size(), entries.size());
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            EXPECT_EQ(found[i].name, entries[i].name);
+            EXPECT_EQ(found[i].stamp, entries[i].stamp);
+            EXPECT_EQ(found[i].backup, entries[i].backup);
+            EXPECT_EQ(entry_text(log, found[i].offset), entry_text(kLog, entries[i].offset));
+        }
+        EXPECT_EQ(static_cast<std::size_t>(found.back().end), log.size());
+    }
 }
 
 TEST_F(LogFileTest, TreeIndexAndEntryTextAsTheDialogShowsThem) {
@@ -121,6 +146,28 @@ TEST_F(LogFileTest, ALogNotWrittenYetIsEmptyAndOneThatCannotBeReadIsNamed) {
                                           0),
               0u)
         << boxes.shown()[0].text;
+}
+
+// The index of an earlier log is never read for the log shown: where the new
+// one cannot be written (a full disk), no index is left, and no part of one.
+TEST_F(LogFileTest, AnIndexThatCannotBeWrittenLeavesNoneOfAnEarlierLog) {
+    write_log(kLog.substr(kLog.find("\r\nDate: 04")));
+    LogTree tree;
+    std::string caption;
+    ASSERT_TRUE(build_log_tree(home(), tree, caption));
+    ASSERT_EQ(sys::file_size("C:\\HOME\\LOG\\V7_LOG.BIN"), 3u * kIndexRecordSize);
+    write_log(kLog);
+    {
+        sys::testing::FileSizeLimit full(3 * kIndexRecordSize + 10);
+        ASSERT_TRUE(build_log_tree(home(), tree, caption));
+    }
+    EXPECT_EQ(tree.types.size(), 2u);
+    EXPECT_FALSE(sys::file_exists("C:\\HOME\\LOG\\V7_LOG.BIN"));
+    EXPECT_FALSE(sys::file_exists("C:\\HOME\\LOG\\V7_LOG.BIN~"));
+    LogEntryRef entry;
+    std::string text;
+    EXPECT_FALSE(read_log_entry(home(), "#Global#", "26/04/01 10:00:00", entry, text));
+    EXPECT_EQ(text, "");
 }
 
 TEST_F(LogFileTest, TextPaneScrollsWithinTheText) {

@@ -417,6 +417,45 @@ TEST_F(RecoveryTest, BackupsWithoutTheirEntryAreTakenOutAndNamedOnesStay) {
     EXPECT_EQ(type_crash::log_backups(), (std::set<std::string>{"030526090703", "030626080000"}));
 }
 
+// A change's entries reach the log once its tables are flushed; a change
+// undone leaves neither its entry nor its backup, only the line saying it
+// was undone, and its type as it was.
+TEST_F(RecoveryTest, TheLogNamesOnlyAChangeThatWasMade) {
+    type_crash::crash_close();
+    open_group();
+    const type_crash::StationTypes stored = type_crash::read_types();
+    g_typedb.loaded.curves.upper_limit_x[5] = 9;
+    for (const bool made : {false, true}) {
+        SCOPED_TRACE(made);
+        set_clock(2026, 3, 6, 8, 0, made ? 1 : 0);
+        const std::string stamp = made ? "030626080001" : "030626080000";
+        const std::string before = log_file();
+        TypeChange change(ChangeKind::save, {{kType}, {}});
+        ASSERT_TRUE(change.begun());
+        ASSERT_TRUE(write_change_log(g_typedb.loaded, kType, REASON_SAVE, "", 0, 0));
+        EXPECT_EQ(log_file(), before) << "the entry waits for the change";
+        EXPECT_EQ(type_crash::log_backups().count(stamp), 1u) << "the backup comes first";
+        ASSERT_EQ(write_limit_curves(kType), 0);
+        if (made) {
+            ASSERT_TRUE(change.finish());
+            EXPECT_NE(log_file().find("as:" + stamp, before.size()), std::string::npos);
+            EXPECT_EQ(type_crash::logged_backups().count(stamp), 1u);
+            EXPECT_EQ(type_crash::log_backups().count(stamp), 1u);
+        } else {
+            ASSERT_TRUE(change.undo());
+            const std::string added = log_file().substr(before.size());
+            EXPECT_EQ(added.find("as:" + stamp), std::string::npos) << added;
+            EXPECT_NE(added.find("Unfinished save of this type undone"), std::string::npos)
+                << added;
+            EXPECT_EQ(type_crash::log_backups().count(stamp), 0u);
+            type_crash::crash_close();
+            EXPECT_EQ(type_crash::read_types(), stored);
+            open_group();
+        }
+        EXPECT_FALSE(sys::file_exists(kMark));
+    }
+}
+
 // A type's backup syncs each LOG copy it writes once for all the type's
 // records, not once a record: a delete of many types waits on the disk a
 // fixed number of times per type however many curves each holds.

@@ -250,7 +250,9 @@ TEST_F(Calibration, FailedWriteIsFatal) {
     boxes.answer(BoxAnswer::Ok);
     calibrate();
     ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_EQ(boxes.shown()[0].text, "-gfx2 1, ERROR in write V7CURVE.DBF file !!!");
+    EXPECT_EQ(boxes.shown()[0].text,
+              "-gfx2 1, ERROR in write V7CURVE.DBF file !!!\n"
+              "The compensation curve was not stored: it is as it was before.");
     EXPECT_EQ(BoxScript::fatal_exit_code(), 1);
 }
 

@@ -29,7 +29,34 @@ LogHook default_log_hook() {
     return g_default_log_hook;
 }
 
+thread_local HeldReports* t_held = nullptr;
+
 }  // namespace
+
+HeldReports::HeldReports() : outer_(t_held) {
+    t_held = this;
+}
+
+HeldReports::~HeldReports() {
+    t_held = outer_;
+    if (!any()) return;
+    if (ErrorHook hook = default_hook()) hook(message_);
+}
+
+std::string HeldReports::take() {
+    std::string text = file_.empty() ? reason_ : file_ + "\n" + reason_;
+    file_.clear();
+    reason_.clear();
+    message_.clear();
+    return text;
+}
+
+void HeldReports::hold(std::string_view subject, std::string_view reason, std::string message) {
+    if (any()) return;
+    file_ = subject;
+    reason_ = reason;
+    message_ = std::move(message);
+}
 
 const char* describe(Code c) {
     switch (c) {
@@ -111,6 +138,7 @@ Code Context::init() {
     close_all();
     settings = Settings{};
     hook_ = default_hook();
+    own_hook_ = false;
     log_hook_ = default_log_hook();
     error_ = Code::ok;
     ready_ = true;
@@ -148,14 +176,17 @@ Code Context::fail(Code c, std::string_view what, std::string_view subject, bool
     // A missing file says all there is; the others tell the system's reason.
     const int err = detail::take_os_error();
     reason_ = c == Code::file_not_found ? std::string() : sys::error_text(err);
-    if (!quiet && hook_) {
-        std::string text(what);
-        if (!subject.empty()) text.append("\n").append(subject);
-        text.append("\n").append(describe(c));
-        if (!reason_.empty()) text.append(": ").append(reason_);
-        text.append(" (error ").append(std::to_string(static_cast<int>(c))).append(")");
+    HeldReports* held = own_hook_ ? nullptr : t_held;
+    if (quiet || (!hook_ && !held)) return c;
+    std::string text(what);
+    if (!subject.empty()) text.append("\n").append(subject);
+    text.append("\n").append(describe(c));
+    if (!reason_.empty()) text.append(": ").append(reason_);
+    text.append(" (error ").append(std::to_string(static_cast<int>(c))).append(")");
+    if (held)
+        held->hold(subject, reason_.empty() ? std::string(describe(c)) : reason_, std::move(text));
+    else
         hook_(text);
-    }
     return c;
 }
 

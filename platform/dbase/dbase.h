@@ -125,6 +125,34 @@ using ErrorHook = std::function<void(const std::string& message)>;
 // The hook every context starts with (and gets back from init()).
 void set_default_error_hook(ErrorHook hook);
 
+// While one lives, the engine's failure reports on this thread are held
+// back instead of going to the contexts' hooks: an operation that ends in
+// one box of its own says there what failed first; the failures after it
+// follow from it. Held reports nest: the innermost holds.
+class HeldReports {
+  public:
+    HeldReports();
+    // A report held and never taken goes to the default hook (its box) then.
+    ~HeldReports();
+    HeldReports(const HeldReports&) = delete;
+    HeldReports& operator=(const HeldReports&) = delete;
+
+    bool any() const { return !message_.empty(); }
+    // The first report held as the engine's box would show it.
+    const std::string& message() const { return message_; }
+    // The file of the first failure held, as the engine names it, and the
+    // system's reason (else the engine's words), "FILE\nreason", for the box
+    // that reports it; empty when none. Taken, it is held no more: a later
+    // failure is the first.
+    std::string take();
+
+  private:
+    friend class Context;
+    void hold(std::string_view subject, std::string_view reason, std::string message);
+    HeldReports* outer_ = nullptr;
+    std::string file_, reason_, message_;
+};
+
 // Called with a line for the program's log when the engine repaired files by
 // itself (indexes rebuilt after a program stopped in a change).
 using LogHook = std::function<void(const std::string& line)>;
@@ -156,7 +184,11 @@ class Context {
     Code close_all();
 
     Settings settings;
-    void set_error_hook(ErrorHook hook) { hook_ = std::move(hook); }
+    // A context with a hook of its own is left out of HeldReports.
+    void set_error_hook(ErrorHook hook) {
+        hook_ = std::move(hook);
+        own_hook_ = true;
+    }
     void set_log_hook(LogHook hook) { log_hook_ = std::move(hook); }
     void log(const std::string& line) const {
         if (log_hook_) log_hook_(line);
@@ -191,6 +223,7 @@ class Context {
 
     std::vector<std::unique_ptr<Table>> tables_;
     ErrorHook hook_;
+    bool own_hook_ = false;
     LogHook log_hook_;
     Code error_ = Code::ok;
     std::string reason_;

@@ -316,6 +316,15 @@ bool make_dirs(std::string_view path) {
                     [](const fs::path& p, std::error_code& ec) { fs::create_directories(p, ec); });
 }
 
+int remove_empty_dir(std::string_view path) {
+    detail::before_write();
+    const fs::path native = to_native(path);
+    std::error_code ec;
+    if (!fs::is_directory(fs::symlink_status(native, ec))) return -1;
+    // remove() takes an empty folder only.
+    return fs::remove(native, ec) ? 0 : -1;
+}
+
 std::vector<std::string> list_dir(std::string_view path) {
     std::vector<std::string> names;
     std::error_code ec;
@@ -357,8 +366,8 @@ bool write_all(std::string_view path, std::string_view bytes) {
     return ok;
 }
 
-WholeWrite replace_whole(std::string_view path, std::string_view work, std::string_view bytes,
-                         const char* mode, int* err) {
+WholeWrite write_work_file(std::string_view, std::string_view work, std::string_view bytes,
+                           const char* mode, int* err) {
     auto failed = [err](WholeWrite r, int e) {
         if (err) *err = e;
         return r;
@@ -370,11 +379,19 @@ WholeWrite replace_whole(std::string_view path, std::string_view work, std::stri
     int e = ok ? 0 : errno;
     ok = std::fclose(f) == 0 && ok;
     if (!ok && e == 0) e = errno;
-    ok = ok && replace_file(work, path) == 0;
-    if (!ok && e == 0) e = errno;
     if (ok) return WholeWrite::done;
     remove_file(work);
     return failed(WholeWrite::write_failed, e);
+}
+
+WholeWrite replace_whole(std::string_view path, std::string_view work, std::string_view bytes,
+                         const char* mode, int* err) {
+    const WholeWrite written = write_work_file(path, work, bytes, mode, err);
+    if (written != WholeWrite::done) return written;
+    if (replace_file(work, path) == 0) return WholeWrite::done;
+    if (err) *err = errno;
+    remove_file(work);
+    return WholeWrite::write_failed;
 }
 
 namespace detail {

@@ -76,6 +76,9 @@ AppendOutcome append_whole(std::FILE* f, std::string_view bytes);
 bool make_dir(std::string_view path);
 // Creates a folder and its missing parents; true when it exists afterwards.
 bool make_dirs(std::string_view path);
+// Removes a folder that holds nothing; 0 on success, non-zero otherwise (a
+// folder with anything in it stays).
+int remove_empty_dir(std::string_view path);
 
 // Names (not paths) of the entries of a folder, sorted.
 std::vector<std::string> list_dir(std::string_view path);
@@ -99,6 +102,12 @@ enum class WholeWrite { done, cannot_create, write_failed };
 // takes the system's error number.
 WholeWrite replace_whole(std::string_view path, std::string_view work, std::string_view bytes,
                          const char* mode, int* err = nullptr);
+// Its first half, for files replaced together: each one's work file written
+// and flushed first, then each renamed over its file (replace_file), so that
+// a failure in writing leaves every one of them as it was. On failure the
+// work file goes.
+WholeWrite write_work_file(std::string_view path, std::string_view work, std::string_view bytes,
+                           const char* mode, int* err = nullptr);
 
 namespace detail {
 // Tests: called before each write of a file by the operations above, and by

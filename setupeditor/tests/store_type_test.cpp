@@ -369,7 +369,9 @@ TEST_F(StoreTest, FailedWriteLeavesTheOldTypeWholeAndStopsTheSave) {
     save_as_reference(g_typedb.loaded);
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].kind, BoxKind::FatalError);
-    EXPECT_EQ(boxes.shown()[0].text, "-spar 8, ERROR in write V7F_AVE.DBF file !!!");
+    EXPECT_EQ(boxes.shown()[0].text,
+              "-spar 8, ERROR in write V7F_AVE.DBF file !!!\n"
+              "Type SPEAKER was not saved: it is as it was before.");
     EXPECT_TRUE(g_ai_calls.empty()) << "nothing after the failed table";
     // The setup record and the limits written before it are the old ones
     // again.
@@ -388,7 +390,9 @@ TEST_F(StoreTest, FailedFirstSaveOfANewTypeLeavesNoRecordOfIt) {
     boxes.answer(BoxAnswer::Cancel);
     save_as_reference(g_typedb.loaded);
     ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_EQ(boxes.shown()[0].text, "-spar 20, ERROR in write V7S_AVE.DBF file !!!");
+    EXPECT_EQ(boxes.shown()[0].text,
+              "-spar 20, ERROR in write V7S_AVE.DBF file !!!\n"
+              "Type SPEAKER was not saved: it is as it was before.");
     EXPECT_TRUE(stored_records().empty());
 }
 

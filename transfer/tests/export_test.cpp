@@ -7,6 +7,7 @@
 
 #include "engine/sweep_plan.h"
 #include "platform/sys/files.h"
+#include "platform/sys/testing/file_size_limit.h"
 #include "transfer/export.h"
 #include "transfer/type_text.h"
 #include "transfer_fixture.h"
@@ -115,9 +116,44 @@ TEST_F(Export, ErrorsAreReportedNotSuccess) {
         BoxScript boxes;
         small_type("BAD");
         g_typedb.loaded.setup.START_FREQ[0] = 2;
-        EXPECT_FALSE(export_type_text(g_typedb.loaded, 1, path, 0, 0));
+        std::string out;
+        EXPECT_FALSE(export_type_text(g_typedb.loaded, 1, out, 0, 0));
+        EXPECT_EQ(out, "");
         ASSERT_EQ(boxes.shown().size(), 1u);
         EXPECT_EQ(boxes.shown()[0].kind, BoxKind::Error);
+    }
+}
+
+// An export that does not fit on the disk leaves both files as they were,
+// whichever of them fails, and no work file beside them.
+TEST_F(Export, AnExportThatCannotBeWrittenLeavesTheFilesThatWereThere) {
+    store("ALPHA", 1);
+    store("BETA", 2);
+    ASSERT_TRUE(export_all_types_text(g_typedb.loaded, path, companion, 0, 0));
+    const std::size_t text_size = sys::read_all(path).value_or("").size(),
+                      ai_size = sys::read_all(companion).value_or("").size();
+    ASSERT_NE(text_size, ai_size);
+    const std::string& larger = text_size > ai_size ? path : companion;
+    const struct {
+        std::size_t limit;
+        const std::string& failing;
+    } cases[] = {{std::min(text_size, ai_size) - 1, path},
+                 {std::max(text_size, ai_size) - 1, larger}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.limit);
+        ASSERT_TRUE(sys::write_all(path, "old text"));
+        ASSERT_TRUE(sys::write_all(companion, "old ai"));
+        BoxScript boxes;
+        {
+            sys::testing::FileSizeLimit full(c.limit);
+            EXPECT_FALSE(export_all_types_text(g_typedb.loaded, path, companion, 0, 0));
+        }
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].text, "Error writing file " + c.failing + "\nFile too large");
+        EXPECT_EQ(sys::read_all(path).value_or(""), "old text");
+        EXPECT_EQ(sys::read_all(companion).value_or(""), "old ai");
+        EXPECT_FALSE(sys::file_exists(path + "~"));
+        EXPECT_FALSE(sys::file_exists(companion + "~"));
     }
 }
 

@@ -295,12 +295,7 @@ class ImportGrowth : public Import {
     // The file work of importing `types` types into empty tables, each type
     // with its section in the companion.
     FileWork import_work(int types) {
-        close_ref_tables();
-        close_ai_tables();
-        for (const char* folder : {"C:\\V7\\REF", "C:\\HOME\\LOG"})
-            for (const std::string& name : sys::list_dir(folder))
-                EXPECT_EQ(sys::remove_file(sys::join(folder, name)), 0) << name;
-        open_new_group();
+        open_empty_group();
         const std::string txt = data_file("golden_V7export.txt");
         const std::string tai = data_file("golden_V7export.tai");
         std::string text, ai = kAiHeader;

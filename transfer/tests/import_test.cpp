@@ -5,6 +5,7 @@
 #include "import_fixture.h"
 #include "transfer/media_set.h"
 #include "transfer/reference_utility.h"
+#include "typedb/table_steps.h"
 
 namespace {
 
@@ -383,12 +384,6 @@ TEST_F(ImportFile, AValueItsFieldOrTheProgramDoesNotTakeRefusesTheType) {
         {"tolerance",
          with_lines(block, {{"Average Tol.  1:", "\"Average Tol.  1:\",50.00,\"dB\""}}), ai,
          "Average Tol.  1:", "\"Average Tol.  1:\" 50.00: the value lies outside -40.00..40.00 dB"},
-        {"pulse window",
-         with_lines(block, {{"Polarity test:", "\"Polarity test:\",10,\"mSec\""},
-                            {"Puls window End  :", "\"Puls window End  :\",25.00,\"mSec\""}}),
-         ai, "Puls window End  :",
-         "\"Puls window End  :\" 25.00: PULS_END holds 313, outside -1..249 (-1 (none) or a point "
-         "of the pulse: up to 249, above 250 test points 499)"},
         {"negative level",
          with_lines(block, {{"Output level:", "\"Output level:\",-1.0,\"V =>\",0,\"dB\""}}), ai,
          "Output level:", "\"Output level:\" -1.0: the output level is negative"},
@@ -907,6 +902,28 @@ TEST_F(ImportFile, AnOverwriteNeedsTheSetupCode) {
         EXPECT_NE(log.find("Overwrite OLD Type with NEW setup"), std::string::npos);
         EXPECT_NE(log.find("Current Type imported from the V7EXPORT.TXT file"), std::string::npos);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A write that fails part way: the type is imported whole or not at all, and
+// one box names what failed and says it was not imported. The log names
+// nothing of it but the undoing.
+TEST_F(ImportFile, ATypeThatCannotBeWrittenWholeIsNotImportedAndOneBoxSaysSo) {
+    const std::string text = replaced(exported("GOOD"), "GOOD        ", "NEWTYPE     ");
+    ASSERT_TRUE(sys::write_all(copy, text));
+    close_table_slot(ph_curve_table_info().main);  // its records cannot be written
+    BoxScript boxes;
+    EXPECT_TRUE(import_type_text_file(g_typedb.loaded, copy).empty());
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text,
+              "ERROR in write PH_LIMIT.DBF file\nType NEWTYPE      was not "
+              "imported from " +
+                  copy + ": it is as it was before.");
+    EXPECT_TRUE(records_of("NEWTYPE     ").empty());
+    EXPECT_EQ(log_text().find("Current Type"), std::string::npos) << log_text();
 }
 
 }  // namespace

@@ -11,12 +11,15 @@
 #include "adaptive/tests/adaptive_fixture.h"
 #include "engine/engine_state.h"
 #include "platform/dbase/dbase.h"
+#include "platform/sys/files.h"
+#include "platform/sys/paths.h"
 #include "run/run_state.h"
 #include "run/tests/run_links_fixture.h"
 #include "settings/settings_state.h"
 #include "transfer/media_set.h"
 #include "transfer/state.h"
 #include "typedb/curve_buffers.h"
+#include "typedb/table_groups.h"
 
 class TransferTest : public AdaptiveTest {
   protected:
@@ -31,6 +34,16 @@ class TransferTest : public AdaptiveTest {
         small_type("SMALL");
     }
     void TearDown() override { AdaptiveTest::TearDown(); }
+
+    // The tables and their LOG copies made anew, empty.
+    void open_empty_group() {
+        close_ref_tables();
+        close_ai_tables();
+        for (const char* folder : {"C:\\V7\\REF", "C:\\HOME\\LOG"})
+            for (const std::string& name : sys::list_dir(folder))
+                EXPECT_EQ(sys::remove_file(sys::join(folder, name)), 0) << name;
+        open_new_group();
+    }
 
     // System 0: channels A..D valid in dB at gain 8, every test off; nothing
     // of an earlier type left.

@@ -361,6 +361,27 @@ TEST_F(UpgradeTest, FailureLeavesTheOldTableAsItWas) {
     }
 }
 
+// The copy kept of the table before its upgrade is written whole beside the
+// copy of an earlier upgrade: when it cannot be, that one stays as it was,
+// and so does the table.
+TEST_F(UpgradeTest, ACopyOfTheOldTableThatCannotBeWrittenLeavesTheEarlierCopy) {
+    {
+        RawTable raw(ref("V7F_AVE"), old_layout(fave_fields(), {"TOL_15"}));
+        raw.add({{"TYPE", "T1"}, {"TOL_1", "2000"}});
+    }
+    const auto before = sys::read_all(ref("V7F_AVE.DBF"));
+    ASSERT_TRUE(sys::write_all(ref("V7F_OLD.DBF"), "an older table"));
+    ASSERT_TRUE(sys::make_dirs(ref("V7F_OLD.DBF.$$$")));  // no work file can be made there
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::Ok);
+    EXPECT_EQ(open_or_create_fave_table(), 0);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_NE(boxes.shown()[0].text.find("V7F_AVE.DBF"), std::string::npos);
+    EXPECT_EQ(sys::read_all(ref("V7F_OLD.DBF")), "an older table");
+    EXPECT_EQ(sys::read_all(ref("V7F_AVE.DBF")), before);
+    EXPECT_FALSE(sys::file_exists(ref("V7F_NEW.DBF")));
+}
+
 TEST_F(UpgradeTest, ReadFailureMidwayLeavesTheOldTable) {
     long width = 0;
     {

@@ -100,9 +100,11 @@ void ask_smoothing_choice() {
     u.no_smoothing = static_cast<std::int16_t>(smooth.answer());
 }
 
-// The extraction target chosen and ready to be appended to; empty when the
-// engineer cancelled or chose the statistics file itself.
-std::string open_extract_file(ui::Window* main, const std::string& stat_path) {
+// The extraction target chosen and ready to be appended to, or with
+// `overwrite` to be replaced when the job ends; empty when the engineer
+// cancelled or chose the statistics file itself.
+std::string open_extract_file(ui::Window* main, const std::string& stat_path, bool& overwrite) {
+    overwrite = false;
     W3SaveFile save("Select destination file", "v7m_xtr.dat", "Z2xx Data Files(*.dat)|*.dat||",
                     main);
     // Overwrite or append is asked below.
@@ -121,10 +123,8 @@ std::string open_extract_file(ui::Window* main, const std::string& stat_path) {
         W3UtilOverWrite ask(path);
         ask.run_modal();
         if (ask.answer() == 2) return {};
-        if (ask.answer() == 0 && !sys::write_all(path, "")) {
-            show_open_error(path, errno);
-            return {};
-        }
+        // Its records stay until those of the job are whole beside them.
+        overwrite = ask.answer() == 0;
     } else if (!sys::write_all(path, "")) {
         show_open_error(path, errno);
         return {};
@@ -273,8 +273,9 @@ void process_records(ui::Window* main, int job, const std::string& path) {
         g_typedb.loaded.setup.FAVE_REF[0][0] = -1;
     if (!first_record_found()) return;
     std::string target;
+    bool overwrite = false;
     if (job != 0) {
-        target = open_extract_file(main, path);
+        target = open_extract_file(main, path, overwrite);
         if (target.empty()) return;
     }
     u.reject_graph = 0;
@@ -289,7 +290,7 @@ void process_records(ui::Window* main, int job, const std::string& path) {
     channel = std::max(channel, 0);
     repaint(main);
     if (mode == 'E') return;
-    if (!open_stat_selection(path, job, mode, target)) {
+    if (!open_stat_selection(path, job, mode, target, overwrite)) {
         u.stat_file.open(path);
         return;
     }
@@ -322,11 +323,12 @@ void copy_and_delete(ui::Window* main, const std::string& path) {
     g_typedb.loaded.setup.FAVE_START[0][0] = g_typedb.loaded.setup.FAVE_END[0][0] =
         g_typedb.loaded.setup.FAVE_REF[0][0] = -1;
     if (!first_record_found()) return;
-    const std::string target = open_extract_file(main, path);
+    bool overwrite = false;
+    const std::string target = open_extract_file(main, path, overwrite);
     if (target.empty()) return;
     u.no_smoothing = 0;
     u.reject_graph = 1;
-    if (!open_stat_selection(path, 5, 'A', target)) {
+    if (!open_stat_selection(path, 5, 'A', target, overwrite)) {
         u.stat_file.open(path);
         return;
     }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/sys/testing/file_size_limit.h"
 #include "utility/convert.h"
 #include "utility/stat_selection.h"
 #include "utility_fixture.h"
@@ -190,6 +191,36 @@ TEST_F(ConvertTest, ATargetThatCannotBeWrittenIsNamedWithTheReason) {
             EXPECT_EQ(boxes.shown().back().text,
                       std::string("Error in Open File\n") + c.target + "\n" + c.reason);
         }
+    }
+}
+
+// A conversion that does not fit on the disk leaves the file that was there,
+// whole, in either format, and says why.
+TEST_F(ConvertTest, AConversionThatDoesNotFitLeavesTheFileThatWasThere) {
+    FileBuilder f;
+    for (int i = 0; i < 20; ++i) f.add(full_record("031524101530", 1000 + i));
+    for (int format : {0, 1}) {
+        SCOPED_TRACE(format);
+        // What the text takes, and the sort file of the row format before it.
+        ASSERT_TRUE(convert_stat_records(g_typedb.loaded, open(f.str()), kOut, format, 0, 0,
+                                         "TYPE1       "));
+        const std::size_t text = read(kOut).size();
+        const std::size_t sort =
+            format == 1 ? sys::file_size(stat_work_path(kSortFileName)).value_or(0) : 0;
+        ASSERT_LT(sort, text);
+        write(kOut, "an earlier conversion");
+        StatInput& in = open(f.str());
+        const std::size_t shown = boxes.shown().size();
+        {
+            sys::testing::FileSizeLimit full((sort + text) / 2);
+            EXPECT_FALSE(
+                convert_stat_records(g_typedb.loaded, in, kOut, format, 0, 0, "TYPE1       "));
+        }
+        ASSERT_EQ(boxes.shown().size(), shown + 1);
+        EXPECT_EQ(boxes.shown().back().text,
+                  std::string("Error in Write File: ") + kOut + "\nFile too large");
+        EXPECT_EQ(read(kOut), "an earlier conversion");
+        EXPECT_FALSE(sys::file_exists(std::string(kOut) + "~"));
     }
 }
 

@@ -1,8 +1,9 @@
 // An extraction killed at any write: after the next start every record of
 // the statistics file is in it or in the target, whole, exactly once, and
 // the target ends in whole records, so the next extraction appends after a
-// whole one. The job runs in a child process that ends itself before its
-// write N, for every N, writing its files a few hundred bytes at a time.
+// whole one; a target to be overwritten holds its own records or the job's.
+// The job runs in a child process that ends itself before its write N, for
+// every N, writing its files a few hundred bytes at a time.
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -49,7 +50,7 @@ class ExtractCrash : public UtilityTest {
 
     // The extraction in a child killed before its write `n`; true when the
     // job ended before reaching it.
-    bool run_killed_at(int kind, long n) {
+    bool run_killed_at(int kind, long n, bool overwrite) {
         write(kStat, source);
         write(kTarget, target0);
         const pid_t pid = ::fork();
@@ -58,7 +59,8 @@ class ExtractCrash : public UtilityTest {
             g_writes = 0;
             g_kill_at = n;
             sys::detail::set_write_hook(kill_at_write);
-            if (open_stat_selection(kStat, kind, 'A', kTarget)) run_stat_batch(g_typedb.loaded);
+            if (open_stat_selection(kStat, kind, 'A', kTarget, overwrite))
+                run_stat_batch(g_typedb.loaded);
             close_stat_selection(g_typedb.loaded);
             ::_exit(3);
         }
@@ -73,43 +75,60 @@ class ExtractCrash : public UtilityTest {
 
 TEST_F(ExtractCrash, EveryRecordIsWholeInOneFileAfterAKillAtAnyWrite) {
     const std::vector<int> taken = {0, 2, 5};
-    const std::string done_target = target0 + records(taken);
-    for (int kind : {1, 2, 5}) {
-        // Extract alone leaves the statistics file as it was.
-        const std::string done_stat = kind == 1 ? source : bytes_without(source, f.records, taken);
-        std::map<std::string, int> outcomes;
-        for (long n = 0;; ++n) {
-            SCOPED_TRACE(testing::Message() << "kind " << kind << ", killed before write " << n);
-            g_utility.reset();
-            set_type("TYPE1");
-            const bool finished = run_killed_at(kind, n);
-            g_utility.reset();
-            set_type("TYPE1");
-            ASSERT_TRUE(recover_stat_jobs());  // the next start
-            const std::string stat = read(kStat), target = read(kTarget);
-            const bool rolled_back = stat == source && target == target0;
-            const bool done = stat == done_stat && target == done_target;
-            EXPECT_TRUE(rolled_back || done);
-            ++outcomes[rolled_back ? "as before" : done ? "done" : "other"];
-            EXPECT_FALSE(sys::file_exists("C:\\V7\\V7M_STAT._$$"));
-            if (finished) {
-                EXPECT_TRUE(done);
-                break;
+    for (const bool overwrite : {false, true})
+        for (int kind : {1, 2, 5}) {
+            const std::string done_target = (overwrite ? "" : target0) + records(taken);
+            // Extract alone leaves the statistics file as it was.
+            const std::string done_stat =
+                kind == 1 ? source : bytes_without(source, f.records, taken);
+            std::map<std::string, int> outcomes;
+            for (long n = 0;; ++n) {
+                SCOPED_TRACE(testing::Message() << "kind " << kind << ", overwrite " << overwrite
+                                                << ", killed before write " << n);
+                g_utility.reset();
+                set_type("TYPE1");
+                const bool finished = run_killed_at(kind, n, overwrite);
+                g_utility.reset();
+                set_type("TYPE1");
+                ASSERT_TRUE(recover_stat_jobs());  // the next start
+                const std::string stat = read(kStat), target = read(kTarget);
+                const bool rolled_back = stat == source && target == target0;
+                const bool done = stat == done_stat && target == done_target;
+                EXPECT_TRUE(rolled_back || done);
+                ++outcomes[rolled_back ? "as before" : done ? "done" : "other"];
+                EXPECT_FALSE(sys::file_exists("C:\\V7\\V7M_STAT._$$"));
+                EXPECT_FALSE(sys::file_exists(std::string(kTarget) + "~"));
+                if (finished) {
+                    EXPECT_TRUE(done);
+                    break;
+                }
             }
+            EXPECT_GT(outcomes["as before"], 3);
+            EXPECT_GT(outcomes["done"], 0);
+            // The next extraction appends after the last whole record.
+            write(kStat, source);
+            g_utility.reset();
+            set_type("TYPE1");
+            ASSERT_TRUE(open_stat_selection(kStat, kind, 'A', kTarget));
+            ASSERT_TRUE(run_stat_batch(g_typedb.loaded));
+            close_stat_selection(g_typedb.loaded);
+            const std::string again = read(kTarget);
+            EXPECT_TRUE(again == target0 + records(taken) || again == done_target + records(taken));
+            EXPECT_EQ(read(kStat), done_stat);
         }
-        EXPECT_GT(outcomes["as before"], 3);
-        EXPECT_GT(outcomes["done"], 0);
-        // The next extraction appends after the last whole record.
-        write(kStat, source);
-        g_utility.reset();
-        set_type("TYPE1");
-        ASSERT_TRUE(open_stat_selection(kStat, kind, 'A', kTarget));
-        ASSERT_TRUE(run_stat_batch(g_typedb.loaded));
-        close_stat_selection(g_typedb.loaded);
-        const std::string again = read(kTarget);
-        EXPECT_TRUE(again == target0 + records(taken) || again == done_target + records(taken));
-        EXPECT_EQ(read(kStat), done_stat);
-    }
+}
+
+// Overwrite is kept when the job takes nothing: the target ends empty.
+TEST_F(ExtractCrash, AnOverwriteThatTakesNothingLeavesTheTargetEmpty) {
+    write(kStat, source);
+    write(kTarget, target0);
+    set_type("NOSUCH");
+    ASSERT_TRUE(open_stat_selection(kStat, 2, 'A', kTarget, true));
+    run_stat_batch(g_typedb.loaded);
+    close_stat_selection(g_typedb.loaded);
+    EXPECT_EQ(read(kTarget), "");
+    EXPECT_EQ(read(kStat), source);
+    EXPECT_FALSE(sys::file_exists(std::string(kTarget) + "~"));
 }
 
 }  // namespace
@@ -155,45 +174,65 @@ TEST_F(ExtractCrash, ALeftMarkIsUndoneAndLeftWorkFilesGo) {
     ASSERT_TRUE(sys::make_dirs("C:\\V7\\LOG"));
     const std::string appended = target0 + records({0, 2});
     const auto size = static_cast<std::uint64_t>(target0.size());
+    const std::string taken = records({0, 2});
     struct Case {
         const char* what;
         StatJobMark mark;
         bool rest_left;
+        bool work_left;  // the records of an overwrite beside the target
         std::string target_after;
         const char* logged;
     } cases[] = {
         {"an append under way",
          {kTarget, size, appended.size(), "", false},
          false,
+         false,
          target0,
          "Unfinished extraction cut back at start-up: C:\\V7\\v7m_xtr.dat"},
         {"the rest file written, not in place",
          {kTarget, size, appended.size(), "C:\\V7\\V7M_STAT._$$", true},
          true,
+         false,
          target0,
          "Work file of an interrupted statistics job removed at start-up: C:\\V7\\V7M_STAT._$$"},
         {"the rest file in place",
          {kTarget, size, appended.size(), "C:\\V7\\V7M_STAT._$$", true},
+         false,
          false,
          appended,
          nullptr},
         {"the target grew since",
          {kTarget, size, appended.size() - 1, "", false},
          false,
+         false,
          appended,
          nullptr},
+        {"an overwrite under way",
+         {kTarget, 0, taken.size(), "C:\\V7\\V7M_STAT._$$", false, true},
+         true,
+         true,
+         appended,
+         "Work file of an interrupted statistics job removed at start-up: C:\\V7\\v7m_xtr.dat~"},
+        {"an overwrite whose rest file is in place",
+         {kTarget, 0, taken.size(), "C:\\V7\\V7M_STAT._$$", true, true},
+         false,
+         true,
+         taken,
+         "Unfinished extraction completed at start-up: C:\\V7\\v7m_xtr.dat"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         write(kTarget, appended);
         write(kStat, source);
         if (c.rest_left) write("C:\\V7\\V7M_STAT._$$", "rest");
+        if (c.work_left) write(std::string(kTarget) + "~", taken);
         ASSERT_TRUE(write_stat_job_mark(c.mark));
         write("C:\\V7\\LOG\\V7_LOG.TXT", "");
         ASSERT_TRUE(recover_stat_jobs());
         EXPECT_EQ(read(kTarget), c.target_after);
         EXPECT_EQ(read(kStat), source);
         EXPECT_FALSE(sys::file_exists("C:\\V7\\V7M_STAT._$$"));
+        EXPECT_FALSE(sys::file_exists(std::string(kTarget) + "~"));
         EXPECT_FALSE(sys::file_exists("C:\\V7\\" + std::string(kStatJobMark)));
         const std::string log = read("C:\\V7\\LOG\\V7_LOG.TXT");
         if (c.logged) {

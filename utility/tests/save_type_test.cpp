@@ -230,7 +230,9 @@ TEST_F(SaveType, AFailedWriteLeavesTheStoredTypeAndTheMemoryAsTheyWere) {
             BoxScript boxes;
             EXPECT_EQ(save_utility_type(g_typedb.loaded, choice), SaveTypeResult::Failed);
             ASSERT_FALSE(boxes.shown().empty());
-            EXPECT_EQ(boxes.shown().back().text, c.message);
+            EXPECT_EQ(
+                boxes.shown().back().text,
+                c.message + std::string("\nType SPEAKER was not saved: it is as it was before."));
         }
         EXPECT_EQ(std::memcmp(memory.group_enabled, g_typedb.loaded.setup.group_enabled,
                               sizeof memory.group_enabled),
@@ -292,9 +294,10 @@ TEST_F(SaveType, AnUndoThatCannotWriteIsShownAndTheNextStartPutsTheTypeBack) {
         EXPECT_EQ(save_utility_type(g_typedb.loaded, c), SaveTypeResult::Failed);
         bool said = false;
         for (const BoxRequest& b : boxes.shown())
-            said = said || b.text ==
-                               "Type SPEAKER      could not be put back as it was before the "
-                               "change.\nIt is put back at the next start of the program.";
+            said = said ||
+                   b.text.find("the next start of the program puts it back") != std::string::npos ||
+                   b.text.find("It is put back at the next start of the program.") !=
+                       std::string::npos;
         EXPECT_TRUE(said);
     }
     EXPECT_TRUE(change_mark_exists());

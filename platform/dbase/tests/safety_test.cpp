@@ -884,6 +884,46 @@ TEST_F(SafetyTest, ContextReleaseAndTheDefaultReportHook) {
     dbase::set_default_error_hook(nullptr);
 }
 
+// Held reports: an operation's boxes say what failed first and the engine
+// shows none of its own; a report no box takes is shown when the holding
+// ends, and a context with a hook of its own keeps it.
+TEST_F(SafetyTest, HeldReportsKeepTheFirstFailureForTheOneBox) {
+    std::vector<std::string> seen;
+    dbase::set_default_error_hook([&](const std::string& m) { seen.push_back(m); });
+    {
+        dbase::Context c;
+        ASSERT_TRUE(c.create("C:\\A", {{"TYPE", 'C', 4, 0}}));
+        {
+            dbase::HeldReports held;
+            EXPECT_EQ(c.open("C:\\MISSING"), nullptr);
+            EXPECT_EQ(c.open("C:\\OTHER"), nullptr);
+            {
+                dbase::HeldReports inner;
+                EXPECT_EQ(c.open("C:\\THIRD"), nullptr);
+                EXPECT_EQ(inner.take(), "C:\\THIRD.DBF\nFile not found");
+            }
+            EXPECT_TRUE(seen.empty());
+            EXPECT_TRUE(held.any());
+            EXPECT_EQ(held.take(), "C:\\MISSING.DBF\nFile not found");
+            EXPECT_FALSE(held.any());
+            EXPECT_EQ(held.take(), "");
+            std::vector<std::string> own;
+            dbase::Context quiet;
+            quiet.set_error_hook([&](const std::string& m) { own.push_back(m); });
+            EXPECT_EQ(quiet.open("C:\\QUIET"), nullptr);
+            EXPECT_EQ(own.size(), 1u);
+            EXPECT_EQ(c.open("C:\\LAST"), nullptr);
+            EXPECT_TRUE(seen.empty());
+        }
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].rfind("Opening a table\nC:\\LAST.DBF\nFile not found (", 0), 0u)
+            << seen[0];
+        EXPECT_EQ(c.open("C:\\AFTER"), nullptr);
+        EXPECT_EQ(seen.size(), 2u);
+    }
+    dbase::set_default_error_hook(nullptr);
+}
+
 // A table the system does not let us open or make is reported with the
 // system's reason beside the engine's words; a missing one says no more
 // than that.

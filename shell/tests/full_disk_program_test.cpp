@@ -1,0 +1,203 @@
+// A reference disk too full to take a save or a delete, in the real
+// program: one box names the file, the system's reason and what was not
+// done, the tables are as they were, and the change log names nothing that
+// was not done.
+
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <map>
+#include <string>
+
+#include "program_run.h"
+
+namespace {
+
+const std::string kRef = "drives/c/V7/REF/";
+const char* const kTables[] = {"V7SETUP", "V7CURVE", "V7F_AVE", "V7S_AVE", "PH_SETUP", "PH_CURVE"};
+
+std::size_t u16(const std::string& b, std::size_t at) {
+    return static_cast<unsigned char>(b[at]) |
+           static_cast<std::size_t>(static_cast<unsigned char>(b[at + 1])) << 8;
+}
+
+// The live records of a table: record bytes by TYPE (with the curve tag).
+std::map<std::string, std::string> records(const std::string& bytes) {
+    std::map<std::string, std::string> out;
+    if (bytes.size() < 64) return out;
+    const std::size_t count = u16(bytes, 4) | u16(bytes, 6) << 16;
+    const std::size_t header = u16(bytes, 8), length = u16(bytes, 10);
+    const std::size_t key = static_cast<unsigned char>(bytes[32 + 16]);
+    for (std::size_t r = 0; r < count; ++r) {
+        const std::size_t at = header + r * length;
+        if (at + length > bytes.size() || bytes[at] == '*') continue;
+        out[bytes.substr(at + 1, key)] = bytes.substr(at, length);
+    }
+    return out;
+}
+
+// The station's demo type three times more, after it, under other names: a
+// V7CURVE the pack of a delete writes some 100 KB of. The indexes are made
+// anew at the first open.
+void add_types(StationCopy& st) {
+    for (const char* table : kTables) {
+        const std::string path = kRef + table + ".DBF";
+        std::string bytes = st.get(path);
+        const std::size_t count = u16(bytes, 4) | u16(bytes, 6) << 16;
+        const std::size_t header = u16(bytes, 8), length = u16(bytes, 10);
+        const std::size_t name_at = std::string(table).ends_with("CURVE") ? 3 : 1;
+        std::string added;
+        for (const char* name : {"TYPE-B      ", "TYPE-C      ", "TYPE-D      "}) {
+            for (std::size_t r = 0; r < count; ++r) {
+                std::string rec = bytes.substr(header + r * length, length);
+                if (rec[0] == '*' || rec.compare(name_at, 12, "SPEAKER-DEMO") != 0) continue;
+                added += rec.replace(name_at, 12, name);
+            }
+        }
+        bytes.insert(header + count * length, added);
+        const std::size_t more = count + added.size() / length;
+        for (int i = 0; i < 4; ++i) bytes[4 + i] = static_cast<char>(more >> (8 * i) & 0xff);
+        st.put(path, bytes);
+        std::filesystem::remove(st.dir / (kRef + table + ".MDX"));
+    }
+}
+
+// Files may not grow past 80 KB: the LOG copies take a type's backup and the
+// mark its records, while V7CURVE takes no record more and no pack.
+constexpr rlim_t kFull = 80000;
+
+struct FullDisk {
+    ProgramRun prog;
+    std::map<std::string, std::map<std::string, std::string>> before;
+
+    FullDisk() {
+        add_types(prog.station);
+        // The tables a new station lacks, made while the disk has room.
+        const ProgramResult made =
+            prog.run(steps::start(60) + steps::into_utility() +
+                     "click ids::utility_select::kExit\n" + steps::exit_program());
+        EXPECT_EQ(made.exit_code, 0) << made.errors;
+        for (const char* table : kTables)
+            before[table] = records(prog.station.get(kRef + table + ".DBF"));
+        EXPECT_GT(prog.station.get(kRef + "V7CURVE.DBF").size(), 100000u);
+        prog.in_child = [] {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{kFull, kFull};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        };
+    }
+
+    // The one box, said whole; `exit_code` 1 after a fatal box.
+    void run_to_box(const std::string& steps, const std::string& box, const char* caption,
+                    const std::string& after, int exit_code) {
+        const std::string script =
+            steps + "wait \"" + caption + "\"\n" + box + "key Enter\n" + after;
+        const ProgramResult r = prog.run(script);
+        ASSERT_TRUE(r.finished) << r.errors;
+        EXPECT_EQ(r.exit_code, exit_code) << r.errors;
+    }
+
+    // Every table as before, no change left to undo, and nothing of the
+    // type in the change log but the line that the change was undone; a
+    // start with room finds nothing to put right.
+    void expect_nothing_changed(const std::string& type) {
+        StationCopy& st = prog.station;
+        for (const char* table : kTables)
+            EXPECT_EQ(records(st.get(kRef + table + ".DBF")), before[table]) << table;
+        EXPECT_FALSE(st.exists("LOG/V7_TYPE.JNL"));
+        const std::string log = st.exists("LOG/V7_LOG.TXT") ? st.get("LOG/V7_LOG.TXT") : "";
+        EXPECT_EQ(log.find("Current Type"), std::string::npos) << log;
+        const std::size_t at = log.find("Type: " + type);
+        if (at != std::string::npos) {
+            EXPECT_EQ(log.find("Type: " + type, at + 1), std::string::npos) << log;
+            EXPECT_NE(log.find(" of this type undone: the type is as it was before it", at),
+                      std::string::npos)
+                << log;
+        }
+        prog.in_child = nullptr;
+        const ProgramResult again = prog.run(steps::start(60) + steps::exit_program());
+        EXPECT_EQ(again.exit_code, 0) << again.errors;
+        for (const char* table : kTables)
+            EXPECT_EQ(records(st.get(kRef + table + ".DBF")), before[table]) << table;
+        const std::string later = st.exists("LOG/V7_LOG.TXT") ? st.get("LOG/V7_LOG.TXT") : "";
+        EXPECT_EQ(later.find(type, log.size()), std::string::npos) << later.substr(log.size());
+    }
+};
+
+// The box's first line, the file and the system's reason.
+std::string box_lines(const std::string& first) {
+    return "wait-text \"" + first +
+           "\"\nwait-text \"C:\\\\V7\\\\REF\\\\V7CURVE.DBF\"\nwait-text \"File too large\"\n";
+}
+
+TEST(FullDiskProgram, ANewTypeIsNotSavedAndOneBoxSaysWhy) {
+    FullDisk disk;
+    const std::string save = steps::start(60) + R"(key Alt+M
+key S
+wait "Divuva Devaruv"
+key Enter
+wait "Available Setup's"
+type "T-NEW"
+key Enter
+wait "CREATE NEW TYPE"
+click ui::IDYES
+wait "Setup Of Parameters"
+click ids::setup::kSaveExit
+wait "Save File"
+click ids::save_file::kSaveReference
+)";
+    disk.run_to_box(save,
+                    box_lines("-spar 2, ERROR in write V7LIMIT?.DBF file !!!") +
+                        "wait-text \"Type T-NEW was not saved: it is as it was before.\"\n",
+                    "Error", "", 1);
+    disk.expect_nothing_changed("T-NEW");
+    EXPECT_EQ(records(disk.prog.station.get(kRef + "V7SETUP.DBF")).count("T-NEW       "), 0u);
+}
+
+TEST(FullDiskProgram, ATypeDeletedInTheSetupIsKeptAndOneBoxSaysWhy) {
+    FullDisk disk;
+    const std::string del =
+        steps::start(60) + steps::into_setup(false) + R"(click ids::setup::kDeleteExit
+wait "Delete Parameters"
+click ids::delete_parameters::kDeleteType
+wait "Delete Type"
+click ui::IDYES
+)";
+    disk.run_to_box(
+        del,
+        box_lines("-dpar 1, ERROR in delete V7LIMIT?.DBF file !!!") +
+            "wait-text \"Type SPEAKER-DEMO was not deleted: it is as it was before.\"\n",
+        "Error", "", 1);
+    disk.expect_nothing_changed("SPEAKER-DEMO");
+}
+
+TEST(FullDiskProgram, ATypeDeletedInTheReferenceUtilityIsKeptAndOneBoxSaysWhy) {
+    FullDisk disk;
+    const std::string del = steps::start(60) + steps::into_utility(false) +
+                            R"(click ids::utility_select::kCopyReference
+wait "Reference Utility - Select "
+click ids::util_copy::kDelete
+wait "Divuva Devaruv"
+key Enter
+wait "Type list - Select Type to Delete"
+type "SPEAKER-DEMO"
+click ids::util_type_list2::kOk
+wait "Delete Type"
+click ui::IDYES
+)";
+    disk.run_to_box(
+        del,
+        box_lines("C:\\\\V7\\\\REF\\\\V7CURVE.DBF") +
+            "wait-text \"\\\"SPEAKER-DEMO\\\" was not deleted: it is as it was before.\"\n",
+        "Error",
+        "wait \"Reference Utility - Select \"\nkey Escape\nwait \"Utility Select\"\n"
+        "click ids::utility_select::kExit\n" +
+            steps::exit_program(),
+        0);
+    disk.expect_nothing_changed("SPEAKER-DEMO");
+}
+
+}  // namespace
