@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <optional>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 #include "app/app_state.h"
@@ -10,6 +11,7 @@
 #include "app/change_log_file.h"
 #include "app/dir_files.h"
 #include "platform/sys/files.h"
+#include "platform/sys/text_lines.h"
 #include "settings/config_text.h"
 #include "settings/settings_state.h"
 #include "settings/sw_config.h"
@@ -25,27 +27,44 @@ void log_note(const std::string& line) {
     changelog::write_log_note(g_app.home_path, line);
 }
 
-std::optional<StatJobMark> read_mark() {
+struct ReadMark {
+    StatJobMark mark;
+    // A Target line whose lengths cannot be read (storage damage, a hand's
+    // edit): the cut-back point is not known.
+    std::string damaged;
+};
+
+std::optional<ReadMark> read_mark() {
     const auto text = sys::read_all(mark_path());
     if (!text) return std::nullopt;
-    StatJobMark mark;
+    ReadMark read;
+    StatJobMark& mark = read.mark;
     std::istringstream lines(*text);
     std::string line;
     while (std::getline(lines, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.starts_with("Target=")) {
-            const std::size_t a = line.find('|'), b = line.find('|', a + 1);
-            if (a == std::string::npos || b == std::string::npos) continue;
-            mark.target_before = std::stoull("0" + line.substr(7, a - 7));
-            mark.target_after = std::stoull("0" + line.substr(a + 1, b - a - 1));
-            mark.target = line.substr(b + 1);
+            const std::size_t a = line.find('|');
+            const std::size_t b = a == std::string::npos ? a : line.find('|', a + 1);
+            const auto before = sys::digits_number(std::string_view(line).substr(7, a - 7));
+            const auto after =
+                b == std::string::npos
+                    ? std::nullopt
+                    : sys::digits_number(std::string_view(line).substr(a + 1, b - a - 1));
+            if (b != std::string::npos) mark.target = line.substr(b + 1);
+            if (!before || !after) {
+                read.damaged = line;
+                continue;
+            }
+            mark.target_before = *before;
+            mark.target_after = *after;
         } else if (line.starts_with("Rest=")) {
             mark.rest = line.substr(5);
         } else if (line == "Replace") {
             mark.replace = true;
         }
     }
-    return mark;
+    return read;
 }
 
 }  // namespace
@@ -77,21 +96,31 @@ bool cut_back_stat_target(const StatJobMark& mark) {
 bool recover_stat_jobs() {
     bool ok = true;
     std::vector<std::string> work;
-    if (const auto mark = read_mark()) {
-        const bool done = mark->replace && !sys::file_exists(mark->rest);
-        if (!done) {
-            const auto before = sys::file_size(mark->target);
+    if (const auto read = read_mark()) {
+        const StatJobMark& mark = read->mark;
+        const bool done = mark.replace && !sys::file_exists(mark.rest);
+        if (!done && !read->damaged.empty()) {
+            // Nothing is cut on a guess: the target keeps every byte.
+            log_note("Mark of an interrupted statistics job could not be read (" + read->damaged +
+                     "); nothing was cut back" +
+                     (sys::file_exists(mark.target)
+                          ? ": " + station_file_name(g_app.home_path, mark.target) +
+                                " may end in records of that job"
+                          : std::string()));
+            if (!mark.rest.empty()) work.push_back(mark.rest);
+        } else if (!done) {
+            const auto before = sys::file_size(mark.target);
             errno = 0;
-            if (!cut_back_stat_target(*mark)) {
+            if (!cut_back_stat_target(mark)) {
                 const int err = errno;
                 ok = false;
                 show_error("The extraction file could not be cut back to its last whole record: " +
-                           mark->target + sys::reason_line(err));
-            } else if (before != sys::file_size(mark->target)) {
+                           mark.target + sys::reason_line(err));
+            } else if (before != sys::file_size(mark.target)) {
                 log_note("Unfinished extraction cut back at start-up: " +
-                         station_file_name(g_app.home_path, mark->target));
+                         station_file_name(g_app.home_path, mark.target));
             }
-            if (!mark->rest.empty()) work.push_back(mark->rest);
+            if (!mark.rest.empty()) work.push_back(mark.rest);
         }
         if (ok) remove_stat_job_mark();
     }

@@ -3,6 +3,8 @@
 // UTF-8 byte-order mark before the first line is none of its text, and CR
 // LF, LF alone and CR alone each end one line.
 
+#include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -14,5 +16,9 @@ int count_line_ends(std::string_view text);
 // The lines of `text` (after its byte-order mark), without their ends; a
 // last line without an end is a line, an end at the very end adds none.
 std::vector<std::string_view> text_lines(std::string_view text);
+// The number a text of decimal digits only gives (a length or a count that
+// a file of the program's own writes); none for any other text, an empty
+// one, or a number past 64 bits.
+std::optional<std::uint64_t> digits_number(std::string_view text);
 
 }  // namespace sys
