@@ -2,6 +2,9 @@
 // to be opened, a unit is in all of its files or in none, and the Run entry
 // refuses a type whose files cannot be written.
 
+#include <sys/mount.h>
+
+#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -11,6 +14,7 @@
 #include "app/change_log_file.h"
 #include "app/testing/box_script.h"
 #include "platform/sys/files.h"
+#include "platform/sys/paths.h"
 #include "platform/sys/testing/file_size_limit.h"
 #include "platform/sys/testing/open_watch.h"
 #include "run/ave_log.h"
@@ -224,6 +228,46 @@ TEST_F(UnitFiles, TheRunEntryRefusesATypeWhoseFilesCannotBeWritten) {
     EXPECT_EQ(file(kText), "earlier records\r\n\r\n");
     EXPECT_EQ(file(kData), "earlier records");
     EXPECT_FALSE(sys::file_exists("C:\\NODATA\\V7M_STAT.DAT"));
+}
+
+// A disk of its own, filled to its last block (where the test may mount
+// one): no file of the unit has room for a record there, and the Run entry
+// says so before the first unit.
+TEST_F(UnitFiles, AFullDiskIsSaidAtTheRunEntry) {
+    ASSERT_TRUE(sys::make_dirs("C:\\FULL"));
+    const std::string native = sys::to_native("C:\\FULL").string();
+    if (::mount("tmpfs", native.c_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "no file system of its own can be mounted here: " << std::strerror(errno);
+    struct Unmount {
+        std::string at;
+        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+    } unmount{native};
+    ASSERT_TRUE(sys::write_all("C:\\FULL\\V7STAT.TXT", "earlier records\r\n\r\n"));
+    std::FILE* filler = sys::open_file("C:\\FULL\\FILLER", "wb");
+    ASSERT_TRUE(filler);
+    const std::string block(4096, 'x');
+    while (std::fwrite(block.data(), 1, block.size(), filler) == block.size() &&
+           std::fflush(filler) == 0) {
+    }
+    std::fclose(filler);
+    const std::string full =
+        "\nNo space left on device\nThe units of type \"SPEAKER-12\" are "
+        "stored there: Run does not start with it.";
+    std::strcpy(g_settings.curve_file_path, "C:\\FULL\\");
+    std::strcpy(g_settings.global_settings[18], "OFF");
+    EXPECT_EQ(unit_files_refusal(g_typedb.loaded, 0, 0),
+              "V7M_STAT.DAT cannot be written: C:\\FULL\\V7M_STAT.DAT" + full);
+    std::strcpy(g_settings.stat_path, "C:\\FULL\\");
+    std::strcpy(g_settings.global_settings[18], "ON ");
+    EXPECT_EQ(unit_files_refusal(g_typedb.loaded, 0, 0),
+              "V7STAT.TXT cannot be written: C:\\FULL\\V7STAT.TXT" + full);
+    BoxScript boxes;
+    EXPECT_FALSE(open_ave_log());
+    ASSERT_EQ(errors(boxes).size(), 1u);
+    EXPECT_NE(errors(boxes)[0].find("V7_AVE.TXT cannot be written: C:\\FULL\\V7_AVE.TXT\nNo "
+                                    "space left on device"),
+              std::string::npos);
+    EXPECT_EQ(file("C:\\FULL\\V7STAT.TXT"), "earlier records\r\n\r\n");
 }
 
 }  // namespace
