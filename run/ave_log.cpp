@@ -43,6 +43,8 @@ bool open_ave_log() {
 
 void write_ave_log_line(const LoadedType& loaded, float level, int group, int system) {
     if (!log_on() || !run_state.ave_log_file || system < 0 || system >= SYSTEM_COUNT) return;
+    // A file of this pass failed before: the unit goes into none of its files.
+    if (run_state.unit_store_failed) return;
     char line[128];
     // The text stream's line end, written as one record with the line.
     std::snprintf(line, sizeof line, "\"%.12s\",\"%.12s\",%6.2f,%2d\r\n", loaded.type_name[system],

@@ -176,6 +176,9 @@ struct ProductionRunState {
     // fails, the records in the others are taken out again, so that the unit
     // is in all of its files or in none.
     std::vector<UnitStored> unit_stored;
+    // One of this pass's files failed and the unit is in none of them: its
+    // later files of the pass take nothing either.
+    bool unit_store_failed = false;
     // The dB offset stored with each curve block, per system and group.
     double curve_unit_offset[SYSTEM_COUNT][7]{};
 

@@ -217,6 +217,8 @@ std::vector<unsigned char> build_stat_data_record(LoadedType& loaded, const Unit
 }
 
 bool write_stat_data_record(LoadedType& loaded, const UnitRecord& rec, int step) {
+    // A file of this pass failed before: the unit goes into none of its files.
+    if (run_state.unit_store_failed) return false;
     const int s = rec.system, k = step_index(step);
     char* dat = loaded.setup.DAT_PATH[s];
     if (type_folder_chosen(loaded, s) && !type_folder(dat).empty())

@@ -143,6 +143,7 @@ void begin_unit_stores(const LoadedType& loaded, const UnitRecord& rec, bool dat
     // next ones begin.
     finish_unit_syncs();
     run_state.unit_stored.clear();
+    run_state.unit_store_failed = false;
     if (g_app.home_path[0] == '\0') return;  // no program folder to keep the mark in
     const int s = rec.system;
     std::string text = "Type=" + padded(loaded.type_name[s], 12) +
@@ -190,6 +191,7 @@ void end_unit_counts(const LoadedType& loaded) {
 }
 
 std::string take_back_unit_stores(const LoadedType& loaded) {
+    run_state.unit_store_failed = true;
     std::vector<UnitStored> stored;
     stored.swap(run_state.unit_stored);
     // The unit keeps its date stamp: a note's date would replace it.

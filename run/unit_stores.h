@@ -37,9 +37,10 @@ void begin_unit_stores(const LoadedType& loaded, const UnitRecord& rec, bool dat
 void end_unit_counts(const LoadedType& loaded);
 
 // After one of the unit's files failed: the records this pass stored in its
-// other files are taken out again, so that the unit is in none. Returns what
-// the operator is told after the failure (empty when nothing was stored); a
-// record that cannot be taken out is named in the change log as well.
+// other files are taken out again and its later files of the pass take none,
+// so that the unit is in none. Returns what the operator is told after the
+// failure (empty when nothing was stored); a record that cannot be taken out
+// is named in the change log as well.
 std::string take_back_unit_stores(const LoadedType& loaded);
 
 // At the Run entry, for the type in system s at chain step k: the box text

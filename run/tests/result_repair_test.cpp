@@ -749,6 +749,7 @@ TEST_F(ResultRepair, AFailedAppendNeverLeavesAPartOfARecord) {
                  {"C:\\RES\\V7STAT.TXT", "C:\\RES\\V7_AVE.TXT", "C:\\DATA\\V7M_STAT.DAT"})
                 sys::remove_file(p);
             ASSERT_TRUE(sys::write_all("C:\\HOME\\LOG\\V7_LOG.TXT", ""));
+            begin_unit_stores(g_typedb.loaded, rec, true);
             ASSERT_TRUE(file.write(0));
             const std::string first = bytes(file.path);
             ASSERT_TRUE(file.write(1));
@@ -773,6 +774,7 @@ TEST_F(ResultRepair, AFailedAppendNeverLeavesAPartOfARecord) {
             end_unit_counts(g_typedb.loaded);
             EXPECT_EQ(run_stopped_by_stores(), cuts_fail);
             if (!cuts_fail) {
+                begin_unit_stores(g_typedb.loaded, rec, true);
                 ASSERT_TRUE(file.write(1));
                 EXPECT_EQ(bytes(file.path), first + second);
                 continue;
@@ -780,6 +782,7 @@ TEST_F(ResultRepair, AFailedAppendNeverLeavesAPartOfARecord) {
             // While the cut fails, the next unit is refused; once it works,
             // the tail goes first and the record follows the last whole one.
             sys::detail::fail_cuts(true);
+            begin_unit_stores(g_typedb.loaded, rec, true);
             {
                 BoxWatch boxes(file.path);
                 file.write(1);
@@ -787,6 +790,7 @@ TEST_F(ResultRepair, AFailedAppendNeverLeavesAPartOfARecord) {
             }
             sys::detail::fail_cuts(false);
             EXPECT_EQ(bytes(file.path), first + second.substr(0, 7));
+            begin_unit_stores(g_typedb.loaded, rec, true);
             ASSERT_TRUE(file.write(1));
             EXPECT_EQ(bytes(file.path), first + second);
             EXPECT_FALSE(run_stopped_by_stores());

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,12 +52,15 @@ class UnitFiles : public StoredResults {
         StoredResults::TearDown();
     }
     // One pass of a unit as the loop stores it: its result, its data record
-    // and its band-average line.
-    void store_unit() {
+    // and, once its step is final, its band-average line. `limit`: the disk
+    // fills at the band-average line.
+    void store_unit(std::optional<std::size_t> limit = std::nullopt) {
         begin_unit_stores(g_typedb.loaded, rec, true);
         write_stat_dbf(g_typedb.loaded, rec, 0);
-        if (write_stat_data_record(g_typedb.loaded, rec, 0))
-            write_ave_log_line(g_typedb.loaded, 1.5f, 8, 0);
+        write_stat_data_record(g_typedb.loaded, rec, 0);
+        std::optional<FileSizeLimit> full;
+        if (limit) full.emplace(*limit);
+        write_ave_log_line(g_typedb.loaded, 1.5f, 8, 0);
     }
     static std::vector<std::string> errors(const BoxScript& boxes) {
         std::vector<std::string> texts;
@@ -99,6 +103,7 @@ TEST_F(UnitFiles, AFileThatCannotBeOpenedForAppendingKeepsItsRecords) {
         BoxScript boxes;
         OpenWatch watch;
         watch.fail_appends(c.name);
+        begin_unit_stores(g_typedb.loaded, rec, true);
         c.write();
         EXPECT_EQ(watch.truncated(), std::vector<std::string>{});
         EXPECT_EQ(file(c.path), records);
@@ -164,12 +169,7 @@ TEST_F(UnitFiles, AUnitIsInAllOfItsFilesOrInNone) {
             if (c.fails != ave_full) watch.fail_appends("V7M_STAT.DAT");
             sys::detail::fail_cuts(c.fails == data_open_cut_fails);
             clear_unit_serial_marks();  // as each unit begins
-            begin_unit_stores(g_typedb.loaded, rec, true);
-            write_stat_dbf(g_typedb.loaded, rec, 0);
-            if (write_stat_data_record(g_typedb.loaded, rec, 0)) {
-                FileSizeLimit full(before[2].size() + 5);
-                write_ave_log_line(g_typedb.loaded, 1.5f, 8, 0);
-            }
+            store_unit(c.fails == ave_full ? std::optional(before[2].size() + 5) : std::nullopt);
             sys::detail::fail_cuts(false);
             EXPECT_EQ(errors(boxes), std::vector<std::string>{c.told});
         }
