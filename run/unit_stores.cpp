@@ -267,14 +267,12 @@ std::optional<std::uint64_t> mark_number(const std::string& line, std::size_t ke
 }
 
 std::optional<UnitMark> read_unit_mark(std::string_view home) {
-    std::FILE* f = sys::open_file(settings::home_file(home, kUnitStoresFile), "r");
-    if (!f) return std::nullopt;
+    const std::optional<std::string> text =
+        sys::read_all(settings::home_file(home, kUnitStoresFile));
+    if (!text) return std::nullopt;
     UnitMark mark;
-    std::string line;
-    char buf[600];
-    while (std::fgets(buf, sizeof buf, f)) {
-        line = buf;
-        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    for (const std::string_view view : sys::text_lines(*text)) {
+        const std::string line(view);
         if (line.rfind("Type=", 0) == 0) mark.type = line.substr(5);
         if (line.rfind("Time=", 0) == 0) mark.time = line.substr(5);
         // A count that cannot be read is counted by no one.
@@ -299,7 +297,6 @@ std::optional<UnitMark> read_unit_mark(std::string_view home) {
         if (!before) mark.damaged = line;
         mark.files.push_back({result, before.value_or(0), line.substr(bar + 1)});
     }
-    std::fclose(f);
     if (!mark.damaged.empty()) mark.countable = false;
     return mark;
 }

@@ -39,10 +39,8 @@ std::optional<ReadMark> read_mark() {
     if (!text) return std::nullopt;
     ReadMark read;
     StatJobMark& mark = read.mark;
-    std::istringstream lines(*text);
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    for (const std::string_view view : sys::text_lines(*text)) {
+        const std::string line(view);
         if (line.starts_with("Target=")) {
             const std::size_t a = line.find('|');
             const std::size_t b = a == std::string::npos ? a : line.find('|', a + 1);
