@@ -16,12 +16,8 @@ std::string log_file_path(std::string_view home, std::string_view name) {
 }
 
 std::FILE* open_change_log(std::string_view home) {
-    std::string path = log_file_path(home, kLogFileName);
-    if (std::FILE* f = sys::open_file(path, "a")) return f;
-    std::FILE* f = sys::open_file(path, "w");
-    if (!f) return nullptr;
-    std::fclose(f);
-    return sys::open_file(path, "a");
+    // Appending makes a missing log; any other failure leaves the log as it is.
+    return sys::open_file(log_file_path(home, kLogFileName), "a");
 }
 
 void make_log_dir(std::string_view home) {

@@ -23,8 +23,8 @@ inline constexpr std::string_view kEntryEndLine =
 // home\LOG\name.
 std::string log_file_path(std::string_view home, std::string_view name);
 
-// Opens the change log for appending; when that fails, creates it empty and
-// opens it again. nullptr when even that fails.
+// Opens the change log for appending (made when missing); nullptr, errno
+// saying why, when it cannot be: the log is never emptied to be opened.
 std::FILE* open_change_log(std::string_view home);
 
 // Creates the LOG folder under the program folder; an existing folder is fine

@@ -11,6 +11,7 @@
 #include "changelog/clean_up.h"
 #include "changelog/log_index.h"
 #include "platform/sys/files.h"
+#include "platform/sys/text_lines.h"
 #include "typedb/type_change.h"
 #include "typedb/whole_types.h"
 
@@ -159,8 +160,10 @@ bool undo_types(std::string_view home, const UnfinishedChange& c) {
 bool end_change(std::string_view home, const UnfinishedChange& c) {
     switch (c.kind) {
         case ChangeKind::clean_up: {
-            const long day = c.args.empty() ? -1 : std::atol(c.args[0].c_str());
-            if (day < 0 || !finish_clean_up(home, day)) return false;
+            // A day of the form YYYYMMDD, as the clean-up wrote it.
+            const auto day = c.args.empty() ? std::nullopt : sys::digits_number(c.args[0]);
+            if (!day || *day > 99991231 || !finish_clean_up(home, static_cast<long>(*day)))
+                return false;
             write_log_note(home, "Log clean-up up to " + c.args[0] +
                                      " was interrupted and finished at start-up");
             return true;

@@ -9,7 +9,9 @@ struct LoadedType;
 
 inline constexpr char kAveLogName[] = "V7_AVE.TXT";
 
-void open_ave_log();
+// False, after a box naming the file and the reason, when the log is on and
+// cannot be written: the Run mode does not start then.
+bool open_ave_log();
 // "TYPE","MMDDYYhhmmss", level,group - flushed to the disk at once.
 void write_ave_log_line(const LoadedType& loaded, float level, int group, int system);
 void close_ave_log();

@@ -18,6 +18,7 @@
 #include "run/slope_test.h"
 #include "run/stat_record_text.h"
 #include "run/test_conditions.h"
+#include "run/unit_stores.h"
 #include "run/value_texts.h"
 #include "run/whole_appends.h"
 #include "rundisplay/level_tests.h"
@@ -160,11 +161,8 @@ bool write_text_line(const LoadedType& loaded, const StatResult& r, int s, int k
     const std::string folder = stat_result_folder(loaded, s);
     if (folder.empty()) return false;
     const std::string path = folder + kStatTextName;
+    // Appending makes a missing file; any other failure leaves the file as it is.
     std::FILE* f = sys::open_file(path, "ab");
-    if (!f) {
-        if (std::FILE* c = sys::open_file(path, "w")) std::fclose(c);
-        f = sys::open_file(path, "ab");
-    }
     if (!f) {
         why = sys::error_text(errno);
         return false;
@@ -189,6 +187,7 @@ bool write_text_line(const LoadedType& loaded, const StatResult& r, int s, int k
     run_state.txt_step_serial_offset[k] = at + serial;
     run_state.txt_step_path[k] = path;
     run_state.txt_line_stored[k] = 1;
+    run_state.unit_stored.push_back({UnitStored::result_line, path, end, line.size(), s, k});
     return true;
 }
 
@@ -199,11 +198,10 @@ std::string table_path(const LoadedType& loaded, int s) {
 
 // The chosen table of system s: the type's own, opened in its context, or
 // the Results folder's that the Run mode keeps open.
-dbase::Table* chosen_table(LoadedType& loaded, int s, bool make) {
+dbase::Table* chosen_table(const LoadedType& loaded, int s) {
     if (!type_folder_chosen(loaded, s)) return run_state.stat_table;
     const std::string path = table_path(loaded, s);
     if (path.empty()) return nullptr;
-    if (make) open_stat_table_for_type(loaded, s);
     start_use_context(run_state.type_stat_context);
     run_state.type_stat_table = run_state.type_stat_context.open(path);
     return run_state.type_stat_table;
@@ -264,7 +262,9 @@ void release_type_table() {
 }
 
 bool write_table_record(LoadedType& loaded, const StatResult& r, int s, int k, std::string& why) {
-    dbase::Table* t = chosen_table(loaded, s, true);
+    if (type_folder_chosen(loaded, s) && !table_path(loaded, s).empty())
+        open_stat_table_for_type(loaded, s);
+    dbase::Table* t = chosen_table(loaded, s);
     bool ok = false;
     if (t && !dbase::failed(t->append_start())) {
         t->blank();
@@ -276,6 +276,9 @@ bool write_table_record(LoadedType& loaded, const StatResult& r, int s, int k, s
             run_state.dbf_record_number[k] = t->record_number();
             run_state.dbf_record_path[k] = table_path(loaded, s);
             run_state.dbf_record_stored[k] = 1;
+            run_state.unit_stored.push_back({UnitStored::result_record, table_path(loaded, s),
+                                             static_cast<std::uint64_t>(t->record_number()), 0, s,
+                                             k});
         }
     }
     release_type_table();
@@ -424,7 +427,8 @@ bool write_stat_result(LoadedType& loaded, const UnitRecord& rec, int step) {
             (text_form() ? kStatTextName : kStatTableName);
         show_error("The result of this unit could not be written to " + path +
                    (why.empty() ? std::string() : "\n" + why) +
-                   (torn ? "\n" + torn_store_message(path) : std::string()));
+                   (torn ? "\n" + torn_store_message(path) : std::string()) +
+                   take_back_unit_stores(loaded));
     }
     return ok;
 }
@@ -556,6 +560,24 @@ bool open_stat_table_for_type(LoadedType& loaded, int system) {
     return usable;
 }
 
+std::string take_back_stat_record(const LoadedType& loaded, const UnitStored& stored) {
+    const int s = stored.system, k = std::clamp(stored.step, 0, CHAIN_STEPS - 1);
+    std::string why;
+    dbase::Table* t = table_path(loaded, s) == stored.path ? chosen_table(loaded, s) : nullptr;
+    if (!t) {
+        why = "the table does not open";
+    } else if (t->record_count() != static_cast<long>(stored.at) ||
+               dbase::failed(t->go(static_cast<long>(stored.at))) || !t->field("TYPE") ||
+               t->field("TYPE")->text() != padded(loaded.type_name[s], 12)) {
+        why = "it is no longer the table's last record";
+    } else if (dbase::failed(t->remove_last_record()) || dbase::failed(t->flush())) {
+        why = t->context().error_reason();
+    }
+    release_type_table();
+    if (why.empty()) run_state.dbf_record_stored[k] = 0;
+    return why;
+}
+
 void mark_user_deleted_txt(const LoadedType& loaded, int system, int step) {
     const int s = system, k = std::clamp(step, 0, CHAIN_STEPS - 1);
     const std::string folder = stat_result_folder(loaded, s);
@@ -571,7 +593,7 @@ void mark_user_deleted_txt(const LoadedType& loaded, int system, int step) {
 
 void mark_user_deleted_dbf(LoadedType& loaded, int system, int step) {
     const int s = system, k = std::clamp(step, 0, CHAIN_STEPS - 1);
-    dbase::Table* t = chosen_table(loaded, s, false);
+    dbase::Table* t = chosen_table(loaded, s);
     if (t && !dbase::failed(t->go(run_state.dbf_record_number[k]))) {
         dbase::Field* type = t->field("TYPE");
         if (type && type->text() == padded(loaded.type_name[s], 12)) {
@@ -610,7 +632,7 @@ void write_result_serial(LoadedType& loaded, int system, int slot, const char* s
     }
     if (!run_state.dbf_record_stored[k] || run_state.dbf_record_path[k] != table_path(loaded, s))
         return;
-    dbase::Table* t = chosen_table(loaded, s, false);
+    dbase::Table* t = chosen_table(loaded, s);
     if (t && !dbase::failed(t->go(run_state.dbf_record_number[k]))) {
         dbase::Field* type = t->field("TYPE");
         dbase::Field* number = t->field("NUMBER");

@@ -58,6 +58,12 @@ void close_stat_table();
 // no result of the type can be stored.
 bool open_stat_table_for_type(LoadedType& loaded, int system);
 
+// Takes a record the unit's stores of this pass appended to a V7STAT.DBF out
+// again, when it is still that table's last record: empty when it went, else
+// why not.
+struct UnitStored;
+std::string take_back_stat_record(const LoadedType& loaded, const UnitStored& stored);
+
 void mark_user_deleted_txt(const LoadedType& loaded, int system, int step);
 // Writes the 16 serial characters into the unit's own stored results of
 // system s: the V7STAT.TXT lines of the selected steps and of the slot, or

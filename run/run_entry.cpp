@@ -19,6 +19,7 @@
 #include "run/serial_memory.h"
 #include "run/serial_numbers.h"
 #include "run/stat_data_file.h"
+#include "run/unit_stores.h"
 #include "settings/settings_state.h"
 #include "settings/sw_config.h"
 #include "typedb/curve_table.h"
@@ -123,13 +124,17 @@ std::string unresolved_folder_text(const LoadedType& loaded, int s) {
 bool chain_loads(LoadedType& loaded, const char* name, int s) {
     char tested[CHAIN_STEPS][NAME_SIZE] = {};
     int k = 0;
-    std::string why;
+    std::string why, files;
     for (;;) {
         std::memcpy(tested[k], loaded.type_name[s], NAME_SIZE);
         why = unplanned_sweep_text(loaded.type_name[s], loaded.setup.START_FREQ[s],
                                    loaded.setup.END_FREQ[s], loaded.setup.POINT[s]);
         if (why.empty()) why = unresolved_folder_text(loaded, s);
-        if (!why.empty() || g_settings.chain_on != 1 || k == CHAIN_STEPS - 1) break;
+        // A unit is stored in every file of its type or in none: each can
+        // be written before the first unit is.
+        if (why.empty()) files = unit_files_refusal(loaded, s, k);
+        if (!why.empty() || !files.empty() || g_settings.chain_on != 1 || k == CHAIN_STEPS - 1)
+            break;
         char next[NAME_SIZE];
         std::memcpy(next, loaded.setup.CHAIN[s], NAME_SIZE);
         next[NAME_SIZE - 1] = '\0';
@@ -148,11 +153,15 @@ bool chain_loads(LoadedType& loaded, const char* name, int s) {
             break;
         }
     }
+    const std::string step = k == 0 ? std::string()
+                                    : "\nIt is step " + std::to_string(k + 1) +
+                                          " of the chain of type \"" + shown_name(name) + "\".";
+    if (!files.empty()) {
+        show_error(files + step);
+        return false;
+    }
     if (!why.empty()) {
-        if (k > 0)
-            why += "\nIt is step " + std::to_string(k + 1) + " of the chain of type \"" +
-                   shown_name(name) + "\".";
-        show_error(why + "\nChoose another type, or mend this one in Setup.");
+        show_error(why + step + "\nChoose another type, or mend this one in Setup.");
         return false;
     }
     if (k > 0) read_setup_of_type(name, static_cast<std::int16_t>(s), 0);

@@ -31,6 +31,16 @@ struct TornStore {
     std::uint64_t boundary = 0;
 };
 
+// A record that the unit's stores of this pass wrote: a line of V7STAT.TXT or
+// a record of V7M_STAT.DAT (the bytes from `at`), or the record numbered `at`
+// of a V7STAT.DBF.
+struct UnitStored {
+    enum Kind { result_line, result_record, data_record } kind = result_line;
+    std::string path;
+    std::uint64_t at = 0, length = 0;
+    int system = 0, step = 0;
+};
+
 struct ProductionRunState {
     // --- The averages log ---
     std::FILE* ave_log_file = nullptr;
@@ -162,6 +172,13 @@ struct ProductionRunState {
     // Files whose last record could not be cut back after a failed append,
     // with the boundary to cut them to.
     std::vector<TornStore> torn_stores;
+    // What this pass of the unit has stored so far: when one of its files
+    // fails, the records in the others are taken out again, so that the unit
+    // is in all of its files or in none.
+    std::vector<UnitStored> unit_stored;
+    // One of this pass's files failed and the unit is in none of them: its
+    // later files of the pass take nothing either.
+    bool unit_store_failed = false;
     // The dB offset stored with each curve block, per system and group.
     double curve_unit_offset[SYSTEM_COUNT][7]{};
 

@@ -14,6 +14,7 @@
 #include "run/run_state.h"
 #include "run/stat_record_text.h"
 #include "run/test_conditions.h"
+#include "run/unit_stores.h"
 #include "run/whole_appends.h"
 #include "settings/settings_state.h"
 #include "settings/sw_config.h"
@@ -121,6 +122,12 @@ std::vector<Block> curve_blocks(const LoadedType& loaded, int s, int k) {
     return blocks;
 }
 
+int record_length(const std::vector<Block>& blocks, int points) {
+    int length = kStatDataFixedLength;
+    for (const Block& b : blocks) length += 20 + 2 * points + (b.words[3] != 0 ? 2 * points : 0);
+    return length;
+}
+
 double mic_sensitivity_of_a(const LoadedType& loaded, int s) {
     const int mux = loaded.setup.channel_options.MUX[s][0];
     int i = 0;
@@ -155,6 +162,12 @@ std::string unresolved_data_folder(const LoadedType& loaded, int s) {
     return unresolved ? dat : "";
 }
 
+std::size_t stat_data_record_length(const LoadedType& loaded, int system, int step) {
+    const int n = std::clamp<int>(loaded.setup.POINT[system], 0, MAX_POINTS);
+    return static_cast<std::size_t>(
+        record_length(curve_blocks(loaded, system, step_index(step)), n));
+}
+
 std::vector<unsigned char> build_stat_data_record(LoadedType& loaded, const UnitRecord& rec,
                                                   int step) {
     const int s = rec.system, k = step_index(step);
@@ -163,9 +176,7 @@ std::vector<unsigned char> build_stat_data_record(LoadedType& loaded, const Unit
     char result[kStatResultBytes];
     build_stat_record(loaded, result, rec, k);
     const std::vector<Block> blocks = curve_blocks(loaded, s, k);
-
-    int length = kStatDataFixedLength;
-    for (const Block& b : blocks) length += 20 + 2 * n + (b.words[3] != 0 ? 2 * n : 0);
+    const int length = record_length(blocks, n);
 
     Bytes out;
     out.u16(kStatDataVersion);
@@ -206,20 +217,19 @@ std::vector<unsigned char> build_stat_data_record(LoadedType& loaded, const Unit
 }
 
 bool write_stat_data_record(LoadedType& loaded, const UnitRecord& rec, int step) {
+    // A file of this pass failed before: the unit goes into none of its files.
+    if (run_state.unit_store_failed) return false;
     const int s = rec.system, k = step_index(step);
     char* dat = loaded.setup.DAT_PATH[s];
     if (type_folder_chosen(loaded, s) && !type_folder(dat).empty())
         ensure_config_path(dat, PATH_SIZE);
     const std::string path = file_path(loaded, s);
     const std::vector<unsigned char> record = build_stat_data_record(loaded, rec, k);
+    // Appending makes a missing file; any other failure leaves the file as it is.
     std::FILE* f = path.empty() ? nullptr : sys::open_file(path, "ab");
-    if (!f && !path.empty()) {
-        if (std::FILE* c = sys::open_file(path, "w")) std::fclose(c);
-        f = sys::open_file(path, "ab");
-    }
     UnitAppend result = UnitAppend::failed;
     std::uint64_t at = 0;
-    int err = f ? 0 : errno;
+    int err = f || path.empty() ? 0 : errno;
     if (f) {
         const std::string_view bytes(reinterpret_cast<const char*>(record.data()), record.size());
         result = append_unit_record(f, path, bytes, at, err);
@@ -230,13 +240,14 @@ bool write_stat_data_record(LoadedType& loaded, const UnitRecord& rec, int step)
         run_state.dat_serial_offset[k] = static_cast<std::int64_t>(at) + kSerialOffset;
         run_state.dat_record_stored[k] = 1;
         run_state.dat_record_path[k] = path;
+        run_state.unit_stored.push_back({UnitStored::data_record, path, at, record.size(), s, k});
         return true;
     }
     std::string message = "V7M_STAT.DAT could not be written: " +
                           (path.empty() ? std::string(loaded.setup.DAT_PATH[s]) : path);
     message += sys::reason_line(err);
     if (result == UnitAppend::torn) message += "\n" + torn_store_message(path);
-    show_error(message);
+    show_error(message + take_back_unit_stores(loaded));
     return false;
 }
 

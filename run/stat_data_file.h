@@ -26,6 +26,8 @@ std::string stat_data_folder(const LoadedType& loaded, int system);
 // folder rule refuses it; empty otherwise.
 std::string unresolved_data_folder(const LoadedType& loaded, int system);
 
+// The length of that record for the type in `system` at chain step `step`.
+std::size_t stat_data_record_length(const LoadedType& loaded, int system, int step);
 // The record of rec.system at chain step k, as it is appended.
 std::vector<unsigned char> build_stat_data_record(LoadedType& loaded, const UnitRecord& rec,
                                                   int step);

@@ -84,6 +84,8 @@ bool chain_type_tested(const char* name, int up_to) {
 
 void start_unit(const LoadedType& loaded, UnitRecord& rec, int s, bool chain) {
     std::fill(std::begin(rec.step_deleted), std::end(rec.step_deleted), std::int16_t{0});
+    run_state.unit_stored.clear();
+    run_state.unit_store_failed = false;
     run_state.repeat_state = 0;
     // Later steps are filled as their types load; step 0 is the type under
     // test now, which no load refills.

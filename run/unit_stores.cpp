@@ -1,6 +1,8 @@
 #include "run/unit_stores.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +13,7 @@
 #include "app/app_state.h"
 #include "app/boxes.h"
 #include "app/change_log_file.h"
+#include "app/dir_files.h"
 #include "platform/dbase/dbase.h"
 #include "platform/sys/date_stamp.h"
 #include "platform/sys/files.h"
@@ -70,6 +73,61 @@ std::string file_name(const std::string& path) {
     return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
+bool data_may_be_due(const LoadedType& loaded, int s) {
+    auto due = [&](int key, int bit) {
+        return global_option_on(key) || (global_option_auto(key) && (loaded.setup.SAVE[s] & bit));
+    };
+    return due(7, 1) || due(14, 2);
+}
+
+// Why no record of a unit can be stored in the file at `path` now (`room`
+// bytes, in a folder of the type's own or the settings'), or empty.
+std::string file_refusal(const std::string& path, std::uint64_t room, bool own_folder) {
+    const std::string name = file_name(path);
+    const std::string folder = path.substr(0, path.size() - name.size());
+    if (sys::file_exists(path)) {
+        if (const int err = sys::append_open_error(path); err != 0)
+            return name + " cannot be written: " + path + sys::reason_line(err);
+    } else if (own_folder && !sys::dir_exists(folder)) {
+        return {};
+    } else if (const std::string why = cannot_create_in(folder); !why.empty()) {
+        return name + " cannot be created in " + folder + ":\n" + why;
+    }
+    if (sys::free_space(folder).value_or(room) < room)
+        return name + " cannot be written: " + path + sys::reason_line(ENOSPC);
+    return {};
+}
+
+// Cuts a record of the unit off the end of its file again: empty when it
+// went, else why not.
+std::string take_back_bytes(const UnitStored& d) {
+    if (sys::file_size(d.path) != d.at + d.length) return "the file has changed since";
+    errno = 0;
+    if (!sys::truncate_file(d.path, d.at)) return sys::error_text(errno != 0 ? errno : EIO);
+    return {};
+}
+
+// A record taken out is no longer the unit's: serial numbers and a cancel
+// leave its place alone.
+void forget_stored(const UnitStored& d) {
+    const int k = std::clamp(d.step, 0, CHAIN_STEPS - 1);
+    if (d.kind == UnitStored::data_record) run_state.dat_record_stored[k] = 0;
+    if (d.kind != UnitStored::result_line) return;
+    run_state.txt_line_stored[k] = 0;
+    for (int j = 0; j < CHAIN_STEPS; ++j) {
+        const auto at = static_cast<std::uint64_t>(run_state.txt_serial_offset[j]);
+        if (run_state.txt_serial_path[j] == d.path && at >= d.at && at < d.at + d.length)
+            run_state.txt_serial_stored[j] = 0;
+    }
+}
+
+std::string joined(const std::vector<std::string>& paths) {
+    std::string s;
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        s += (i == 0 ? "" : i + 1 == paths.size() ? " and " : ", ") + paths[i];
+    return s;
+}
+
 // Syncs the unit's records flushed so far (side by side) and reports a file
 // whose sync failed.
 void finish_unit_syncs() {
@@ -84,6 +142,8 @@ void begin_unit_stores(const LoadedType& loaded, const UnitRecord& rec, bool dat
     // The records before are on the disk before a new mark says where the
     // next ones begin.
     finish_unit_syncs();
+    run_state.unit_stored.clear();
+    run_state.unit_store_failed = false;
     if (g_app.home_path[0] == '\0') return;  // no program folder to keep the mark in
     const int s = rec.system;
     std::string text = "Type=" + padded(loaded.type_name[s], 12) +
@@ -130,6 +190,62 @@ void end_unit_counts(const LoadedType& loaded) {
     if (sys::file_exists(path)) sys::remove_file(path);
 }
 
+std::string take_back_unit_stores(const LoadedType& loaded) {
+    run_state.unit_store_failed = true;
+    std::vector<UnitStored> stored;
+    stored.swap(run_state.unit_stored);
+    // The unit keeps its date stamp: a note's date would replace it.
+    char stamp[sizeof sys::g_date_stamp];
+    std::memcpy(stamp, sys::g_date_stamp, sizeof stamp);
+    const std::string unit_time = padded(stamp, 12);
+    std::vector<std::string> taken;
+    std::string kept;
+    for (auto it = stored.rbegin(); it != stored.rend(); ++it) {
+        const std::string why = it->kind == UnitStored::result_record
+                                    ? take_back_stat_record(loaded, *it)
+                                    : take_back_bytes(*it);
+        if (why.empty()) {
+            forget_stored(*it);
+            taken.push_back(it->path);
+            continue;
+        }
+        const int s = std::clamp(it->system, 0, SYSTEM_COUNT - 1);
+        changelog::write_log_note(
+            g_app.home_path, "Unit " + padded(loaded.type_name[s], 12) + " of " + unit_time +
+                                 " is stored in " + file_name(it->path) + " (" + it->path +
+                                 ") but not in all of its files: its record could not be taken "
+                                 "out again (" +
+                                 why + ")");
+        std::memcpy(sys::g_date_stamp, stamp, sizeof stamp);
+        kept += "\nIts record could not be taken out of " + it->path + " again (" + why +
+                "): the change log names the unit.";
+    }
+    if (taken.empty()) return kept;
+    return "\nIts record was taken out of " + joined(taken) + " again" +
+           (kept.empty() ? ": the unit is stored in none of its files." : ".") + kept;
+}
+
+std::string unit_files_refusal(const LoadedType& loaded, int s, int k) {
+    std::string why;
+    if (result_file_due(loaded, s)) {
+        const std::string folder = stat_result_folder(loaded, s);
+        if (!folder.empty())
+            why = file_refusal(folder + (text_form() ? kStatTextName : kStatTableName),
+                               kResultRecordRoom, folder != g_settings.stat_path);
+    }
+    if (why.empty() && data_may_be_due(loaded, s)) {
+        const std::string folder = stat_data_folder(loaded, s);
+        if (!folder.empty())
+            why = file_refusal(folder + kStatDataFileName, stat_data_record_length(loaded, s, k),
+                               folder != g_settings.curve_file_path);
+    }
+    if (why.empty()) return {};
+    std::string name = padded(loaded.type_name[s], 12);
+    name.erase(name.find_last_not_of(' ') + 1);
+    return why + "\nThe units of type \"" + name +
+           "\" are stored there: Run does not start with it.";
+}
+
 namespace {
 
 struct UnitMark {
@@ -137,7 +253,18 @@ struct UnitMark {
     std::vector<UnitStoreFile> files;
     UnitCount count;
     bool countable = false;  // marks of older versions carry no counts
+    // A line whose number cannot be read (storage damage, a hand's edit):
+    // what the unit's files hold of it is not known.
+    std::string damaged;
 };
+
+// The number after a line's key, up to `end`; none when it is no number of
+// at most `most`.
+std::optional<std::uint64_t> mark_number(const std::string& line, std::size_t key, std::size_t end,
+                                         std::uint64_t most) {
+    const auto n = sys::digits_number(std::string_view(line).substr(key, end - key));
+    return n && *n <= most ? n : std::nullopt;
+}
 
 std::optional<UnitMark> read_unit_mark(std::string_view home) {
     const std::optional<std::string> text =
@@ -148,21 +275,29 @@ std::optional<UnitMark> read_unit_mark(std::string_view home) {
         const std::string line(view);
         if (line.rfind("Type=", 0) == 0) mark.type = line.substr(5);
         if (line.rfind("Time=", 0) == 0) mark.time = line.substr(5);
-        if (line.rfind("System=", 0) == 0) mark.count.system = std::atoi(line.c_str() + 7);
-        if (line.rfind("Step=", 0) == 0) mark.count.step = std::atoi(line.c_str() + 5);
+        // A count that cannot be read is counted by no one.
+        auto count = [&](const char* key, int& into) {
+            const std::size_t n = std::strlen(key);
+            if (line.rfind(key, 0) != 0) return;
+            const auto v = mark_number(line, n, line.size(), INT_MAX);
+            if (v) into = static_cast<int>(*v);
+            if (!v) mark.damaged = line;
+        };
+        count("System=", mark.count.system);
+        count("Step=", mark.count.step);
         if (line.rfind("Verdict=", 0) == 0) mark.count.rejected = line.substr(8) == "R";
-        if (line.rfind("Counted=", 0) == 0) {
-            mark.count.counted_before = std::atoi(line.c_str() + 8);
-            mark.countable = true;
-        }
+        if (line.rfind("Counted=", 0) == 0) mark.countable = true;
+        count("Counted=", mark.count.counted_before);
         const bool result = line.rfind("Result=", 0) == 0;
         if (!result && line.rfind("Data=", 0) != 0) continue;
         const std::size_t bar = line.find('|');
         if (bar == std::string::npos) continue;
-        const std::string number = line.substr(result ? 7 : 5, bar - (result ? 7 : 5));
-        mark.files.push_back(
-            {result, std::strtoull(number.c_str(), nullptr, 10), line.substr(bar + 1)});
+        // A file whose length before cannot be read is mended from its start.
+        const auto before = mark_number(line, result ? 7 : 5, bar, UINT64_MAX);
+        if (!before) mark.damaged = line;
+        mark.files.push_back({result, before.value_or(0), line.substr(bar + 1)});
     }
+    if (!mark.damaged.empty()) mark.countable = false;
     return mark;
 }
 
@@ -176,6 +311,14 @@ std::vector<UnitStoreFile> unit_store_files(std::string_view home) {
 std::string reconcile_unit_stores(std::string_view home) {
     const auto mark = read_unit_mark(home);
     if (!mark) return {};
+    if (!mark->damaged.empty()) {
+        const std::string note = "Unit " + mark->type + " of " + mark->time +
+                                 ": the mark of its stores could not be read (" + mark->damaged +
+                                 "); whether it is in all of its files is not known";
+        changelog::write_log_note(home, note);
+        sys::remove_file(settings::home_file(home, kUnitStoresFile));
+        return note;
+    }
     std::vector<std::string> in, out;
     for (const UnitStoreFile& m : mark->files) {
         const bool table = m.result && m.path.ends_with(".DBF");

@@ -25,6 +25,9 @@
 struct LoadedType;
 
 inline constexpr const char* kUnitStoresFile = "V7S_UNIT.TXT";
+// A line of V7STAT.TXT or V7_AVE.TXT and a record of V7STAT.DBF are shorter:
+// a disk without this room left is full.
+inline constexpr std::uint64_t kResultRecordRoom = 1024;
 
 // Before the unit's first store (of each chain step); `data_due` when its
 // statistics data record is written as well. The counts so far are kept first.
@@ -33,12 +36,26 @@ void begin_unit_stores(const LoadedType& loaded, const UnitRecord& rec, bool dat
 // counts are kept, the mark goes.
 void end_unit_counts(const LoadedType& loaded);
 
+// After one of the unit's files failed: the records this pass stored in its
+// other files are taken out again and its later files of the pass take none,
+// so that the unit is in none. Returns what the operator is told after the
+// failure (empty when nothing was stored); a record that cannot be taken out
+// is named in the change log as well.
+std::string take_back_unit_stores(const LoadedType& loaded);
+
+// At the Run entry, for the type in system s at chain step k: the box text
+// naming the first file its units are stored in that cannot be written now
+// (it cannot be opened for appending or made in its folder, or its disk has
+// no room for one record), or empty. A missing folder of the type's own is
+// made by its writer and not looked at here.
+std::string unit_files_refusal(const LoadedType& loaded, int s, int k);
+
 // A file the mark of an unfinished store names: the unit's result line or
 // record (`result`) or its statistics data record, and the file's length
 // (a table: its record count) before the unit.
 struct UnitStoreFile {
     bool result = false;
-    std::uint64_t before = 0;
+    std::uint64_t before = 0;  // 0 when the mark's number could not be read
     std::string path;
 };
 // The files the mark in `home` names, in whatever folder; none without a mark.

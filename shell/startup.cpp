@@ -151,8 +151,11 @@ std::vector<WorkFile> work_files_left(std::string_view home) {
     for (std::string& name : change_mark_work_files()) add(std::move(name), Reader::type_change);
     const std::string log = sys::join(home, changelog::kLogFolder);
     const std::string ref = settings_folder_to_mend(g_settings.ref_path).value_or("");
+    // The Data folder too: the Run entry's probe of whether V7M_STAT.DAT can
+    // be made there.
     std::vector<std::string> table_folders{
-        ref, log, settings_folder_to_mend(g_settings.stat_path).value_or("")};
+        ref, log, settings_folder_to_mend(g_settings.stat_path).value_or(""),
+        settings_folder_to_mend(g_settings.curve_file_path).value_or("")};
     for (const std::string& folder : {ref, log}) {
         if (folder.empty()) continue;
         for (const std::string& name : sys::list_dir(folder))
@@ -231,6 +234,9 @@ bool hold_program_folder(sys::FolderLock& lock, std::string_view home) {
 }
 
 void start_up_settings(std::string_view home) {
+    // Before any reader: what the readers take otherwise than their files
+    // hold goes into the change log, also when the start ends early.
+    changelog::make_log_dir(home);
     engine_state.asio_setup_done = 0;
     g_typedb.manager.reindex_at_startup = 0;
     for (int& kind : g_typedb.manager.demo_data_kinds) kind = 0;
@@ -294,7 +300,6 @@ bool start_up_instrument(std::string_view home) {
             error_message("ERROR not enough memory to init the sample buffers!!!");
             return false;
     }
-    changelog::make_log_dir(home);
     const std::vector<WorkFile> left = work_files_left(home);
     Recovered done;
     // A crash may have cut the last entry or record short: mend that before

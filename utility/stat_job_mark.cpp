@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <optional>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 #include "app/app_state.h"
@@ -26,18 +27,35 @@ void log_note(const std::string& line) {
     changelog::write_log_note(g_app.home_path, line);
 }
 
-std::optional<StatJobMark> read_mark() {
+struct ReadMark {
+    StatJobMark mark;
+    // A Target line whose lengths cannot be read (storage damage, a hand's
+    // edit): the cut-back point is not known.
+    std::string damaged;
+};
+
+std::optional<ReadMark> read_mark() {
     const auto text = sys::read_all(mark_path());
     if (!text) return std::nullopt;
-    StatJobMark mark;
+    ReadMark read;
+    StatJobMark& mark = read.mark;
     for (const std::string_view view : sys::text_lines(*text)) {
         const std::string line(view);
         if (line.starts_with("Target=")) {
-            const std::size_t a = line.find('|'), b = line.find('|', a + 1);
-            if (a == std::string::npos || b == std::string::npos) continue;
-            mark.target_before = std::stoull("0" + line.substr(7, a - 7));
-            mark.target_after = std::stoull("0" + line.substr(a + 1, b - a - 1));
-            mark.target = line.substr(b + 1);
+            const std::size_t a = line.find('|');
+            const std::size_t b = a == std::string::npos ? a : line.find('|', a + 1);
+            const auto before = sys::digits_number(std::string_view(line).substr(7, a - 7));
+            const auto after =
+                b == std::string::npos
+                    ? std::nullopt
+                    : sys::digits_number(std::string_view(line).substr(a + 1, b - a - 1));
+            if (b != std::string::npos) mark.target = line.substr(b + 1);
+            if (!before || !after) {
+                read.damaged = line;
+                continue;
+            }
+            mark.target_before = *before;
+            mark.target_after = *after;
         } else if (line == "Overwrite") {
             mark.overwrite = true;
         } else if (line.starts_with("Rest=")) {
@@ -46,7 +64,7 @@ std::optional<StatJobMark> read_mark() {
             mark.replace = true;
         }
     }
-    return mark;
+    return read;
 }
 
 }  // namespace
@@ -87,37 +105,46 @@ bool cut_back_stat_target(const StatJobMark& mark) {
 bool recover_stat_jobs() {
     bool ok = true;
     std::vector<std::string> work;
-    if (const auto mark = read_mark()) {
-        const bool done = mark->replace && !sys::file_exists(mark->rest);
-        const std::string target_work = stat_target_work(mark->target);
-        if (done && mark->overwrite && sys::file_exists(target_work)) {
+    if (const auto read = read_mark()) {
+        const StatJobMark& mark = read->mark;
+        const bool done = mark.replace && !sys::file_exists(mark.rest);
+        const std::string target_work = stat_target_work(mark.target);
+        if (done && mark.overwrite && sys::file_exists(target_work)) {
             // The records left the statistics file: they take the target's place.
-            if (sys::replace_file(target_work, mark->target) != 0) {
+            if (sys::replace_file(target_work, mark.target) != 0) {
                 const int err = errno;
                 ok = false;
-                show_error("The extraction file could not be put in place: " + mark->target +
+                show_error("The extraction file could not be put in place: " + mark.target +
                            sys::reason_line(err));
             } else {
                 log_note("Unfinished extraction completed at start-up: " +
-                         station_file_name(g_app.home_path, mark->target));
+                         station_file_name(g_app.home_path, mark.target));
             }
         }
-        if (!done && mark->overwrite) {
+        if (!done && mark.overwrite) {
             work.push_back(target_work);
+        } else if (!done && !read->damaged.empty()) {
+            // Nothing is cut on a guess: the target keeps every byte.
+            log_note("Mark of an interrupted statistics job could not be read (" + read->damaged +
+                     "); nothing was cut back" +
+                     (sys::file_exists(mark.target)
+                          ? ": " + station_file_name(g_app.home_path, mark.target) +
+                                " may end in records of that job"
+                          : std::string()));
         } else if (!done) {
-            const auto before = sys::file_size(mark->target);
+            const auto before = sys::file_size(mark.target);
             errno = 0;
-            if (!cut_back_stat_target(*mark)) {
+            if (!cut_back_stat_target(mark)) {
                 const int err = errno;
                 ok = false;
                 show_error("The extraction file could not be cut back to its last whole record: " +
-                           mark->target + sys::reason_line(err));
-            } else if (before != sys::file_size(mark->target)) {
+                           mark.target + sys::reason_line(err));
+            } else if (before != sys::file_size(mark.target)) {
                 log_note("Unfinished extraction cut back at start-up: " +
-                         station_file_name(g_app.home_path, mark->target));
+                         station_file_name(g_app.home_path, mark.target));
             }
         }
-        if (!done && !mark->rest.empty()) work.push_back(mark->rest);
+        if (!done && !mark.rest.empty()) work.push_back(mark.rest);
         if (ok) remove_stat_job_mark();
     }
     for (const char* name : {kRestFileName, kFindListName, "V7M_TMP._$$"})

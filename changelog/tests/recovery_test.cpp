@@ -119,6 +119,23 @@ TEST_F(RecoveryTest, ACleanUpStoppedAtAnyWriteIsFinishedAtStartUp) {
         std::string::npos);
 }
 
+// A clean-up mark whose day is no day of the form it writes cleans nothing
+// at the start: a day past every entry would take the whole log.
+TEST_F(RecoveryTest, ACleanUpMarkWhoseDayIsNoDayCleansNothing) {
+    ASSERT_TRUE(write_change_log(g_typedb.loaded, kType, REASON_DELETE, "", 0, 0));
+    type_crash::crash_close();
+    const std::string log = log_file();
+    for (const char* day : {"123456789012345678901234", "2026030x", "99999999"}) {
+        SCOPED_TRACE(day);
+        ASSERT_TRUE(write_change_mark(ChangeKind::clean_up, {day}));
+        BoxScript boxes;
+        boxes.answer(BoxAnswer::Ok);
+        EXPECT_FALSE(finish_unfinished_change("C:\\HOME"));
+        EXPECT_EQ(log_file(), log);
+        remove_change_mark();
+    }
+}
+
 // Work files of the mark are not the recovery's: the start-up removes them,
 // naming them, once no mark is left to end (a list with its mark stays).
 TEST_F(RecoveryTest, AMarkThatNeverGotItsNameChangesNothing) {

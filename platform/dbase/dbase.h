@@ -375,6 +375,10 @@ class Table {
     Code assign_record(std::string_view bytes);
     // Writes the new record at the end and adds its keys to the open indexes.
     Code append();
+    // Takes the last record out of the table again, its keys too, as if it
+    // had never been appended: for a record that must not stay once its
+    // append returned. Positions after the end.
+    Code remove_last_record();
     Code delete_record();
     // Removes the deleted records (the table is written anew beside the old
     // one and put in its place), then rebuilds the open indexes. Refused

@@ -731,6 +731,36 @@ Code Table::append() {
     return Code::ok;
 }
 
+Code Table::remove_last_record() {
+    Code c = commit();
+    if (failed(c)) return c;
+    const std::uint32_t last = count();
+    if (last == 0) return fail(Code::no_current_record, "Removing the last record");
+    std::vector<char> rec(record_len_);
+    if (failed(c = read_records(last, 1, rec.data())))
+        return fail(c, "Reading record " + std::to_string(last));
+    if (failed(c = begin_change())) return fail(c, "Removing the last record");
+    for (auto& idx : shared_->indexes) {
+        for (auto& t : idx->tags_) {
+            c = detail::Tree(*idx, *t).remove(rec.data() + 1 + t->offset_, last);
+            if (failed(c)) return fail(c, "Updating the index " + idx->name());
+        }
+    }
+    // The count first: a record past it is an unfinished append, which the
+    // next change cuts if the cut below does not.
+    count() = last - 1;
+    if (failed(c = write_count())) {
+        count() = last;
+        return fail(c, "Removing the last record");
+    }
+    shared_->tail_checked = false;
+    const std::uint64_t end = header_len_ + std::uint64_t(last - 1) * record_len_;
+    char eof = kEndOfFile;
+    if (file().truncate(end) && file().write_at(end, &eof, 1)) shared_->tail_checked = true;
+    position_end();
+    return Code::ok;
+}
+
 Code Table::delete_record() {
     if (appending_ || eof_ || recno_ < 1 || recno_ > count())
         return fail(Code::no_current_record, "Deleting a record");

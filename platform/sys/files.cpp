@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -81,6 +82,7 @@ int text_close(void* c) {
 std::atomic<void (*)()> g_write_hook{nullptr};
 std::atomic<std::uint64_t> g_read_all_bytes{0};
 std::atomic<bool> g_fail_cuts{false};
+std::atomic<detail::OpenHook> g_open_hook{nullptr};
 
 std::FILE* raw_stream(std::FILE* f) {
     std::lock_guard lock(g_text_mutex);
@@ -88,9 +90,8 @@ std::FILE* raw_stream(std::FILE* f) {
     return it == g_text_streams.end() ? f : it->second;
 }
 
-}  // namespace
-
-std::FILE* open_file(std::string_view path, const char* mode) {
+// open_file without the tests' hook.
+std::FILE* open_stream(std::string_view path, const char* mode) {
     std::string m(mode ? mode : "");
     bool binary = m.find('b') != std::string::npos;
     m.erase(std::remove(m.begin(), m.end(), 't'), m.end());
@@ -124,6 +125,34 @@ std::FILE* open_file(std::string_view path, const char* mode) {
     std::lock_guard lock(g_text_mutex);
     g_text_streams[text] = raw;
     return text;
+}
+
+}  // namespace
+
+std::FILE* open_file(std::string_view path, const char* mode) {
+    if (const detail::OpenHook hook = g_open_hook.load()) {
+        if (const int err = hook(path, mode ? mode : ""); err != 0) {
+            errno = err;
+            return nullptr;
+        }
+    }
+    return open_stream(path, mode);
+}
+
+int append_open_error(std::string_view path) {
+    if (const detail::OpenHook hook = g_open_hook.load()) {
+        if (const int err = hook(path, "ab"); err != 0) return err;
+    }
+    const int fd = ::open(to_native(path).c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0) return errno;
+    ::close(fd);
+    return 0;
+}
+
+std::optional<std::uint64_t> free_space(std::string_view path) {
+    struct statvfs st;
+    if (::statvfs(to_native(path).c_str(), &st) != 0) return std::nullopt;
+    return static_cast<std::uint64_t>(st.f_bavail) * st.f_frsize;
 }
 
 // Hands a stream's data (and its text stream's) to the system; the file's
@@ -372,7 +401,8 @@ WholeWrite write_work_file(std::string_view, std::string_view work, std::string_
         if (err) *err = e;
         return r;
     };
-    std::FILE* f = open_file(work, mode);
+    // The work file is the program's own: no file that holds records.
+    std::FILE* f = open_stream(work, mode);
     if (!f) return failed(WholeWrite::cannot_create, errno);
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     ok = flush_to_disk(f) && ok;
@@ -406,6 +436,10 @@ void before_write() {
 
 void fail_cuts(bool on) {
     g_fail_cuts.store(on);
+}
+
+void set_open_hook(OpenHook hook) {
+    g_open_hook.store(hook);
 }
 
 }  // namespace detail

@@ -19,6 +19,14 @@ namespace sys {
 // errno then saying why.
 std::FILE* open_file(std::string_view path, const char* mode);
 
+// 0 when the file exists and can be opened for appending now (nothing is
+// created, nothing written), else the system's error number: ENOENT for a
+// file that is not there.
+int append_open_error(std::string_view path);
+// The bytes the program may still write in the file system that holds the
+// existing file or folder `path`.
+std::optional<std::uint64_t> free_space(std::string_view path);
+
 bool file_exists(std::string_view path);
 bool dir_exists(std::string_view path);
 std::optional<std::uint64_t> file_size(std::string_view path);
@@ -117,6 +125,12 @@ void set_write_hook(void (*hook)());
 void before_write();
 // Tests: cutting a file back fails (after a failed append, and truncate_file).
 void fail_cuts(bool on);
+// Tests: called before open_file and append_open_error open a file, with the
+// path as given and the mode text ("ab" for append_open_error); a result
+// other than 0 fails the open with that error number. The whole-write path
+// (replace_whole's work file) is not seen. nullptr: none.
+using OpenHook = int (*)(std::string_view path, const char* mode);
+void set_open_hook(OpenHook hook);
 }  // namespace detail
 
 }  // namespace sys

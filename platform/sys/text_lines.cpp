@@ -1,5 +1,7 @@
 #include "platform/sys/text_lines.h"
 
+#include <charconv>
+
 namespace sys {
 
 std::string_view without_byte_order_mark(std::string_view text) {
@@ -35,6 +37,14 @@ std::vector<std::string_view> text_lines(std::string_view text) {
     for (auto line = line_at(text, 0); line; line = line_at(text, line->next))
         lines.push_back(line->text);
     return lines;
+}
+
+std::optional<std::uint64_t> digits_number(std::string_view text) {
+    std::uint64_t v = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, ec] = std::from_chars(text.data(), end, v);
+    if (text.empty() || ec != std::errc() || stop != end) return std::nullopt;
+    return v;
 }
 
 }  // namespace sys

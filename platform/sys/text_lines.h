@@ -4,6 +4,7 @@
 // LF, LF alone and CR alone each end one line.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,10 @@ int count_line_ends(std::string_view text);
 // The lines of `text` (after its byte-order mark), without their ends; a
 // last line without an end is a line, an end at the very end adds none.
 std::vector<std::string_view> text_lines(std::string_view text);
+// The number a text of decimal digits only gives (a length or a count that
+// a file of the program's own writes); none for any other text, an empty
+// one, or a number past 64 bits.
+std::optional<std::uint64_t> digits_number(std::string_view text);
 
 // One line of a text read in place, for readers that keep positions in the
 // file (a line's number, an entry's offset).

@@ -671,6 +671,53 @@ TEST_F(ResultRepair, RunCountsFollowTheFilesAfterAStopInAUnit) {
     }
 }
 
+// A mark whose numbers cannot be read (storage damage, a number longer than
+// any count) stops nothing: the start says the unit's stores are not known,
+// counts nothing on a guess and removes the mark.
+TEST_F(ResultRepair, AMarkWhoseNumbersCannotBeReadIsSaidAndCountsNothing) {
+    std::strcpy(g_settings.global_settings[7], "ON ");
+    std::strcpy(g_settings.global_settings[16], "ON ");
+    std::strcpy(g_settings.global_settings[33], "ON ");
+    const std::string mark = "C:\\HOME\\" + std::string(kUnitStoresFile);
+    for (const char* key : {"Counted=", "System=", "Result=", "Data="}) {
+        SCOPED_TRACE(key);
+        clear_run_statistics();
+        for (const char* f :
+             {"C:\\RES\\V7STAT.TXT", "C:\\DATA\\V7M_STAT.DAT", "C:\\HOME\\V7S_RUN.BIN"})
+            sys::remove_file(f);
+        ASSERT_TRUE(sys::write_all("C:\\HOME\\LOG\\V7_LOG.TXT", ""));
+        // A unit stored in both files, stopped before its counts were kept.
+        stamp(1);
+        rec.rejected = 1;
+        keep_run_counts(g_typedb.loaded);
+        begin_unit_stores(g_typedb.loaded, rec, true);
+        ASSERT_TRUE(write_stat_result(g_typedb.loaded, rec, 0));
+        ASSERT_TRUE(write_stat_data_record(g_typedb.loaded, rec, 0));
+        const std::string stored = bytes("C:\\RES\\V7STAT.TXT");
+        std::string text = bytes(mark);
+        const std::size_t at = text.find(key);
+        ASSERT_NE(at, std::string::npos) << text;
+        const std::size_t end = text.find_first_of("|\r\n", at);
+        const std::string damaged = std::string(key) + "123456789012345678901234";
+        text.replace(at, end - at, damaged);
+        ASSERT_TRUE(sys::write_all(mark, text));
+        const std::string line = text.substr(at, text.find_first_of("\r\n", at) - at);
+
+        run_state.torn_stores.clear();
+        repair_result_files();
+        EXPECT_FALSE(sys::file_exists(mark));
+        EXPECT_NE(change_log().find("Unit SPEAKER-12   of 121226103001: the mark of its stores "
+                                    "could not be read (" +
+                                    line + "); whether it is in all of its files is not known"),
+                  std::string::npos)
+            << change_log();
+        EXPECT_EQ(change_log().find("was counted"), std::string::npos);
+        EXPECT_EQ(bytes("C:\\RES\\V7STAT.TXT"), stored);
+        EXPECT_EQ(load_run_snapshot(g_typedb.loaded, "C:\\HOME"), 0);
+        EXPECT_EQ(run_state.run_stats.unit_count[0][0][0], 0);
+    }
+}
+
 // Keeps what the file holds when each box is shown.
 class BoxWatch : public BoxBackend {
   public:
@@ -702,6 +749,7 @@ TEST_F(ResultRepair, AFailedAppendNeverLeavesAPartOfARecord) {
                  {"C:\\RES\\V7STAT.TXT", "C:\\RES\\V7_AVE.TXT", "C:\\DATA\\V7M_STAT.DAT"})
                 sys::remove_file(p);
             ASSERT_TRUE(sys::write_all("C:\\HOME\\LOG\\V7_LOG.TXT", ""));
+            begin_unit_stores(g_typedb.loaded, rec, true);
             ASSERT_TRUE(file.write(0));
             const std::string first = bytes(file.path);
             ASSERT_TRUE(file.write(1));
@@ -726,6 +774,7 @@ TEST_F(ResultRepair, AFailedAppendNeverLeavesAPartOfARecord) {
             end_unit_counts(g_typedb.loaded);
             EXPECT_EQ(run_stopped_by_stores(), cuts_fail);
             if (!cuts_fail) {
+                begin_unit_stores(g_typedb.loaded, rec, true);
                 ASSERT_TRUE(file.write(1));
                 EXPECT_EQ(bytes(file.path), first + second);
                 continue;
@@ -733,6 +782,7 @@ TEST_F(ResultRepair, AFailedAppendNeverLeavesAPartOfARecord) {
             // While the cut fails, the next unit is refused; once it works,
             // the tail goes first and the record follows the last whole one.
             sys::detail::fail_cuts(true);
+            begin_unit_stores(g_typedb.loaded, rec, true);
             {
                 BoxWatch boxes(file.path);
                 file.write(1);
@@ -740,6 +790,7 @@ TEST_F(ResultRepair, AFailedAppendNeverLeavesAPartOfARecord) {
             }
             sys::detail::fail_cuts(false);
             EXPECT_EQ(bytes(file.path), first + second.substr(0, 7));
+            begin_unit_stores(g_typedb.loaded, rec, true);
             ASSERT_TRUE(file.write(1));
             EXPECT_EQ(bytes(file.path), first + second);
             EXPECT_FALSE(run_stopped_by_stores());

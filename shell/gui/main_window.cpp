@@ -147,17 +147,19 @@ void CMainFrame::run_mode() {
     engine_state.filter_chain_step.store(0);
     if (!read_instrument_before_mode()) return;
     save_main_placement(*this);
+    // A log that cannot be written keeps the Run mode closed (its box said why).
     if (open_mode_tables(this, open_run_tables)) {
-        open_ave_log();
-        // An operator of an earlier entry does not sign this one's units.
-        g_settings.operator_number = 0;
-        RunEntrySteps steps;
-        steps.choose_type = [](int caption) { return choose_setup_type(caption); };
-        steps.ask_id_code = [] { return ask_id_code(g_app.home_path); };
-        steps.show_help_file = [this](int s) { show_type_help_file(*this, s); };
-        steps.start_run_window = [this] { start_run_window(*this); };
-        start_run_mode(g_typedb.loaded, steps);
-        close_ave_log();
+        if (open_ave_log()) {
+            // An operator of an earlier entry does not sign this one's units.
+            g_settings.operator_number = 0;
+            RunEntrySteps steps;
+            steps.choose_type = [](int caption) { return choose_setup_type(caption); };
+            steps.ask_id_code = [] { return ask_id_code(g_app.home_path); };
+            steps.show_help_file = [this](int s) { show_type_help_file(*this, s); };
+            steps.start_run_window = [this] { start_run_window(*this); };
+            start_run_mode(g_typedb.loaded, steps);
+            close_ave_log();
+        }
         close_run_tables();
     }
     free_curve_buffers();

@@ -131,6 +131,41 @@ TEST_F(ExtractCrash, AnOverwriteThatTakesNothingLeavesTheTargetEmpty) {
     EXPECT_FALSE(sys::file_exists(std::string(kTarget) + "~"));
 }
 
+// A mark whose lengths cannot be read (storage damage, a number too long for
+// any file) is no reason to stop the start: nothing is cut on a guess, the
+// change log says so, and the mark goes.
+TEST_F(ExtractCrash, AMarkWhoseLengthsCannotBeReadCutsNothing) {
+    ASSERT_TRUE(sys::make_dirs("C:\\V7\\LOG"));
+    const std::string appended = target0 + records({0, 2});
+    const std::string target = "|C:\\V7\\v7m_xtr.dat";
+    struct Case {
+        std::string line;
+        bool names_target;
+    } cases[] = {
+        {"Target=123456789012345678901234|" + std::to_string(appended.size()) + target, true},
+        {"Target=" + std::to_string(target0.size()) + "|99999999999999999999" + target, true},
+        {"Target=" + std::to_string(target0.size()) + "|1x" + target, true},
+        {"Target=" + std::to_string(target0.size()), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        write(kTarget, appended);
+        write("C:\\V7\\V7M_STAT._$$", "rest");
+        write("C:\\V7\\" + std::string(kStatJobMark), c.line + "\r\nRest=C:\\V7\\V7M_STAT._$$\r\n");
+        write("C:\\V7\\LOG\\V7_LOG.TXT", "");
+        ASSERT_TRUE(recover_stat_jobs());
+        EXPECT_EQ(read(kTarget), appended);
+        EXPECT_FALSE(sys::file_exists("C:\\V7\\V7M_STAT._$$"));
+        EXPECT_FALSE(sys::file_exists("C:\\V7\\" + std::string(kStatJobMark)));
+        const std::string log = read("C:\\V7\\LOG\\V7_LOG.TXT");
+        const std::string said =
+            "Mark of an interrupted statistics job could not be read (" + c.line +
+            "); nothing was cut back" +
+            (c.names_target ? ": C:\\V7\\v7m_xtr.dat may end in records of that job" : "");
+        EXPECT_NE(log.find(said + "\r\n"), std::string::npos) << log;
+    }
+}
+
 }  // namespace
 }  // namespace utility_test
 

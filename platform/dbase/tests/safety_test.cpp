@@ -818,6 +818,41 @@ TEST_F(SafetyTest, AnAppendThatCannotBeWrittenLeavesTheFilesAsTheyWere) {
     }
 }
 
+// A record appended and then taken back leaves the table and its index as
+// they were before the append; a later append takes its number.
+TEST_F(SafetyTest, ARecordTakenBackLeavesTheTableAsBeforeItsAppend) {
+    make_types(126);
+    dbase::Table* t = ctx.open("C:\\V7\\REF\\V7SETUP");
+    ASSERT_TRUE(t);
+    add(t, "TYPE9999");
+    ASSERT_EQ(t->record_count(), 127);
+    ASSERT_EQ(t->remove_last_record(), Code::ok);
+    EXPECT_EQ(t->record_count(), 126);
+    EXPECT_TRUE(t->eof());
+    EXPECT_EQ(t->seek("TYPE9999"), Code::eof);
+    EXPECT_EQ(walk(t).size(), 126u);
+    ASSERT_EQ(t->close(), Code::ok);
+    // Byte for byte but the date of the last change.
+    std::string now = *sys::read_all("C:\\V7\\REF\\V7SETUP.DBF");
+    ASSERT_EQ(now.size(), dbf.size());
+    now.replace(1, 3, dbf.substr(1, 3));
+    EXPECT_TRUE(now == dbf);
+    t = ctx.open("C:\\V7\\REF\\V7SETUP");
+    ASSERT_TRUE(t);
+    EXPECT_EQ(walk(t).size(), 126u);
+    add(t, "TYPE8888");
+    EXPECT_EQ(t->record_number(), 127);
+    ASSERT_EQ(t->seek("TYPE8888"), Code::found);
+    EXPECT_EQ(t->record_number(), 127);
+    ASSERT_EQ(t->close(), Code::ok);
+    reports.clear();
+    dbase::Table* empty = ctx.create("C:\\V7\\REF\\EMPTY", {{"TYPE", 'C', 12, 0}});
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->remove_last_record(), Code::no_current_record);
+    EXPECT_EQ(reports.size(), 1u);
+    ASSERT_EQ(empty->close(), Code::ok);
+}
+
 TEST_F(SafetyTest, AChangeThatCannotBeWrittenStaysPendingAndIsReportedAgain) {
     make_types(126);
     dbase::Table* t = ctx.open("C:\\V7\\REF\\V7SETUP");

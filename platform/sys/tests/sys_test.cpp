@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <fstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
@@ -267,6 +270,32 @@ TEST_F(SysTest, AnAppendIsWholeOrTakenBack) {
             EXPECT_EQ(sys::read_all("A.DAT"), c.after);
         }
     }
+}
+
+// The open hook sees every open but the whole-write path's work file, and
+// an error it gives fails the open; append_open_error creates nothing and
+// writes nothing.
+TEST_F(SysTest, TheOpenHookSeesOpensOutsideTheWholeWritePath) {
+    static std::vector<std::string> seen;
+    seen.clear();
+    sys::detail::set_open_hook([](std::string_view path, const char* mode) {
+        seen.push_back(std::string(path) + " " + mode);
+        return path == "LOCKED.DAT" ? EIO : 0;
+    });
+    ASSERT_TRUE(sys::write_all("A.DAT", "held"));
+    EXPECT_EQ(sys::replace_whole("B.DAT", "B.DAT~", "whole", "wb"), sys::WholeWrite::done);
+    EXPECT_EQ(sys::append_open_error("A.DAT"), 0);
+    EXPECT_EQ(sys::append_open_error("MISSING.DAT"), ENOENT);
+    EXPECT_EQ(sys::append_open_error("LOCKED.DAT"), EIO);
+    errno = 0;
+    EXPECT_EQ(sys::open_file("LOCKED.DAT", "ab"), nullptr);
+    EXPECT_EQ(errno, EIO);
+    sys::detail::set_open_hook(nullptr);
+    EXPECT_EQ(seen, (std::vector<std::string>{"A.DAT wb", "A.DAT ab", "MISSING.DAT ab",
+                                              "LOCKED.DAT ab", "LOCKED.DAT ab"}));
+    EXPECT_EQ(sys::read_all("A.DAT"), "held");
+    EXPECT_FALSE(sys::file_exists("MISSING.DAT"));
+    EXPECT_FALSE(sys::file_exists("LOCKED.DAT"));
 }
 
 TEST_F(SysTest, FoldersAreCreatedAndListed) {

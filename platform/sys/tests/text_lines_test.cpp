@@ -35,6 +35,30 @@ TEST(TextLines, EveryEditorsLineEndsAndByteOrderMark) {
     }
 }
 
+// A number a file of the program's own gives: digits only, within 64 bits.
+TEST(TextLines, DigitsNumbersAreDigitsOnly) {
+    struct Case {
+        std::string_view text;
+        std::optional<std::uint64_t> number;
+    } cases[] = {
+        {"0", 0},
+        {"0042", 42},
+        {"18446744073709551615", 18446744073709551615u},
+        {"18446744073709551616", std::nullopt},
+        {"123456789012345678901234", std::nullopt},
+        {"", std::nullopt},
+        {"+5", std::nullopt},
+        {"-5", std::nullopt},
+        {" 5", std::nullopt},
+        {"5 ", std::nullopt},
+        {"5abc", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(sys::digits_number(c.text), c.number);
+    }
+}
+
 // Read in place, a line says where it begins and where the next one does,
 // so that a reader keeps positions in the file; the first line begins after
 // the byte-order mark.

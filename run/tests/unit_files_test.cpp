@@ -1,0 +1,273 @@
+// The files a unit is stored in: a file that holds records is never emptied
+// to be opened, a unit is in all of its files or in none, and the Run entry
+// refuses a type whose files cannot be written.
+
+#include <sys/mount.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+#include "app/change_log_file.h"
+#include "app/testing/box_script.h"
+#include "platform/sys/files.h"
+#include "platform/sys/paths.h"
+#include "platform/sys/testing/file_size_limit.h"
+#include "platform/sys/testing/open_watch.h"
+#include "run/ave_log.h"
+#include "run/result_records.h"
+#include "run/run_state.h"
+#include "run/stat_data_file.h"
+#include "run/tests/stored_results_fixture.h"
+#include "run/unit_stores.h"
+#include "settings/settings_state.h"
+
+namespace {
+
+using sys::testing::FileSizeLimit;
+using sys::testing::OpenWatch;
+
+constexpr char kText[] = "C:\\RES\\V7STAT.TXT";
+constexpr char kTable[] = "C:\\RES\\V7STAT.DBF";
+constexpr char kData[] = "C:\\DATA\\V7M_STAT.DAT";
+constexpr char kAve[] = "C:\\RES\\V7_AVE.TXT";
+constexpr char kLog[] = "C:\\HOME\\LOG\\V7_LOG.TXT";
+
+class UnitFiles : public StoredResults {
+  protected:
+    void SetUp() override {
+        StoredResults::SetUp();
+        ASSERT_TRUE(sys::make_dirs("C:\\HOME\\LOG"));
+        std::strcpy(g_app.home_path, "C:\\HOME");
+        g_settings.hw_config[18] = 1;
+    }
+    void TearDown() override {
+        close_ave_log();
+        g_settings.hw_config[18] = 0;
+        g_app.home_path[0] = '\0';
+        StoredResults::TearDown();
+    }
+    // One pass of a unit as the loop stores it: its result, its data record
+    // and, once its step is final, its band-average line. `limit`: the disk
+    // fills at the band-average line.
+    void store_unit(std::optional<std::size_t> limit = std::nullopt) {
+        begin_unit_stores(g_typedb.loaded, rec, true);
+        write_stat_dbf(g_typedb.loaded, rec, 0);
+        write_stat_data_record(g_typedb.loaded, rec, 0);
+        std::optional<FileSizeLimit> full;
+        if (limit) full.emplace(*limit);
+        write_ave_log_line(g_typedb.loaded, 1.5f, 8, 0);
+    }
+    static std::vector<std::string> errors(const BoxScript& boxes) {
+        std::vector<std::string> texts;
+        for (const auto& b : boxes.shown())
+            if (b.kind == BoxKind::Error || b.kind == BoxKind::FatalError) texts.push_back(b.text);
+        return texts;
+    }
+};
+
+// An open for appending that fails (a network folder gone for a moment)
+// leaves the file as it was, never opened with truncation, and the box names
+// file and reason; the unit is not counted as stored there.
+TEST_F(UnitFiles, AFileThatCannotBeOpenedForAppendingKeepsItsRecords) {
+    struct Case {
+        const char* name;
+        std::string path;
+        std::function<void()> write;
+        std::string told;
+    } cases[] = {
+        {"V7STAT.TXT", kText, [this] { write_stat_result(g_typedb.loaded, rec, 0); },
+         "The result of this unit could not be written to C:\\RES\\V7STAT.TXT\n"
+         "Input/output error"},
+        {"V7M_STAT.DAT", kData, [this] { write_stat_data_record(g_typedb.loaded, rec, 0); },
+         "V7M_STAT.DAT could not be written: C:\\DATA\\V7M_STAT.DAT\nInput/output error"},
+        {"V7_AVE.TXT", kAve, [] { EXPECT_FALSE(open_ave_log()); },
+         "V7_AVE.TXT cannot be written: C:\\RES\\V7_AVE.TXT\nInput/output error\nThe Run mode "
+         "logs the band-average group of every unit there and does not start without it."},
+        {"V7_LOG.TXT", kLog,
+         [] {
+             std::string why;
+             EXPECT_FALSE(changelog::write_log_note("C:\\HOME", "A note", &why));
+             show_error(why);
+         },
+         "C:\\HOME\\LOG\\V7_LOG.TXT\nInput/output error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string records = "earlier records\r\n\r\n";
+        ASSERT_TRUE(sys::write_all(c.path, records));
+        BoxScript boxes;
+        OpenWatch watch;
+        watch.fail_appends(c.name);
+        begin_unit_stores(g_typedb.loaded, rec, true);
+        c.write();
+        EXPECT_EQ(watch.truncated(), std::vector<std::string>{});
+        EXPECT_EQ(file(c.path), records);
+        EXPECT_EQ(errors(boxes), std::vector<std::string>{c.told});
+        EXPECT_EQ(run_state.txt_line_stored[0], 0);
+        EXPECT_EQ(run_state.dat_record_stored[0], 0);
+    }
+}
+
+// A file of the unit that fails takes the unit's records in its other files
+// back, whichever file it is and whichever form the results take; a record
+// that cannot be taken back is said and named in the change log.
+TEST_F(UnitFiles, AUnitIsInAllOfItsFilesOrInNone) {
+    enum Fails { data_open, ave_full, data_open_cut_fails };
+    struct Case {
+        const char* what;
+        const char* form;
+        Fails fails;
+        std::string told;
+    } cases[] = {
+        {"the data file does not open, text results", "TXT", data_open,
+         "V7M_STAT.DAT could not be written: C:\\DATA\\V7M_STAT.DAT\nInput/output error\n"
+         "Its record was taken out of C:\\RES\\V7STAT.TXT again: the unit is stored in none of "
+         "its files."},
+        {"the data file does not open, a results table", "DBF", data_open,
+         "V7M_STAT.DAT could not be written: C:\\DATA\\V7M_STAT.DAT\nInput/output error\n"
+         "Its record was taken out of C:\\RES\\V7STAT.DBF again: the unit is stored in none of "
+         "its files."},
+        {"the disk is full at the band-average line", "DBF", ave_full,
+         "V7_AVE.TXT could not be written: C:\\RES\\V7_AVE.TXT\nFile too large\n"
+         "Its record was taken out of C:\\DATA\\V7M_STAT.DAT and C:\\RES\\V7STAT.DBF again: the "
+         "unit is stored in none of its files."},
+        {"the result line cannot be cut", "TXT", data_open_cut_fails,
+         "V7M_STAT.DAT could not be written: C:\\DATA\\V7M_STAT.DAT\nInput/output error\n"
+         "Its record could not be taken out of C:\\RES\\V7STAT.TXT again (Input/output error): "
+         "the change log names the unit."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* p : {kText, kTable, kData, kLog}) sys::remove_file(p);
+        // Longer than the table, so that a limit that stops its next line
+        // stops no write the table's take-back makes.
+        std::string lines;
+        for (int i = 0; i < 200; ++i) lines += "\"EARLIER-1   \",\"121126103059\",  1.50, 8\r\n";
+        ASSERT_TRUE(sys::write_all(kAve, lines));
+        std::strcpy(g_settings.global_settings[19], c.form);
+        const char* result = c.form[0] == 'T' ? kText : kTable;
+        {
+            BoxScript boxes;
+            boxes.answer(BoxAnswer::Yes);  // the new results table
+            ASSERT_EQ(prepare_stat_table(), 0);
+            ASSERT_EQ(open_stat_table(), 0);
+            ASSERT_TRUE(open_ave_log());
+            store_unit();
+            EXPECT_EQ(errors(boxes), std::vector<std::string>{});
+        }
+        close_stat_table();
+        const std::string before[] = {file(result), file(kData), file(kAve)};
+        ASSERT_EQ(open_stat_table(), 0);
+        {
+            BoxScript boxes;
+            OpenWatch watch;
+            if (c.fails != ave_full) watch.fail_appends("V7M_STAT.DAT");
+            sys::detail::fail_cuts(c.fails == data_open_cut_fails);
+            clear_unit_serial_marks();  // as each unit begins
+            store_unit(c.fails == ave_full ? std::optional(before[2].size() + 5) : std::nullopt);
+            sys::detail::fail_cuts(false);
+            EXPECT_EQ(errors(boxes), std::vector<std::string>{c.told});
+        }
+        close_stat_table();
+        close_ave_log();
+        std::string now = file(result);
+        if (result == kTable && now.size() == before[0].size())
+            now.replace(1, 3, before[0].substr(1, 3));  // the date of the last change
+        EXPECT_EQ(now == before[0], c.fails != data_open_cut_fails);
+        EXPECT_EQ(file(kData), before[1]);
+        EXPECT_EQ(file(kAve), before[2]);
+        const bool kept = c.fails == data_open_cut_fails;
+        EXPECT_EQ(run_state.txt_line_stored[0] == 1, kept);
+        EXPECT_EQ(run_state.dbf_record_stored[0], 0);
+        EXPECT_EQ(run_state.dat_record_stored[0], 0);
+        EXPECT_EQ(file(kLog).find("Unit SPEAKER-12   of 121226103059 is stored in V7STAT.TXT "
+                                  "(C:\\RES\\V7STAT.TXT) but not in all of its files: its record "
+                                  "could not be taken out again (Input/output error)") !=
+                      std::string::npos,
+                  kept)
+            << file(kLog);
+    }
+}
+
+// Before the first unit: a file the type's units go to that cannot be
+// appended to, or made in its folder, refuses the type; a file its units do
+// not go to does not.
+TEST_F(UnitFiles, TheRunEntryRefusesATypeWhoseFilesCannotBeWritten) {
+    const std::string tail =
+        "\nThe units of type \"SPEAKER-12\" are stored there: Run does not "
+        "start with it.";
+    struct Case {
+        const char* what;
+        const char *p07, *failing, *data_folder;
+        std::string refusal;
+    } cases[] = {
+        {"every file can be written", "ON ", "", "C:\\DATA\\", ""},
+        {"the data file does not open", "ON ", "V7M_STAT.DAT", "C:\\DATA\\",
+         "V7M_STAT.DAT cannot be written: C:\\DATA\\V7M_STAT.DAT\nInput/output error" + tail},
+        {"no data record is due", "OFF", "V7M_STAT.DAT", "C:\\DATA\\", ""},
+        {"the result file does not open", "ON ", "V7STAT.TXT", "C:\\DATA\\",
+         "V7STAT.TXT cannot be written: C:\\RES\\V7STAT.TXT\nInput/output error" + tail},
+        {"the Data folder is missing", "ON ", "", "C:\\NODATA\\",
+         "V7M_STAT.DAT cannot be created in C:\\NODATA\\:\nNo such file or directory" + tail},
+    };
+    ASSERT_TRUE(sys::write_all(kText, "earlier records\r\n\r\n"));
+    ASSERT_TRUE(sys::write_all(kData, "earlier records"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::strcpy(g_settings.global_settings[7], c.p07);
+        std::strcpy(g_settings.curve_file_path, c.data_folder);
+        OpenWatch watch;
+        watch.fail_appends(c.failing);
+        EXPECT_EQ(unit_files_refusal(g_typedb.loaded, 0, 0), c.refusal);
+    }
+    EXPECT_EQ(file(kText), "earlier records\r\n\r\n");
+    EXPECT_EQ(file(kData), "earlier records");
+    EXPECT_FALSE(sys::file_exists("C:\\NODATA\\V7M_STAT.DAT"));
+}
+
+// A disk of its own, filled to its last block (where the test may mount
+// one): no file of the unit has room for a record there, and the Run entry
+// says so before the first unit.
+TEST_F(UnitFiles, AFullDiskIsSaidAtTheRunEntry) {
+    ASSERT_TRUE(sys::make_dirs("C:\\FULL"));
+    const std::string native = sys::to_native("C:\\FULL").string();
+    if (::mount("tmpfs", native.c_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "no file system of its own can be mounted here: " << std::strerror(errno);
+    struct Unmount {
+        std::string at;
+        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+    } unmount{native};
+    ASSERT_TRUE(sys::write_all("C:\\FULL\\V7STAT.TXT", "earlier records\r\n\r\n"));
+    std::FILE* filler = sys::open_file("C:\\FULL\\FILLER", "wb");
+    ASSERT_TRUE(filler);
+    const std::string block(4096, 'x');
+    while (std::fwrite(block.data(), 1, block.size(), filler) == block.size() &&
+           std::fflush(filler) == 0) {
+    }
+    std::fclose(filler);
+    const std::string full =
+        "\nNo space left on device\nThe units of type \"SPEAKER-12\" are "
+        "stored there: Run does not start with it.";
+    std::strcpy(g_settings.curve_file_path, "C:\\FULL\\");
+    std::strcpy(g_settings.global_settings[18], "OFF");
+    EXPECT_EQ(unit_files_refusal(g_typedb.loaded, 0, 0),
+              "V7M_STAT.DAT cannot be written: C:\\FULL\\V7M_STAT.DAT" + full);
+    std::strcpy(g_settings.stat_path, "C:\\FULL\\");
+    std::strcpy(g_settings.global_settings[18], "ON ");
+    EXPECT_EQ(unit_files_refusal(g_typedb.loaded, 0, 0),
+              "V7STAT.TXT cannot be written: C:\\FULL\\V7STAT.TXT" + full);
+    BoxScript boxes;
+    EXPECT_FALSE(open_ave_log());
+    ASSERT_EQ(errors(boxes).size(), 1u);
+    EXPECT_NE(errors(boxes)[0].find("V7_AVE.TXT cannot be written: C:\\FULL\\V7_AVE.TXT\nNo "
+                                    "space left on device"),
+              std::string::npos);
+    EXPECT_EQ(file("C:\\FULL\\V7STAT.TXT"), "earlier records\r\n\r\n");
+}
+
+}  // namespace
