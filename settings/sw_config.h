@@ -2,7 +2,8 @@
 // The software configuration Z950-SW.CFG in the program folder: read into
 // g_settings.global_settings and its derived values at start-up and by the Global Menu;
 // written (after its change entry) by the dialogs that change it and at
-// shut-down. Every failure goes to the fatal error box.
+// shut-down, unless the user made it read-only. Every failure goes to the
+// fatal error box.
 
 #include <optional>
 #include <string>

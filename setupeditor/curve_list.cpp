@@ -532,11 +532,8 @@ bool CurveList::write_file(DialogControls&, const std::string& path) {
     for (int i = 0; i < kPoints; ++i)
         if (point_index[i] >= 0) bytes += file_line(i);
     // A complete new file replaces the old one; a failed write keeps it.
-    const std::string work = path + ".$$$";
-    errno = 0;
-    if (!sys::write_all(work, bytes) || sys::replace_file(work, path) != 0) {
-        const int err = errno;
-        sys::remove_file(work);
+    int err = 0;
+    if (sys::replace_whole(path, path + ".$$$", bytes, "wb", &err) != sys::WholeWrite::done) {
         show_error("-ecl 1, ERROR in write " + path + " !!!" + sys::reason_line(err));
         return false;
     }

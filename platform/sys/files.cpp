@@ -256,6 +256,24 @@ bool set_file_mtime(std::string_view path, std::int64_t seconds) {
     return ::utimensat(AT_FDCWD, to_native(path).c_str(), times, 0) == 0;
 }
 
+namespace {
+
+// The mode of a regular file, or none.
+std::optional<mode_t> regular_file_mode(const fs::path& native) {
+    struct stat st;
+    if (::stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return st.st_mode;
+}
+
+}  // namespace
+
+bool read_only_file(std::string_view path) {
+    const fs::path native = to_native(path);
+    const std::optional<mode_t> mode = regular_file_mode(native);
+    if (!mode) return false;
+    return (*mode & 0222) == 0 || (::access(native.c_str(), W_OK) != 0 && errno == EACCES);
+}
+
 int remove_file(std::string_view path) {
     detail::before_write();
     fs::path native = to_native(path);
@@ -363,6 +381,7 @@ WholeWrite replace_whole(std::string_view path, std::string_view work, std::stri
         if (err) *err = e;
         return r;
     };
+    const std::optional<mode_t> kept = regular_file_mode(to_native(path));
     std::FILE* f = open_file(work, mode);
     if (!f) return failed(WholeWrite::cannot_create, errno);
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
@@ -370,6 +389,9 @@ WholeWrite replace_whole(std::string_view path, std::string_view work, std::stri
     int e = ok ? 0 : errno;
     ok = std::fclose(f) == 0 && ok;
     if (!ok && e == 0) e = errno;
+    // What the user set stays set; a file that cannot take it is still better
+    // written than not.
+    if (ok && kept) ::chmod(to_native(work).c_str(), *kept & 07777);
     ok = ok && replace_file(work, path) == 0;
     if (!ok && e == 0) e = errno;
     if (ok) return WholeWrite::done;

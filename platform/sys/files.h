@@ -21,6 +21,10 @@ std::FILE* open_file(std::string_view path, const char* mode);
 
 bool file_exists(std::string_view path);
 bool dir_exists(std::string_view path);
+// A file the user made read-only: its mode lets no one write it, or lets
+// this program not write it. The mode decides, not a trial open, which a
+// privileged user's would pass.
+bool read_only_file(std::string_view path);
 std::optional<std::uint64_t> file_size(std::string_view path);
 // Modification time in seconds since the epoch.
 std::optional<std::int64_t> file_mtime(std::string_view path);
@@ -95,8 +99,9 @@ enum class WholeWrite { done, cannot_create, write_failed };
 // A file the program rewrites: the bytes go to `work` beside it (mode "w",
 // text with CR LF, or "wb"), flushed to the disk, which is then renamed
 // over `path`, so a stop or a full disk at any point leaves the old file or
-// the new one, whole. On failure the work file goes; `err`, when given,
-// takes the system's error number.
+// the new one, whole. The new file keeps the permissions of the one it
+// replaces. On failure the work file goes; `err`, when given, takes the
+// system's error number.
 WholeWrite replace_whole(std::string_view path, std::string_view work, std::string_view bytes,
                          const char* mode, int* err = nullptr);
 
