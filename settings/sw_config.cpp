@@ -352,7 +352,7 @@ bool folder_keys_usable() {
                               {"p03", "data", g_settings.curve_file_path},
                               {"p32", "results", g_settings.stat_path}};
     for (const Folder& f : folders) {
-        const std::string why = folder_refusal(f.path);
+        const std::string why = sys::folder_refusal(f.path);
         if (why.empty()) continue;
         show_error(std::string("The ") + f.name + " folder \"" + f.path + "\" (" + f.key + " in " +
                    kSwConfigFile + ") " + why +
@@ -360,12 +360,6 @@ bool folder_keys_usable() {
         return false;
     }
     return true;
-}
-
-std::optional<std::string> settings_folder_to_mend(const char* folder) {
-    const FolderKind kind = classify_folder(folder);
-    if (kind != FolderKind::drive && kind != FolderKind::empty) return std::nullopt;
-    return std::string(folder);
 }
 
 bool global_option_on(int k) {

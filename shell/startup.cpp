@@ -150,9 +150,9 @@ std::vector<WorkFile> work_files_left(std::string_view home) {
     // The mark's own, and its list of names once the mark is gone.
     for (std::string& name : change_mark_work_files()) add(std::move(name), Reader::type_change);
     const std::string log = sys::join(home, changelog::kLogFolder);
-    const std::string ref = settings_folder_to_mend(g_settings.ref_path).value_or("");
-    std::vector<std::string> table_folders{
-        ref, log, settings_folder_to_mend(g_settings.stat_path).value_or("")};
+    const std::string ref = folder_to_mend(g_settings.ref_path).value_or("");
+    std::vector<std::string> table_folders{ref, log,
+                                           folder_to_mend(g_settings.stat_path).value_or("")};
     for (const std::string& folder : {ref, log}) {
         if (folder.empty()) continue;
         for (const std::string& name : sys::list_dir(folder))

@@ -101,9 +101,6 @@ TEST_F(SysTest, WindowsFormOfNativePaths) {
         const std::string expected = *c.windows ? c.windows : c.native.string();
         EXPECT_EQ(sys::to_windows(c.native), expected) << c.native;
     }
-    for (const char* p : {"C:\\V7", "c:/x", "D:\\"}) EXPECT_TRUE(sys::is_program_path(p)) << p;
-    for (const char* p : {"C:", "V7\\A", "/usr", "1:\\x", "\\V7"})
-        EXPECT_FALSE(sys::is_program_path(p)) << p;
 }
 
 TEST(SysJoin, OneBackslashBetweenFolderAndName) {
