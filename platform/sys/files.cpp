@@ -296,6 +296,9 @@ int replace_file(std::string_view from, std::string_view to) {
     detail::before_write();
     fs::path a = to_native(from);
     fs::path b = to_native(to);
+    // What the user set stays set; a file that cannot take it is still better
+    // in place than not.
+    if (const std::optional<mode_t> kept = regular_file_mode(b)) ::chmod(a.c_str(), *kept & 07777);
     std::error_code ec;
     fs::rename(a, b, ec);
     if (ec) return -1;
@@ -381,7 +384,6 @@ WholeWrite replace_whole(std::string_view path, std::string_view work, std::stri
         if (err) *err = e;
         return r;
     };
-    const std::optional<mode_t> kept = regular_file_mode(to_native(path));
     std::FILE* f = open_file(work, mode);
     if (!f) return failed(WholeWrite::cannot_create, errno);
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
@@ -389,9 +391,6 @@ WholeWrite replace_whole(std::string_view path, std::string_view work, std::stri
     int e = ok ? 0 : errno;
     ok = std::fclose(f) == 0 && ok;
     if (!ok && e == 0) e = errno;
-    // What the user set stays set; a file that cannot take it is still better
-    // written than not.
-    if (ok && kept) ::chmod(to_native(work).c_str(), *kept & 07777);
     ok = ok && replace_file(work, path) == 0;
     if (!ok && e == 0) e = errno;
     if (ok) return WholeWrite::done;

@@ -34,7 +34,8 @@ bool set_file_mtime(std::string_view path, std::int64_t seconds);
 // 0 on success, non-zero otherwise (as remove and rename report).
 int remove_file(std::string_view path);
 int rename_file(std::string_view from, std::string_view to);
-// Replaces `to` by `from` in one step (the target may exist).
+// Replaces `to` by `from` in one step (the target may exist); `from` takes
+// the permissions `to` had.
 int replace_file(std::string_view from, std::string_view to);
 // Cuts a file back to `size` bytes (never lengthens it) and flushes it to
 // the disk; false on failure.
@@ -99,9 +100,8 @@ enum class WholeWrite { done, cannot_create, write_failed };
 // A file the program rewrites: the bytes go to `work` beside it (mode "w",
 // text with CR LF, or "wb"), flushed to the disk, which is then renamed
 // over `path`, so a stop or a full disk at any point leaves the old file or
-// the new one, whole. The new file keeps the permissions of the one it
-// replaces. On failure the work file goes; `err`, when given, takes the
-// system's error number.
+// the new one, whole, with the permissions the old one had. On failure the
+// work file goes; `err`, when given, takes the system's error number.
 WholeWrite replace_whole(std::string_view path, std::string_view work, std::string_view bytes,
                          const char* mode, int* err = nullptr);
 

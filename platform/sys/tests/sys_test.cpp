@@ -215,9 +215,8 @@ TEST_F(SysTest, RenameNeverReplacesButReplaceDoes) {
     EXPECT_FALSE(sys::file_exists("B"));
 }
 
-// A whole rewrite leaves the permissions the user gave the file; the mode,
-// not a trial open (which a privileged user's passes), says a file is
-// read-only.
+// A rewrite leaves the permissions the user gave the file; the mode, not a
+// trial open (which a privileged user's passes), says a file is read-only.
 TEST_F(SysTest, AWholeRewriteKeepsTheFilesModeAndTheModeSaysReadOnly) {
     const fs::path native = dir.path() / "Z950-SW.CFG";
     for (const fs::perms mode : {fs::perms(0600), fs::perms(0640), fs::perms(0664)}) {
@@ -229,6 +228,11 @@ TEST_F(SysTest, AWholeRewriteKeepsTheFilesModeAndTheModeSaysReadOnly) {
         EXPECT_EQ(bytes_of(native), "new\r\n");
         EXPECT_EQ(fs::status(native).permissions() & fs::perms::all, mode);
     }
+    // A work file renamed over it, as the tables' and the jobs' rewrites do.
+    ASSERT_TRUE(sys::write_all("WORK.$$$", "work"));
+    ASSERT_EQ(sys::replace_file("WORK.$$$", "Z950-SW.CFG"), 0);
+    EXPECT_EQ(bytes_of(native), "work");
+    EXPECT_EQ(fs::status(native).permissions() & fs::perms::all, fs::perms(0664));
     for (const fs::perms mode : {fs::perms(0444), fs::perms(0400), fs::perms(0)}) {
         fs::permissions(native, mode);
         EXPECT_TRUE(sys::read_only_file("Z950-SW.CFG")) << std::oct << int(mode);
