@@ -1,7 +1,8 @@
 // The type text through the real program: Utility Select exports every type
 // to V7export.txt with its companion, and imports a type from a text file
 // into the reference tables with an entry in the change log; a type deleted
-// and imported again judges a unit as before.
+// and imported again judges a unit as before; the save dialog makes a new
+// folder only under a name the station can hold.
 
 #include <gtest/gtest.h>
 
@@ -97,6 +98,49 @@ TEST(TransferProgram, AllTypesGoOutAndAnEditedTypeComesBackIn) {
               std::string::npos);
     const std::string log = prog.station.get(find_below(prog.station.home, "V7_LOG.TXT"));
     EXPECT_NE(log.find("Current Type imported from the V7EXPORT.TXT file"), std::string::npos);
+}
+
+// The folders of that name below the station folder, relative to it.
+std::vector<std::string> folders_below(const std::filesystem::path& dir, const std::string& name) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (std::filesystem::recursive_directory_iterator it(dir, ec), end; !ec && it != end;
+         it.increment(ec))
+        if (it->is_directory(ec) && it->path().filename() == name)
+            out.push_back(std::filesystem::relative(it->path(), dir).string());
+    return out;
+}
+
+// A new folder in the save dialog, named by the keys: a name the station's
+// files cannot hold is refused with a box and leaves no folder behind; a
+// name it can hold is the folder's.
+TEST(TransferProgram, ANewFolderIsMadeOnlyUnderANameTheStationCanHold) {
+    ProgramRun prog;
+    const std::string script = steps::start(60) + steps::into_utility() +
+                               R"(click ids::utility_select::kExportReference
+wait "Type list - Export"
+click ids::util_export_list::kAll
+wait "Save Exported Data to File"
+key Ctrl+Shift+N
+type "Łódź"
+key Enter
+wait-text "The station's file names cannot hold the character"
+key Enter
+wait "Save Exported Data to File"
+key Ctrl+Shift+N
+type "RESULTS"
+key Enter
+idle
+key Escape
+wait "Utility Select"
+click ids::utility_select::kExit
+)" + steps::exit_program();
+    ASSERT_TRUE(prog.start(script));
+    ProgramResult r = prog.finish();
+    ASSERT_TRUE(r.finished) << r.errors;
+    EXPECT_EQ(r.exit_code, 0) << r.errors;
+    EXPECT_EQ(folders_below(prog.station.home, "New Folder"), std::vector<std::string>{});
+    EXPECT_EQ(folders_below(prog.station.home, "RESULTS").size(), 1u);
 }
 
 // The live record of `key` in a table's bytes, as stored; empty when none.
