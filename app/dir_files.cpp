@@ -112,7 +112,7 @@ std::optional<std::vector<std::string>> parts_below(const sys::fs::path& folder,
 std::string station_file_name(std::string_view home, std::string_view path) {
     const sys::fs::path native = sys::fs::absolute(sys::to_native(path)).lexically_normal();
     const std::string on_drive = sys::to_windows(native);
-    if (sys::is_program_path(on_drive) || home.empty()) return on_drive;
+    if (sys::is_drive_folder(on_drive) || home.empty()) return on_drive;
     const auto in_home =
         parts_below(sys::fs::absolute(sys::to_native(home)).lexically_normal(), native);
     if (!in_home || in_home->empty()) return on_drive;
@@ -121,62 +121,34 @@ std::string station_file_name(std::string_view home, std::string_view path) {
     return out;
 }
 
-bool stays_inside_drive_folders(std::string_view path) {
-    const bool drive = path.size() >= 2 && path[1] == ':';
-    if (!drive && path.starts_with('/')) return false;
-    std::string parts(path.substr(drive ? 2 : 0));
-    std::replace(parts.begin(), parts.end(), '/', '\\');
-    return ("\\" + parts + "\\").find("\\..\\") == std::string::npos;
+std::optional<std::string> folder_to_mend(std::string_view folder) {
+    const sys::FolderKind kind = sys::classify_folder(folder);
+    if (kind != sys::FolderKind::drive && kind != sys::FolderKind::empty) return std::nullopt;
+    return std::string(folder);
 }
 
-namespace {
-
-bool is_separator(char c) {
-    return c == '\\' || c == '/';
-}
-
-bool is_drive_letter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-}  // namespace
-
-FolderKind classify_folder(std::string_view folder) {
-    if (folder.empty()) return FolderKind::empty;
-    if (folder.size() >= 2 && is_separator(folder[0]) && is_separator(folder[1]))
-        return FolderKind::network;
-    if (is_separator(folder[0])) return FolderKind::host;
-    const bool drive = folder.size() >= 2 && folder[1] == ':' && is_drive_letter(folder[0]);
-    if (!drive || (folder.size() > 2 && !is_separator(folder[2]))) return FolderKind::no_drive;
-    if (!stays_inside_drive_folders(folder)) return FolderKind::outside;
-    return sys::drive_mapped(folder[0]) ? FolderKind::drive : FolderKind::unmapped;
-}
-
-std::string folder_refusal(std::string_view folder) {
-    switch (classify_folder(folder)) {
-        case FolderKind::drive:
-            return {};
-        case FolderKind::no_drive:
-            if (folder.size() > 2 && folder[1] == ':' && is_drive_letter(folder[0]))
-                return "does not begin at the root of drive " + std::string(folder.substr(0, 2));
-            return "names no drive";
-        case FolderKind::empty:
-        case FolderKind::host:
-            return "names no drive";
-        case FolderKind::network:
-            return "is a network folder, not one on a drive";
-        case FolderKind::outside:
-            return "leads outside the drive folders";
-        case FolderKind::unmapped:
-            return "is on drive " + std::string(folder.substr(0, 2)) + ", which is not mapped";
-    }
-    return {};
+bool folder_typing_accepted(std::string_view text) {
+    const std::size_t n = text.size();
+    if (n == 0) return true;
+    const char c = text.back();
+    const bool separator = c == '\\' || c == '/';
+    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    // A drive letter, its colon and its backslash first.
+    if (n == 1) return letter || separator || c == '_';
+    if (n == 2) return letter || separator || c == '_' || c == ':' || c == ' ';
+    if (n == 3 && text[1] == ':') return separator;
+    if (c == ' ') return text[n - 2] != ' ';
+    // '&' reads back as a blank from the settings file, and a grave accent
+    // ends a folder there.
+    if (c == '&' || c == '`') return false;
+    return separator || sys::name_may_hold(c);
 }
 
 std::string carried_folder_refusal(std::string_view folder) {
-    const FolderKind kind = classify_folder(folder);
-    return kind == FolderKind::empty || kind == FolderKind::unmapped ? std::string()
-                                                                     : folder_refusal(folder);
+    const sys::FolderKind kind = sys::classify_folder(folder);
+    return kind == sys::FolderKind::empty || kind == sys::FolderKind::unmapped
+               ? std::string()
+               : sys::folder_refusal(folder);
 }
 
 std::string drive_folder_text(std::string_view folder) {

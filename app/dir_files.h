@@ -5,8 +5,11 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/sys/folder_rule.h"
 
 // folder + "\" + name; nullptr when it cannot be opened. A name must be a
 // file name: "." and "..", and a name holding '\', '/' or ':', are refused,
@@ -33,34 +36,23 @@ int create_missing_path(std::string_view path);
 // path.
 std::string station_file_name(std::string_view home, std::string_view path);
 
-// Whether a folder or file path stays inside the drive folders, as every
-// path of the program must: no ".." among its parts and no root of the
-// system (a slash without a drive). A slash separates as a backslash does.
-bool stays_inside_drive_folders(std::string_view path);
+// The folder rule itself (what a folder text names, why one is refused)
+// lives in platform/sys/folder_rule.h, where the file dialogs take it too;
+// here the station's uses of it.
 
-// What a folder text names, by the one rule every folder the program takes
-// (settings, a type's folders, the dialogs' folder boxes) follows: a drive
-// letter and a colon, alone ("c:") or followed by a backslash and the
-// folders below it. A slash separates as a backslash does everywhere.
-enum class FolderKind {
-    empty,     // no text
-    drive,     // a folder on a drive the station has
-    no_drive,  // no drive ("ESCF\"), or none from the drive's root ("C:ESCF\")
-    host,      // a root without a drive ("/srv/x/", "\V7\")
-    network,   // "\\server\share\"
-    outside,   // ".." leads outside the drive folders
-    unmapped,  // a drive the station has no folder for
-};
-FolderKind classify_folder(std::string_view folder);
-inline bool is_drive_folder(std::string_view folder) {
-    return classify_folder(folder) == FolderKind::drive;
-}
-// How a box says why a folder of any other kind than `drive` is refused, to
-// follow the folder's name ("names no drive"); empty for a drive folder.
-std::string folder_refusal(std::string_view folder);
-// The same for a folder a type brings from elsewhere (a type text, a media
-// set): a drive this station does not have is no fault of the type, which
-// keeps it as written for Run to name.
+// A folder the start-up may mend and clear files in: one the rule takes, or
+// none given (the program folder). Nothing for any other, which may name a
+// place that is none of the program's to touch.
+std::optional<std::string> folder_to_mend(std::string_view folder);
+// Whether the last character typed into a folder box may stay: the folder
+// boxes of the Global Menu and the setup editor take what a folder name may
+// hold, a drive's colon as the second character and its backslash as the
+// third, no leading blank and no two blanks in a row; the rule judges the
+// whole folder when the box is left.
+bool folder_typing_accepted(std::string_view text);
+// Why a folder a type brings from elsewhere (a type text, a media set) is
+// refused, as sys::folder_refusal says it: a drive this station does not
+// have is no fault of the type, which keeps it as written for Run to name.
 std::string carried_folder_refusal(std::string_view folder);
 // Where a folder of the drive form is written the program's way: every slash
 // a backslash, and a trailing backslash after a folder below the drive.

@@ -9,6 +9,7 @@
 
 #include "modes/modes_state.h"
 #include "platform/sys/files.h"
+#include "platform/sys/folder_rule.h"
 #include "platform/sys/paths.h"
 #include "settings/settings_state.h"
 #include "typedb/typedb_state.h"
@@ -175,7 +176,7 @@ std::string load_ts_record(std::string_view path) {
 std::string default_ts_file_name(const LoadedType& loaded) {
     const std::string type(loaded.type_name[0],
                            text_length(loaded.type_name[0], sizeof loaded.type_name[0]));
-    if (sys::is_program_path(g_settings.curve_file_path))
-        return std::string(g_settings.curve_file_path) + type + ".tsd";
+    if (sys::is_drive_folder(g_settings.curve_file_path))
+        return sys::join(g_settings.curve_file_path, type + ".tsd");
     return type + ".tsd";
 }

@@ -202,7 +202,7 @@ std::string set_aside_result_table(const std::string& path) {
 }
 
 void repair_result_files() {
-    const std::optional<std::string> stat = settings_folder_to_mend(g_settings.stat_path);
+    const std::optional<std::string> stat = folder_to_mend(g_settings.stat_path);
     if (stat) {
         if (sys::file_exists(*stat + kStatTextName))
             repair_text_result_file(*stat + kStatTextName, true);
@@ -223,7 +223,7 @@ void repair_result_files() {
     // Every append of a unit is announced in the unit mark first: without a
     // mark the files were left whole, and with one only the unit's appends
     // can be torn. Without a program folder nothing is announced.
-    if (const auto data = settings_folder_to_mend(g_settings.curve_file_path);
+    if (const auto data = folder_to_mend(g_settings.curve_file_path);
         g_app.home_path[0] == '\0' && data) {
         const std::string dat = *data + kStatDataFileName;
         if (sys::file_exists(dat)) repair_stat_data_file(dat);

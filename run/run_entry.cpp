@@ -113,7 +113,8 @@ std::string unresolved_folder_text(const LoadedType& loaded, int s) {
     const std::string folder = data.empty() ? unresolved_result_folder(loaded, s) : data;
     if (folder.empty()) return {};
     return std::string("The ") + (data.empty() ? "result" : "data") + " folder \"" + folder +
-           "\" of type \"" + shown_name(loaded.type_name[s]) + "\" " + folder_refusal(folder) + ".";
+           "\" of type \"" + shown_name(loaded.type_name[s]) + "\" " + sys::folder_refusal(folder) +
+           ".";
 }
 
 // The chosen type, read into the system, and with the chain function on the

@@ -131,6 +131,8 @@ int read_manager_code(std::string_view home) {
 }
 
 int write_manager_code(std::string_view home) {
+    // A code file the user made read-only stays as it is.
+    if (sys::read_only_file(home_file(home, kManagerCodeFile))) return 1;
     auto bytes = sys::read_all(home_file(home, kManagerCodeFile));
     if (!bytes) return 1;
     std::string out = *bytes;
@@ -192,11 +194,35 @@ int descramble_code(unsigned char* stored, int length, int list) {
     return n;
 }
 
+namespace {
+
+// The file's head: its version and the byte count after the count.
+std::string code_file_head(std::uint32_t count) {
+    std::string head(6, '\0');
+    head[0] = static_cast<char>(kCodeFileVersion);
+    sys::put32(reinterpret_cast<unsigned char*>(head.data()) + 2, count);
+    return head;
+}
+
+// One list's record of a scrambled code.
+std::string code_record(const std::string& scrambled, int list) {
+    std::string rec;
+    put_u16(rec, static_cast<unsigned>(list + 11));
+    put_u16(rec, kAccessCodeRecordSize - 4);
+    rec += static_cast<char>(g_settings.code_list_disabled[list] == 1 ? 1 : 0);
+    std::string code = scrambled.substr(0, kMaxCodeLength);
+    put_u16(rec, static_cast<unsigned>(code.size()));
+    code.resize(kMaxCodeLength, '\0');
+    return rec + code;
+}
+
+}  // namespace
+
 int create_access_code_file(std::string_view home, std::string_view name) {
     std::FILE* f = sys::open_file(home_file(home, name), "wb");
     if (!f) return 1;
-    const unsigned char head[6] = {kCodeFileVersion, 0, 0, 0, 0, 0};
-    bool ok = std::fwrite(head, 1, sizeof head, f) == sizeof head;
+    const std::string head = code_file_head(0);
+    bool ok = std::fwrite(head.data(), 1, head.size(), f) == head.size();
     ok = std::fclose(f) == 0 && ok;
     return ok ? 0 : 1;
 }
@@ -206,14 +232,7 @@ int append_access_code_record(std::string_view home, const std::string& scramble
     if (!valid_list(list)) return 1;
     std::FILE* f = sys::open_file(home_file(home, name), "ab");
     if (!f) return 1;
-    std::string rec;
-    put_u16(rec, static_cast<unsigned>(list + 11));
-    put_u16(rec, kAccessCodeRecordSize - 4);
-    rec += static_cast<char>(g_settings.code_list_disabled[list] == 1 ? 1 : 0);
-    std::string code = scrambled.substr(0, kMaxCodeLength);
-    put_u16(rec, static_cast<unsigned>(code.size()));
-    code.resize(kMaxCodeLength, '\0');
-    rec += code;
+    const std::string rec = code_record(scrambled, list);
     bool ok = std::fwrite(rec.data(), 1, rec.size(), f) == rec.size();
     ok = std::fclose(f) == 0 && ok;
     return ok ? 0 : 1;
@@ -278,24 +297,24 @@ int access_code_position(std::string_view home, std::string_view code, int list)
 }
 
 CodeListsWrite write_access_code_lists(std::string_view home, const CodeLists& lists) {
-    const std::string temp = std::string(kAccessCodeFile) + "~";
-    if (create_access_code_file(home, temp) != 0) return CodeListsWrite::NotCreated;
-    bool ok = true;
-    for (int list = 0; list < kCodeListCount && ok; ++list) {
+    // A code file the user made read-only stays as it is.
+    if (sys::read_only_file(home_file(home, kAccessCodeFile))) return CodeListsWrite::NotCreated;
+    std::string records;
+    for (int list = 0; list < kCodeListCount; ++list)
         for (const std::string& plain : lists[list]) {
             std::string code = plain;
             scramble_code(code, list);
-            if (append_access_code_record(home, code, list, temp) != 0) {
-                ok = false;
-                break;
-            }
+            records += code_record(code, list);
         }
+    const std::string bytes =
+        code_file_head(static_cast<std::uint32_t>(records.size() + 2)) + records;
+    switch (replace_file_in_home(home, kAccessCodeFile, bytes, "wb")) {
+        case ReplaceResult::Done:
+            return CodeListsWrite::Done;
+        case ReplaceResult::CannotCreate:
+            return CodeListsWrite::NotCreated;
+        case ReplaceResult::WriteFailed:
+            break;
     }
-    ok = ok && fix_access_code_file_header(home, temp) == 0 &&
-         sys::replace_file(home_file(home, temp), home_file(home, kAccessCodeFile)) == 0;
-    if (!ok) {
-        sys::remove_file(home_file(home, temp));
-        return CodeListsWrite::WriteFailed;
-    }
-    return CodeListsWrite::Done;
+    return CodeListsWrite::WriteFailed;
 }

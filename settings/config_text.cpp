@@ -2,11 +2,14 @@
 
 #include <cerrno>
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
+#include <vector>
 
 #include "app/boxes.h"
 #include "app/dir_files.h"
@@ -14,6 +17,7 @@
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/text_lines.h"
+#include "settings/settings_state.h"
 
 namespace settings {
 
@@ -156,8 +160,40 @@ ReplaceResult replace_file_in_home(std::string_view home, std::string_view name,
                                                : ReplaceResult::WriteFailed;
 }
 
+namespace {
+
+// A file's bytes as a stream of `mode` reads them (text: CR LF as "\n").
+std::optional<std::string> read_as(const std::string& path, const char* mode) {
+    std::FILE* f = sys::open_file(path, mode);
+    if (!f) return std::nullopt;
+    std::string out;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    const bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok ? std::optional<std::string>(std::move(out)) : std::nullopt;
+}
+
+}  // namespace
+
+bool kept_read_only(std::string_view home, std::string_view name, std::string_view bytes,
+                    const char* mode) {
+    const std::string path = home_file(home, name);
+    if (!sys::read_only_file(path)) return false;
+    if (read_as(path, std::strchr(mode, 'b') ? "rb" : "r") == bytes) return true;
+    std::vector<std::string>& named = g_settings.read_only_named;
+    if (std::find(named.begin(), named.end(), name) != named.end()) return true;
+    named.emplace_back(name);
+    show_warning(nullptr, std::string(name) +
+                              " is read-only, so the program does not write it: what this run "
+                              "changes in it is not kept.");
+    return true;
+}
+
 void replace_file_or_end(std::string_view home, std::string_view name, std::string_view bytes,
                          const char* create_error, const char* write_error) {
+    if (kept_read_only(home, name, bytes)) return;
     // What the reader took otherwise is named before the file holds it.
     changelog::write_repair_notes(home);
     std::string why;

@@ -89,10 +89,16 @@ ReplaceResult replace_file_in_home(std::string_view home, std::string_view name,
                                    std::string* why = nullptr);
 // The new file beside home\name that the replacement writes first.
 std::string replacement_file(std::string_view home, std::string_view name);
+// A settings file the user made read-only keeps its bytes and its mode:
+// true when home\name is one, after the warning that says, once in a run,
+// that the program does not write it. Nothing is said while the file holds
+// `bytes` (written in `mode`) already: nothing is lost.
+bool kept_read_only(std::string_view home, std::string_view name, std::string_view bytes,
+                    const char* mode = "w");
 // The same for a settings file the program cannot go on without: the lines
 // naming what its reader took otherwise go to the change log first
 // (app/read_repairs.h), and a failure ends the program with the error of its
-// kind and the reason.
+// kind and the reason. A file kept read-only is left as it is.
 void replace_file_or_end(std::string_view home, std::string_view name, std::string_view bytes,
                          const char* create_error, const char* write_error);
 

@@ -8,7 +8,6 @@
 #include "platform/sys/date_stamp.h"
 #include "platform/sys/files.h"
 #include "settings/config_text.h"
-#include "settings/key_repairs.h"
 #include "settings/settings_state.h"
 #include "settings/sw_triples.h"
 
@@ -262,13 +261,9 @@ void log_global_settings_changes(std::string_view home) {
         return;
     }
     Comparer compare(entry);
-    GivenKeys given;
-    TriplesEnd end = read_sw_triples(
-        old, false, [&](int key, const std::string& value) { return compare.item(key, value); }, -1,
-        nullptr, &given);
-    if (end == TriplesEnd::MissingEquals)
-        show_fatal_error(kSwMissingEquals +
-                         missing_equals_place(kSwConfigFile, given.all().back()));
+    // A key without "=" holds no old value: the reader named it at the start.
+    read_sw_triples(old, false,
+                    [&](int key, const std::string& value) { return compare.item(key, value); });
     if (compare.count() >= 1) entry.commit();
     std::fclose(old);
 }

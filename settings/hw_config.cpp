@@ -110,11 +110,8 @@ struct ReadValues {
 
 // A value that is no number keeps the key's default and is named with the
 // damage. An empty value (a last key without one) reads as 0.
-void process_key(const char key[4], bool has_equals, const std::string& value, int line,
-                 ReadValues& read, bool again = false) {
-    if (!has_equals)
-        show_fatal_error("ERROR: Missing '=' in z950-hw-config-file ??" +
-                         missing_equals_place(kHwConfigFile, read.given.all().back()));
+void process_key(const char key[4], const std::string& value, int line, ReadValues& read,
+                 bool again = false) {
     if (key[1] < '0' || key[1] > '4') return;
     int k = (key[1] - '0') * 10 + (key[2] - '0');
     if (k <= 47 && !is_label_key(k) && !value.empty() &&
@@ -282,18 +279,24 @@ int read_hw_config_file(std::string_view home) {
             label_open = false;
         } else if (label_open) {
             value += " " + word;
-            process_key(key, has_equals, value, words.line(), read);
+            process_key(key, value, words.line(), read);
         } else {
             value = word;
             if (state == 2) {
-                process_key(key, has_equals, value, words.line(), read);
+                process_key(key, value, words.line(), read);
                 state = 0;
                 label_open = is_label_key(key);
             }
         }
     }
-    if (key[0] != '\0') process_key(key, has_equals, value, words.line(), read, true);
+    // A last key without "=" is not read, as one in the middle is not: both
+    // are named.
+    if (key[0] != '\0' && has_equals) process_key(key, value, words.line(), read, true);
     std::fclose(f);
+    if (const std::string no_equals = without_equals_message(
+            "ERROR: Missing '=' in z950-hw-config-file ??", kHwConfigFile, read.given);
+        !no_equals.empty())
+        show_error(no_equals);
     if (damage.any())
         show_error(std::string("ERROR: ") + kHwConfigFile + " is damaged:\n" + damage.lines() +
                    "Every value it does not give keeps its default; Hardware Config can set "

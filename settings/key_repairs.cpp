@@ -157,4 +157,24 @@ std::string missing_equals_place(std::string_view file, const GivenKeys::Given& 
            given.as_in_file();
 }
 
+std::string without_equals_message(std::string_view missing, std::string_view file,
+                                   GivenKeys& given) {
+    std::string places;
+    int count = 0;
+    for (GivenKeys::Given& g : given.all()) {
+        if (g.rest.starts_with('=') ||
+            std::any_of(g.words.begin(), g.words.end(),
+                        [](const std::string& w) { return w.starts_with('='); }))
+            continue;
+        places += missing_equals_place(file, g);
+        g.named = true;
+        ++count;
+    }
+    if (count == 0) return {};
+    return std::string(missing) + places +
+           (count == 1 ? "\nThe line is not read and is left out when the file is written again."
+                       : "\nThese lines are not read and are left out when the file is written "
+                         "again.");
+}
+
 }  // namespace settings

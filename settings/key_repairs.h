@@ -73,9 +73,16 @@ struct WriteBack {
 std::vector<changelog::RepairLine> repair_lines(std::string_view file, const GivenKeys& given,
                                                 const WriteBack& write_back);
 
-// Where a key file's last key has no "=": the file, the line and what the
-// file holds there, to follow the missing-"=" message ("\nZ950-HW.CFG, line
-// 48: p47=1").
+// Where a key file's key has no "=": the file, the line and what the file
+// holds there, to follow the missing-"=" message ("\nZ950-HW.CFG, line 48:
+// p47 1").
 std::string missing_equals_place(std::string_view file, const GivenKeys::Given& given);
+// The text of the error box for every key the file gives without an "="
+// (neither a word of its own nor against the key, as "p26=700" has it),
+// wherever it stands: the reader's missing-"=" message, the place of each,
+// and that the reader takes nothing from them; empty when there is none.
+// They are marked as named in that box.
+std::string without_equals_message(std::string_view missing, std::string_view file,
+                                   GivenKeys& given);
 
 }  // namespace settings

@@ -5,6 +5,8 @@
 // user-interface thread writes them.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "app/app_state.h"
 
@@ -84,6 +86,12 @@ struct SettingsState {
     bool hw_file_unread = false;
     // The measurement engine analyses while it records; no key stores it.
     int analysis_in_worker = 1;
+
+    // --- The files ---
+
+    // The settings files the user made read-only that a warning has named as
+    // not written in this run.
+    std::vector<std::string> read_only_named;
 
     // --- Calibration factors (the instrument's calibration file) ---
 

@@ -352,7 +352,7 @@ bool folder_keys_usable() {
                               {"p03", "data", g_settings.curve_file_path},
                               {"p32", "results", g_settings.stat_path}};
     for (const Folder& f : folders) {
-        const std::string why = folder_refusal(f.path);
+        const std::string why = sys::folder_refusal(f.path);
         if (why.empty()) continue;
         show_error(std::string("The ") + f.name + " folder \"" + f.path + "\" (" + f.key + " in " +
                    kSwConfigFile + ") " + why +
@@ -360,12 +360,6 @@ bool folder_keys_usable() {
         return false;
     }
     return true;
-}
-
-std::optional<std::string> settings_folder_to_mend(const char* folder) {
-    const FolderKind kind = classify_folder(folder);
-    if (kind != FolderKind::drive && kind != FolderKind::empty) return std::nullopt;
-    return std::string(folder);
 }
 
 bool global_option_on(int k) {
@@ -401,7 +395,7 @@ void read_sw_config(std::string_view home) {
     FileDamage values;
     int line = 0;
     GivenKeys given;
-    TriplesEnd end = read_sw_triples(
+    read_sw_triples(
         f, true,
         [&](int key, const std::string& value) {
             if (const NumberKey* n = number_key(key);
@@ -421,6 +415,9 @@ void read_sw_config(std::string_view home) {
         },
         shape.last_line, &line, &given);
     std::fclose(f);
+    // A key without "=" is named wherever it stands and its line is not read;
+    // the program goes on, as it does past a value it cannot read.
+    const std::string no_equals = without_equals_message(kSwMissingEquals, kSwConfigFile, given);
     if (shape.any()) {
         // As a missing file: the program does not go on with half its settings
         // and writes nothing over the file.
@@ -430,14 +427,12 @@ void read_sw_config(std::string_view home) {
             std::string("-glo 1, ERROR: ") + kSwConfigFile + " is damaged:\n" + all.lines() +
             kept_note(kSwConfigFile, keep_damaged_copy(home, kSwConfigFile)) +
             "\nMend it or put a good copy in its place, then start the program again.");
-    } else if (end == TriplesEnd::MissingEquals) {
-        show_fatal_error(kSwMissingEquals +
-                         missing_equals_place(kSwConfigFile, given.all().back()));
     } else {
         // A deviation count that names no multiplier means 3 everywhere, as
         // the writer stores an empty one.
         const char sigma = g_settings.global_settings[29][0];
         if (sigma < '2' || sigma > '5') set_field(29, "3   ");
+        if (!no_equals.empty()) show_error(no_equals);
         if (values.any())
             show_error(std::string("ERROR: ") + kSwConfigFile + " is damaged:\n" + values.lines() +
                        kept_note(kSwConfigFile, keep_damaged_copy(home, kSwConfigFile)));
@@ -446,13 +441,15 @@ void read_sw_config(std::string_view home) {
     // one it gives (" X" from "&X" too) is kept for the folder rule to judge.
     if (g_settings.stat_path[0] == '\0')
         copy_text(g_settings.stat_path, g_settings.curve_file_path);
-    if (shape.any() || end == TriplesEnd::MissingEquals) return;
+    if (shape.any()) return;
     changelog::note_repairs(home, repair_lines(kSwConfigFile, given, sw_write_back()));
 }
 
 void write_sw_config(std::string_view home) {
+    const std::string text = compose_sw_config();
+    // A file the user keeps as it is gets no entry for changes it never holds.
+    if (kept_read_only(home, kSwConfigFile, text)) return;
     log_global_settings_changes(home);
-    replace_file_or_end(home, kSwConfigFile, compose_sw_config(),
-                        "-glo 3, ERROR: no sw-config-file found ??",
+    replace_file_or_end(home, kSwConfigFile, text, "-glo 3, ERROR: no sw-config-file found ??",
                         "-glo 4, ERROR: write sw-config-file ??");
 }

@@ -2,9 +2,9 @@
 // The software configuration Z950-SW.CFG in the program folder: read into
 // g_settings.global_settings and its derived values at start-up and by the Global Menu;
 // written (after its change entry) by the dialogs that change it and at
-// shut-down. Every failure goes to the fatal error box.
+// shut-down, unless the user made it read-only. Every failure goes to the
+// fatal error box.
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,15 +14,11 @@ void write_sw_config(std::string_view home);
 
 // The folders of p02 (the reference tables), p03 (the data files) and p32
 // (the result files) are kept as the file holds them; one the folder rule
-// refuses (classify_folder: no drive, a network folder, outside the drive
+// refuses (sys::classify_folder: no drive, a network folder, outside the drive
 // folders, a drive not mapped) is refused where a mode would use it, never
 // replaced by another. False, after the error box naming the first such
 // folder and its key, when one is.
 bool folder_keys_usable();
-// One of those folders as the start-up may mend and clear files in it:
-// nothing when the folder rule refuses it (Run, Setup and Utility refuse it
-// too), since it may name a place that is none of the program's to touch.
-std::optional<std::string> settings_folder_to_mend(const char* folder);
 
 // Option tests of a settings field by its second character.
 bool global_option_on(int field);    // 'N' of "ON "

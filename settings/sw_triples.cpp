@@ -28,9 +28,9 @@ std::string_view global_field(int k) {
             strnlen(g_settings.global_settings[k], kGlobalFieldSize)};
 }
 
-TriplesEnd read_sw_triples(std::FILE* f, bool reapply_last,
-                           const std::function<bool(int, const std::string&)>& apply, int last_line,
-                           int* value_line, GivenKeys* given) {
+void read_sw_triples(std::FILE* f, bool reapply_last,
+                     const std::function<bool(int, const std::string&)>& apply, int last_line,
+                     int* value_line, GivenKeys* given) {
     enum { Idle, WaitEquals, WaitValue } state = Idle;
     int key = -1;
     bool key_has_equals = false;
@@ -57,17 +57,15 @@ TriplesEnd read_sw_triples(std::FILE* f, bool reapply_last,
             line_of_value = words.line();
             state = Idle;
             if (value_line) *value_line = line_of_value;
-            if (!apply(key, value)) return TriplesEnd::Stopped;
+            if (!apply(key, value)) return;
         } else {
             value = word;
             line_of_value = words.line();
         }
     }
-    if (key < 0) return TriplesEnd::End;
-    if (!key_has_equals) return TriplesEnd::MissingEquals;
+    if (key < 0 || !key_has_equals) return;
     if (value_line) *value_line = line_of_value;
     if (reapply_last) apply(key, value);
-    return TriplesEnd::End;
 }
 
 }  // namespace settings

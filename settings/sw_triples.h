@@ -38,21 +38,15 @@ inline int mic_sensitivity_slot(int key) {
 // else "OFF   ".
 std::string chain_delay_text(char first);
 
-enum class TriplesEnd {
-    Stopped,        // the callback asked to stop
-    End,            // end of the file
-    MissingEquals,  // end of the file, and the last key never got its "="
-};
-
 // Calls `apply` (key number 0..99, value) for every complete triple; it
 // returns false to stop reading. With `reapply_last`, the end of the file
-// applies the last key once more with the value held then. Words after
+// applies the last key once more with the value held then, when that key has
+// its "=" (a key without one is not read, wherever it stands). Words after
 // `last_line` (when not -1) are not read; `value_line`, when given, holds the
 // line of the value at each call; `given`, when given, collects every word
 // read, before the call it completes.
-TriplesEnd read_sw_triples(std::FILE* f, bool reapply_last,
-                           const std::function<bool(int key, const std::string& value)>& apply,
-                           int last_line = -1, int* value_line = nullptr,
-                           GivenKeys* given = nullptr);
+void read_sw_triples(std::FILE* f, bool reapply_last,
+                     const std::function<bool(int key, const std::string& value)>& apply,
+                     int last_line = -1, int* value_line = nullptr, GivenKeys* given = nullptr);
 
 }  // namespace settings

@@ -17,6 +17,7 @@
 #include "graph/curve_codes.h"
 #include "graph/graph_state.h"
 #include "platform/sys/files.h"
+#include "platform/sys/folder_rule.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/text_lines.h"
 #include "settings/settings_state.h"
@@ -523,9 +524,11 @@ void CurveList::value_changed(DialogControls& c) {
 }
 
 std::string CurveList::proposed_file_name() const {
-    std::string name;
-    if (sys::is_program_path(g_settings.curve_file_path)) name = g_settings.curve_file_path;
-    return name + safe_name_part(loaded_.type_name[0]) + file_suffix(code_, group_) + ".txt";
+    const std::string name =
+        safe_name_part(loaded_.type_name[0]) + file_suffix(code_, group_) + ".txt";
+    if (sys::is_drive_folder(g_settings.curve_file_path))
+        return sys::join(g_settings.curve_file_path, name);
+    return name;
 }
 
 bool CurveList::write_file(DialogControls&, const std::string& path) {

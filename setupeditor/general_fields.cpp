@@ -384,19 +384,6 @@ void auto_save_clicked(DialogControls& c, int id) {
     c.set_checked(id, on);
 }
 
-bool path_character_accepted(const std::string& text) {
-    const size_t n = text.size();
-    const char ch = text.back();
-    // A slash separates as a backslash does.
-    const bool separator = ch == '\\' || ch == '/';
-    bool ok = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || separator || ch == '_';
-    if (ch == ':' && n == 2) ok = true;
-    if (ch == ' ' && n > 1 && text[n - 2] != ' ') ok = true;
-    if (ch >= '0' && ch <= '9' && n >= 4) ok = true;
-    if (n == 3 && text[1] == ':' && !separator) ok = false;
-    return ok;
-}
-
 void path_changed(DialogControls& c, int id) {
     SetupEditorState& e = g_setup_editor;
     std::string& in_force = id == kDataPath ? e.edit_data_path : e.edit_result_path;
@@ -407,7 +394,7 @@ void path_changed(DialogControls& c, int id) {
         return;
     }
     const size_t before = text.size();
-    while (!text.empty() && !path_character_accepted(text)) text.pop_back();
+    while (!text.empty() && !folder_typing_accepted(text)) text.pop_back();
     if (text.size() != before) {
         c.set_text(id, text);
         return;
@@ -432,7 +419,7 @@ void path_focus_lost(LoadedType& loaded, DialogControls& c, SetupDialogHost& hos
     if (folder.empty()) {
         if (!text.empty() && !c.text(id).empty())
             show_warning(host.window(), format("The folder \"%s\" %s.", text.c_str(),
-                                               folder_refusal(text).c_str()));
+                                               sys::folder_refusal(text).c_str()));
     } else {
         char* setup_path = data ? loaded.setup.DAT_PATH[0] : loaded.setup.STAT_PATH[0];
         const std::string held = setup_path;
@@ -452,7 +439,7 @@ void folder_button(DialogControls& c, SetupDialogHost& host, int id) {
     const auto chosen = host.browse_folder(c.text(edit));
     if (!chosen) return;
     if (chosen->size() > 253 || (chosen->size() == 253 && chosen->back() != '\\')) return;
-    if (const std::string why = folder_refusal(*chosen); !why.empty()) {
+    if (const std::string why = sys::folder_refusal(*chosen); !why.empty()) {
         show_warning(host.window(), format("The folder \"%s\" %s.", chosen->c_str(), why.c_str()));
         return;
     }
@@ -635,7 +622,7 @@ bool handle_general_event(LoadedType& loaded, DialogControls& c, SetupDialogHost
             }
             case kHelpFile: {
                 // A help file outside the drive folders is not kept.
-                if (!stays_inside_drive_folders(st.edit_help_file)) st.edit_help_file.clear();
+                if (!sys::stays_inside_drive_folders(st.edit_help_file)) st.edit_help_file.clear();
                 c.set_text(kHelpFile, st.edit_help_file);
                 return true;
             }

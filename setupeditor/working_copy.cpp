@@ -301,7 +301,7 @@ bool write_back_working_copy(LoadedType& loaded, bool reference, ui::Window* own
     copy_text(loaded.setup.CHAIN[s], sizeof loaded.setup.CHAIN[s], d.CHAIN);
     // A path that would leave the drive folders is not taken.
     auto take_path = [](char* to, const std::string& from) {
-        if (stays_inside_drive_folders(from)) copy_text(to, PATH_SIZE, from);
+        if (sys::stays_inside_drive_folders(from)) copy_text(to, PATH_SIZE, from);
     };
     take_path(loaded.setup.HELP_FILE[s], e.edit_help_file);
     take_path(loaded.setup.DAT_PATH[s], e.edit_data_path);

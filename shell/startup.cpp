@@ -150,12 +150,12 @@ std::vector<WorkFile> work_files_left(std::string_view home) {
     // The mark's own, and its list of names once the mark is gone.
     for (std::string& name : change_mark_work_files()) add(std::move(name), Reader::type_change);
     const std::string log = sys::join(home, changelog::kLogFolder);
-    const std::string ref = settings_folder_to_mend(g_settings.ref_path).value_or("");
+    const std::string ref = folder_to_mend(g_settings.ref_path).value_or("");
     // The Data folder too: the Run entry's probe of whether V7M_STAT.DAT can
     // be made there.
-    std::vector<std::string> table_folders{
-        ref, log, settings_folder_to_mend(g_settings.stat_path).value_or(""),
-        settings_folder_to_mend(g_settings.curve_file_path).value_or("")};
+    std::vector<std::string> table_folders{ref, log,
+                                           folder_to_mend(g_settings.stat_path).value_or(""),
+                                           folder_to_mend(g_settings.curve_file_path).value_or("")};
     for (const std::string& folder : {ref, log}) {
         if (folder.empty()) continue;
         for (const std::string& name : sys::list_dir(folder))

@@ -207,7 +207,7 @@ bool take_path(C& c, char* member, std::size_t length) {
     const std::string v = raw_value(c, length);
     const bool control = std::any_of(v.begin(), v.end(),
                                      [](char ch) { return static_cast<unsigned char>(ch) < 32; });
-    if (control || !stays_inside_drive_folders(v)) {
+    if (control || !sys::stays_inside_drive_folders(v)) {
         refuse(c, "the path leads outside the drive folders");
         return false;
     }

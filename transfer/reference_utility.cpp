@@ -104,9 +104,9 @@ std::string fmt(const char* form, const std::string& a, const std::string& b = {
 // A folder or file name of the set's setup record, as the reader takes it,
 // that would lead outside the drive folders.
 bool unsafe_path(const std::string& path) {
-    return !stays_inside_drive_folders(path) || std::any_of(path.begin(), path.end(), [](char ch) {
-        return static_cast<unsigned char>(ch) < 32;
-    });
+    return !sys::stays_inside_drive_folders(path) ||
+           std::any_of(path.begin(), path.end(),
+                       [](char ch) { return static_cast<unsigned char>(ch) < 32; });
 }
 
 std::string trimmed(const std::string& name) {

@@ -44,7 +44,7 @@ int reduce_f_limit(int stored) {
 }
 
 std::string type_folder(std::string_view text) {
-    return is_drive_folder(text) ? drive_folder_text(text) : std::string();
+    return sys::is_drive_folder(text) ? drive_folder_text(text) : std::string();
 }
 
 // A folder the folder rule refuses is kept as stored: Run refuses the type
@@ -144,7 +144,7 @@ constexpr long kFilterBD[] = {0, 1, 2, 3, 8};
 
 std::string help_file(std::string_view stored) {
     std::string help = trim_help_file(stored);
-    if (!stays_inside_drive_folders(help)) help.clear();
+    if (!sys::stays_inside_drive_folders(help)) help.clear();
     return help;
 }
 

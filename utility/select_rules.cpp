@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/sys/folder_rule.h"
 #include "platform/sys/paths.h"
 #include "utility/utility_state.h"
 
@@ -40,7 +41,7 @@ void set_full_date_range() {
 
 std::string default_stat_file_name(const char* curve_file_path) {
     const std::string folder(curve_file_path);
-    if (sys::is_program_path(folder)) return folder + "v7m_stat.dat";
+    if (sys::is_drive_folder(folder)) return sys::join(folder, "v7m_stat.dat");
     return "v7m_stat.dat";
 }
 

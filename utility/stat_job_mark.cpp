@@ -149,8 +149,7 @@ bool recover_stat_jobs() {
     }
     for (const char* name : {kRestFileName, kFindListName, "V7M_TMP._$$"})
         work.push_back(stat_work_path(name));
-    if (const auto data = settings_folder_to_mend(g_settings.curve_file_path);
-        data && !data->empty())
+    if (const auto data = folder_to_mend(g_settings.curve_file_path); data && !data->empty())
         work.push_back(*data + kRestFileName);
     for (const std::string& path : work) {
         if (!sys::file_exists(path)) continue;

@@ -137,73 +137,54 @@ TEST_F(DirFiles, EnsureConfigPathStoresTheTrailingBackslash) {
 
 // A path stays inside the drive folders without "..", with a slash as a
 // backslash, and with a root only after a drive.
-TEST(StaysInsideDriveFolders, NoParentFolderAndNoRootOfTheSystem) {
-    const std::pair<const char*, bool> cases[] = {
-        {"C:\\V7\\DATA\\", true},
-        {"C:/V7/DATA/", true},
-        {"c:", true},
-        {"\\RES\\", true},
-        {"V7\\RES", true},
-        {"C:\\V7..\\X..Y\\", true},
-        {"", true},
-        {"C:\\..\\X\\", false},
-        {"C:/../X/", false},
-        {"C:..", false},
-        {"D:\\V7\\..", false},
-        {"..\\X", false},
-        {"/tmp/X", false},
-        {"C:\\V7/../../X\\", false},
+// A folder a type brings from elsewhere may name a drive this station lacks;
+// the start-up mends only in a folder the rule takes, or in the program
+// folder when none is given.
+TEST_F(DirFiles, TheStationsUsesOfTheFolderRule) {
+    ASSERT_FALSE(sys::drive_mapped('Q'));
+    const struct {
+        const char* folder;
+        bool carried;  // a type from elsewhere may hold it
+        bool mended;   // the start-up may mend files in it
+    } cases[] = {
+        {"C:\\V7\\DATA\\", true, true},
+        {"", true, true},
+        {"Q:\\X\\", true, false},
+        {"ESCF\\", false, false},
+        {"\\\\server\\share\\", false, false},
+        {"/srv/x/", false, false},
+        {"C:\\..\\X\\", false, false},
     };
-    for (const auto& [path, inside] : cases)
-        EXPECT_EQ(stays_inside_drive_folders(path), inside) << path;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        EXPECT_EQ(carried_folder_refusal(c.folder).empty(), c.carried);
+        EXPECT_EQ(folder_to_mend(c.folder).has_value(), c.mended);
+    }
 }
 
-// Every folder text, wherever it comes from, is judged by one rule: a drive
-// the station has, then its root or folders below it. Anything else is named
-// with its reason, never taken as a folder of the program's own.
-TEST_F(DirFiles, OneRuleClassifiesEveryFolderText) {
-    ASSERT_FALSE(sys::drive_mapped('Q'));
-    ASSERT_TRUE(sys::make_dirs("D:\\"));
-    struct Case {
-        const char* folder;
-        FolderKind kind;
-        const char* refusal;
-    } cases[] = {
-        {"C:\\V7\\DATA\\", FolderKind::drive, ""},
-        {"C:/V7/DATA/", FolderKind::drive, ""},
-        {"c:", FolderKind::drive, ""},
-        {"C:\\", FolderKind::drive, ""},
-        {"d:\\results", FolderKind::drive, ""},
-        {"", FolderKind::empty, "names no drive"},
-        {"ESCF\\", FolderKind::no_drive, "names no drive"},
-        {"LOG\\", FolderKind::no_drive, "names no drive"},
-        {"_x", FolderKind::no_drive, "names no drive"},
-        {"1:\\X\\", FolderKind::no_drive, "names no drive"},
-        {"..\\X\\", FolderKind::no_drive, "names no drive"},
-        {"C:ESCF\\", FolderKind::no_drive, "does not begin at the root of drive C:"},
-        {"/srv/x/", FolderKind::host, "names no drive"},
-        {"\\V7\\REF\\", FolderKind::host, "names no drive"},
-        {"\\\\server\\share\\", FolderKind::network, "is a network folder, not one on a drive"},
-        {"//server/share/", FolderKind::network, "is a network folder, not one on a drive"},
-        {"C:\\..\\..\\X\\", FolderKind::outside, "leads outside the drive folders"},
-        {"C:/V7/../../X/", FolderKind::outside, "leads outside the drive folders"},
-        {"Q:\\X\\", FolderKind::unmapped, "is on drive Q:, which is not mapped"},
-        {"q:", FolderKind::unmapped, "is on drive q:, which is not mapped"},
+// What a folder box keeps of each character typed: anything a folder name
+// may hold (dots too) once the drive, its colon and its backslash stand;
+// the rule judges the whole folder when the box is left.
+TEST(FolderTyping, AFolderBoxKeepsWhatAFolderNameMayHold) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"C:\\V7.OLD\\", "C:\\V7.OLD\\"},
+        {"C:\\..\\..\\..\\ESCA\\", "C:\\..\\..\\..\\ESCA\\"},
+        {"C:\\V7-2 (old)\\R_1\\", "C:\\V7-2 (old)\\R_1\\"},
+        {"C:/V7/", "C:/V7/"},
+        {"\\\\srv\\s\\", "\\\\srv\\s\\"},
+        {"C:V7", "C:"},
+        {"1C:\\X", "C:\\X"},
+        {" C:\\A  B", "C:\\A B"},
+        {"C:\\A&B`C*D?E|F<G>H\"I:J", "C:\\ABCDEFGHIJ"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.folder);
-        EXPECT_EQ(classify_folder(c.folder), c.kind);
-        EXPECT_EQ(is_drive_folder(c.folder), c.kind == FolderKind::drive);
-        EXPECT_EQ(folder_refusal(c.folder), c.refusal);
-        // A type brought from elsewhere may name a drive this station lacks.
-        const bool carried = c.kind == FolderKind::drive || c.kind == FolderKind::empty ||
-                             c.kind == FolderKind::unmapped;
-        EXPECT_EQ(carried_folder_refusal(c.folder).empty(), carried);
+    for (const auto& [typed, kept] : cases) {
+        std::string box;
+        for (const char c : std::string(typed)) {
+            box += c;
+            if (!folder_typing_accepted(box)) box.pop_back();
+        }
+        EXPECT_EQ(box, kept) << typed;
     }
-    // A drive mapped to a folder that exists is the station's.
-    sys::TempDir other;
-    sys::map_drive('Q', other.path());
-    EXPECT_EQ(classify_folder("Q:\\X\\"), FolderKind::drive);
 }
 
 // A drive folder is written the program's way, whatever its separators.

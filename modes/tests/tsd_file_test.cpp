@@ -236,6 +236,9 @@ TEST_F(TsdFile, DefaultNameFollowsTheCurveFolder) {
     std::strcpy(g_settings.curve_file_path, "C:\\DATA\\");
     EXPECT_EQ(default_ts_file_name(g_typedb.loaded), "C:\\DATA\\SPEAKER-1   .tsd");
     std::strcpy(g_settings.curve_file_path, "c:");
+    EXPECT_EQ(default_ts_file_name(g_typedb.loaded), "c:\\SPEAKER-1   .tsd");
+    // A folder the rule refuses proposes none.
+    std::strcpy(g_settings.curve_file_path, "\\\\srv\\DATA\\");
     EXPECT_EQ(default_ts_file_name(g_typedb.loaded), "SPEAKER-1   .tsd");
     std::memcpy(g_settings.curve_file_path, saved_path, sizeof saved_path);
     std::memcpy(g_typedb.loaded.type_name[0], saved_name, sizeof saved_name);

@@ -285,6 +285,24 @@ bool set_file_mtime(std::string_view path, std::int64_t seconds) {
     return ::utimensat(AT_FDCWD, to_native(path).c_str(), times, 0) == 0;
 }
 
+namespace {
+
+// The mode of a regular file, or none.
+std::optional<mode_t> regular_file_mode(const fs::path& native) {
+    struct stat st;
+    if (::stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return st.st_mode;
+}
+
+}  // namespace
+
+bool read_only_file(std::string_view path) {
+    const fs::path native = to_native(path);
+    const std::optional<mode_t> mode = regular_file_mode(native);
+    if (!mode) return false;
+    return (*mode & 0222) == 0 || (::access(native.c_str(), W_OK) != 0 && errno == EACCES);
+}
+
 int remove_file(std::string_view path) {
     detail::before_write();
     fs::path native = to_native(path);
@@ -307,6 +325,9 @@ int replace_file(std::string_view from, std::string_view to) {
     detail::before_write();
     fs::path a = to_native(from);
     fs::path b = to_native(to);
+    // What the user set stays set; a file that cannot take it is still better
+    // in place than not.
+    if (const std::optional<mode_t> kept = regular_file_mode(b)) ::chmod(a.c_str(), *kept & 07777);
     std::error_code ec;
     fs::rename(a, b, ec);
     if (ec) return -1;

@@ -29,6 +29,10 @@ std::optional<std::uint64_t> free_space(std::string_view path);
 
 bool file_exists(std::string_view path);
 bool dir_exists(std::string_view path);
+// A file the user made read-only: its mode lets no one write it, or lets
+// this program not write it. The mode decides, not a trial open, which a
+// privileged user's would pass.
+bool read_only_file(std::string_view path);
 std::optional<std::uint64_t> file_size(std::string_view path);
 // Modification time in seconds since the epoch.
 std::optional<std::int64_t> file_mtime(std::string_view path);
@@ -38,7 +42,8 @@ bool set_file_mtime(std::string_view path, std::int64_t seconds);
 // 0 on success, non-zero otherwise (as remove and rename report).
 int remove_file(std::string_view path);
 int rename_file(std::string_view from, std::string_view to);
-// Replaces `to` by `from` in one step (the target may exist).
+// Replaces `to` by `from` in one step (the target may exist); `from` takes
+// the permissions `to` had.
 int replace_file(std::string_view from, std::string_view to);
 // Cuts a file back to `size` bytes (never lengthens it) and flushes it to
 // the disk; false on failure.
@@ -106,8 +111,8 @@ enum class WholeWrite { done, cannot_create, write_failed };
 // A file the program rewrites: the bytes go to `work` beside it (mode "w",
 // text with CR LF, or "wb"), flushed to the disk, which is then renamed
 // over `path`, so a stop or a full disk at any point leaves the old file or
-// the new one, whole. On failure the work file goes; `err`, when given,
-// takes the system's error number.
+// the new one, whole, with the permissions the old one had. On failure the
+// work file goes; `err`, when given, takes the system's error number.
 WholeWrite replace_whole(std::string_view path, std::string_view work, std::string_view bytes,
                          const char* mode, int* err = nullptr);
 // Its first half, for files replaced together: each one's work file written

@@ -256,10 +256,6 @@ std::string to_windows(const fs::path& native) {
     return native.string();
 }
 
-bool is_program_path(std::string_view path) {
-    return path.size() >= 3 && path[1] == ':' && drive_index(path[0]) >= 0 && is_sep(path[2]);
-}
-
 std::string join(std::string_view folder, std::string_view name) {
     std::string out(folder);
     if (!out.empty() && !is_sep(out.back())) out += '\\';

@@ -41,9 +41,6 @@ fs::path to_native(std::string_view path);
 // folder (also when reached through a link), otherwise the native path
 // unchanged.
 std::string to_windows(const fs::path& native);
-// Whether a path is a full program path: a drive letter, a colon and a
-// separator ("C:\V7").
-bool is_program_path(std::string_view path);
 
 // Joins a folder and a name with one backslash ("C:\V7" + "A.DBF" and
 // "C:\V7\" + "A.DBF" both give "C:\V7\A.DBF").

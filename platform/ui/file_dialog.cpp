@@ -31,6 +31,7 @@
 #include <QTreeWidget>
 
 #include "platform/sys/files.h"
+#include "platform/sys/folder_rule.h"
 #include "platform/sys/paths.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/fonts.h"
@@ -86,11 +87,9 @@ bool has_wildcard(std::string_view s) {
 
 // No file or folder name holds these; '*' and '?' only in a pattern.
 bool valid_name(std::string_view name, bool pattern = false) {
-    for (char c : name) {
-        if (static_cast<unsigned char>(c) < 32) return false;
-        if (std::string_view(pattern ? "<>:\"|" : "<>:\"|?*").find(c) != npos) return false;
-    }
-    return true;
+    return std::all_of(name.begin(), name.end(), [pattern](char c) {
+        return sys::name_may_hold(c) || (pattern && (c == '*' || c == '?'));
+    });
 }
 
 // '*' and '?' without regard to case.
@@ -135,19 +134,23 @@ bool drive_exists(char drive) {
 }
 
 // What was typed, taken from the folder shown: a full path with its drive
-// ("D:\DATA", "D:" alone being its root), a path from the root of the drive
-// shown ("\V7"), or names below the folder shown. ".." at a drive's root
-// stays there. nullopt when a name holds a character no name may hold.
-std::optional<Place> resolve(const Place& from, std::string_view typed) {
+// ("D:\DATA", "D:" alone being its root) as the folder rule takes it, or
+// names below the folder shown, where ".." goes up as far as the drive's
+// root. nullopt when a name holds a character no name may hold, or when the
+// rule refuses the path: then `why` (when given) says why, never another
+// folder in its place.
+std::optional<Place> resolve(const Place& from, std::string_view typed,
+                             std::string* why = nullptr) {
     Place out = from;
     std::string_view rest = typed;
-    if (rest.size() >= 2 && rest[1] == ':') {
-        if (!std::isalpha(static_cast<unsigned char>(rest[0]))) return std::nullopt;
+    if ((rest.size() >= 2 && rest[1] == ':') || (!rest.empty() && is_sep(rest[0]))) {
+        if (std::string refused = sys::folder_refusal(rest); !refused.empty()) {
+            if (why) *why = std::move(refused);
+            return std::nullopt;
+        }
         out.drive = static_cast<char>(std::toupper(static_cast<unsigned char>(rest[0])));
         out.names.clear();
         rest.remove_prefix(2);
-    } else if (!rest.empty() && is_sep(rest[0])) {
-        out.names.clear();
     }
     size_t at = 0;
     while (at <= rest.size()) {
@@ -155,7 +158,11 @@ std::optional<Place> resolve(const Place& from, std::string_view typed) {
         while (end < rest.size() && !is_sep(rest[end])) ++end;
         const std::string name = trimmed(rest.substr(at, end - at));
         if (name == "..") {
-            if (!out.names.empty()) out.names.pop_back();
+            if (out.names.empty()) {
+                if (why) *why = sys::folder_refusal(sys::FolderKind::outside, typed);
+                return std::nullopt;
+            }
+            out.names.pop_back();
         } else if (!name.empty() && name != ".") {
             if (!valid_name(name)) return std::nullopt;
             out.names.push_back(name);
@@ -169,19 +176,19 @@ std::optional<Place> resolve(const Place& from, std::string_view typed) {
 // drive of its own, so then the root of drive C:, or of the first drive there is.
 Place current_place() {
     const std::string here = sys::to_windows(sys::current_dir());
-    if (sys::is_program_path(here))
+    if (sys::is_drive_folder(here))
         if (auto p = resolve(Place{}, here)) return *p;
     for (char d : std::string("CDEFGHIJKLMNOPQRSTUVWXYZAB"))
         if (drive_exists(d)) return Place{d, {}};
     return Place{};
 }
 
-// Where a dialog opens: the first of these folders that exists, else the
-// current one.
+// Where a dialog opens: the first of these folders that the folder rule
+// takes and that exists, else the current one.
 Place start_place(std::initializer_list<const std::string*> folders) {
     const Place here = current_place();
     for (const std::string* f : folders) {
-        if (!f || f->empty()) continue;
+        if (!f || !sys::is_drive_folder(*f)) continue;
         const std::optional<Place> p = resolve(here, *f);
         if (p && sys::dir_exists(p->text())) return *p;
     }
@@ -636,7 +643,7 @@ void FileDialog::Impl::go_to(const Place& p) {
 void FileDialog::Impl::choose(const std::string& path) {
     // The file as it is spelled on its drive.
     std::string spelled = sys::to_windows(sys::to_native(path));
-    chosen = sys::is_program_path(spelled) ? spelled : path;
+    chosen = sys::is_drive_folder(spelled) ? spelled : path;
     if (mode == Folder && chosen.size() > 3 && is_sep(chosen.back())) chosen.pop_back();
     dlg.accept();
 }
@@ -676,12 +683,12 @@ void FileDialog::Impl::ok_pressed() {
         if (mode == Folder || !valid_name(pattern, true))
             return refuse(typed + "\nThe file name is not valid.");
     }
-    const std::optional<Place> target = resolve(place, folder_part);
+    std::string refused;
+    const std::optional<Place> target = resolve(place, folder_part, &refused);
+    if (!target && !refused.empty())
+        return refuse(typed + "\nThe path " + refused + ".\nCheck the path and try again.");
     if (!target) return refuse(typed + "\nThe file name is not valid.");
     const std::string path = target->text();
-    if (!drive_exists(target->drive))
-        return refuse(path + "\nThe drive " + std::string{target->drive, ':'} +
-                      " does not exist.\nCheck the path and try again.");
     if (const std::string why = too_long(*target); !why.empty()) return refuse(path + why);
     if (!pattern.empty()) {
         if (!sys::dir_exists(path))

@@ -422,17 +422,10 @@ void GlobalMenuZ950::folder_changed(int i) {
         folders_[i].clear();
         return;
     }
-    const std::size_t n = text.size();
-    const char c = text.back();
-    // A slash separates as a backslash does.
-    const bool separator = c == '\\' || c == '/';
-    bool ok = is_letter(c) || separator || c == '_' || (c == ':' && n == 2) ||
-              (c == ' ' && n >= 2 && text[n - 2] != ' ') || (is_digit(c) && n >= 4);
-    if (n == 3 && text[1] == ':' && !separator) ok = false;
-    if (ok)
+    if (folder_typing_accepted(text))
         folders_[i] = text;
     else
-        show_text(id, text.substr(0, n - 1));
+        show_text(id, text.substr(0, text.size() - 1));
 }
 
 bool GlobalMenuZ950::folder_left(int i) {
@@ -457,7 +450,7 @@ bool GlobalMenuZ950::folder_left(int i) {
     // A folder without a drive, pasted to lead anywhere or on a drive the
     // station does not have is refused with its reason, never made or
     // replaced by another.
-    if (const std::string why = folder_refusal(text); !why.empty()) {
+    if (const std::string why = sys::folder_refusal(text); !why.empty()) {
         show_warning(this, "The folder \"" + text + "\" " + why + ".");
         return set_back();
     }
@@ -480,7 +473,7 @@ bool GlobalMenuZ950::folder_left(int i) {
 void GlobalMenuZ950::browse(int i) {
     std::optional<std::string> path = browse_for_folder(this, nullptr, folders_[i]);
     if (!path || path->size() > 259 || (path->size() == 259 && path->back() != '\\')) return;
-    if (const std::string why = folder_refusal(*path); !why.empty()) {
+    if (const std::string why = sys::folder_refusal(*path); !why.empty()) {
         show_warning(this, "The folder \"" + *path + "\" " + why + ".");
         return;
     }

@@ -393,17 +393,17 @@ TEST_F(GlobalChangesTest, MissingOldFileIsFatalAndTheSettingsAreStillWritten) {
     EXPECT_EQ(get("Z950-SW.CFG").substr(0, 11), "p00 = ON \r\n");
 }
 
-TEST_F(GlobalChangesTest, OldFileEndingWithoutEqualsIsFatal) {
+// A key of the old file without "=" holds no old value: nothing is compared
+// for it and nothing is said (its reader named it at the start).
+TEST_F(GlobalChangesTest, AnOldKeyWithoutEqualsIsNotCompared) {
     put("Z950-SW.CFG", "p00 = OFF\r\np01\r\n");
     field(0, "ON ");
+    field(1, "ON ");
     BoxScript script;
-    script.answer(BoxAnswer::Cancel);
     log_global_settings_changes(home);
-    ASSERT_EQ(script.shown().size(), 1u);
-    EXPECT_EQ(script.shown()[0].text,
-              "-glo 1, ERROR: Missing '=' in sw-config-file ??\nZ950-SW.CFG, line 2: p01");
-    // The changes read before the end are still logged.
+    EXPECT_TRUE(script.shown().empty());
     EXPECT_NE(log().find("Display by approve changed     from: OFF"), std::string::npos);
+    EXPECT_EQ(log().find("Display by reject"), std::string::npos);
 }
 
 }  // namespace

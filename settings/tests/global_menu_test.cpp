@@ -320,9 +320,14 @@ TEST_F(GlobalMenu, TypedAndPastedFoldersFollowTheFolderRule) {
          "The folder \"C:\\..\\..\\OUT\\\" leads outside the drive folders.", "C:\\V7\\RES\\"},
         {false, "Q:\\NEW", nullptr, "The folder \"Q:\\NEW\\\" is on drive Q:, which is not mapped.",
          "C:\\V7\\RES\\"},
+        // Typed dots stay: a dot in a name is a name's, and ".." is judged
+        // by the rule, never dropped to make another folder.
+        {false, "C:\\V7.OLD\\", "C:\\V7.OLD\\", "", "C:\\V7.OLD\\"},
+        {false, "C:\\..\\..\\..\\ESCA\\", nullptr,
+         "The folder \"C:\\..\\..\\..\\ESCA\\\" leads outside the drive folders.", "C:\\V7.OLD\\"},
         // Made one level at most: a folder under a missing one is not made.
         {false, "C:\\V7\\NO\\SUB", "C:\\V7\\NO\\SUB\\",
-         "Can not Create Path: C:\\V7\\NO\\SUB\\\nNo such file or directory", "C:\\V7\\RES\\"},
+         "Can not Create Path: C:\\V7\\NO\\SUB\\\nNo such file or directory", "C:\\V7.OLD\\"},
         {true, "C:/V7/OUT/", "C:\\V7\\OUT\\", "", "C:\\V7\\OUT\\"},
     };
     BoxScript boxes;
@@ -360,7 +365,9 @@ TEST_F(GlobalMenu, TypedAndPastedFoldersFollowTheFolderRule) {
     EXPECT_TRUE(boxes.done());
     EXPECT_STREQ(g_settings.stat_path, "C:\\V7\\OUT\\");
     EXPECT_NE(get("Z950-SW.CFG").find("\r\np32 = C:\\V7\\OUT\\\r\n"), std::string::npos);
-    for (const char* elsewhere : {"ESCF", "OUT", "drives/OUT", "drives/q"})
+    EXPECT_TRUE(sys::dir_exists("C:\\V7.OLD"));
+    for (const char* elsewhere : {"ESCF", "OUT", "drives/OUT", "drives/q", "ESCA", "drives/ESCA",
+                                  "drives/c/ESCA", "drives/c/V7OLD"})
         EXPECT_FALSE(exists(elsewhere)) << elsewhere;
 }
 

@@ -174,24 +174,32 @@ TEST_F(HwConfigTest, AbsentKeysKeepTheirDefaults) {
     EXPECT_STREQ(g_settings.label_approved, "APPROVED");
 }
 
+// A key whose value never came is dropped. A key without "=" gets the error
+// box naming its line wherever it stands and is not read; the program goes
+// on.
 TEST_F(HwConfigTest, EqualsSignRules) {
-    // Without "=" in the middle: lost silently. A key whose value never came
-    // is dropped.
-    read("p01 2\r\np02 = \r\np03 = 3\r\n");
-    EXPECT_EQ(g_settings.hw_config[1], 0);
-    EXPECT_EQ(g_settings.hw_config[2], 0);
-    EXPECT_EQ(g_settings.hw_config[3], 3);
-
-    // At the end: the fatal box; closed without ending, the key still counts.
-    put("Z950-HW.CFG", "p00 = 1\r\np04 2\r\n");
-    BoxScript script;
-    script.answer(BoxAnswer::Cancel);
-    read_hw_config_file(home);
-    ASSERT_EQ(script.shown().size(), 1u);
-    EXPECT_EQ(script.shown()[0].kind, BoxKind::FatalError);
-    EXPECT_EQ(script.shown()[0].text,
-              "ERROR: Missing '=' in z950-hw-config-file ??\nZ950-HW.CFG, line 2: p04 2");
-    EXPECT_EQ(g_settings.hw_config[4], 2);
+    const struct {
+        std::string text;
+        int line;
+    } cases[] = {{"p01 2\r\np02 = \r\np03 = 3\r\n", 1}, {"p02 = \r\np03 = 3\r\np01 2\r\n", 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        reset_all_state();
+        g_app.instrument_serial = 210001;
+        put("Z950-HW.CFG", c.text);
+        BoxScript script;
+        read_hw_config_file(home);
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.shown()[0].kind, BoxKind::Error);
+        EXPECT_EQ(script.shown()[0].text,
+                  "ERROR: Missing '=' in z950-hw-config-file ??\nZ950-HW.CFG, line " +
+                      std::to_string(c.line) +
+                      ": p01 2\nThe line is not read and is left out when the file is written "
+                      "again.");
+        EXPECT_EQ(g_settings.hw_config[1], 0);
+        EXPECT_EQ(g_settings.hw_config[2], 0);
+        EXPECT_EQ(g_settings.hw_config[3], 3);
+    }
 }
 
 TEST_F(HwConfigTest, LastKeyIsProcessedAgainWithTheValueHeld) {

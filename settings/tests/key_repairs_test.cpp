@@ -152,8 +152,6 @@ TEST_F(ReadRepairs, EveryValueTheFileGivesIsNamedUnlessTheWriterPutsItBack) {
         // The last key takes the word held at the end.
         {"Z950-SW.CFG", "p00 = ON\r\np13 = OFF trailing", "p13 OFF trailing is read as trailing"},
         {"Z9_0001.cfg", "p00 = 1.1 x", "p00 1.1 x is read as 1.100"},
-        {"Z950-HW.CFG", "p05 2\r\np06 = 1", "p05 2 is read as 0"},
-        {"Z950-SW.CFG", "p00 ON\r\np01 = ON", "p00 ON is read as \"\""},
         {"Z950-HW.CFG", "p26 = " + zeros + "7", ""},
         {"Z950-SW.CFG", "p63 = " + zeros + "20.5", ""},
         {"Z9_0001.cfg", "p00 = " + zeros + "1.2", ""},
@@ -292,9 +290,9 @@ TEST_F(ReadRepairs, TheShippedFilesNameNothing) {
 
 namespace {
 
-// The settings files as editors leave them: a byte-order mark, "k=v", a
-// last key without its "=", CR alone ending the lines, keys the program does
-// not use. Every value is read as the file gives it or named, each line and
+// The settings files as editors leave them: a byte-order mark, "k=v", keys
+// without their "=", CR alone ending the lines, keys the program does not
+// use. Every value is read as the file gives it or named, each line and
 // box says what the file holds and where.
 TEST_F(ReadRepairs, FilesAsEditorsLeaveThemAreReadOrNamedAsTheyStand) {
     const std::string bom = "\xEF\xBB\xBF";
@@ -347,15 +345,30 @@ TEST_F(ReadRepairs, FilesAsEditorsLeaveThemAreReadOrNamedAsTheyStand) {
          {},
          "",
          [] { return g_settings.calibration_gain == 1.2 && g_settings.output_cal[0] == 0.8; }},
-        // A last key without "=": the box names the file, the line and its text.
+        // A key without "=", in the middle or last: the box names the file,
+        // each line and its text, and the reader takes nothing from them.
         {"Z950-SW.CFG",
-         "p00 = ON\r\np87 1\r\n",
+         "p00 = ON\r\np87 = 3\r\np87 1\r\n",
          {},
-         "-glo 1, ERROR: Missing '=' in sw-config-file ??\nZ950-SW.CFG, line 2: p87 1"},
+         "-glo 1, ERROR: Missing '=' in sw-config-file ??\nZ950-SW.CFG, line 3: p87 1\nThe line "
+         "is not read and is left out when the file is written again.",
+         [] { return g_settings.noise_repeat_count == 2; }},
+        {"Z950-HW.CFG",
+         "p04 2\r\np00 = 1\r\np05 3\r\n",
+         {},
+         "ERROR: Missing '=' in z950-hw-config-file ??\nZ950-HW.CFG, line 1: p04 2\nZ950-HW.CFG, "
+         "line 3: p05 3\nThese lines are not read and are left out when the file is written "
+         "again.",
+         [] {
+             return g_settings.hw_config[0] == 1 && g_settings.hw_config[4] == 0 &&
+                    g_settings.hw_config[5] == 0;
+         }},
+        // An "=" against the last key is named as one in the middle is.
         {"Z950-HW.CFG",
          "p00 = 1\r\n\r\np47=1\r\n",
-         {},
-         "ERROR: Missing '=' in z950-hw-config-file ??\nZ950-HW.CFG, line 3: p47=1"},
+         {"p47=1 is read as 0"},
+         "",
+         [] { return g_settings.hw_config[31] == 0; }},
         {"Z9_0001.cfg",
          cal("p00 = 1.000\r\np01 : 1.100\r\n"),
          {},

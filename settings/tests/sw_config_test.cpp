@@ -368,10 +368,9 @@ TEST_F(SwConfigTest, IgnoredKeysChangeNothingAndAreNotWritten) {
 }
 
 TEST_F(SwConfigTest, WordAssemblyOfKeysEqualsSignsAndValues) {
-    // A key without "=" in the middle is skipped; "=x" counts as "=" alone;
-    // keys may repeat (the last wins) and the rest of a key word is ignored.
-    read("p00 ON\np01 =x OFF\np04 = KEY\np04 = EXT\np07xyz = ON junk\n\n  p08\t=\tON");
-    EXPECT_EQ(field(0), "");
+    // "=x" counts as "=" alone; keys may repeat (the last wins) and the rest
+    // of a key word is ignored.
+    read("p01 =x OFF\np04 = KEY\np04 = EXT\np07xyz = ON junk\n\n  p08\t=\tON");
     EXPECT_EQ(field(1), "OFF");
     EXPECT_EQ(field(4), "EXT");
     EXPECT_EQ(field(7), "ON ");
@@ -386,17 +385,38 @@ TEST_F(SwConfigTest, LastKeyIsAppliedAgainWithTheValueHeldAtTheEnd) {
     EXPECT_EQ(field(1), "");
 }
 
-TEST_F(SwConfigTest, LastKeyWithoutEqualsIsFatal) {
-    put("Z950-SW.CFG", "p00 = ON\r\np01 OFF\r\n");
-    BoxScript script;
-    script.answer(BoxAnswer::Ok);
-    read_sw_config(home);
-    ASSERT_EQ(script.shown().size(), 1u);
-    EXPECT_EQ(script.shown()[0].kind, BoxKind::FatalError);
-    EXPECT_EQ(script.shown()[0].text,
-              "-glo 1, ERROR: Missing '=' in sw-config-file ??\nZ950-SW.CFG, line 2: p01 OFF");
-    EXPECT_EQ(BoxScript::fatal_exit_code(), 1);
-    EXPECT_EQ(field(1), "");
+// A key without "=" gets the error box naming its line wherever it stands,
+// and is not read: the program goes on, and the next write leaves the line
+// out (the key as the program holds it instead).
+TEST_F(SwConfigTest, AKeyWithoutEqualsIsNamedAndNotReadWhereverItStands) {
+    const struct {
+        const char* where;
+        std::string text;
+        int line;
+    } cases[] = {
+        {"in the middle", "p00 = ON\r\np01 OFF\r\np04 = EXT\r\n", 2},
+        {"last", "p00 = ON\r\np04 = EXT\r\np01 OFF\r\n", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        reset_all_state();
+        field(1, "ON ");
+        put("Z950-SW.CFG", c.text);
+        BoxScript script;
+        read_sw_config(home);
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.shown()[0].kind, BoxKind::Error);
+        EXPECT_EQ(script.shown()[0].text,
+                  "-glo 1, ERROR: Missing '=' in sw-config-file ??\nZ950-SW.CFG, line " +
+                      std::to_string(c.line) +
+                      ": p01 OFF\nThe line is not read and is left out when the file is "
+                      "written again.");
+        EXPECT_EQ(field(0), "ON ");
+        EXPECT_EQ(field(1), "ON ");
+        EXPECT_EQ(field(4), "EXT");
+        write();
+        EXPECT_EQ(written_line(1), "ON ");
+    }
 }
 
 TEST_F(SwConfigTest, MissingFileIsFatal) {

@@ -440,7 +440,12 @@ TEST_F(GeneralFields, AutoSaveBoxesAndPaths) {
                  {"D:x", "D:"},
                  {"1", ""},
                  {"D:\\A1", "D:\\A1"},
-                 {"D:\\  ", "D:\\ "}};
+                 {"D:\\  ", "D:\\ "},
+                 // What a folder name may hold stays, dots too: the rule
+                 // judges ".." when the edit is left.
+                 {"D:\\V7.OLD\\", "D:\\V7.OLD\\"},
+                 {"D:\\..\\ESCA-2", "D:\\..\\ESCA-2"},
+                 {"D:\\A*B?C", "D:\\ABC"}};
     for (const Case& c : cases) {
         controls.set_text(kResultPath, "");
         handle_setup_event(g_typedb.loaded, controls, host, kResultPath, EditEvent::Changed);

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
+#include "platform/sys/files.h"
+#include "platform/sys/temp_dir.h"
 #include "utility/select_rules.h"
 
 namespace {
@@ -31,10 +35,22 @@ TEST(SelectRules, ACountOutsideOneTo512000Is512000) {
     for (const Case& c : cases) EXPECT_EQ(select_count_value(c.text), c.count) << c.text;
 }
 
+// The data folder is proposed where the folder rule takes it.
 TEST(SelectRules, TheProposedFileLiesInADataFolderWithADrive) {
-    EXPECT_EQ(default_stat_file_name("C:\\V7\\DATA\\"), "C:\\V7\\DATA\\v7m_stat.dat");
-    EXPECT_EQ(default_stat_file_name("DATA\\"), "v7m_stat.dat");
-    EXPECT_EQ(default_stat_file_name(""), "v7m_stat.dat");
+    sys::TempDir dir;
+    dir.make_station();
+    ASSERT_TRUE(sys::make_dirs("C:\\V7\\DATA"));
+    const std::pair<const char*, const char*> cases[] = {
+        {"C:\\V7\\DATA\\", "C:\\V7\\DATA\\v7m_stat.dat"},
+        {"c:", "c:\\v7m_stat.dat"},
+        {"DATA\\", "v7m_stat.dat"},
+        {"", "v7m_stat.dat"},
+        {"\\\\srv\\DATA\\", "v7m_stat.dat"},
+        {"C:\\..\\DATA\\", "v7m_stat.dat"},
+        {"Q:\\DATA\\", "v7m_stat.dat"},
+    };
+    for (const auto& [folder, proposed] : cases)
+        EXPECT_EQ(default_stat_file_name(folder), proposed) << folder;
 }
 
 TEST(SelectRules, ATypeNameIsPaddedWithBlanksToTwelve) {

@@ -488,6 +488,8 @@ Settings read_settings_file(std::vector<std::string>* problems) {
 
 bool write_settings_file(const Settings& s) {
     const std::string path = (sys::station_dir() / kSettingsFile).string();
+    // A file the user made read-only stays as it is.
+    if (sys::read_only_file(path)) return false;
     return sys::replace_whole(path, path + "~", format_settings(s), "w") == sys::WholeWrite::done;
 }
 

@@ -154,6 +154,7 @@ std::string format_settings(const Settings& s);
 inline constexpr const char* kSettingsFile = "simulator.txt";
 // Reads it; the defaults when it is missing.
 Settings read_settings_file(std::vector<std::string>* problems = nullptr);
+// False when it cannot be written, or the user made it read-only.
 bool write_settings_file(const Settings& s);
 
 // Index 0..2 of a rate 48000, 96000, 192000 in per-rate tables; -1 otherwise.

@@ -104,9 +104,6 @@ TEST_F(SysTest, WindowsFormOfNativePaths) {
         const std::string expected = *c.windows ? c.windows : c.native.string();
         EXPECT_EQ(sys::to_windows(c.native), expected) << c.native;
     }
-    for (const char* p : {"C:\\V7", "c:/x", "D:\\"}) EXPECT_TRUE(sys::is_program_path(p)) << p;
-    for (const char* p : {"C:", "V7\\A", "/usr", "1:\\x", "\\V7"})
-        EXPECT_FALSE(sys::is_program_path(p)) << p;
 }
 
 TEST(SysJoin, OneBackslashBetweenFolderAndName) {
@@ -219,6 +216,34 @@ TEST_F(SysTest, RenameNeverReplacesButReplaceDoes) {
     EXPECT_NE(sys::remove_file("A"), 0);
     EXPECT_EQ(sys::remove_file("b"), 0);
     EXPECT_FALSE(sys::file_exists("B"));
+}
+
+// A rewrite leaves the permissions the user gave the file; the mode, not a
+// trial open (which a privileged user's passes), says a file is read-only.
+TEST_F(SysTest, AWholeRewriteKeepsTheFilesModeAndTheModeSaysReadOnly) {
+    const fs::path native = dir.path() / "Z950-SW.CFG";
+    for (const fs::perms mode : {fs::perms(0600), fs::perms(0640), fs::perms(0664)}) {
+        ASSERT_TRUE(sys::write_all("Z950-SW.CFG", "old"));
+        fs::permissions(native, mode);
+        EXPECT_FALSE(sys::read_only_file("Z950-SW.CFG"));
+        ASSERT_EQ(sys::replace_whole("Z950-SW.CFG", "Z950-SW.CFG~", "new\n", "w"),
+                  sys::WholeWrite::done);
+        EXPECT_EQ(bytes_of(native), "new\r\n");
+        EXPECT_EQ(fs::status(native).permissions() & fs::perms::all, mode);
+    }
+    // A work file renamed over it, as the tables' and the jobs' rewrites do.
+    ASSERT_TRUE(sys::write_all("WORK.$$$", "work"));
+    ASSERT_EQ(sys::replace_file("WORK.$$$", "Z950-SW.CFG"), 0);
+    EXPECT_EQ(bytes_of(native), "work");
+    EXPECT_EQ(fs::status(native).permissions() & fs::perms::all, fs::perms(0664));
+    for (const fs::perms mode : {fs::perms(0444), fs::perms(0400), fs::perms(0)}) {
+        fs::permissions(native, mode);
+        EXPECT_TRUE(sys::read_only_file("Z950-SW.CFG")) << std::oct << int(mode);
+    }
+    fs::permissions(native, fs::perms(0644));
+    EXPECT_FALSE(sys::read_only_file("MISSING.CFG"));
+    ASSERT_TRUE(sys::make_dir("SUB"));
+    EXPECT_FALSE(sys::read_only_file("SUB"));
 }
 
 TEST_F(SysTest, OneFileByIdentityWhateverItsName) {

@@ -196,10 +196,16 @@ TEST_F(FileDialogTest, OpensWhereTheCallerOrTheLastChoicePoints) {
          "C:\\V7\\DATA", ""},
         {"browser: without a backslash", M::Folder, "C:\\V7", "", nullptr, "C:\\V7", ""},
         {"browser: an empty field", M::Folder, "", "D:\\SETS", nullptr, "D:\\SETS", ""},
+        // A folder the rule refuses is passed over, though C:\srv\s exists.
+        {"browser: a network folder", M::Folder, "\\\\srv\\s\\", "D:\\SETS", nullptr, "D:\\SETS",
+         ""},
+        {"a host folder", M::Save, "/srv/s/V7DAT.txt", "D:\\SETS", nullptr, "D:\\SETS",
+         "V7DAT.txt"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         dir.make_station();
+        ASSERT_TRUE(sys::make_dirs("C:\\srv\\s"));
         if (c.current) {
             ASSERT_TRUE(sys::set_current_dir(c.current));
         }
@@ -229,7 +235,7 @@ TEST_F(FileDialogTest, AChoiceIsWhereTheNextDialogOpens) {
         const char* next;  // what the next dialog gives for a bare name
     } cases[] = {
         {M::Open, "B.DAT", "C:\\V7\\DATA\\B.DAT", "C:\\V7\\DATA\\V7DAT.txt"},
-        {M::Save, "\\NEW.TXT", "C:\\NEW.TXT", "C:\\V7DAT.txt"},
+        {M::Save, "C:\\NEW.TXT", "C:\\NEW.TXT", "C:\\V7DAT.txt"},
         {M::Folder, "..", "C:\\V7", "C:\\V7\\V7DAT.txt"},
     };
     std::string last = "D:\\SETS";
@@ -249,16 +255,24 @@ TEST_F(FileDialogTest, AChoiceIsWhereTheNextDialogOpens) {
 }
 
 // What an operator types is taken from the folder shown (C:\V7\DATA): a
-// name, a path up or from the root, another drive; a host path is no way
-// out of the drives. A folder opens, a pattern filters, and what cannot be
-// chosen gets a box that names it and says why; the dialog stays open. A
-// letter the station's names cannot hold would turn into a wildcard: the
-// box names it.
+// name, a path up, another drive's path. A path the folder rule refuses (no
+// drive, a host or network folder, one leading outside the drive folders)
+// is never read as a folder of C:, even where one of that name lies there.
+// A folder opens, a pattern filters, and what cannot be chosen gets a box
+// that names it and says why; the dialog stays open. A letter the station's
+// names cannot hold would turn into a wildcard: the box names it.
 TEST_F(FileDialogTest, TypedNamesAreTakenFromTheFolderShown) {
     using M = FileDialog::Mode;
     const std::string host = (dir.path() / "drives/c/V7/OLD.TXT").string();
-    std::string host_on_c = host;
-    std::replace(host_on_c.begin(), host_on_c.end(), '/', '\\');
+    // Folders where a path without a drive would lead if it were taken on C:.
+    ASSERT_TRUE(sys::make_dirs("C:" + host.substr(0, host.rfind('/'))));
+    ASSERT_TRUE(sys::write_all("C:" + host, "x"));
+    ASSERT_TRUE(sys::make_dirs("C:\\srv\\s"));
+    ASSERT_TRUE(sys::make_dirs("C:\\ESCA"));
+    const std::string check = ".\nCheck the path and try again.";
+    const std::string no_drive = "\nThe path names no drive" + check;
+    const std::string network = "\nThe path is a network folder, not one on a drive" + check;
+    const std::string outside = "\nThe path leads outside the drive folders" + check;
     const std::string unheld =
         "\nThe file name is not valid.\nThe station's file names cannot hold the character ";
     const std::string too_long_name =
@@ -275,19 +289,32 @@ TEST_F(FileDialogTest, TypedNamesAreTakenFromTheFolderShown) {
         {M::Open, "B.DAT", "C:\\V7\\DATA\\B.DAT", nullptr, ""},
         {M::Open, "b.dat", "C:\\V7\\DATA\\B.DAT", nullptr, ""},
         {M::Open, "..\\OLD.TXT", "C:\\V7\\OLD.TXT", nullptr, ""},
-        {M::Open, "\\V7\\OLD.TXT", "C:\\V7\\OLD.TXT", nullptr, ""},
-        {M::Open, "..\\..\\..\\..\\V7\\OLD.TXT", "C:\\V7\\OLD.TXT", nullptr, ""},
+        {M::Open, "C:\\V7\\DATA\\..\\OLD.TXT", "", "C:\\V7\\DATA",
+         "C:\\V7\\DATA\\..\\OLD.TXT" + outside},
+        {M::Open, "..\\..\\..\\..\\V7\\OLD.TXT", "", "C:\\V7\\DATA",
+         "..\\..\\..\\..\\V7\\OLD.TXT" + outside},
+        {M::Folder, "..\\..\\..", "", "C:\\V7\\DATA", "..\\..\\.." + outside},
+        {M::Folder, "C:\\..\\..\\..\\ESCA", "", "C:\\V7\\DATA", "C:\\..\\..\\..\\ESCA" + outside},
+        // A path without a drive is none of the station's, even where a
+        // folder of that name lies on C:.
+        {M::Open, "\\V7\\OLD.TXT", "", "C:\\V7\\DATA", "\\V7\\OLD.TXT" + no_drive},
+        {M::Save, "\\\\srv\\s\\NEW.TXT", "", "C:\\V7\\DATA", "\\\\srv\\s\\NEW.TXT" + network},
+        {M::Save, "/srv/s/NEW.TXT", "", "C:\\V7\\DATA", "/srv/s/NEW.TXT" + no_drive},
+        {M::Folder, "\\\\srv\\s\\", "", "C:\\V7\\DATA", "\\\\srv\\s\\" + network},
+        {M::Folder, "/srv/s", "", "C:\\V7\\DATA", "/srv/s" + no_drive},
+        {M::Folder, "C:ESCA", "", "C:\\V7\\DATA",
+         "C:ESCA\nThe path does not begin at the root of drive C:.\nCheck the path and try again."},
         {M::Open, "d:\\sets\\S.DBS", "D:\\SETS\\S.DBS", nullptr, ""},
         {M::Open, "..", "", "C:\\V7", ""},
         {M::Open, "D:", "", "D:\\", ""},
         {M::Open, "..\\*.TXT", "", "C:\\V7", ""},
         {M::Open, "MISSING.DAT", "", "C:\\V7\\DATA",
          "C:\\V7\\DATA\\MISSING.DAT\nFile not found.\nCheck the file name and try again."},
-        {M::Open, host, "", "C:\\V7\\DATA",
-         "C:" + host_on_c + "\nPath does not exist.\nCheck the path and try again."},
+        {M::Open, host, "", "C:\\V7\\DATA", host + no_drive},
         {M::Open, "A|B.DAT", "", "C:\\V7\\DATA", "A|B.DAT\nThe file name is not valid."},
         {M::Open, "Q:\\X.DAT", "", "C:\\V7\\DATA",
-         "Q:\\X.DAT\nThe drive Q: does not exist.\nCheck the path and try again."},
+         "Q:\\X.DAT\nThe path is on drive Q:, which is not mapped.\nCheck the path and try "
+         "again."},
         {M::Open, "Łódź.dat", "", "C:\\V7\\DATA", "Łódź.dat" + unheld + "\"Ł\"."},
         {M::Save, "NEW.TXT", "C:\\V7\\DATA\\NEW.TXT", nullptr, ""},
         {M::Save, "Größe.txt",
@@ -302,7 +329,7 @@ TEST_F(FileDialogTest, TypedNamesAreTakenFromTheFolderShown) {
          "C:\\V7\\DATA\\" + std::string(300, 'N') + too_long_name},
         {M::Save, std::string(250, 'N'), "", "C:\\V7\\DATA",
          "C:\\V7\\DATA\\" + std::string(250, 'N') + too_long_path},
-        {M::Save, "\\" + std::string(255, 'N'), "C:\\" + std::string(255, 'N'), nullptr, ""},
+        {M::Save, "C:\\" + std::string(255, 'N'), "C:\\" + std::string(255, 'N'), nullptr, ""},
         {M::Open, std::string(300, 'N'), "", "C:\\V7\\DATA",
          "C:\\V7\\DATA\\" + std::string(300, 'N') + too_long_name},
         {M::Folder, std::string(300, 'N'), "", "C:\\V7\\DATA",

@@ -128,6 +128,23 @@ TEST(SimSettings, FileInTheStationFolderIsWrittenWithCrLfAndReadBack) {
     EXPECT_EQ(read_settings_file(), s);
 }
 
+// A file the user made read-only is refused, not replaced by one that only
+// looks read-only again.
+TEST(SimSettings, AReadOnlyFileIsNotWritten) {
+    simtest::StationDir dir;
+    const std::filesystem::path file = dir.dir.path() / kSettingsFile;
+    std::ofstream(file) << "[system 1]\nre = 7\n";
+    std::filesystem::permissions(file, std::filesystem::perms(0444));
+    const auto before = std::filesystem::last_write_time(file);
+    Settings s;
+    s.systems[1].re = 12;
+    EXPECT_FALSE(write_settings_file(s));
+    EXPECT_EQ(sys::read_all(file.string()), "[system 1]\nre = 7\n");
+    EXPECT_EQ(std::filesystem::last_write_time(file), before);
+    EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms(0444));
+}
+
 TEST(SimSettings, ProblemsOfTheFileBecomeTheDriversErrorText) {
     simtest::StationDir dir;
     std::ofstream(dir.dir / kSettingsFile) << "[system 1]\nfs = fast\n";
