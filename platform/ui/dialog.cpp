@@ -28,6 +28,7 @@
 #include <QTreeWidget>
 #include <QWindow>
 
+#include "platform/ui/control_names.h"
 #include "platform/ui/dialog_look.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/modal.h"
@@ -87,8 +88,8 @@ class DialogWidget : public QDialog {
     Dialog* d_;
 };
 
-// The dialog follows the focus itself, with the control's label; the scroll
-// area's own following would scroll a margin further, the label out of view.
+// The dialog follows the focus itself, with the control's names; the scroll
+// area's own following would scroll a margin further, the names out of view.
 class DialogScrollArea : public QScrollArea {
   public:
     using QScrollArea::QScrollArea;
@@ -1022,19 +1023,38 @@ void Dialog::show_control(QWidget* w) {
     QWidget* content = scroll_->widget();
     QWidget* placed = c->placed();
     if (!content->isAncestorOf(placed)) return;
-    QRect r(placed->mapTo(content, QPoint(0, 0)), placed->size());
-    // With the text that names it (the static text before it in the
-    // template), where both fit the view together.
-    const auto at = std::find(order_.begin(), order_.end(), c);
-    if (at != order_.begin()) {
-        const Control* label = *(at - 1);
-        const QWidget* shown = label->placed();
-        if (label->kind == ControlKind::Static && content->isAncestorOf(shown) &&
-            shown->isVisibleTo(content)) {
-            const QRect both = r.united(QRect(shown->mapTo(content, QPoint(0, 0)), shown->size()));
-            const QSize view = scroll_->viewport()->size();
-            if (both.width() <= view.width() && both.height() <= view.height()) r = both;
-        }
+    auto in_content = [content](const QWidget* x) {
+        return QRect(x->mapTo(content, QPoint(0, 0)), x->size());
+    };
+    auto shown = [content](const QWidget* x) {
+        return content->isAncestorOf(x) && x->isVisibleTo(content);
+    };
+    // With what names it, the nearest first, as far as the view holds them
+    // together: a box in a grid tells what it is only by these.
+    std::vector<PlacedControl> laid_out;
+    laid_out.reserve(order_.size());
+    for (const Control* o : order_) {
+        const QWidget* ow = o->placed();
+        laid_out.push_back({o->kind, o->id, ow->geometry(),
+                            o->kind == ControlKind::Static && shown(ow) &&
+                                !static_cast<QLabel*>(o->widget)->text().trimmed().isEmpty()});
+    }
+    const auto at =
+        static_cast<size_t>(std::find(order_.begin(), order_.end(), c) - order_.begin());
+    const ControlNames names = control_names(laid_out, at);
+    const QSize view = scroll_->viewport()->size();
+    QRect r = in_content(placed);
+    auto add = [&](const QRect& name) {
+        const QRect both = r.united(name);
+        if (both.width() <= view.width() && both.height() <= view.height()) r = both;
+    };
+    for (int i : {names.label, names.row, names.column})
+        if (i >= 0) add(in_content(order_[i]->placed()));
+    if (names.group >= 0) {
+        const auto* g = static_cast<const QGroupBox*>(order_[names.group]->widget);
+        if (shown(g) && !shown_static_text(g->title()).isEmpty())
+            add(group_box_look(g->font(), g->title(), g->size())
+                    .title.translated(in_content(g).topLeft()));
     }
     show_in_area(scroll_, r);
 }

@@ -127,8 +127,8 @@ class Dialog : public Window {
     // included, shows its controls in a scroll area that the screen holds and
     // that follows the focus, so that every control stays within reach (a
     // large font on a small screen): it opens at its top-left, and a control
-    // that takes the focus shows with its label (the static text before it)
-    // where both fit; one that fits keeps its designed size.
+    // that takes the focus shows with its names (control_names.h) as far as
+    // they fit with it; one that fits keeps its designed size.
     // Fitted for the frame other windows showed, it is fitted again when the
     // window system draws another around it.
     // Fits the dialog to the available area `screen` with `frame` around it.
@@ -220,7 +220,7 @@ class Dialog : public Window {
     // A static text taller than the room it has scrolls in a pane of it.
     void wrap_text(Control& c, int align);
     void unwrap_text(Control& c);
-    // Scrolls until control `w` shows, with its label where both fit.
+    // Scrolls until control `w` shows, with its names as far as they fit.
     void show_control(QWidget* w);
 
     int resource_id_;

@@ -2,7 +2,9 @@
 // program shows it: controls inside the dialog and apart from each other,
 // group box content clear of frame and title, every caption and static text
 // whole in its control, the program's icon; and opened as the program opens
-// it on a 1024 x 768 screen: its frame on the screen, each push button within
+// it on a 1024 x 768 screen: its frame on the screen, Tab going round its
+// controls, each showing with what names it (its label, row and column texts
+// and group caption) as far as the view holds them, every push button within
 // reach, the designed size kept where it fits. A dialog added to a resource
 // file is checked without a line here.
 
@@ -11,6 +13,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -31,12 +34,17 @@
 #include <QStyle>
 #include <QWindow>
 
+#include "platform/ui/control_names.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/dialog_look.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/testing/driver.h"
 #include "platform/ui/testing/screens.h"
+#include "resources/hw_calibration_ids.h"
+#include "resources/settings_ids.h"
+#include "resources/setup_editor_ids.h"
+#include "resources/test_dialogs_ids.h"
 
 namespace {
 
@@ -264,9 +272,86 @@ QRect shown_part(QWidget* w, const QScrollArea* area, const QRect& screen) {
     return QRect(part->mapToGlobal(QPoint(0, 0)), part->size()) & screen;
 }
 
+// The controls of dialog `d` where they lie, for control_names().
+std::vector<PlacedControl> laid_out(Dialog& d) {
+    const DialogTemplate& templ = *resources().dialog(d.resource_id());
+    std::vector<PlacedControl> controls;
+    for (size_t i = 0; i < templ.controls.size(); ++i) {
+        const QWidget* c = d.control_at(i);
+        const auto* text = qobject_cast<const QLabel*>(c);
+        controls.push_back({templ.controls[i].kind, templ.controls[i].id, c->geometry(),
+                            templ.controls[i].kind == ControlKind::Static &&
+                                c->isVisibleTo(d.widget()) && !text->text().trimmed().isEmpty()});
+    }
+    return controls;
+}
+
+// Where control `n` of dialog `d` and what names it lie on the screen, in
+// the order the dialog shows them where not all fit: the control, its label,
+// its row and column texts, its group's caption.
+struct Part {
+    std::string what;
+    QRect at;
+};
+std::vector<Part> named_parts(Dialog& d, size_t n) {
+    const DialogTemplate& templ = *resources().dialog(d.resource_id());
+    QWidget* w = d.widget();
+    auto on_screen = [](const QWidget* c) {
+        return QRect(c->mapToGlobal(QPoint(0, 0)), c->size());
+    };
+    const ControlNames names = control_names(laid_out(d), n);
+    std::vector<Part> parts{
+        {"the focus, " + name_of(templ.controls[n]), on_screen(d.control_at(n))}};
+    const std::pair<int, const char*> texts[] = {{names.label, "its label"},
+                                                 {names.row, "its row's text"},
+                                                 {names.column, "its column's text"}};
+    for (const auto& [i, what] : texts)
+        if (i >= 0)
+            parts.push_back(
+                {std::string(what) + " " + name_of(templ.controls[i]), on_screen(d.control_at(i))});
+    if (names.group >= 0) {
+        const auto* g = static_cast<const QGroupBox*>(d.control_at(names.group));
+        if (g->isVisibleTo(w) && !shown_static_text(g->title()).isEmpty())
+            parts.push_back({"its group's caption " + name_of(templ.controls[names.group]),
+                             group_box_look(g->font(), g->title(), g->size())
+                                 .title.translated(on_screen(g).topLeft())});
+    }
+    return parts;
+}
+
+// The control of the template that has the focus (or holds the widget that
+// has it), or none.
+std::optional<size_t> focused_control(Dialog& d) {
+    const DialogTemplate& templ = *resources().dialog(d.resource_id());
+    QWidget* f = QApplication::focusWidget();
+    for (size_t i = 0; i < templ.controls.size(); ++i)
+        if (f && (d.control_at(i) == f || d.control_at(i)->isAncestorOf(f))) return i;
+    return std::nullopt;
+}
+
+// The control that has the focus in dialog `d`, open on `screen`, shows
+// whole, and so does each of its names that the view holds with it and the
+// names before.
+std::vector<std::string> focus_faults(Dialog& d, const QRect& screen) {
+    const std::optional<size_t> n = focused_control(d);
+    if (!n) return {"no control has the focus"};
+    const QRect shown = shown_part(d.widget(), d.scroll_area(), screen);
+    std::vector<std::string> faults;
+    QRect together;
+    for (const Part& p : named_parts(d, *n)) {
+        const QRect with = together.united(p.at);
+        if (!together.isNull() && (with.width() > shown.width() || with.height() > shown.height()))
+            continue;
+        together = with;
+        if (!shown.contains(p.at))
+            faults.push_back(p.what + " (" + rect_text(p.at) + ") is not within what shows (" +
+                             rect_text(shown) + ")");
+    }
+    return faults;
+}
+
 // What dialog `d` shows as it opens: a dialog that scrolls starts at its
-// top-left, with the control that has the focus and its label (the text
-// before it in the template) whole in view.
+// top-left, with the control that has the focus and its names in view.
 std::vector<std::string> opening_faults(Dialog& d, const QRect& screen) {
     std::vector<std::string> faults;
     QWidget* w = d.widget();
@@ -274,25 +359,13 @@ std::vector<std::string> opening_faults(Dialog& d, const QRect& screen) {
         a && (a->horizontalScrollBar()->value() != 0 || a->verticalScrollBar()->value() != 0))
         faults.push_back("opens scrolled by " + std::to_string(a->horizontalScrollBar()->value()) +
                          "," + std::to_string(a->verticalScrollBar()->value()));
-    const QRect shown = shown_part(w, d.scroll_area(), screen);
-    const DialogTemplate& templ = *resources().dialog(d.resource_id());
-    for (size_t i = 0; i < templ.controls.size(); ++i) {
-        QWidget* c = d.control_at(i);
-        if (c != QApplication::focusWidget() && !c->isAncestorOf(QApplication::focusWidget()))
-            continue;
-        auto check = [&](const ControlTemplate& ct, QWidget* cw, const char* what) {
-            const QRect at(cw->mapToGlobal(QPoint(0, 0)), cw->size());
-            if (!shown.contains(at))
-                faults.push_back(std::string(what) + " " + name_of(ct) + " (" + rect_text(at) +
-                                 ") is not within what shows (" + rect_text(shown) + ")");
-        };
-        check(templ.controls[i], c, "the first focus,");
-        if (i > 0 && templ.controls[i - 1].kind == ControlKind::Static &&
-            d.control_at(i - 1)->isVisibleTo(w))
-            check(templ.controls[i - 1], d.control_at(i - 1), "its label,");
+    if (focused_control(d)) {
+        for (const std::string& f : focus_faults(d, screen))
+            faults.push_back("at the first focus, " + f);
         return faults;
     }
     // A note of static texts alone has nothing to take the focus.
+    const DialogTemplate& templ = *resources().dialog(d.resource_id());
     for (size_t i = 0; i < templ.controls.size(); ++i) {
         const QWidget* c = d.control_at(i);
         if (c->isVisibleTo(w) && c->isEnabled() && (c->focusPolicy() & Qt::TabFocus)) {
@@ -305,7 +378,9 @@ std::vector<std::string> opening_faults(Dialog& d, const QRect& screen) {
 }
 
 // Everything out of reach in dialog `d`, open on `screen`, and a change to
-// its `designed` size where that fits.
+// its `designed` size where that fits: Tab goes round from the first focus
+// back to it, each control it reaches showing with its names, and reaches
+// every push button that takes it; a disabled one scrolls into view.
 std::vector<std::string> reach_faults(Dialog& d, const QRect& screen, const QSize& designed) {
     std::vector<std::string> faults;
     QWidget* w = d.widget();
@@ -318,21 +393,29 @@ std::vector<std::string> reach_faults(Dialog& d, const QRect& screen, const QSiz
         faults.push_back("fits but is " + rect_text(w->geometry()) +
                          (d.scroll_area() ? " scrolled" : "") + ", not as designed");
     const DialogTemplate& templ = *resources().dialog(d.resource_id());
+    std::set<size_t> reached;
+    const std::optional<size_t> first = focused_control(d);
+    for (size_t k = 0; first && k <= templ.controls.size(); ++k) {
+        t::key(d, VK_TAB);
+        const std::optional<size_t> n = focused_control(d);
+        if (!n) {
+            faults.push_back("Tab leaves the controls");
+            break;
+        }
+        reached.insert(*n);
+        for (const std::string& f : focus_faults(d, screen)) faults.push_back("by Tab, " + f);
+        if (*n == *first) break;
+    }
     for (size_t i = 0; i < templ.controls.size(); ++i) {
         auto* b = qobject_cast<QPushButton*>(d.control_at(i));
         if (!b || !b->isVisibleTo(w)) continue;
         const std::string name = "button " + std::to_string(templ.controls[i].id) + " \"" +
                                  templ.controls[i].text + "\"";
         if (b->isEnabled()) {
-            for (size_t k = 0; k <= templ.controls.size() && QApplication::focusWidget() != b; ++k)
-                t::key(d, VK_TAB);
-            if (QApplication::focusWidget() != b) {
-                faults.push_back(name + " is not reached by Tab");
-                continue;
-            }
-        } else {
-            scroll_into_view(b);
+            if (!reached.count(i)) faults.push_back(name + " is not reached by Tab");
+            continue;
         }
+        scroll_into_view(b);
         const QRect at(b->mapToGlobal(QPoint(0, 0)), b->size());
         const QRect shown = shown_part(w, d.scroll_area(), screen);
         if (!shown.contains(at))
@@ -342,7 +425,7 @@ std::vector<std::string> reach_faults(Dialog& d, const QRect& screen, const QSiz
     return faults;
 }
 
-TEST(ResourceDialogs, EveryDialogReachesItsButtonsOnA1024x768Screen) {
+TEST(ResourceDialogs, EveryDialogTabsRoundItsControlsEachWithItsNamesOnA1024x768Screen) {
     if (!t::on_screen_of(QSize(1024, 768))) return;
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     struct Shown {
@@ -379,6 +462,93 @@ TEST(ResourceDialogs, EveryDialogReachesItsButtonsOnA1024x768Screen) {
         });
         EXPECT_EQ(d.run_modal(), IDCANCEL) << name;
     }
+}
+
+// The boxes of the grids that carry no text of their own are named by their
+// row, column and group: the Hw Config's result bits in both blocks, the
+// setup editor's inputs, the sensitivity averages' limits past the value
+// the program fills in their row, the calibration's loads by their group
+// alone; a combo box by the row of its field, not of its list, and the
+// note above the fields.
+TEST(ResourceDialogs, TheBoxesOfAGridAreNamedByTheirRowColumnAndGroup) {
+    const struct {
+        int dialog, id;
+        const char *row, *column, *group;
+    } cases[] = {
+        {ids::setup::kDialog[0], ids::setup::kValid[1], "Status", "Ch B", "Input"},
+        {ids::setup::kDialog[0], ids::setup::kValid[3], "Status", "Ch D", "Input"},
+        {ids::setup::kDialog[0], ids::setup::kMux[1], "Mux", "Ch B", "Input"},
+        {ids::hw_config::kDialog[0], ids::hw_config::kBit3[0], "ChA", "Bit 3",
+         "Digital Output Formats"},
+        {ids::hw_config::kDialog[0], ids::hw_config::kBit6[10], "R-23", "Bit 6",
+         "Digital Output Formats"},
+        {ids::hw_config::kDialog[0], ids::hw_config::kBit4[11], "Res", "Bit 4",
+         "Digital Output Formats"},
+        {ids::sen_ave::kDialog[0], ids::sen_ave::kUpper[0], "# 1", "Upper", ""},
+        {ids::hw_calibration::kDialog[0], ids::hw_calibration::kLoad20, "", "", "Load = 20 ohm"},
+        {ids::psw_mgr::kDialog[0], ids::psw_mgr::kLists[1], "User ID",
+         "Pass Word Codes:  Min 4  - Max 24 Char. ", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("dialog " + std::to_string(c.dialog) + " control " + std::to_string(c.id));
+        const DialogTemplate& templ = *resources().dialog(c.dialog);
+        Dialog d(c.dialog);
+        size_t n = 0;
+        while (n < templ.controls.size() && templ.controls[n].id != c.id) ++n;
+        ASSERT_LT(n, templ.controls.size());
+        const ControlNames names = control_names(laid_out(d), n);
+        auto text = [&](int i) { return i < 0 ? std::string() : templ.controls[i].text; };
+        EXPECT_EQ(text(names.row), c.row);
+        EXPECT_EQ(text(names.column), c.column);
+        EXPECT_EQ(text(names.group), c.group);
+    }
+}
+
+// The focus check finds a box shown without the texts that name it, as a
+// dialog that follows the focus with its label alone left it, and a focus
+// out of view.
+TEST(ResourceDialogs, TheFocusCheckFindsANameOrAFocusOutOfView) {
+    resources().add_text(R"(
+DIALOG 9911 9912 9913 1500 1000 "Far grid"
+  PUSHBUTTON 1 "OK" 10 10 40 14
+  GROUPBOX -1 "Grid" 1300 400 180 80
+  LTEXT -1 "Col" 1350 420 30 8
+  LTEXT -1 "Row" 1310 440 30 8
+  CHECKBOX 2 "" 1355 440 14 10
+END
+)",
+                         "focus fixture");
+    ASSERT_TRUE(resources().errors().empty());
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    Dialog d(9911);
+    t::Driver drv;
+    drv.next([&](t::Modal&) {
+        ASSERT_TRUE(t::wait_shown(d.widget()));
+        t::key(d, VK_TAB);
+        ASSERT_EQ(d.focus_item(), 2);
+        EXPECT_EQ(focus_faults(d, screen), std::vector<std::string>{});
+        QScrollArea* area = d.scroll_area();
+        ASSERT_NE(area, nullptr);
+        auto at = [&](size_t n) { return d.control_at(n)->mapTo(area->widget(), QPoint(0, 0)); };
+        auto faults_scrolled_to = [&](int x, int y) {
+            area->horizontalScrollBar()->setValue(x);
+            area->verticalScrollBar()->setValue(y);
+            std::string all;
+            for (const std::string& f : focus_faults(d, screen)) all += f + "\n";
+            return all;
+        };
+        const std::string row_at_top = faults_scrolled_to(at(3).x(), at(4).y());
+        EXPECT_NE(row_at_top.find("its column's text control -1 \"Col\""), std::string::npos)
+            << row_at_top;
+        EXPECT_NE(row_at_top.find("its group's caption control -1 \"Grid\""), std::string::npos)
+            << row_at_top;
+        EXPECT_EQ(row_at_top.find("the focus"), std::string::npos) << row_at_top;
+        EXPECT_EQ(row_at_top.find("its row's text"), std::string::npos) << row_at_top;
+        const std::string away = faults_scrolled_to(0, 0);
+        EXPECT_NE(away.find("the focus, control 2"), std::string::npos) << away;
+        t::key(d, VK_ESCAPE);
+    });
+    EXPECT_EQ(d.run_modal(), IDCANCEL);
 }
 
 }  // namespace

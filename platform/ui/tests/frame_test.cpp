@@ -188,9 +188,21 @@ TEST_F(FrameTest, ADialogOpensAtOnePlaceOnItsOwner) {
     EXPECT_EQ(seen.back().center(), QGuiApplication::primaryScreen()->availableGeometry().center());
 }
 
+// The size a window has as it first shows.
+class FirstShow : public QObject {
+  public:
+    QSize size;
+
+  protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Show && size.isEmpty()) size = static_cast<QWidget*>(o)->size();
+        return false;
+    }
+};
+
 // Taller than the screen, as the large font's dialogs are on a short one:
 // it scrolls within the screen, its frame and title bar on it, run modally
-// or created modeless and shown later.
+// or created modeless and shown later, from its first showing on.
 TEST_F(FrameTest, ADialogTallerThanTheScreenScrollsWithinIt) {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     auto within = [&](Dialog& d) {
@@ -215,14 +227,18 @@ TEST_F(FrameTest, ADialogTallerThanTheScreenScrollsWithinIt) {
         SCOPED_TRACE("modeless");
         Dialog d(9113, frame.get());
         ASSERT_TRUE(d.create_modeless());
+        FirstShow first;
+        d.widget()->installEventFilter(&first);
         d.show();
         within(d);
+        EXPECT_LE(first.size.height(), screen.height()) << "as it first showed";
     }
 }
 
 // A dialog larger than the screen opens at its top-left, its first field and
 // that field's label in view, run modally or created modeless (fitted before
-// it first shows); Tab and Shift+Tab bring each field into view with its
+// it first shows), and so again when it opens once more after its view was
+// scrolled away; Tab and Shift+Tab bring each field into view with its
 // label, coming from below, from the right or from the left.
 TEST_F(FrameTest, ADialogThatScrollsOpensAtItsStartAndShowsEachFieldWithItsLabel) {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
@@ -238,13 +254,18 @@ TEST_F(FrameTest, ADialogThatScrollsOpensAtItsStartAndShowsEachFieldWithItsLabel
             if (templ.controls[i].id == id) return open->control_at(i - 1);
         return static_cast<QWidget*>(nullptr);
     };
-    auto at_start = [&] {
+    // Shown again, the window system need not give it the keys at once:
+    // the control that takes them when it does is in view.
+    auto at_start = [&](bool has_keys = true) {
         ASSERT_TRUE(t::wait_shown(open->widget()));
         QScrollArea* area = open->scroll_area();
         ASSERT_NE(area, nullptr);
         EXPECT_EQ(area->horizontalScrollBar()->value(), 0);
         EXPECT_EQ(area->verticalScrollBar()->value(), 0);
-        EXPECT_EQ(open->focus_item(), 10);
+        if (has_keys)
+            EXPECT_EQ(open->focus_item(), 10);
+        else
+            EXPECT_EQ(open->widget()->focusWidget(), open->control(10));
         EXPECT_TRUE(shows(open->control(10)));
         EXPECT_TRUE(shows(label_of(10)));
     };
@@ -262,6 +283,13 @@ TEST_F(FrameTest, ADialogThatScrollsOpensAtItsStartAndShowsEachFieldWithItsLabel
             }
         }
     };
+    // The bars to their ends, the focus staying on the first field.
+    auto scroll_away = [&] {
+        QScrollArea* area = open->scroll_area();
+        area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->maximum());
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        ASSERT_FALSE(shows(open->control(10)));
+    };
     {
         SCOPED_TRACE("modal");
         Dialog d(9116, frame.get());
@@ -269,10 +297,17 @@ TEST_F(FrameTest, ADialogThatScrollsOpensAtItsStartAndShowsEachFieldWithItsLabel
         ASSERT_GT(d.widget()->width(), screen.width());
         t::Driver drv;
         drv.next([&](t::Modal& m) {
-            at_start();
-            walk();
-            m.click(IDOK);
-        });
+               at_start();
+               walk();
+               scroll_away();
+               t::key(*open, VK_RETURN);
+           })
+            .next([&](t::Modal& m) {
+                SCOPED_TRACE("opened again");
+                at_start();
+                m.click(IDOK);
+            });
+        EXPECT_EQ(d.run_modal(), IDOK);
         EXPECT_EQ(d.run_modal(), IDOK);
     }
     {
@@ -286,6 +321,11 @@ TEST_F(FrameTest, ADialogThatScrollsOpensAtItsStartAndShowsEachFieldWithItsLabel
         d.show();
         at_start();
         walk();
+        scroll_away();
+        d.widget()->close();
+        d.show();
+        SCOPED_TRACE("shown again");
+        at_start(false);
     }
 }
 
