@@ -17,7 +17,7 @@ TEST(LinkTable, EntryLeftOutIsSeenAndEndsATestProgramInEveryBuild) {
     Table t;
     EXPECT_FALSE(link_installed(t.twice));
     EXPECT_FALSE(link_installed(t.notify));
-    EXPECT_DEATH(t.twice(2), "link entry not installed: .*int; A = \\{int\\}");
+    EXPECT_DEATH(t.twice(2), "link entry not installed: .*R = int.*A = .int");
     EXPECT_DEATH(t.notify(), "link entry not installed");
 
     t.twice = [](int x) { return 2 * x; };
