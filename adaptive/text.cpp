@@ -12,6 +12,7 @@
 #include "adaptive/state.h"
 #include "adaptive/tables.h"
 #include "platform/sys/files.h"
+#include "platform/sys/text_lines.h"
 #include "typedb/typedb_state.h"
 
 namespace {
@@ -56,23 +57,18 @@ struct Line {
     std::vector<std::string_view> fields;
 };
 
-// A line without its line end.
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.remove_suffix(1);
-    return s;
-}
-
 // ';' when one stands among the first 40 characters of a line, else ','.
 char delimiter(std::string_view s) {
     return s.substr(0, 40).find(';') != std::string_view::npos ? ';' : ',';
 }
 
+// The line at `at` (a section's last line ends at the section's end).
 Line split_line(std::string_view text, std::size_t at, std::size_t end) {
     Line line;
-    line.begin = at;
-    std::size_t stop = text.find('\n', at);
-    line.end = stop == std::string_view::npos || stop >= end ? end : stop + 1;
-    const std::string_view s = trimmed(text.substr(at, line.end - at));
+    const std::optional<sys::TextLine> read = sys::line_at(text.substr(0, end), at);
+    line.begin = read ? read->begin : at;
+    line.end = read ? read->next : end;
+    const std::string_view s = read ? read->text : std::string_view();
     const char d = delimiter(s);
     std::size_t from = 0;
     while (true) {
@@ -159,8 +155,7 @@ struct SectionLines {
 
     int number(std::size_t at) const {
         return section.first_line +
-               static_cast<int>(std::count(text.begin() + static_cast<long>(section.begin),
-                                           text.begin() + static_cast<long>(at), '\n'));
+               sys::count_line_ends(text.substr(section.begin, at - section.begin));
     }
 };
 
@@ -302,18 +297,15 @@ AiTextFile::AiTextFile(const std::string& path) {
     // first section is its own.
     Section* open = nullptr;
     int number = 1;
-    for (std::size_t at = 0; at < text.size(); ++number) {
-        const std::size_t nl = text.find('\n', at);
-        const std::size_t end = nl == std::string_view::npos ? text.size() : nl + 1;
-        const std::string_view s = trimmed(text.substr(at, end - at));
+    for (auto line = sys::line_at(text, 0); line; line = sys::line_at(text, line->next), ++number) {
+        const std::string_view s = line->text;
         if (contains(search_label(s.substr(0, s.find(delimiter(s)))), "type")) {
-            if (open) open->end = at;
+            if (open) open->end = line->begin;
             const auto [it, added] =
-                sections_.try_emplace(section_type(split_line(text, at, text.size())),
-                                      Section{end, text.size(), number + 1});
+                sections_.try_emplace(section_type(split_line(text, line->begin, text.size())),
+                                      Section{line->next, text.size(), number + 1});
             open = added ? &it->second : nullptr;
         }
-        at = end;
     }
 }
 

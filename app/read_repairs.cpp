@@ -30,7 +30,7 @@ std::string_view last_line_about(std::string_view log, std::string_view subject)
         const std::size_t found = log.rfind(subject, at - 1);
         if (found == std::string_view::npos) break;
         const std::size_t after = found + subject.size();
-        const bool line_start = found == 0 || log[found - 1] == '\n';
+        const bool line_start = found == 0 || log[found - 1] == '\n' || log[found - 1] == '\r';
         if (line_start && (after == log.size() || !is_digit(log[after]))) {
             const std::size_t end = log.find_first_of("\r\n", found);
             return log.substr(found, end == std::string_view::npos ? end : end - found);

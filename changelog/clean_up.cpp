@@ -13,6 +13,7 @@
 #include "changelog/log_index.h"
 #include "changelog/stamp.h"
 #include "platform/sys/files.h"
+#include "platform/sys/text_lines.h"
 #include "typedb/type_change.h"
 
 namespace changelog {
@@ -79,14 +80,8 @@ bool repair_change_log(std::string_view home) {
     // What follows the last whole entry: blank lines and earlier notes stay.
     std::string_view tail = std::string_view(*bytes).substr(end);
     bool unfinished = false;
-    for (std::size_t at = 0; at < tail.size();) {
-        std::size_t lf = tail.find('\n', at);
-        if (lf == std::string_view::npos) lf = tail.size();
-        std::string_view line = tail.substr(at, lf - at);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    for (const std::string_view line : sys::text_lines(tail))
         if (!line.empty() && line.substr(0, kRepairNote.size()) != kRepairNote) unfinished = true;
-        at = lf + 1;
-    }
     if (!unfinished) return true;
     std::string repaired = bytes->substr(0, end);
     repaired += std::string(kRepairNote) + "\r\n";

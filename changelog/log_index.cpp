@@ -7,6 +7,7 @@
 #include "app/change_log_file.h"
 #include "platform/sys/bytes.h"
 #include "platform/sys/files.h"
+#include "platform/sys/text_lines.h"
 
 namespace changelog {
 
@@ -17,19 +18,8 @@ constexpr std::string_view kTypeLine = "Type: ";
 constexpr std::string_view kGlobalLine = "Global changes made by: ";
 constexpr std::string_view kBackupLine = "Backup setup made in LOG path    as:";
 
-struct Line {
-    std::string_view text;  // without its line end
-    std::size_t start = 0;
-    std::size_t next = 0;  // after its line end
-};
-
-std::optional<Line> next_line(std::string_view bytes, std::size_t at) {
-    if (at >= bytes.size()) return std::nullopt;
-    std::size_t lf = bytes.find('\n', at);
-    const std::size_t next = lf == std::string_view::npos ? bytes.size() : lf + 1;
-    std::size_t end = lf == std::string_view::npos ? bytes.size() : lf;
-    if (end > at && bytes[end - 1] == '\r') --end;
-    return Line{bytes.substr(at, end - at), at, next};
+std::optional<sys::TextLine> next_line(std::string_view bytes, std::size_t at) {
+    return sys::line_at(bytes, at);
 }
 
 bool starts(std::string_view s, std::string_view prefix) {
@@ -42,14 +32,6 @@ bool closing_line(std::string_view s) {
 
 std::string cut12(std::string_view s) {
     return std::string(s.substr(0, 12));
-}
-
-// The start of the line break in front of a line.
-std::size_t break_before(std::string_view bytes, std::size_t line_start) {
-    if (line_start >= 2 && bytes[line_start - 1] == '\n' && bytes[line_start - 2] == '\r')
-        return line_start - 2;
-    if (line_start >= 1 && bytes[line_start - 1] == '\n') return line_start - 1;
-    return line_start;
 }
 
 void put_text(char* field, std::string_view text) {
@@ -68,7 +50,7 @@ std::vector<LogEntryRef> parse_change_log(std::string_view bytes) {
             open = LogEntryRef{};
             std::string_view stamp = t.substr(kDateLine.size());
             open->stamp = cut12(stamp.substr(0, stamp.find(' ')));
-            open->offset = static_cast<std::int64_t>(break_before(bytes, line->start));
+            open->offset = static_cast<std::int64_t>(sys::line_end_before(bytes, line->begin));
             continue;
         }
         if (!open) continue;

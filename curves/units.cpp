@@ -98,8 +98,11 @@ double raw_to_display_value(const LoadedType& loaded, short channel, short value
 }
 
 double curve_value_to_unit(const LoadedType& loaded, short group, short value, short system,
-                           int step) {
+                           int step, bool bounded) {
     const int g = group, s = system, k = step;
+    const auto level = [bounded](double v, double lo, double hi) {
+        return bounded ? clamp_to(v, lo, hi) : v;
+    };
     if (g < 0 || g > 6) return 0.0;
     const TypeSetup& t = loaded.setup;
     const double v = value;
@@ -142,11 +145,11 @@ double curve_value_to_unit(const LoadedType& loaded, short group, short value, s
                           (g == GROUP_D && t.F4_GAIN[k][s] == 1 && t.filter_type[s][3] > 0);
     if (t.spl_gain[s][g] != 0 && t.spl_scale[s][g] != 1) {
         const double top = mic_top(offset, t.spl_gain[s][g], filtered);
-        return clamp_to(top - below_top, filtered ? -140 : -120, 120);
+        return level(top - below_top, filtered ? -140 : -120, 120);
     }
     if (t.spl_scale[s][g] == 1) {
         const double top = table_at(kSplTop, t.spl_range[s][g] + (filtered ? 2 : 0));
-        return clamp_to(top - below_top, filtered ? -40 : -20, 210);
+        return level(top - below_top, filtered ? -40 : -20, 210);
     }
     int gain_channel = g;
     if (g == GROUP_THD) {
@@ -156,7 +159,7 @@ double curve_value_to_unit(const LoadedType& loaded, short group, short value, s
     int column = t.channel_gain[s][gain_channel];
     if (column == 17) column = 18;  // the last range reads -50 dB
     if (filtered) column += 4;
-    return clamp_to(dbv_top(offset, column) - below_top, filtered ? -140 : -120, 40);
+    return level(dbv_top(offset, column) - below_top, filtered ? -140 : -120, 40);
 }
 
 double raw_to_db50(const LoadedType& loaded, short value, short system) {

@@ -16,8 +16,10 @@ double raw_to_display_value(const LoadedType& loaded, short channel, short value
                             short gain);
 // One point of TestGroup 0..10 as the display settings of system s and chain
 // step k show it. Groups 7..10 have converters of their own and give 0 here.
+// A level in dB is kept inside the bounds a display shows unless `bounded`
+// is false: then every point of the scale gives a value of its own.
 double curve_value_to_unit(const LoadedType& loaded, short group, short value, short system,
-                           int step);
+                           int step, bool bounded = true);
 
 // Channel C on its logarithmic scale, dBR; 0 on the linear scale.
 double raw_to_db50(const LoadedType& loaded, short value, short system);

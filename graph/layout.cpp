@@ -22,12 +22,15 @@ struct Cells {
 };
 
 // The cell grid of the plot area; 16-bit arithmetic as the layout was made.
+// The axis texts on the left (four characters from x = 1) keep clear of the
+// plot and of the frame the white scheme draws a pixel further out, by a
+// gap that grows with the font.
 Cells cell_grid(int right, int bottom) {
     const int cw = g_graph.char_width, ch = g_graph.char_height;
     Cells c{};
     c.right = std::max(right, 0);
     c.bottom = std::max(bottom, 0);
-    c.left = 4 * cw;
+    c.left = 1 + 4 * cw + 1 + std::max(2, cw / 3);
     c.top = 2 * ch;
     c.mid_x = std::max(c.left + (c.right - c.left - 2 * cw) / 2, c.left);
     c.mid_y = std::max(c.top + (c.bottom - c.top - ch) / 2, c.top);

@@ -7,6 +7,7 @@
 
 #include "app/boxes.h"
 #include "platform/sys/files.h"
+#include "platform/sys/text_lines.h"
 #include "run/run_state.h"
 #include "run/serial_numbers.h"
 #include "settings/config_text.h"
@@ -44,13 +45,7 @@ std::vector<Entry> load(std::string_view home) {
     std::vector<Entry> entries;
     const auto bytes = sys::read_all(settings::home_file(home, kSerialMemoryFile));
     if (!bytes) return entries;
-    std::size_t at = 0;
-    while (at < bytes->size()) {
-        std::size_t end = bytes->find('\n', at);
-        if (end == std::string::npos) end = bytes->size();
-        std::string_view line(bytes->data() + at, end - at);
-        if (line.ends_with('\r')) line.remove_suffix(1);
-        at = end + 1;
+    for (std::string_view line : sys::text_lines(*bytes)) {
         if (line.size() != kLineChars || line[12] != ' ' || line[14] != ' ' || line[31] != ' ')
             continue;
         const std::string_view step = line.substr(13, 1), last = line.substr(15, 16),

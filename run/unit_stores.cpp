@@ -15,6 +15,7 @@
 #include "platform/sys/date_stamp.h"
 #include "platform/sys/files.h"
 #include "platform/sys/sync_batch.h"
+#include "platform/sys/text_lines.h"
 #include "run/result_records.h"
 #include "run/run_mode.h"
 #include "run/run_snapshot.h"
@@ -139,14 +140,12 @@ struct UnitMark {
 };
 
 std::optional<UnitMark> read_unit_mark(std::string_view home) {
-    std::FILE* f = sys::open_file(settings::home_file(home, kUnitStoresFile), "r");
-    if (!f) return std::nullopt;
+    const std::optional<std::string> text =
+        sys::read_all(settings::home_file(home, kUnitStoresFile));
+    if (!text) return std::nullopt;
     UnitMark mark;
-    std::string line;
-    char buf[600];
-    while (std::fgets(buf, sizeof buf, f)) {
-        line = buf;
-        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    for (const std::string_view view : sys::text_lines(*text)) {
+        const std::string line(view);
         if (line.rfind("Type=", 0) == 0) mark.type = line.substr(5);
         if (line.rfind("Time=", 0) == 0) mark.time = line.substr(5);
         if (line.rfind("System=", 0) == 0) mark.count.system = std::atoi(line.c_str() + 7);
@@ -164,7 +163,6 @@ std::optional<UnitMark> read_unit_mark(std::string_view home) {
         mark.files.push_back(
             {result, std::strtoull(number.c_str(), nullptr, 10), line.substr(bar + 1)});
     }
-    std::fclose(f);
     return mark;
 }
 

@@ -18,6 +18,7 @@
 #include "graph/graph_state.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
+#include "platform/sys/text_lines.h"
 #include "settings/settings_state.h"
 #include "typedb/curve_buffers.h"
 #include "typedb/typedb_state.h"
@@ -558,21 +559,14 @@ bool CurveList::read_file(DialogControls& c, const std::string& path) {
         return false;
     }
     constexpr std::size_t kLongestLine = 48;
-    std::string_view text = *bytes;
-    // A byte-order mark some editors put first is no part of the first line.
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-    std::string line;
+    const std::string_view text = *bytes;
     int line_number = 0, points_read = 0;
     bool ok = true;
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        const char ch = text[at];
-        // CR LF, LF and CR alone each end a line.
-        if (ch != '\n' && ch != '\r') {
-            line += ch;
-            if (line.size() > kLongestLine) break;
-            continue;
-        }
-        if (ch == '\r' && at + 1 < text.size() && text[at + 1] == '\n') ++at;
+    // A last line without its line end holds no point.
+    for (auto read = sys::line_at(text, 0);
+         read && read->ended && read->text.size() <= kLongestLine;
+         read = sys::line_at(text, read->next)) {
+        const std::string line(read->text);
         ++line_number;
         const std::size_t first = line.find(';');
         if (first == std::string::npos) break;
@@ -600,7 +594,6 @@ bool CurveList::read_file(DialogControls& c, const std::string& path) {
         point_slope[i] = flag == 'S' || flag == 's' ? 1 : 0;
         point_value[i] = to_raw(i, x);
         ++points_read;
-        line.clear();
     }
     if (ok && points_read == 0) {
         show_error("-ecl 4, ERROR in read " + path +

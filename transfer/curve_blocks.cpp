@@ -38,8 +38,28 @@ void row(const LoadedType& loaded, std::string& o, char s, int line_ends, const 
     }
 }
 
+// A value written with the decimals that give its point back: the row's
+// own, more where one step of the row's scale (`step`, in the unit written)
+// is finer than its last decimal.
+void put_holding(std::string& o, char s, int width, int decimals, double step, double v) {
+    while (decimals < 9 && std::pow(10.0, -decimals) >= 0.9 * step) ++decimals;
+    append_format(o, "%c%*.*f", s, width, decimals, v);
+}
+
+// One step of a linear channel A, B or D in volts, or in millivolts where
+// its range writes them.
+double linear_step(const TypeSetup& t, int kind) {
+    const int gain = std::clamp<int>(t.channel_gain[0][kind], 0, 17);
+    return g_range_full_scale[gain] / 4096 * (gain > 3 ? 1000 : 1);
+}
+
+// Channel C is written on its 50-ohm (50 dB) scale.
+constexpr double kChannelCStep = 50.0 / 4096;
+
+// Unbounded: a display's bounds would give many low points one value.
 double cv(const LoadedType& loaded, int kind, int raw) {
-    return curve_value_to_unit(loaded, static_cast<short>(kind), static_cast<short>(raw), 0, 0);
+    return curve_value_to_unit(loaded, static_cast<short>(kind), static_cast<short>(raw), 0, 0,
+                               false);
 }
 
 // The value of a point of channel A, B or D (kind 0, 1, 3) in its unit.
@@ -48,10 +68,11 @@ void channel_value(LoadedType& loaded, std::string& o, char s, int kind, int raw
     const int gain = t.channel_gain[0][kind];
     const bool linear = t.lin_log[0][kind] == 1;
     if (gain > 1 && linear) {
+        const double step = linear_step(t, kind);
         if (gain > 3)
-            append_format(o, "%c%3.0f", s, 1000 * cv(loaded, kind, raw));
+            put_holding(o, s, 3, 0, step, 1000 * cv(loaded, kind, raw));
         else
-            append_format(o, "%c%4.2f", s, cv(loaded, kind, raw));
+            put_holding(o, s, 4, 2, step, cv(loaded, kind, raw));
         return;
     }
     std::int16_t* disp = kind == 1 ? &t.F2_DISP[0] : kind == 3 ? &t.F4_DISP[0] : nullptr;
@@ -96,15 +117,18 @@ void write_curve_blocks(LoadedType& loaded, std::string& o, char s, int line_len
         if (c == 2) {
             const bool linear = t.lin_log[0][2] == 1;
             const int gain = t.channel_gain[0][2];
-            const char* fu = linear && gain > 3                   ? "%c%4.0f"
-                             : linear && (gain == 2 || gain == 3) ? "%c%5.2f"
-                                                                  : "%c%4.1f";
-            const char* fl = linear && gain > 5 ? "%c%4.0f" : linear ? "%c%5.2f" : "%c%4.1f";
+            // Width and decimals of the upper and the lower row.
+            const int wu = linear && gain > 3 ? 4 : linear && (gain == 2 || gain == 3) ? 5 : 4;
+            const int du = linear && gain > 3 ? 0 : linear && (gain == 2 || gain == 3) ? 2 : 1;
+            const int wl = linear && gain > 5 ? 4 : linear ? 5 : 4;
+            const int dl = linear && gain > 5 ? 0 : linear ? 2 : 1;
             up = [=, &loaded](std::string& out, int j) {
-                append_format(out, fu, s, cv(loaded, 2, loaded.curves.upper_limit_x[at + j]));
+                put_holding(out, s, wu, du, kChannelCStep,
+                            cv(loaded, 2, loaded.curves.upper_limit_x[at + j]));
             };
             low = [=, &loaded](std::string& out, int j) {
-                append_format(out, fl, s, cv(loaded, 2, loaded.curves.lower_limit_x[at + j]));
+                put_holding(out, s, wl, dl, kChannelCStep,
+                            cv(loaded, 2, loaded.curves.lower_limit_x[at + j]));
             };
         } else {
             up = [=, &loaded](std::string& out, int j) {
@@ -135,10 +159,13 @@ void write_curve_blocks(LoadedType& loaded, std::string& o, char s, int line_len
             const int gain = t.channel_gain[0][0];
             const bool linear = t.lin_log[0][0] == 1;
             const int raw = loaded.curves.master_co_curve[j];
+            // The difference to 2047, the zero the import adds back.
             if (gain > 3 && linear)
-                append_format(out, "%c%4.0f", s, 1000 * (cv(loaded, 0, raw) - cv(loaded, 0, 2048)));
+                put_holding(out, s, 4, 0, linear_step(t, 0),
+                            1000 * (cv(loaded, 0, raw) - cv(loaded, 0, 2047)));
             else if (linear && (gain == 2 || gain == 3))
-                append_format(out, "%c%5.2f", s, cv(loaded, 0, raw) - cv(loaded, 0, 2047));
+                put_holding(out, s, 5, 2, linear_step(t, 0),
+                            cv(loaded, 0, raw) - cv(loaded, 0, 2047));
             else
                 append_format(out, "%c%6.2f", s, cv(loaded, 0, raw) - cv(loaded, 0, 2047));
         });

@@ -14,7 +14,9 @@
 #include "platform/sys/files.h"
 #include "transfer/state.h"
 #include "transfer/type_text.h"
+#include "transfer/type_values.h"
 #include "typedb/curve_table.h"
+#include "typedb/fave_table.h"
 #include "typedb/ph_curve_table.h"
 #include "typedb/ph_setup_table.h"
 #include "typedb/s_ave_table.h"
@@ -35,6 +37,7 @@ std::string padded(const char* name) {
 // other type's curves go out with this one.
 void load_rest_of_type(LoadedType& loaded, const char* name, const char* curve_message) {
     if (read_curves_of_type(name, 0, 0, 0) == 1) show_error(curve_message);
+    read_fave_record(name, 0, 0);
     read_s_ave_record(name, 0, 0);
     read_ph_setup_record(name, 0, 0);
     if (read_ph_curves(name, 0) != 0) show_error("ERROR in read PH_CURVE.DBF file");
@@ -42,6 +45,18 @@ void load_rest_of_type(LoadedType& loaded, const char* name, const char* curve_m
         if (block) std::fill(block, block + AI_KINDS * AI_POINTS, std::int16_t{0});
     read_ai_setup_record(loaded, name, 0);
     if (read_ai_curves(loaded, name, 0) != 0) show_error("ERROR in read AI_CURVE.DBF file");
+}
+
+// A type the import of the text would refuse is not written: a copy the
+// station makes reads back as what it copied, or is not made.
+bool importable(const LoadedType& loaded, const std::string& path) {
+    const std::optional<std::string> why = import_refusal(loaded);
+    if (!why) return true;
+    std::string name(loaded.type_name[0], strnlen(loaded.type_name[0], TYPE_NAME_LEN));
+    name.erase(name.find_last_not_of(' ') + 1);
+    show_error("Type " + name + " was not exported to " + path +
+               ": the import of the text would refuse it.\n" + *why + ".");
+    return false;
 }
 
 bool write_both(LoadedType& loaded, int first, const std::string& path,
@@ -89,7 +104,8 @@ int load_type_for_export(LoadedType& loaded, const char* type_name) {
 bool export_one_type_text(LoadedType& loaded, const char* type_name, const std::string& export_path,
                           int delimiter_choice, int line_length_choice) {
     g_transfer.exported_count = 0;
-    if (load_type_for_export(loaded, type_name) != 0) return false;
+    if (load_type_for_export(loaded, type_name) != 0 || !importable(loaded, export_path))
+        return false;
     g_transfer.progress_text = "\nPlease wait - working";
     return write_both(loaded, 1, export_path, export_companion_path(export_path), delimiter_choice,
                       line_length_choice);
@@ -116,6 +132,7 @@ bool export_all_types_text(LoadedType& loaded, const std::string& export_path,
         if (progress) progress(text);
         const std::string name = padded(loaded.type_name[0]);
         load_rest_of_type(loaded, name.c_str(), "ERROR in read V7CURVE.DBF file");
+        if (!importable(loaded, export_path)) continue;
         if (!write_both(loaded, first, export_path, companion_path, delimiter_choice,
                         line_length_choice))
             return false;

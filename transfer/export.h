@@ -20,14 +20,15 @@ std::string export_companion_path(std::string_view export_path);
 int load_type_for_export(LoadedType& loaded, const char* type_name);
 
 // Exports one stored type (blank padded or not) to the path and its
-// companion. False when the type is not stored or a file cannot be written
-// (the error box shown).
+// companion. False when the type is not stored, the import of its text would
+// refuse it, or a file cannot be written (the error box shown).
 bool export_one_type_text(LoadedType& loaded, const char* type_name, const std::string& export_path,
                           int delimiter_choice, int line_length_choice);
 
 // Exports every V7SETUP record, in the table's order, to the path and its
-// companion; a type its reader refuses, or whose sweep cannot be planned, is
-// left out after the box that says why.
+// companion; a type its reader refuses, whose sweep cannot be planned or that
+// the import of its text would refuse is left out after the box that says
+// why.
 // False when a file cannot be written (the export stops there).
 // `progress` is shown each type's progress text.
 bool export_all_types_text(LoadedType& loaded, const std::string& export_path,

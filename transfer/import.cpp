@@ -18,6 +18,7 @@
 #include "engine/engine_state.h"
 #include "engine/sweep_plan.h"
 #include "platform/sys/files.h"
+#include "platform/sys/text_lines.h"
 #include "run/run_state.h"
 #include "settings/code_prompts.h"
 #include "settings/settings_state.h"
@@ -48,9 +49,7 @@ std::string format(const char* f, const std::string& a) {
 }
 
 int line_number(std::string_view text, std::size_t offset) {
-    offset = std::min(offset, text.size());
-    return 1 + static_cast<int>(
-                   std::count(text.begin(), text.begin() + static_cast<long>(offset), '\n'));
+    return 1 + sys::count_line_ends(text.substr(0, offset));
 }
 
 struct BlockStart {
@@ -62,14 +61,10 @@ struct BlockStart {
 // the Q and EBP test types are not taken for one.
 std::vector<BlockStart> block_starts(std::string_view text) {
     std::vector<BlockStart> starts;
-    int line = 1;
-    for (std::size_t at = 0; at < text.size(); ++line) {
-        const std::size_t nl = text.find('\n', at);
-        const std::size_t end = nl == std::string_view::npos ? text.size() : nl + 1;
-        if (bare_label(line_fields(text.substr(at, end - at))[0]) == "type:")
-            starts.push_back({at, line});
-        at = end;
-    }
+    int number = 1;
+    for (auto line = sys::line_at(text, 0); line; line = sys::line_at(text, line->next), ++number)
+        if (bare_label(line_fields(line->text)[0]) == "type:")
+            starts.push_back({line->begin, number});
     return starts;
 }
 
@@ -294,7 +289,7 @@ std::vector<std::string> import_type_text_file(LoadedType& loaded, const std::st
     const std::string companion = export_companion_path(path);
 
     // A file cut inside a line is not taken: its last type would be partial.
-    if (!text.empty() && text.back() != '\n') {
+    if (!text.empty() && text.back() != '\n' && text.back() != '\r') {
         char msg[400];
         std::snprintf(msg, sizeof msg, "The file %s ends inside line %d: nothing was imported.",
                       path.c_str(), line_number(text, text.size()));

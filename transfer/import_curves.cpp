@@ -83,9 +83,7 @@ void store(LoadedType& loaded, const CurveBlock& b, int count, int start, bool h
 
 // Where the row just read starts: the line before the search position.
 std::int64_t row_start(const ImportContext& c) {
-    const std::size_t end = static_cast<std::size_t>(c.place.pos);
-    const std::size_t nl = end >= 2 ? c.block.rfind('\n', end - 2) : std::string_view::npos;
-    return nl == std::string_view::npos ? 0 : static_cast<std::int64_t>(nl + 1);
+    return std::max<std::int64_t>(c.place.found, 0);
 }
 
 // The change log names a row whose values lay beyond its scale: they are

@@ -16,6 +16,7 @@
 #include "engine/engine_state.h"
 #include "engine/instrument_outputs.h"
 #include "engine/sweep_plan.h"
+#include "platform/sys/text_lines.h"
 #include "run/run_state.h"
 #include "settings/settings_state.h"
 #include "transfer/conversions.h"
@@ -46,11 +47,9 @@ void refuse(C& c, const std::string& why) {
 std::vector<std::string> fields_at(const C& c, std::int64_t at) {
     const std::size_t from =
         std::min(static_cast<std::size_t>(std::max<std::int64_t>(at, 0)), c.block.size());
-    std::string_view line = c.block.substr(from);
-    line = line.substr(0, line.find('\n'));
-    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const std::optional<sys::TextLine> line = sys::line_at(c.block, from);
     std::vector<std::string> r;
-    for (std::string_view f : line_fields(line)) {
+    for (std::string_view f : line_fields(line ? line->text : std::string_view())) {
         if (!f.empty() && f.front() == '"') f.remove_prefix(1);
         if (!f.empty() && f.back() == '"') f.remove_suffix(1);
         r.emplace_back(f);
@@ -194,6 +193,20 @@ int point_at_or_below(C& c, int none) {
 
 // ---- the look-ups of the header and the general setup ------------------
 
+// The output level of the volts written for the 0 dB voltage v0. The dB
+// beside them holds it to a hundredth: taken where the volts written from
+// that level are the volts the line holds, as their four decimals tell low
+// levels apart only to tenths of a dB or worse.
+double output_level(double volts, double v0, double db) {
+    if (volts == 0) return 9000;
+    const double level = std::floor(-2000 * std::log10(volts / v0));
+    const double written = std::round(-db * 100);
+    if (std::isfinite(db) &&
+        std::fabs(v0 / std::pow(10.0, written / 2000) - volts) <= 0.00005 + 1e-9)
+        return written;
+    return level;
+}
+
 void rule_a(C& c, F l) {
     double v = number(c);
     if (v < 0) {
@@ -201,13 +214,9 @@ void rule_a(C& c, F l) {
         return;
     }
     c.out_level_value = v;
-    double level = v == 0 ? 9000 : std::floor(-2000 * std::log10(v / 14));
-    // The dB field beside the volts holds the level to a hundredth.
     const auto f = raw_fields(c);
-    if (v > 0 && f.size() > 3) {
-        const double db = std::atof(f[3].c_str());
-        if (std::isfinite(db) && std::fabs(-db * 100 - level) <= 2) level = std::round(-db * 100);
-    }
+    c.out_level_db = f.size() > 3 ? std::atof(f[3].c_str()) : NAN;
+    const double level = output_level(v, 14, c.out_level_db);
     c.out_level_at = c.line_start;
     const int l_ = static_cast<int>(std::clamp(level, 0.0, 9000.0));
     if (l_ != level) note(c, shown(-l_ / 100.0) + " dB");
@@ -254,7 +263,7 @@ void rule_b(C& c) {
         t.OUT_LEVEL2[0] = 9000;
         return;
     }
-    const double l_ = std::floor(-2000 * std::log10(c.out_level_value / g_settings.ext_amp_vout));
+    const double l_ = output_level(c.out_level_value, g_settings.ext_amp_vout, c.out_level_db);
     t.OUT_LEVEL2[0] = static_cast<std::int16_t>(std::clamp(l_, 0.0, 9000.0));
     if (t.OUT_LEVEL2[0] != l_) {
         const std::int64_t here = c.line_start;
@@ -619,10 +628,12 @@ const Lookup kGeneral[] = {
      [](C& c) { c.pulse_end = 0; },
      [](C& c, F) { c.pulse_end = number(c); },
      nullptr, [](const C& c) { return c.loaded.setup.PULS_ON[0][0] > 0; }},
+    // The range the table keeps (0..110 ms), so that a delay the tables
+    // hold comes back.
     {22, L("Sync Delay:"), 6, 0, nullptr,
      [](C& c, F) {
          c.loaded.setup.S_DELAY[0] =
-             static_cast<std::int32_t>(whole_part(10 * kept_or(c, number(c), 0, 15, 0)));
+             static_cast<std::int32_t>(whole_part(10 * kept_or(c, number(c), 0, 110, 0)));
      }},
     {23, L("Process Delay:"), 6, 0, nullptr,
      [](C& c, F) {
@@ -1414,7 +1425,7 @@ const Lookup kAverages[] = {
 int file_line(const ImportContext& c, std::int64_t at) {
     const std::size_t n =
         std::min(static_cast<std::size_t>(std::max<std::int64_t>(at, 0)), c.block.size());
-    return c.first_line + static_cast<int>(std::count(c.block.begin(), c.block.begin() + n, '\n'));
+    return c.first_line + sys::count_line_ends(c.block.substr(0, n));
 }
 
 std::string line_as_written(const ImportContext& c, std::int64_t at) {
@@ -1463,14 +1474,8 @@ bool run_lookups(ImportContext& c, std::span<const Lookup> rows) {
     for (const Lookup& row : rows) {
         if (row.runs && !row.runs(c)) continue;
         if (row.before) row.before(c);
-        const std::int64_t from = c.place.pos;
         if (find_setup_line(c.block, c.place, c.line, row.value_chars, row.unit_chars, row.words)) {
-            // The found line is the last one before the new position.
-            const std::size_t end = static_cast<std::size_t>(c.place.pos);
-            const std::size_t nl = end >= 2 ? c.block.rfind('\n', end - 2) : std::string_view::npos;
-            c.line_start = nl == std::string_view::npos || static_cast<std::int64_t>(nl) < from
-                               ? from
-                               : static_cast<std::int64_t>(nl + 1);
+            c.line_start = c.place.found;
             if (row.found) row.found(c, c.line);
         } else {
             if (!row.optional) c.missing.push_back(missing_label(row.words));
@@ -1497,9 +1502,10 @@ bool import_type_block(ImportContext& c) {
             refuse(c, fault->why);
             return false;
         }
-        const std::size_t nl = c.block.find('\n', static_cast<std::size_t>(at));
-        at = nl == std::string_view::npos ? static_cast<std::int64_t>(c.block.size())
-                                          : static_cast<std::int64_t>(nl + 1);
+        const std::optional<sys::TextLine> line =
+            sys::line_at(c.block, static_cast<std::size_t>(at));
+        at = line ? static_cast<std::int64_t>(line->next)
+                  : static_cast<std::int64_t>(c.block.size());
     }
     refuse(c, "its \"" + fault->label + "\" " + fault->value + ", not in the file: " + fault->why);
     c.refusal_at = -1;

@@ -4,6 +4,7 @@
 // runs them in table order, so that with the search moving forward each line
 // is taken after the line of the look-up before it.
 
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -28,6 +29,7 @@ struct ImportContext {
     std::int64_t line_start = 0;
     // The output-level value of look-up 13 (-1 until read).
     double out_level_value = -1;
+    double out_level_db = NAN;      // the dB beside the volts, where the line has them
     std::int64_t out_level_at = 0;  // its line
     // The pulse window and the average range as read, applied once the
     // point count is known.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "curves/units.h"
+#include "platform/sys/text_lines.h"
 #include "settings/settings_state.h"
 #include "transfer/type_text.h"
 #include "typedb/typedb_state.h"
@@ -30,11 +31,10 @@ bool contains(std::string_view text, std::string_view word) {
 // One line of at most `piece` characters (a longer line comes in pieces),
 // its line end included.
 std::string_view next_piece(std::string_view file, std::int64_t at, std::size_t piece) {
-    if (at < 0 || static_cast<std::size_t>(at) >= file.size()) return {};
-    const std::string_view rest = file.substr(static_cast<std::size_t>(at));
-    const std::size_t nl = rest.find('\n');
-    const std::size_t n = std::min(nl == std::string_view::npos ? rest.size() : nl + 1, piece);
-    return rest.substr(0, n);
+    if (at < 0) return {};
+    const std::optional<sys::TextLine> line = sys::line_at(file, static_cast<std::size_t>(at));
+    if (!line) return {};
+    return file.substr(line->begin, std::min(line->next - line->begin, piece));
 }
 
 }  // namespace
@@ -95,12 +95,14 @@ template <typename Take>
 bool walk(std::string_view file, SearchPlace& place, std::size_t piece, int max_lines, Take take) {
     std::int64_t current = place.pos;
     for (int count = 0; count < max_lines; ++count) {
-        const std::int64_t start = current;
         const std::string_view text = next_piece(file, current, piece);
         if (text.empty()) return false;
+        // The first line begins after a byte-order mark.
+        const std::int64_t start = text.data() - file.data();
         const bool match = take(text);
-        current += static_cast<std::int64_t>(text.size());
+        current = start + static_cast<std::int64_t>(text.size());
         if (match) {
+            place.found = start;
             if (place.limit == 0) place.pos = current;
             if (place.limit == -1) place.pos = start;
             return true;

@@ -27,6 +27,8 @@ struct FoundLine {
 struct SearchPlace {
     std::int64_t pos = 0;
     std::int64_t limit = 0;
+    // Where the line the last search found begins.
+    std::int64_t found = -1;
 };
 
 struct LineWords {

@@ -187,18 +187,11 @@ MediaTypeCheck check_media_type(const std::string& source, const std::string& ba
         if (f.table == TABLE_SETUP) continue;
         (f.refused ? out.faults : out.repairs).push_back(file(f.table) + ": " + f.what);
     }
-    // Then the rules of the type-text import, which would refuse the same
-    // type: on the values as the set stores them where the import has no
+    // Then the rules of the type-text import, as the copy to media judged
+    // the type: on the values as the set stores them where the import has no
     // rule that repairs them as the reader does.
-    if (out.faults.empty()) {
-        const LoadedType& read = *check.read;
-        if (const std::optional<FieldValue> v = stored_value_fault(setup))
-            out.faults.push_back(setup_file + ": " + describe(*v));
-        else if (const std::optional<ValueFault> f = type_value_fault(read))
-            out.faults.push_back(setup_file + ": \"" + f->label + "\" " + f->value + ": " + f->why);
-        for (const FieldFault& f : type_field_faults(read))
-            out.faults.push_back(file(f.record) + ": " + f.what);
-    }
+    if (out.faults.empty())
+        out.faults = copy_refusals(setup, *check.read, [&](MediaKind k) { return file(k); });
     return out;
 }
 
@@ -382,8 +375,9 @@ int append_types_to_media(MediaKind kind, const char* pattern,
 
 namespace {
 
-// The types of the pattern whose own load refuses them, each with why: a set
-// holds none of them, since the copy back would leave them out.
+// The types of the pattern whose own load refuses them, or the copy back
+// from the set, each with why: a set holds none of them, since the copy back
+// would leave them out.
 std::map<std::string, std::vector<std::string>> refused_types(const char* pattern) {
     std::map<std::string, std::vector<std::string>> refused;
     dbase::Table* setup = g_typedb.tables.setup.table;
@@ -396,6 +390,11 @@ std::map<std::string, std::vector<std::string>> refused_types(const char* patter
             check_stored_type({name, 0, 0, &record, [&](int t) { return tables[t]; }, {}, true});
         for (const TypeFinding& f : check.findings)
             if (f.refused) refused[name].push_back(tables[f.table]->name() + ": " + f.what);
+        if (refused.count(name) == 0) {
+            std::vector<std::string> faults =
+                copy_refusals(record, *check.read, [&](MediaKind k) { return tables[k]->name(); });
+            if (!faults.empty()) refused[name] = std::move(faults);
+        }
     });
     return refused;
 }
@@ -454,7 +453,7 @@ void write_media_set(const char* pattern, const std::string& base,
                 media_file_name(base, ".DBS")));
     if (!lines.empty())
         show_error("These types were not copied to " + media_file_name(base, ".DBS") +
-                   ", their records cannot be read:\n" + joined(lines, "\n"));
+                   ", the copy from it would refuse them:\n" + joined(lines, "\n"));
 }
 
 bool open_media_set(const std::string& base) {

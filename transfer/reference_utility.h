@@ -38,9 +38,9 @@ int append_types_to_media(MediaKind kind, const char* pattern,
 
 // Creates the set of that base name (replacing its files) and appends every
 // matching type of the eight reference tables; `progress` gets each step's
-// note (may be empty). A type whose own load would refuse it (a number or a
-// curve point its readers refuse) is left out: one box at the end names
-// each and why.
+// note (may be empty). A type that the copy back would leave out (a number or
+// a curve point its readers refuse, a value the type-text import refuses) is
+// left out: one box at the end names each and why.
 void write_media_set(const char* pattern, const std::string& base,
                      const std::function<void(const std::string&)>& progress);
 
@@ -55,7 +55,8 @@ void close_media_set();
 // What the readers and the type-text import make of the type `name` of the
 // open set, whose record the set's .DBS table stands on (and stays on): why
 // a copy would leave it out, each reason naming its table's file where it has
-// one, and what the readers mend in it.
+// one, and what the readers mend in it. The copy to media judges a type of
+// the reference tables by the same rules.
 struct MediaTypeCheck {
     std::vector<std::string> faults;
     std::vector<std::string> repairs;

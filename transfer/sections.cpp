@@ -1,5 +1,6 @@
 // The channel and test sections of the type text.
 
+#include <cmath>
 #include <cstdio>
 #include <string_view>
 
@@ -92,7 +93,15 @@ void channel_abd(const LoadedType& loaded, std::string& o, char s, int c, const 
     const int gain = t.channel_gain[0][c];
     char label[48], label2[48];
     std::snprintf(label, sizeof label, "Channel %c:", L);
-    number_line(o, s, label, "%7.1f", channel_scale(gain, linear), spl ? unit + " SPL" : unit);
+    // Decimals enough to tell a linear range from its neighbours: 3.16 V is
+    // not 3.2 V (the range of 5 V), nor 0.0316 V 0.0 V.
+    const double scale = channel_scale(gain, linear);
+    int decimals = 1;
+    while (decimals < 5 && std::fabs(scale * std::pow(10.0, decimals) -
+                                     std::round(scale * std::pow(10.0, decimals))) > 1e-6)
+        ++decimals;
+    append_format(o, "\"%s\"%c%7.*f%c\"%s\"\r\n", label, s, decimals, scale, s,
+                  (spl ? unit + " SPL" : unit).c_str());
     std::snprintf(label, sizeof label, "Multiplex %c:", L);
     int_line(o, s, label, "%2ld", mux_input(t.channel_options.MUX[0][c]), "Selected");
     std::snprintf(label, sizeof label, "Data smooth %c:", L);

@@ -14,6 +14,7 @@
 #include "run/c2_current.h"
 #include "run/run_state.h"
 #include "settings/settings_state.h"
+#include "typedb/setup_record.h"
 #include "typedb/tables.h"
 #include "typedb/typedb_state.h"
 
@@ -170,8 +171,12 @@ void header_section(const LoadedType& loaded, std::string& o, char s) {
     text_line(o, s, "Mute Out:", (t.OUT_MUTE[0] & 2) ? "On" : "Off");
     text_line(o, s, "Mute Monitor:", (t.OUT_MUTE[0] & 4) ? "On" : "Off");
     text_line(o, s, "WAS Sound:", t.was_sound[0] == 1 ? "On" : "Off");
-    text_line(o, s, "Mute Left:", t.left_out_on[0] != 0 ? "Off" : "On");
-    text_line(o, s, "Mute Right:", t.right_out_on[0] != 0 ? "Off" : "On");
+    // "Off" for an output that plays. A word with neither output bit, which
+    // plays on the left, is written with neither, so that the import gives
+    // the word back rather than one with the left bit.
+    const int outputs = output_bits(t, t.OUT_MUTE[0]);
+    text_line(o, s, "Mute Left:", (outputs & 8) ? "Off" : "On");
+    text_line(o, s, "Mute Right:", (outputs & 16) ? "Off" : "On");
     number_line(o, s, "Wakeup Time:", num("%3.1f", t.WAKEUP[0] * 0.1).c_str(), "mSec");
     append_format(o, "\"Test Points:\"%c%d\r\n", s, t.POINT[0]);
 }

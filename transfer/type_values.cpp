@@ -58,25 +58,6 @@ std::string range_text(const Ranged& r) {
            r.unit;
 }
 
-// The pulse window marks a point of the pulse's grid, or -1 for none.
-std::optional<ValueFault> pulse_fault(const TypeSetup& t) {
-    static const double kSpanMs[6] = {75, 30, 20, 15, 10, 3};
-    const int grid = t.POINT[0] > 250 ? 500 : 250;
-    const int code = t.PULS_FREQ[0][0];
-    const double span = code >= 0 && code < 6 ? kSpanMs[code] : 75;
-    const struct {
-        const char* label;
-        long mark;
-    } marks[] = {{"Puls window Start:", t.PULS_START[0][0]},
-                 {"Puls window End  :", t.PULS_END[0][0]}};
-    for (const auto& m : marks)
-        if (m.mark < -1 || m.mark >= grid)
-            return ValueFault{
-                m.label, number_text("%5.2f", span * m.mark / grid),
-                "the value lies beyond the " + number_text("%.0f", span) + " mSec of the pulse"};
-    return std::nullopt;
-}
-
 // The compressor level as the export writes it from the curve's MAX.
 double compressor_db(const LoadedType& loaded) {
     const double m = loaded.out_comp_max[0];
@@ -107,8 +88,9 @@ std::optional<ValueFault> type_value_fault(const LoadedType& loaded) {
     if (!sweep_plans(t.START_FREQ[0], t.END_FREQ[0], t.POINT[0]))
         return ValueFault{"End frequency:", number_text("%.0f", t.END_FREQ[0]),
                           std::string(kStopBelowStart)};
-    if (t.PULS_ON[0][0] != 0)
-        if (auto f = pulse_fault(t)) return f;
+    // A pulse window mark past the pulse's grid (kept when the points went
+    // down to 250) is no fault: the polarity test looks to the pulse's end,
+    // every load takes it, and the text carries it as it is.
     if (loaded.has_out_comp_curve[0][0] == 1 &&
         (loaded.out_comp_max[0] < 0 || loaded.out_comp_max[0] > CURVE_MAX))
         return ValueFault{"Compressor level:", number_text("%3.1f", compressor_db(loaded)),
@@ -152,5 +134,25 @@ std::optional<FieldValue> stored_value_fault(const RecordIn& setup) {
         const std::optional<long> v = setup.number(r.field, false);
         if (v && (*v < r.low || *v > r.high)) return FieldValue{r.field, *v, *v, r.low, r.high};
     }
+    return std::nullopt;
+}
+
+std::vector<std::string> copy_refusals(const RecordIn& setup, const LoadedType& read,
+                                       const std::function<std::string(MediaKind)>& file) {
+    std::vector<std::string> faults;
+    if (const std::optional<FieldValue> v = stored_value_fault(setup))
+        faults.push_back(file(MEDIA_DBS) + ": " + describe(*v));
+    else if (const std::optional<ValueFault> f = type_value_fault(read))
+        faults.push_back(file(MEDIA_DBS) + ": \"" + f->label + "\" " + f->value + ": " + f->why);
+    for (const FieldFault& f : type_field_faults(read))
+        faults.push_back(file(f.record) + ": " + f.what);
+    return faults;
+}
+
+std::optional<std::string> import_refusal(const LoadedType& loaded) {
+    if (const std::optional<ValueFault> f = type_value_fault(loaded))
+        return "\"" + f->label + "\" " + f->value + ": " + f->why;
+    const std::vector<FieldFault> faults = type_field_faults(loaded);
+    if (!faults.empty()) return faults.front().what;
     return std::nullopt;
 }

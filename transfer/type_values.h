@@ -4,6 +4,7 @@
 // and a sweep that can be planned. A type text or a media set whose type
 // holds a value outside is refused, never stored repaired.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,3 +40,14 @@ std::vector<FieldFault> type_field_faults(const LoadedType& loaded);
 // the import would refuse written in a type text: the reader's repairs of a
 // start, an end or a sweep time are no rules of the import's.
 std::optional<FieldValue> stored_value_fault(const RecordIn& setup);
+
+// What the import would refuse of a stored type, as the copies to and from a
+// media set judge it beside a load's check: its setup record's numbers as
+// stored (`setup`), then the type as the load read it (`read`), each reason
+// after the file (`file`) of the record that holds it.
+std::vector<std::string> copy_refusals(const RecordIn& setup, const LoadedType& read,
+                                       const std::function<std::string(MediaKind)>& file);
+
+// Why the type-text import would refuse the type of system 0 as it is held:
+// the value's line and why, or the field and why.
+std::optional<std::string> import_refusal(const LoadedType& loaded);

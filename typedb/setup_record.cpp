@@ -321,14 +321,17 @@ std::optional<std::int16_t> point_count_of(const RecordIn& setup) {
     return static_cast<std::int16_t>(point_count(*stored, {}));
 }
 
+int output_bits(const TypeSetup& t, std::optional<long> word) {
+    const int outputs = 8 * t.left_out_on[0] + 16 * t.right_out_on[0];
+    // A stored word without either output bit reads as the left output alone:
+    // kept so, no save turns it into 8 where nobody switched an output.
+    return outputs == 8 && word && (*word & 24) == 0 ? 0 : outputs;
+}
+
 bool encode_setup_record(LoadedType& loaded, RecordOut& w, std::optional<long> stored_out_mute) {
     TypeSetup& t = loaded.setup;
     if (t.SAVE[0] > 7 || t.SAVE[0] < 0) t.SAVE[0] = 0;
-    int outputs = 8 * t.left_out_on[0] + 16 * t.right_out_on[0];
-    // A stored word without either output bit reads as the left output alone:
-    // kept so, no save turns it into 8 where nobody switched an output.
-    if (outputs == 8 && stored_out_mute && (*stored_out_mute & 24) == 0) outputs = 0;
-    t.OUT_MUTE[0] = (t.OUT_MUTE[0] & 7) + outputs;
+    t.OUT_MUTE[0] = (t.OUT_MUTE[0] & 7) + output_bits(t, stored_out_mute);
     write_record(w, kFields, {&loaded});
     return w.has("IO_8_15");
 }

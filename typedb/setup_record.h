@@ -12,6 +12,7 @@
 #include "typedb/record.h"
 
 struct LoadedType;
+struct TypeSetup;
 
 inline constexpr int SETUP_FIELD_COUNT = 127;
 std::span<const FieldDef> setup_fields();
@@ -40,6 +41,10 @@ struct SetupReadContext {
 // table lacks IO_8_15 (the caller warns).
 bool encode_setup_record(LoadedType& loaded, RecordOut& record,
                          std::optional<long> stored_out_mute = std::nullopt);
+// The output bits of system 0's OUT_MUTE (8 left, 16 right) as its flags
+// give them, where a word (`word`) that holds neither bit, and so plays on
+// the left, keeps neither.
+int output_bits(const TypeSetup& t, std::optional<long> word);
 
 // POINT of a V7SETUP record as a read takes it; none when it has none.
 std::optional<std::int16_t> point_count_of(const RecordIn& setup);

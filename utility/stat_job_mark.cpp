@@ -10,6 +10,7 @@
 #include "app/change_log_file.h"
 #include "app/dir_files.h"
 #include "platform/sys/files.h"
+#include "platform/sys/text_lines.h"
 #include "settings/config_text.h"
 #include "settings/settings_state.h"
 #include "settings/sw_config.h"
@@ -29,10 +30,8 @@ std::optional<StatJobMark> read_mark() {
     const auto text = sys::read_all(mark_path());
     if (!text) return std::nullopt;
     StatJobMark mark;
-    std::istringstream lines(*text);
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    for (const std::string_view view : sys::text_lines(*text)) {
+        const std::string line(view);
         if (line.starts_with("Target=")) {
             const std::size_t a = line.find('|'), b = line.find('|', a + 1);
             if (a == std::string::npos || b == std::string::npos) continue;

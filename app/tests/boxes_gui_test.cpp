@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -26,6 +27,7 @@
 #include "platform/ui/dialog_look.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/testing/driver.h"
+#include "platform/ui/testing/screens.h"
 #include "resources/boxes_ids.h"
 
 namespace {
@@ -198,6 +200,68 @@ TEST_F(GuiBoxes, ATextTallerThanTheScreenScrollsInItsBox) {
     }
 }
 
+// The box that names values the change log could not take, with lines
+// longer than the box is first wide: it widens as far as the screen lets it
+// be before its lines wrap, and every line shows whole within the box or
+// within the pane that scrolls, a few lines and more than the screen holds,
+// at every font size on a 1024 x 768 screen.
+TEST_F(GuiBoxes, LongLinesWidenTheBoxToTheScreenThenWrap) {
+    if (!t::on_screen_of(QSize(1024, 768))) return;
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    auto logged = [](int n) {
+        std::string text =
+            "The change log LOG\\V7_LOG.TXT cannot be written: Permission denied\nIt "
+            "was to name these values, read otherwise than their files hold them:";
+        for (int k = 0; k < n; ++k) {
+            char line[160];
+            std::snprintf(line, sizeof line,
+                          "\nZ950-SW.CFG: p%02d \"REJECTED extra words and some more of them\" is "
+                          "read as \"REJECTED extra w\"",
+                          k);
+            text += line;
+        }
+        return text;
+    };
+    for (int v : {0, 1, 2}) {
+        g_app.dialog_variant = v;
+        for (const int n : {3, 60}) {
+            SCOPED_TRACE(std::to_string(v) + ", " + std::to_string(n) + " values");
+            t::Driver drv;
+            drv.next([&](t::Modal& m) {
+                ui::Dialog& d = *m.dialog();
+                ASSERT_TRUE(t::wait_shown(d.widget()));
+                QWidget* w = d.widget();
+                EXPECT_TRUE(screen.contains(w->frameGeometry()));
+                auto* label = static_cast<QLabel*>(d.control(ids::error_box::kText));
+                auto* pane = qobject_cast<QScrollArea*>(label->parentWidget()->parentWidget());
+                EXPECT_EQ(pane != nullptr, n == 60) << "only the tall text scrolls";
+                // What shows of the text: the pane's view, else the box.
+                const QWidget* view = pane ? pane->viewport() : w;
+                const QRect shown(view->mapToGlobal(QPoint()), view->size());
+                const QRect at(label->mapToGlobal(QPoint()), label->size());
+                EXPECT_LE(at.right(), shown.right());
+                const QFontMetrics fm(label->font());
+                for (const QString& line :
+                     ui::static_text_lines(label->font(), label->text(), label->width()))
+                    EXPECT_LE(fm.horizontalAdvance(line), label->width()) << line.toStdString();
+                EXPECT_LE(ui::static_text_size(label->font(), label->text(), label->width(),
+                                               Qt::AlignHCenter)
+                              .height(),
+                          label->height());
+                // Wrapped only where the box could be no wider.
+                const int longest =
+                    ui::static_text_size(label->font(), label->text(), 1 << 20, Qt::AlignHCenter)
+                        .width();
+                EXPECT_TRUE(longest <= label->width() ||
+                            w->frameGeometry().width() > screen.width() * 3 / 4)
+                    << longest << " px wrapped at " << label->width();
+                m.click(ids::error_box::kOk);
+            });
+            show_error(logged(n));
+        }
+    }
+}
+
 // What the program shows most: a file's error with its path, whole on one
 // line, and a short question right above its buttons, at every font size.
 TEST_F(GuiBoxes, APathStaysOnOneLineAndAShortQuestionSitsOnItsButtons) {
@@ -211,8 +275,11 @@ TEST_F(GuiBoxes, APathStaysOnOneLineAndAShortQuestionSitsOnItsButtons) {
         t::Driver drv;
         drv.next([&](t::Modal& m) {
                auto* label = static_cast<QLabel*>(m.dialog()->control(ids::error_box::kText));
-               EXPECT_TRUE(ui::static_text_lines(label->font(), label->text(), label->width())
-                               .contains(QString::fromStdString(path)));
+               const QStringList lines =
+                   ui::static_text_lines(label->font(), label->text(), label->width());
+               EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const QString& l) {
+                   return l.contains(QString::fromStdString(path));
+               }));
                m.click(ids::error_box::kOk);
            })
             .next([&](t::Modal& m) {

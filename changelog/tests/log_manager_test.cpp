@@ -59,6 +59,30 @@ TEST_F(LogFileTest, EntriesAreFoundByLinesAndEndOnlyAtTheClosingLine) {
     EXPECT_EQ(cut[0].name, "#Global#");
 }
 
+// A log an editor saved with LF or CR alone after each line, or with a
+// byte-order mark first, holds the same entries, and each entry's text reads
+// as before.
+TEST_F(LogFileTest, EntriesAreFoundWhateverEndsTheLines) {
+    const auto entries = parse_change_log(kLog);
+    std::string lf = kLog, cr = kLog;
+    for (std::size_t at = lf.find("\r\n"); at != std::string::npos; at = lf.find("\r\n", at))
+        lf.erase(at, 1);
+    for (std::size_t at = cr.find("\r\n"); at != std::string::npos; at = cr.find("\r\n", at))
+        cr.erase(at + 1, 1);
+    for (const std::string& log : {lf, cr, "\xEF\xBB\xBF" + cr}) {
+        SCOPED_TRACE(log.size());
+        const auto found = parse_change_log(log);
+        ASSERT_EQ(found.size(), entries.size());
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            EXPECT_EQ(found[i].name, entries[i].name);
+            EXPECT_EQ(found[i].stamp, entries[i].stamp);
+            EXPECT_EQ(found[i].backup, entries[i].backup);
+            EXPECT_EQ(entry_text(log, found[i].offset), entry_text(kLog, entries[i].offset));
+        }
+        EXPECT_EQ(static_cast<std::size_t>(found.back().end), log.size());
+    }
+}
+
 TEST_F(LogFileTest, TreeIndexAndEntryTextAsTheDialogShowsThem) {
     write_log(kLog);
     LogTree tree;

@@ -82,6 +82,50 @@ class GraphImage : public GraphTest {
     }
 };
 
+// The axis texts left of the panels (top value, unit, bottom value) keep
+// clear of the plot, and in the white scheme of its frame a pixel further
+// out, by a gap that grows with the font: at every font size, with a bottom
+// value of four characters ("-114").
+TEST_F(GraphImage, AxisTextsStayClearOfThePlotAtEveryFontSize) {
+    g_typedb.loaded.setup.channel_gain[0][0] = 15;  // 74 dB lower
+    const QRgb paper = qRgb(255, 255, 255);
+    int smallest_gap = 0;
+    for (int size = 0; size <= 4; ++size) {
+        for (int scheme : {0, 1}) {
+            SCOPED_TRACE("font size " + std::to_string(size) + ", scheme " +
+                         std::to_string(scheme));
+            g_settings.print_scheme = scheme;
+            fresh_view();
+            graph::init_graph_font(size);
+            const QImage img = paint();
+            const auto& gv = g_graph.view;
+            const int frame = scheme == 1 ? gv.area_left1 - 1 : gv.area_left1;
+            // The rightmost ink of the texts beside each panel of the left column.
+            int ink = -1, texts = 0;
+            for (int i = 0; i < gv.panel_count; ++i) {
+                if (gv.panels[i].left != gv.area_left1) continue;
+                for (int y = gv.panels[i].top; y < gv.panels[i].bottom; ++y) {
+                    bool row = false;
+                    for (int x = 0; x < frame; ++x)
+                        if (img.pixel(x, y) != paper) {
+                            ink = std::max(ink, x);
+                            row = true;
+                        }
+                    texts += row;
+                }
+            }
+            ASSERT_GT(texts, 2 * g_graph.char_height) << "the texts beside the panels";
+            const int gap = frame - 1 - ink;
+            EXPECT_GE(gap, 2);
+            if (size == 0 && scheme == 0) smallest_gap = gap;
+            if (size == 4) {
+                EXPECT_GT(gap, smallest_gap) << "the gap grows with the font";
+            }
+        }
+    }
+    g_settings.print_scheme = 0;
+}
+
 TEST_F(GraphImage, CursorMovesLeaveNoTrace) {
     g_graph.view.cursor_point = 100;
     QImage moved = paint();

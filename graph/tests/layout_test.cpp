@@ -28,24 +28,25 @@ class Layout : public GraphTest {
     }
 };
 
-// 1920 x 1080 with cells of 8 x 14: left 32, top 28, right 1892, bottom 1040,
-// mid_x 954, mid_y 527, left2 970, top2 541.
+// 1920 x 1080 with cells of 8 x 14: left 36 (room for four characters from
+// x = 1 and a gap), top 28, right 1892, bottom 1040, mid_x 956, mid_y 527,
+// left2 972, top2 541.
 TEST_F(Layout, CellGridAndPanelsOfFourChannels) {
     RecordingCanvas dc;
     EXPECT_EQ(layout(dc), 4);
     const auto& gv = g_graph.view;
-    EXPECT_EQ(gv.area_left1, 32);
+    EXPECT_EQ(gv.area_left1, 36);
     EXPECT_EQ(gv.area_top1, 28);
-    EXPECT_EQ(gv.area_right1, 954);
+    EXPECT_EQ(gv.area_right1, 956);
     EXPECT_EQ(gv.area_bottom1, 527);
-    EXPECT_EQ(gv.area_left2, 970);
+    EXPECT_EQ(gv.area_left2, 972);
     EXPECT_EQ(gv.area_top2, 541);
     EXPECT_EQ(gv.area_right2, 1892);
     EXPECT_EQ(gv.area_bottom2, 1040);
-    EXPECT_EQ(panels(), (std::vector<Rect>{{0, 32, 28, 954, 527},
-                                           {1, 970, 28, 1892, 527},
-                                           {2, 32, 541, 954, 1040},
-                                           {3, 970, 541, 1892, 1040}}));
+    EXPECT_EQ(panels(), (std::vector<Rect>{{0, 36, 28, 956, 527},
+                                           {1, 972, 28, 1892, 527},
+                                           {2, 36, 541, 956, 1040},
+                                           {3, 972, 541, 1892, 1040}}));
     EXPECT_EQ(gv.panel_divisions[2], 5);  // channel C on its dBR scale
     EXPECT_EQ(g_graph.axis_start_freq, 20);
     EXPECT_EQ(g_graph.axis_end_freq, 20000);
@@ -54,11 +55,11 @@ TEST_F(Layout, CellGridAndPanelsOfFourChannels) {
     // The white scheme stores smaller area edges, the panels stay.
     g_settings.print_scheme = 1;
     layout(dc);
-    EXPECT_EQ(gv.area_right1, 949);
+    EXPECT_EQ(gv.area_right1, 951);
     EXPECT_EQ(gv.area_right2, 1887);
     EXPECT_EQ(gv.area_bottom1, 526);
     EXPECT_EQ(gv.area_bottom2, 1039);
-    EXPECT_EQ(panels()[3], (Rect{3, 970, 541, 1892, 1040}));
+    EXPECT_EQ(panels()[3], (Rect{3, 972, 541, 1892, 1040}));
 }
 
 TEST_F(Layout, ArrangementsByCountAndAutoOption) {
@@ -68,21 +69,21 @@ TEST_F(Layout, ArrangementsByCountAndAutoOption) {
         const char* auto_option;
         std::vector<Rect> rects;
     } cases[] = {
-        {0, 1, 0, 1, "OFF", {{1, 32, 28, 954, 527}, {3, 970, 28, 1892, 527}}},
-        {0, 1, 0, 1, "ON ", {{1, 32, 28, 1892, 527}, {3, 32, 541, 1892, 1040}}},
+        {0, 1, 0, 1, "OFF", {{1, 36, 28, 956, 527}, {3, 972, 28, 1892, 527}}},
+        {0, 1, 0, 1, "ON ", {{1, 36, 28, 1892, 527}, {3, 36, 541, 1892, 1040}}},
         {1,
          1,
          1,
          0,
          "ON ",
-         {{0, 32, 28, 1892, 527}, {1, 32, 541, 954, 1040}, {2, 970, 541, 1892, 1040}}},
+         {{0, 36, 28, 1892, 527}, {1, 36, 541, 956, 1040}, {2, 972, 541, 1892, 1040}}},
         {1,
          1,
          1,
          0,
          "OFF",
-         {{0, 32, 28, 954, 527}, {1, 970, 28, 1892, 527}, {2, 32, 541, 954, 1040}}},
-        {0, 0, 1, 0, "OFF", {{2, 32, 28, 1892, 1040}}},
+         {{0, 36, 28, 956, 527}, {1, 972, 28, 1892, 527}, {2, 36, 541, 956, 1040}}},
+        {0, 0, 1, 0, "OFF", {{2, 36, 28, 1892, 1040}}},
     };
     for (const Case& c : cases) {
         en[0] = c.a, en[1] = c.b, en[2] = c.c, en[3] = c.d;
@@ -127,7 +128,7 @@ TEST_F(Layout, PartialRedrawClearsThePanelOfTheCurve) {
     RecordingCanvas dc;
     layout(dc, 0, 1, 1);  // channel B upper limit
     ASSERT_EQ(dc.fills.size(), 1u);
-    EXPECT_EQ(dc.fills[0].x, 970);
+    EXPECT_EQ(dc.fills[0].x, 972);
     EXPECT_EQ(dc.fills[0].y, 28);
 
     // Phase lower limit drawn over channel B, with channels A, B and D.
@@ -153,14 +154,14 @@ TEST_F(Layout, AxisAndFrequencyTextsAtTheirPlaces) {
     layout(dc);
     const auto* start = dc.text_with("20 Hz");
     ASSERT_NE(start, nullptr);
-    EXPECT_EQ(start->x, 32);
+    EXPECT_EQ(start->x, 36);
     EXPECT_EQ(start->y, 527);
     EXPECT_TRUE(start->graph_font);
     EXPECT_EQ(start->colour, graph::g_background_colour);
     EXPECT_EQ(start->bk, colour_paper);
     const auto* end = dc.text_with("20000");
     ASSERT_NE(end, nullptr);
-    EXPECT_EQ(end->x, 954 - 5 * 8);
+    EXPECT_EQ(end->x, 956 - 5 * 8);
     // Channel A's texts in the left margin, channel B's right of the area.
     int left = 0, right = 0;
     for (const auto& t : dc.texts) {

@@ -316,6 +316,15 @@ bool make_dirs(std::string_view path) {
                     [](const fs::path& p, std::error_code& ec) { fs::create_directories(p, ec); });
 }
 
+int remove_empty_dir(std::string_view path) {
+    detail::before_write();
+    const fs::path native = to_native(path);
+    std::error_code ec;
+    if (!fs::is_directory(fs::symlink_status(native, ec))) return -1;
+    // remove() takes an empty folder only.
+    return fs::remove(native, ec) ? 0 : -1;
+}
+
 std::vector<std::string> list_dir(std::string_view path) {
     std::vector<std::string> names;
     std::error_code ec;

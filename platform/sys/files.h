@@ -76,6 +76,9 @@ AppendOutcome append_whole(std::FILE* f, std::string_view bytes);
 bool make_dir(std::string_view path);
 // Creates a folder and its missing parents; true when it exists afterwards.
 bool make_dirs(std::string_view path);
+// Removes a folder that holds nothing; 0 on success, non-zero otherwise (a
+// folder with anything in it stays).
+int remove_empty_dir(std::string_view path);
 
 // Names (not paths) of the entries of a folder, sorted.
 std::vector<std::string> list_dir(std::string_view path);

@@ -110,6 +110,18 @@ void show_in_area(QScrollArea* area, const QRect& r) {
     show(area->verticalScrollBar(), r.top(), r.bottom() + 1, view.height());
 }
 
+// A list shows whole rows, so that a list one row high shows one entry and
+// none of the next: its height in the template less what does not hold a
+// whole row, and never less than one row.
+int whole_rows_height(QListWidget* list, int height) {
+    const QSignalBlocker quiet(list);
+    list->addItem(QStringLiteral("X"));
+    const int row = std::max(1, list->sizeHintForRow(0));
+    delete list->takeItem(0);
+    const int frame = 2 * list->frameWidth();
+    return frame + row * std::max(1, (height - frame) / row);
+}
+
 // Static texts wrap as the templates' texts did, a word longer than the line included.
 class StaticText : public QLabel {
   public:
@@ -471,6 +483,8 @@ void Dialog::build() {
         }
         int height = u.y(t.cy);
         if (t.kind == ControlKind::ComboBox) height = std::min(height, cw->sizeHint().height());
+        if (t.kind == ControlKind::ListBox)
+            height = whole_rows_height(static_cast<QListWidget*>(cw), height);
         c->home = QRect(u.x(t.x), u.y(t.y), u.x(t.cx), height);
         cw->setGeometry(c->home);
         cw->setProperty(kIdProperty, id);
@@ -941,10 +955,12 @@ void Dialog::fit_text(int id, bool shrink) {
         std::min(screen.height() - frame.top() - frame.bottom(), screen.height() - 48);
     const int widest = t.width() + std::max(0, max_width - home_width_);
     const int highest = t.height() + std::max(0, max_height - home_height_);
-    // Wider only for a word longer than the line or a text taller than the screen.
+    // Wider first, up to the screen, for a line longer than the control, a
+    // word longer than the line or a text taller than the screen; wrapped then.
+    const int line = need(1 << 20).width();
     int width = t.width();
     const int step = std::max(4, QFontMetrics(widget()->font()).averageCharWidth() * 4);
-    while (width < widest && (word > width || n.height() > highest)) {
+    while (width < widest && (line > width || word > width || n.height() > highest)) {
         width = std::min(widest, width + step);
         n = need(width);
     }

@@ -607,17 +607,30 @@ void FileDialog::Impl::fit_columns() {
                           2 * list->frameWidth());
 }
 
-void FileDialog::Impl::go_to(const Place& p) {
-    place = existing_place(p);
-    show_folder();
-    if (mode == Folder) name->clear();
-}
-
 void FileDialog::Impl::go_up() {
     if (place.names.empty()) return;
     Place p = place;
     p.names.pop_back();
     go_to(p);
+}
+
+void FileDialog::Impl::go_to(const Place& p) {
+    const Place from = place;
+    place = existing_place(p);
+    show_folder();
+    if (mode == Folder) name->clear();
+    // Up from a folder, the one the way came through is picked, to go back
+    // into or on from; it names no choice, so the folder browser still
+    // chooses the folder shown.
+    if (place.drive != from.drive || place.names.size() >= from.names.size()) return;
+    for (size_t i = 0; i < place.names.size(); ++i)
+        if (!iequal(place.names[i], from.names[i])) return;
+    const auto found =
+        list->findItems(qstr(from.names[place.names.size()]), Qt::MatchFixedString, kName);
+    if (found.isEmpty()) return;
+    const QSignalBlocker quiet(list);
+    list->setCurrentItem(found.front());
+    list->scrollToItem(found.front());
 }
 
 void FileDialog::Impl::choose(const std::string& path) {
@@ -725,12 +738,13 @@ void FileDialog::Impl::name_folder() {
     Place target = place;
     target.names.push_back(sstr(wanted));
     std::string why;
-    if (const QString c = unheld_character(wanted); !c.isEmpty()) {
+    const QString unheld = unheld_character(wanted);
+    if (!unheld.isEmpty()) {
         message_box_utf8(nullptr,
                          (wanted +
                           "\nThe folder name is not valid.\nThe station's file names "
                           "cannot hold the character \"" +
-                          c + "\".")
+                          unheld + "\".")
                              .toStdString(),
                          title, MessageIcon::Warning, MessageButtons::Ok);
     } else if (const std::string to = sstr(wanted); to != from) {
@@ -745,12 +759,13 @@ void FileDialog::Impl::name_folder() {
         if (!why.empty())
             message_box(nullptr, why, title, MessageIcon::Warning, MessageButtons::Ok);
     }
-    const std::string now = why.empty() && unheld_character(wanted).isEmpty() && !wanted.isEmpty()
-                                ? spelled_as_listed(place, sstr(wanted))
-                                : from;
+    const bool refused = !why.empty() || !unheld.isEmpty();
+    // The folder was made for the name; a name refused leaves none behind.
+    if (refused) sys::remove_empty_dir(sys::join(place.text(), from));
+    const std::string now = refused ? std::string() : spelled_as_listed(place, sstr(wanted));
     show_folder();
     const auto found = list->findItems(qstr(now), Qt::MatchExactly, kName);
-    if (found.isEmpty()) return;
+    if (now.empty() || found.isEmpty()) return;
     list->setCurrentItem(found.front());
     list->scrollToItem(found.front());
     list->setFocus(Qt::OtherFocusReason);

@@ -119,21 +119,24 @@ int show_box(Window* owner, const QString& shown, std::string_view text, std::st
         grid->addWidget(picture, 0, 0, Qt::AlignTop);
     }
 
-    // The width a box wraps its text to before it grows.
     const QRect area = available_area(nullptr, parent);
-    const int line = std::min(area.width() / 2, 500);
     const QFontMetrics fm(box.font());
     auto* label = new QLabel(&box);
     label->setObjectName("message");
     label->setTextFormat(Qt::PlainText);
-    label->setText(breakable(shown, fm, line));
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    const int width = std::min(
-        line, fm.boundingRect(QRect(0, 0, 1 << 20, 1 << 20), 0, label->text()).width() + 1);
-    label->setFixedSize(width, label->heightForWidth(width));
     grid->addWidget(label, 0, 1, Qt::AlignLeft | Qt::AlignTop);
     grid->setColumnStretch(1, 1);
+    // As wide as its longest line as far as the screen lets the box be, and
+    // wrapped there: a line is never cut at the box's edge.
+    auto wrap = [&](int most) {
+        most = std::max(most, fm.averageCharWidth() * 8);
+        label->setText(breakable(shown, fm, most));
+        const int width = std::min(
+            most, fm.boundingRect(QRect(0, 0, 1 << 20, 1 << 20), 0, label->text()).width() + 1);
+        label->setFixedSize(width, label->heightForWidth(width));
+    };
 
     struct B {
         const char* label;
@@ -186,8 +189,19 @@ int show_box(Window* owner, const QString& shown, std::string_view text, std::st
     // scrolls in a pane, the buttons staying in view. Fitted again when the
     // window system draws another frame than the one it was fitted to.
     TextPane* pane = nullptr;
+    // What the box adds beside its text: margins and the icon.
+    grid->activate();
+    const int beside = label->x() + grid->contentsMargins().right();
+    const int around = TextPane::around(box.style());
+    int wrapped_to = -1;
     auto fit = [&](const QMargins& frame) {
         const int room = area.height() - frame.top() - frame.bottom();
+        const int across = area.width() - frame.left() - frame.right() - beside;
+        if (const int most = pane ? across - around : across; most != wrapped_to) {
+            wrap(most);
+            wrapped_to = most;
+            if (pane) pane->setFixedWidth(label->width() + around);
+        }
         if (pane) pane->setFixedHeight(label->height());
         box.adjustSize();
         const int over = box.height() - room;
@@ -199,7 +213,10 @@ int show_box(Window* owner, const QString& shown, std::string_view text, std::st
             pane->setWidget(label);
             grid->setAlignment(pane, Qt::AlignLeft | Qt::AlignTop);
             label->show();
-            pane->setFixedSize(width + (width - pane->text_width(width)), label->height());
+            // The pane's bar takes its room from the text's.
+            wrapped_to = across - around;
+            wrap(wrapped_to);
+            pane->setFixedSize(label->width() + around, label->height());
             box.adjustSize();
         }
         pane->setFixedHeight(std::max(

@@ -1,12 +1,12 @@
 // Every dialog of every resource file, built at each font variant as the
 // program shows it: controls inside the dialog and apart from each other,
 // group box content clear of frame and title, every caption and static text
-// whole in its control, the program's icon; and opened as the program opens
-// it on a 1024 x 768 screen: its frame on the screen, Tab going round its
-// controls, each showing with what names it (its label, row and column texts
-// and group caption) as far as the view holds them, every push button within
-// reach, the designed size kept where it fits. A dialog added to a resource
-// file is checked without a line here.
+// whole in its control, every list showing whole rows, the program's icon;
+// and opened as the program opens it on a 1024 x 768 screen: its frame on
+// the screen, Tab going round its controls, each showing with what names it
+// (its label, row and column texts and group caption) as far as the view
+// holds them, every push button within reach, the designed size kept where
+// it fits. A dialog added to a resource file is checked without a line here.
 
 #include <gtest/gtest.h>
 
@@ -27,6 +27,7 @@
 #include <QGroupBox>
 #include <QIcon>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -148,6 +149,18 @@ std::string caption_fault(const ControlTemplate& c, QWidget* w) {
            std::to_string(size.height());
 }
 
+// A list shows whole rows: never part of an entry under the last whole one,
+// so that a list one row high shows one entry. Filled beyond its height, as
+// the program fills the lists.
+std::string rows_fault(const ControlTemplate& c, QListWidget* l) {
+    for (int i = l->count(); i < 40; ++i) l->addItem(QString("Entry %1").arg(i));
+    const int row = l->sizeHintForRow(0);
+    const int inside = l->height() - 2 * l->frameWidth();
+    if (row > 0 && inside >= row && inside % row == 0) return {};
+    return name_of(c) + " shows " + std::to_string(inside) + " px of rows " + std::to_string(row) +
+           " px high";
+}
+
 TEST(ResourceFiles, EveryFileIsLinkedInAndReadsCleanly) {
     const std::filesystem::path folder =
         std::filesystem::path(Z950_TEST_DATA).parent_path().parent_path();
@@ -191,6 +204,9 @@ std::vector<std::string> dialog_faults(const DialogTemplate& t, int variant) {
             faults.push_back(name_of(c) + " (" + rect_text(r) + ") outside the dialog (" +
                              rect_text(client) + ")");
         if (std::string f = caption_fault(c, w); !f.empty()) faults.push_back(f);
+        if (c.kind == ControlKind::ListBox)
+            if (std::string f = rows_fault(c, static_cast<QListWidget*>(w)); !f.empty())
+                faults.push_back(f);
 
         for (size_t j = i + 1; j < t.controls.size(); ++j) {
             const ControlTemplate& o = t.controls[j];
@@ -264,6 +280,25 @@ END
     EXPECT_TRUE(found("control 4 ", "touches the frame or title of control -1 \"Group\"")) << all;
     EXPECT_TRUE(found("control 5 ", "outside the dialog")) << all;
     EXPECT_EQ(faults.size(), 5u) << all;  // the check box fits; the edit lies beside the group
+
+    // A list of more than one row and less than two in its template shows one
+    // row; at the template's height it would show a part of the next.
+    resources().add_text(R"(
+DIALOG 9904 9905 9906 80 40 "List"
+  LISTBOX 1 "" 5 5 60 20
+END
+)",
+                         "list fixture");
+    ASSERT_TRUE(resources().errors().empty());
+    for (int v = 0; v < 3; ++v) {
+        const DialogTemplate& t = *resources().dialog(9904);
+        Dialog d(t.ids[v]);
+        auto* l = static_cast<QListWidget*>(d.control(1));
+        EXPECT_EQ(rows_fault(t.controls[0], l), "") << v;
+        EXPECT_LT(l->height(), dialog_units(t.font, t.points[v]).y(20)) << v;
+        l->resize(l->width(), l->height() + l->sizeHintForRow(0) / 2);
+        EXPECT_NE(rows_fault(t.controls[0], l), "") << v;
+    }
 }
 
 // What `screen` shows of dialog `w`'s controls, in screen coordinates.

@@ -393,7 +393,8 @@ TEST_F(RunModeWindow, PrintKeepsTheWindowImageAndStatAReturnsHere) {
 // Any two texts a Run window shows on top of each other, as the painter
 // places them: the letters of one under another, or under a later one's
 // background. What a later text covers whole does not show. Each text also
-// stays at least `least` pixels high.
+// stays at least `least` pixels high, and the texts of a column (one x, one
+// font, each a row below the one before) keep one size and one left edge.
 std::vector<std::string> crowded(const rundisplay::RunPicture& pic, int least) {
     QImage scratch(8, 8, QImage::Format_RGB32);
     ui::DrawContext dc(&scratch);
@@ -405,15 +406,33 @@ std::vector<std::string> crowded(const rundisplay::RunPicture& pic, int least) {
         const rundisplay::RunCell& c = pic.cells()[i];
         return "\"" + c.text + "\" at " + std::to_string(c.x) + "," + std::to_string(c.y);
     };
+    auto shown = [&](size_t i) {
+        return !placed[i].hidden && placed[i].ink.right > placed[i].ink.left;
+    };
     std::vector<std::string> out;
     for (size_t i = 0; i < placed.size(); ++i) {
-        if (placed[i].hidden || placed[i].ink.right <= placed[i].ink.left) continue;
+        if (!shown(i)) continue;
         if (placed[i].drawn.height() < least)
             out.push_back(name(i) + " is " + std::to_string(placed[i].drawn.height()) + " px high");
         for (size_t j = 0; j < placed.size(); ++j) {
             if (j == i || placed[j].hidden) continue;
             if (meets(placed[i].ink, j > i ? placed[j].drawn : placed[j].ink))
                 out.push_back(name(i) + " runs into " + name(j));
+        }
+        // The text a row below it in its column.
+        const rundisplay::RunCell& c = pic.cells()[i];
+        for (size_t j = 0; j < placed.size(); ++j) {
+            const rundisplay::RunCell& d = pic.cells()[j];
+            if (j == i || !shown(j) || d.x != c.x || d.font != c.font || d.y <= c.y ||
+                d.y - c.y > pic.grid().ru())
+                continue;
+            if (placed[j].font.height != placed[i].font.height)
+                out.push_back(name(i) + " is " + std::to_string(placed[i].font.height) + " px, " +
+                              name(j) + " below it " + std::to_string(placed[j].font.height));
+            if (placed[j].drawn.left != placed[i].drawn.left)
+                out.push_back(name(i) + " is drawn at x " + std::to_string(placed[i].drawn.left) +
+                              ", " + name(j) + " below it at " +
+                              std::to_string(placed[j].drawn.left));
         }
     }
     return out;
@@ -423,7 +442,8 @@ std::vector<std::string> crowded(const rundisplay::RunPicture& pic, int least) {
 // 1024, the Run Mode window maximised: the labels of the verdict, value,
 // level and totals tables, the header, the banners and the Number line, a
 // unit's result area and the Run - Cursor window's verdict blocks stand
-// apart from their values, for a run with and without the chain function.
+// apart from their values, and each column of them keeps one size and one
+// edge, for a run with and without the chain function.
 TEST_F(RunModeWindow, ResultTextsStayApartAtEveryFontOnTheStationsScreens) {
     for (const QSize screen : {QSize(1024, 768), QSize(1280, 1024)}) {
         if (!t::on_screen_of(screen)) continue;

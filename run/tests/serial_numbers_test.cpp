@@ -272,4 +272,24 @@ TEST_F(SerialNumbers, GivenNumbersOutliveARestartAndAreNotGivenTwiceUnasked) {
     run_state.serial_auto[0] = 0;
 }
 
+// The memory as whichever editor saved it: CR LF, LF alone or CR alone after
+// each line, a byte-order mark before the first.
+TEST_F(SerialNumbers, TheMemoryIsReadWhateverEndsItsLines) {
+    ASSERT_TRUE(sys::make_dirs("C:\\HOME"));
+    const std::string other = "OTHER        0 0000000000000007 0000000000000009";
+    const std::string mine = "SPEAKER-12   1 0000000000000003 0000000000000004";
+    for (const std::string mark : {"", "\xEF\xBB\xBF"})
+        for (const std::string end : {"\r\n", "\n", "\r"}) {
+            SCOPED_TRACE(testing::Message()
+                         << mark.size() << " " << end.size() << " " << static_cast<int>(end[0]));
+            ASSERT_TRUE(sys::write_all("C:\\HOME\\V7S_SN.TXT", mark + other + end + mine + end));
+            for (const char* type : {"OTHER", "SPEAKER-12"}) {
+                const std::optional<GivenSerials> given =
+                    given_serials("C:\\HOME", type, type[0] == 'O' ? 0 : 1);
+                ASSERT_TRUE(given) << type;
+                EXPECT_EQ(given->highest, type[0] == 'O' ? 9u : 4u);
+            }
+        }
+}
+
 }  // namespace

@@ -67,90 +67,163 @@ const ui::Rect& kept_clear(const PlacedCell& q, bool earlier) {
     return earlier ? q.ink : q.drawn;
 }
 
-}  // namespace
+// A cell's row from the nearest cell on its left to the nearest on its right.
+struct Room {
+    int left = 0, right = INT_MAX;
+    bool right_earlier = false;  // the cell on the right is drawn before it
+};
 
-std::vector<PlacedCell> place_run_picture(ui::DrawContext& dc, const RunPicture& picture) {
-    const std::vector<RunCell>& cells = picture.cells();
-    const int saved = dc.save_dc();
-    std::vector<PlacedCell> designed(cells.size());
-    for (size_t i = 0; i < cells.size(); ++i)
-        designed[i] = measure(dc, cells[i], run_font(cells[i].font), cells[i].x);
-    // What a later cell covers whole does not show and keeps nothing apart.
-    for (size_t i = 0; i < cells.size(); ++i)
-        for (size_t j = i + 1; j < cells.size() && !designed[i].hidden; ++j)
-            designed[i].hidden = contains(designed[j].drawn, designed[i].drawn);
-    std::vector<PlacedCell> placed = designed;
-    // From left to right, so that the room on a cell's left is what its
-    // neighbours there finally take.
-    std::vector<size_t> order(cells.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](size_t a, size_t b) { return cells[a].x < cells[b].x; });
-    for (const size_t i : order) {
-        const PlacedCell& p = designed[i];
-        if (p.hidden || !has_ink(p)) continue;
-        // Its row from the nearest cell on the left to the nearest on the
-        // right, and the room down to the nearest cell below: a blank cell
-        // drawn before it is only background.
-        int left = 0, right = INT_MAX;
-        bool right_earlier = false;
-        for (size_t j = 0; j < cells.size(); ++j) {
-            const PlacedCell& q = designed[j];
+class Placer {
+  public:
+    Placer(ui::DrawContext& dc, const RunPicture& picture)
+        : dc_(dc), cells_(picture.cells()), designed_(cells_.size()) {
+        for (size_t i = 0; i < cells_.size(); ++i)
+            designed_[i] = measure(dc_, cells_[i], run_font(cells_[i].font), cells_[i].x);
+        // What a later cell covers whole does not show and keeps nothing apart.
+        for (size_t i = 0; i < cells_.size(); ++i)
+            for (size_t j = i + 1; j < cells_.size() && !designed_[i].hidden; ++j)
+                designed_[i].hidden = contains(designed_[j].drawn, designed_[i].drawn);
+        placed_ = designed_;
+        columns_ = columns(picture.grid().ru());
+    }
+
+    std::vector<PlacedCell> place() {
+        // From left to right, so that the room on a text's left is what its
+        // neighbours there finally take.
+        for (const std::vector<size_t>& column : columns_) place_column(column);
+        return placed_;
+    }
+
+  private:
+    // The texts with letters that stand one under another at one x in one
+    // font, each one row below the one before: a table's labels, or its
+    // values. Ordered by x.
+    std::vector<std::vector<size_t>> columns(int row) const {
+        std::vector<size_t> order;
+        for (size_t i = 0; i < cells_.size(); ++i)
+            if (!designed_[i].hidden && has_ink(designed_[i])) order.push_back(i);
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            const RunCell &p = cells_[a], &q = cells_[b];
+            if (p.x != q.x) return p.x < q.x;
+            if (p.font != q.font) return p.font < q.font;
+            return p.y < q.y;
+        });
+        std::vector<std::vector<size_t>> out;
+        for (const size_t i : order) {
+            const RunCell& c = cells_[i];
+            if (!out.empty()) {
+                const RunCell& last = cells_[out.back().back()];
+                if (last.x == c.x && last.font == c.font && c.y - last.y <= row) {
+                    out.back().push_back(i);
+                    continue;
+                }
+            }
+            out.push_back({i});
+        }
+        return out;
+    }
+
+    Room room(size_t i) const {
+        const PlacedCell& p = designed_[i];
+        Room r;
+        // A blank cell drawn before it is only background.
+        for (size_t j = 0; j < cells_.size(); ++j) {
+            const PlacedCell& q = designed_[j];
             if (j == i || q.hidden || (j < i && !has_ink(q)) ||
                 !overlap(p.drawn.top, p.drawn.bottom, q.drawn.top, q.drawn.bottom))
                 continue;
-            if (q.drawn.left > p.drawn.left && q.drawn.left < right) {
-                right = q.drawn.left;
-                right_earlier = j < i;
+            if (q.drawn.left > p.drawn.left && q.drawn.left < r.right) {
+                r.right = q.drawn.left;
+                r.right_earlier = j < i;
             } else if (q.drawn.left < p.drawn.left) {
-                left = std::max(left, kept_clear(placed[j], j < i).right);
+                r.left = std::max(r.left, kept_clear(placed_[j], j < i).right);
             }
         }
-        auto below = [&](const PlacedCell& c) {
-            int bottom = INT_MAX;
-            for (size_t j = 0; j < cells.size(); ++j) {
-                const PlacedCell& q = designed[j];
-                if (j != i && !q.hidden && (j > i || has_ink(q)) && q.drawn.top > c.drawn.top &&
-                    overlap(c.drawn.left, c.drawn.right, q.drawn.left, q.drawn.right))
-                    bottom = std::min(bottom, q.drawn.top);
-            }
-            return bottom;
+        return r;
+    }
+
+    // The room down to the nearest cell below `c`, cell `i` placed so.
+    int below(size_t i, const PlacedCell& c) const {
+        int bottom = INT_MAX;
+        for (size_t j = 0; j < cells_.size(); ++j) {
+            const PlacedCell& q = designed_[j];
+            if (j != i && !q.hidden && (j > i || has_ink(q)) && q.drawn.top > c.drawn.top &&
+                overlap(c.drawn.left, c.drawn.right, q.drawn.left, q.drawn.right))
+                bottom = std::min(bottom, q.drawn.top);
+        }
+        return bottom;
+    }
+
+    // In its place the letters may run into the blanks of a later cell.
+    bool fits_in_place(size_t i, const Room& r, const PlacedCell& c) const {
+        return (r.right_earlier ? c.drawn.right : c.ink.right) <= r.right &&
+               c.drawn.bottom <= below(i, c);
+    }
+
+    // The whole column takes one size and one edge: the largest size with
+    // which every text of it fits, in its place down to seven eighths of its
+    // size, else as large as it can be, in its place or moved alike into free
+    // room on the left (blanks and all, so that right-aligned values stay
+    // aligned).
+    void place_column(const std::vector<size_t>& column) {
+        std::vector<Room> rooms;
+        for (const size_t i : column) rooms.push_back(room(i));
+        const int x = cells_[column.front()].x;
+        auto at = [&](const ui::Font& f, int left) {
+            std::vector<PlacedCell> out;
+            for (const size_t i : column) out.push_back(measure(dc_, cells_[i], f, left));
+            return out;
         };
-        // In its place the letters may run into the blanks of a later cell.
-        auto fits_in_place = [&](const PlacedCell& c) {
-            return (right_earlier ? c.drawn.right : c.ink.right) <= right &&
-                   c.drawn.bottom <= below(c);
+        auto in_place = [&](const std::vector<PlacedCell>& cs) {
+            for (size_t k = 0; k < column.size(); ++k)
+                if (!fits_in_place(column[k], rooms[k], cs[k])) return false;
+            return true;
         };
-        if (fits_in_place(p)) continue;
-        // Smaller in its place down to seven eighths of its size, so that a
-        // column of labels keeps its edge; else as large as it can be, in its
-        // place or moved into free room on its left (blanks and all, so that
-        // the labels of a column move alike).
-        const int floor = std::max(kSmallestFont, p.font.height * 7 / 8);
-        const int room_left = std::min(left, cells[i].x);
-        auto moved = [&](const ui::Font& font) -> std::optional<PlacedCell> {
-            if (right == INT_MAX) return std::nullopt;
-            const int width = measure(dc, cells[i], font, cells[i].x).drawn.width();
-            const int x = std::min(cells[i].x, right - width);
-            if (x < room_left) return std::nullopt;
-            PlacedCell c = measure(dc, cells[i], font, x);
-            if (c.drawn.bottom > below(c)) return std::nullopt;
-            return c;
+        auto take = [&](const std::vector<PlacedCell>& cs) {
+            for (size_t k = 0; k < column.size(); ++k) placed_[column[k]] = cs[k];
         };
-        ui::Font f = p.font;
-        std::optional<PlacedCell> chosen;
-        for (f.height = p.font.height; f.height >= floor && !chosen; --f.height)
-            if (PlacedCell c = measure(dc, cells[i], f, cells[i].x); fits_in_place(c)) chosen = c;
+        auto moved = [&](const ui::Font& f) -> std::optional<std::vector<PlacedCell>> {
+            std::vector<PlacedCell> cs = at(f, x);
+            int left = x;
+            for (size_t k = 0; k < column.size(); ++k)
+                if (rooms[k].right != INT_MAX)
+                    left = std::min(left, rooms[k].right - cs[k].drawn.width());
+            // Where it keeps its place it does not fit at this size.
+            if (left == x) return std::nullopt;
+            cs = at(f, left);
+            for (size_t k = 0; k < column.size(); ++k)
+                if (left < std::min(rooms[k].left, x) ||
+                    cs[k].drawn.bottom > below(column[k], cs[k]))
+                    return std::nullopt;
+            return cs;
+        };
+        const ui::Font designed = designed_[column.front()].font;
+        if (in_place(at(designed, x))) return;
+        const int floor = std::max(kSmallestFont, designed.height * 7 / 8);
+        ui::Font f = designed;
+        for (f.height = designed.height - 1; f.height >= floor; --f.height)
+            if (std::vector<PlacedCell> cs = at(f, x); in_place(cs)) return take(cs);
         // Down to the floor it was already found not to fit in its place.
-        for (f.height = p.font.height; f.height >= kSmallestFont && !chosen; --f.height) {
+        for (f.height = designed.height; f.height >= kSmallestFont; --f.height) {
             if (f.height < floor)
-                if (PlacedCell c = measure(dc, cells[i], f, cells[i].x); fits_in_place(c))
-                    chosen = c;
-            if (!chosen) chosen = moved(f);
+                if (std::vector<PlacedCell> cs = at(f, x); in_place(cs)) return take(cs);
+            if (std::optional<std::vector<PlacedCell>> cs = moved(f)) return take(*cs);
         }
         f.height = kSmallestFont;
-        placed[i] = chosen ? *chosen : measure(dc, cells[i], f, cells[i].x);
+        take(at(f, x));
     }
+
+    ui::DrawContext& dc_;
+    const std::vector<RunCell>& cells_;
+    std::vector<PlacedCell> designed_, placed_;
+    std::vector<std::vector<size_t>> columns_;
+};
+
+}  // namespace
+
+std::vector<PlacedCell> place_run_picture(ui::DrawContext& dc, const RunPicture& picture) {
+    const int saved = dc.save_dc();
+    std::vector<PlacedCell> placed = Placer(dc, picture).place();
     dc.restore_dc(saved);
     return placed;
 }

@@ -112,17 +112,23 @@ TEST(ReferenceUtilityProgram, TypesGoToAMediaSetAndComeBackWhole) {
     EXPECT_NE(log.find("Current Type copy from a *.DBS file"), std::string::npos);
 }
 
-// A table's bytes with its first record appended again under `name`, with
-// `value` in `field` (right-aligned, as numbers are stored).
+// A table's bytes with its first record (or the one of the key `from`)
+// appended again under `name`, with `value` in `field` (right-aligned, as
+// numbers are stored).
 std::string with_record_added(std::string bytes, const std::string& name, const std::string& field,
-                              const std::string& value) {
+                              const std::string& value, const std::string& from = {}) {
     auto u16 = [&](std::size_t at) {
         return static_cast<std::size_t>(static_cast<unsigned char>(bytes[at]) |
                                         static_cast<unsigned char>(bytes[at + 1]) << 8);
     };
     const std::size_t count = u16(4) | u16(6) << 16;
     const std::size_t header = u16(8), length = u16(10);
-    std::string record = bytes.substr(header, length);
+    std::size_t at_record = header;
+    const std::size_t key_width = static_cast<unsigned char>(bytes[32 + 16]);
+    for (std::size_t r = 0; !from.empty() && r < count; ++r)
+        if (bytes.substr(header + r * length + 1, key_width) == from)
+            at_record = header + r * length;
+    std::string record = bytes.substr(at_record, length);
     std::size_t offset = 1;
     for (std::size_t at = 32; at + 32 <= header && bytes[at] != '\r'; at += 32) {
         const std::size_t width = static_cast<unsigned char>(bytes[at + 16]);
@@ -140,8 +146,10 @@ std::string with_record_added(std::string bytes, const std::string& name, const 
 }
 
 // A set from elsewhere holding a type whose end frequency lies below its
-// start and one stored with a start of -5 Hz (which a load would read as
-// 5): the copy from media leaves both out with a box and copies the rest.
+// start and one stored with a start of -5 Hz (which a load would read as 5),
+// beside the demo type cut to 250 points with its pulse window still ending
+// at point 300, which every load takes: the copy from media leaves the first
+// two out with a box and copies the rest.
 TEST(ReferenceUtilityProgram, ATypeTheImportWouldRefuseIsLeftOutOfTheCopy) {
     ProgramRun prog;
     StationCopy& st = prog.station;
@@ -156,7 +164,13 @@ TEST(ReferenceUtilityProgram, ATypeTheImportWouldRefuseIsLeftOutOfTheCopy) {
     ASSERT_EQ(r.exit_code, 0) << r.errors;
     st.put(kSet, with_record_added(st.get(kSet), "BAD-DEMO", "END_FREQ", "10"));
     st.put(kSet, with_record_added(st.get(kSet), "BAD-START", "START_FREQ", "-5"));
-    ASSERT_EQ(dbf_records(st.get(kSet)).size(), 3u);
+    st.put(kSet, with_record_added(st.get(kSet), "DEMO-250", "POINT", "250"));
+    ASSERT_EQ(dbf_records(st.get(kSet)).size(), 4u);
+    // The 250-point type's curves, as the demo's.
+    const std::string set_curves = "drives/c/DbsCopy.DBC";
+    for (const auto& [key, record] : dbf_records(st.get(set_curves)))
+        st.put(set_curves,
+               with_record_added(st.get(set_curves), key.substr(0, 2) + "DEMO-250", "", "", key));
 
     // The box that lists what was left out comes before the menu again; it
     // names the set by the program's path.
@@ -169,10 +183,14 @@ TEST(ReferenceUtilityProgram, ATypeTheImportWouldRefuseIsLeftOutOfTheCopy) {
     r = prog.run(from_media);
     ASSERT_TRUE(r.finished) << r.errors;
     EXPECT_EQ(r.exit_code, 0) << r.errors;
-    EXPECT_EQ(dbf_records(st.get(setup)), setups_before);
+    const auto setups_after = dbf_records(st.get(setup));
+    EXPECT_EQ(setups_after.size(), 2u);
+    EXPECT_EQ(setups_after.at("SPEAKER-DEMO"), setups_before.at("SPEAKER-DEMO"));
+    EXPECT_TRUE(setups_after.count("DEMO-250    "));
     const std::string log = st.get("LOG/V7_LOG.TXT");
     EXPECT_EQ(log.find("Type: BAD-DEMO"), std::string::npos);
     EXPECT_EQ(log.find("Type: BAD-START"), std::string::npos);
+    EXPECT_NE(log.find("Type: DEMO-250"), std::string::npos);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The type text through the real program: Utility Select exports every type
 // to V7export.txt with its companion, and imports a type from a text file
 // into the reference tables with an entry in the change log; a type deleted
-// and imported again judges a unit as before.
+// and imported again judges a unit as before; the save dialog makes a new
+// folder only under a name the station can hold.
 
 #include <gtest/gtest.h>
 
@@ -38,8 +39,10 @@ std::string first_block_as(const std::string& text, const std::string& name12) {
     return block;
 }
 
-TEST(TransferProgram, AllTypesGoOutAndAnEditedTypeComesBackIn) {
-    ProgramRun prog;
+// The program exports every type to V7export.txt, waits while the test
+// writes V7IMPORT.TXT (and its companion) beside it, and imports that file.
+// Started, the export's path below the station (empty when none came).
+std::string export_then_import(ProgramRun& prog) {
     const std::string script = steps::start(60) + steps::into_utility() +
                                R"(click ids::utility_select::kExportReference
 wait "Type list - Export"
@@ -62,16 +65,27 @@ key Enter
 wait "Utility Select"
 click ids::utility_select::kExit
 )" + steps::exit_program();
-    ASSERT_TRUE(prog.start(script));
-    ASSERT_TRUE(prog.wait_until(
-        [&] { return std::filesystem::exists(prog.signal_path("exported")); }, 60000));
-    const std::string exported = find_below(prog.station.home, "V7export.txt");
+    if (!prog.start(script) ||
+        !prog.wait_until([&] { return std::filesystem::exists(prog.signal_path("exported")); },
+                         60000))
+        return {};
+    return find_below(prog.station.home, "V7export.txt");
+}
+
+// The file to import beside the export.
+std::string import_beside(const std::string& exported) {
+    const std::string folder = std::filesystem::path(exported).parent_path().string();
+    return (folder.empty() ? "" : folder + "/") + "V7IMPORT.TXT";
+}
+
+TEST(TransferProgram, AllTypesGoOutAndAnEditedTypeComesBackIn) {
+    ProgramRun prog;
+    const std::string exported = export_then_import(prog);
     ASSERT_FALSE(exported.empty());
     EXPECT_TRUE(prog.station.exists(exported.substr(0, exported.size() - 3) + "tai"));
     const std::string text = prog.station.get(exported);
     EXPECT_EQ(text.rfind("\"Export Utility ver. 3.9\"\r\n\r\n\"Type:\",", 0), 0u);
-    const std::string folder = std::filesystem::path(exported).parent_path().string();
-    const std::string import = (folder.empty() ? "" : folder + "/") + "V7IMPORT.TXT";
+    const std::string import = import_beside(exported);
     prog.station.put(import,
                      "\"Export Utility ver. 3.9\"\r\n\r\n" + first_block_as(text, "IMPORTED    "));
     prog.signal("edited");
@@ -84,6 +98,109 @@ click ids::utility_select::kExit
               std::string::npos);
     const std::string log = prog.station.get(find_below(prog.station.home, "V7_LOG.TXT"));
     EXPECT_NE(log.find("Current Type imported from the V7EXPORT.TXT file"), std::string::npos);
+}
+
+// The folders of that name below the station folder, relative to it.
+std::vector<std::string> folders_below(const std::filesystem::path& dir, const std::string& name) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (std::filesystem::recursive_directory_iterator it(dir, ec), end; !ec && it != end;
+         it.increment(ec))
+        if (it->is_directory(ec) && it->path().filename() == name)
+            out.push_back(std::filesystem::relative(it->path(), dir).string());
+    return out;
+}
+
+// A new folder in the save dialog, named by the keys: a name the station's
+// files cannot hold is refused with a box and leaves no folder behind; a
+// name it can hold is the folder's.
+TEST(TransferProgram, ANewFolderIsMadeOnlyUnderANameTheStationCanHold) {
+    ProgramRun prog;
+    const std::string script = steps::start(60) + steps::into_utility() +
+                               R"(click ids::utility_select::kExportReference
+wait "Type list - Export"
+click ids::util_export_list::kAll
+wait "Save Exported Data to File"
+key Ctrl+Shift+N
+type "Łódź"
+key Enter
+wait-text "The station's file names cannot hold the character"
+key Enter
+wait "Save Exported Data to File"
+key Ctrl+Shift+N
+type "RESULTS"
+key Enter
+idle
+key Escape
+wait "Utility Select"
+click ids::utility_select::kExit
+)" + steps::exit_program();
+    ASSERT_TRUE(prog.start(script));
+    ProgramResult r = prog.finish();
+    ASSERT_TRUE(r.finished) << r.errors;
+    EXPECT_EQ(r.exit_code, 0) << r.errors;
+    EXPECT_EQ(folders_below(prog.station.home, "New Folder"), std::vector<std::string>{});
+    EXPECT_EQ(folders_below(prog.station.home, "RESULTS").size(), 1u);
+}
+
+// The live record of `key` in a table's bytes, as stored; empty when none.
+std::string dbf_record(const std::string& bytes, const std::string& key) {
+    if (bytes.size() < 32) return {};
+    auto u16 = [&](std::size_t at) {
+        return static_cast<std::size_t>(static_cast<unsigned char>(bytes[at]) |
+                                        static_cast<unsigned char>(bytes[at + 1]) << 8);
+    };
+    const std::size_t count = u16(4) | u16(6) << 16;
+    const std::size_t header = u16(8), length = u16(10);
+    for (std::size_t r = 0; r < count; ++r) {
+        const std::size_t start = header + r * length;
+        if (start + length <= bytes.size() && bytes[start] != '*' &&
+            bytes.compare(start + 1, key.size(), key) == 0)
+            return bytes.substr(start + 1, length - 1);
+    }
+    return {};
+}
+
+std::string with_line_ends(std::string text, const std::string& end) {
+    for (std::size_t at = text.find("\r\n"); at != std::string::npos;
+         at = text.find("\r\n", at + end.size()))
+        text.replace(at, 2, end);
+    return text;
+}
+
+// A type text and its adaptive companion saved by an editor that ends lines
+// with CR alone: the import takes the type whole, its adaptive section too.
+TEST(TransferProgram, ATextWhoseLinesEndInCarriageReturnsComesBackWhole) {
+    ProgramRun prog;
+    const std::string exported = export_then_import(prog);
+    ASSERT_FALSE(exported.empty());
+    const std::string import = import_beside(exported);
+    const std::string name = "CR-ONLY     ";
+    prog.station.put(import, with_line_ends("\"Export Utility ver. 3.9\"\r\n\r\n" +
+                                                first_block_as(prog.station.get(exported), name),
+                                            "\r"));
+    // The adaptive limits switched on, and a count of the first kind.
+    std::string ai = prog.station.get(exported.substr(0, exported.size() - 3) + "tai");
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"SPEAKER-DEMO", name},
+                                   {"\"Ai mode:\",\"OFF\"", "\"Ai mode:\",\"ON \""},
+                                   {"\"ChA Util test:\",\"0\"", "\"ChA Util test:\",\"77\""}}) {
+        const std::size_t at = ai.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        ai.replace(at, from.size(), to);
+    }
+    prog.station.put(import.substr(0, import.size() - 3) + "TAI", with_line_ends(ai, "\r"));
+    prog.signal("edited");
+    ProgramResult r = prog.finish();
+    ASSERT_TRUE(r.finished) << r.errors;
+    EXPECT_EQ(r.exit_code, 0) << r.errors;
+    const std::string setup = dbf_record(prog.station.get("drives/c/V7/REF/V7SETUP.DBF"), name);
+    ASSERT_FALSE(setup.empty());
+    EXPECT_EQ(
+        setup.substr(12),
+        dbf_record(prog.station.get("drives/c/V7/REF/V7SETUP.DBF"), "SPEAKER-DEMO").substr(12));
+    const std::string ai_setup = dbf_record(prog.station.get("drives/c/V7/REF/AI_SETUP.DBF"), name);
+    ASSERT_FALSE(ai_setup.empty());
+    EXPECT_EQ(ai_setup.substr(12, 9), "1      77");  // AI_ON, then AI_NX0
 }
 
 constexpr int kUnits = 4;

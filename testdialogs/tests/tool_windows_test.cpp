@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QListWidget>
+#include <vector>
+
+#include "app/app_state.h"
 #include "curves/frequencies.h"
+#include "platform/ui/keys.h"
 #include "testdialogs/bl_r23_test.h"
 #include "testdialogs/gui/tool_windows.h"
 #include "testdialogs/hi2_test.h"
@@ -91,6 +96,51 @@ TEST_F(ToolWindowsTest, CommandsShowTheWindowsAndTheEnableFlagsFollowThem) {
     EXPECT_TRUE(tools->window(Tool::thd)->is_visible());
     EXPECT_TRUE(tools->command_enabled(33136));
     EXPECT_FALSE(tools->window(Tool::thd)->is_item_visible(ids::thd_test::kDefault));
+}
+
+// The menu's five lists are one row high: each shows its entry whole and
+// nothing of the next, at every font size, also after the keys step on.
+TEST_F(ToolWindowsTest, TheThdMenusListsShowOneEntryEach) {
+    g_typedb.loaded.setup.T_ON[0][0] = 1;
+    // The entries a list shows, and any it shows only in part.
+    auto shown = [](QListWidget* l, std::vector<int>& part) {
+        std::vector<int> rows;
+        const QRect view = l->viewport()->rect();
+        for (int i = 0; i < l->count(); ++i) {
+            const QRect r = l->visualItemRect(l->item(i));
+            if (!r.intersects(view)) continue;
+            (view.contains(r) ? rows : part).push_back(i);
+        }
+        return rows;
+    };
+    for (int v : {0, 1, 2}) {
+        SCOPED_TRACE("variant " + std::to_string(v));
+        g_app.dialog_variant = v;
+        tools->destroy();
+        ui::Dialog& d = open(Tool::thd);
+        ASSERT_TRUE(t::wait_shown(d.widget()));
+        for (int id : {ids::thd_test::kDetector, ids::thd_test::kSmoothing, ids::thd_test::kGain,
+                       ids::thd_test::kLimit, ids::thd_test::kDisplay}) {
+            SCOPED_TRACE(id);
+            auto* l = qobject_cast<QListWidget*>(d.control(id));
+            ASSERT_NE(l, nullptr);
+            ASSERT_GT(l->count(), 1);
+            std::vector<int> part;
+            EXPECT_EQ(shown(l, part), std::vector<int>{l->currentRow()});
+            EXPECT_EQ(part, std::vector<int>{});
+            // A step on and back, so that the next list opens as it was.
+            const int start = l->currentRow();
+            const bool last = start + 1 == l->count();
+            t::focus(d, id);
+            for (int key : {last ? ui::VK_UP : ui::VK_DOWN, last ? ui::VK_DOWN : ui::VK_UP}) {
+                t::key(d, key);
+                EXPECT_EQ(shown(l, part), std::vector<int>{l->currentRow()});
+                EXPECT_EQ(part, std::vector<int>{});
+            }
+            EXPECT_EQ(l->currentRow(), start);
+        }
+    }
+    g_app.dialog_variant = 0;
 }
 
 TEST_F(ToolWindowsTest, ReopeningReloadsEveryWindowFromTheSetup) {

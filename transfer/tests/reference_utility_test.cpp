@@ -512,11 +512,12 @@ TEST_F(MediaCopy, ACurvePointOffTheScaleOrNoNumberLeavesTheTypeOut) {
     EXPECT_EQ(keys(g_typedb.tables.setup.table), std::vector<std::string>{"GAMMA       "});
 }
 
-// A set holds no type that its own load would refuse, so that no copy back
-// loses it: the copy to media leaves such a type out with one box naming
-// each and why, and the set's types all come back.
-TEST_F(MediaCopy, ATypeItsOwnLoadRefusesIsNotCopiedToMedia) {
-    for (const char* name : {"ALPHA", "BETA", "DELTA", "GAMMA"}) store(name, 1);
+// A set holds no type that its own load or the copy back would refuse (a
+// start of 3 Hz, which a load reads as 5), so that no copy back loses it:
+// the copy to media leaves such a type out with one box naming each and why,
+// and the set's types all come back.
+TEST_F(MediaCopy, ATypeTheCopyBackWouldRefuseIsNotCopiedToMedia) {
+    for (const char* name : {"ALPHA", "BETA", "DELTA", "EPSILON", "GAMMA"}) store(name, 1);
     // The character places of point i (from 1) of DATA1 in a reference record.
     auto poke_ref = [](dbase::Table* t, const std::string& key, const char* field, int i,
                        const char* text) {
@@ -532,14 +533,15 @@ TEST_F(MediaCopy, ATypeItsOwnLoadRefusesIsNotCopiedToMedia) {
     poke_ref(g_typedb.tables.curve.table, "ua" + std::string(kAlpha), "DATA1", 3, "abcd");
     poke_ref(g_adaptive.ai_curve_table, "r0" + std::string(kBeta), "DATA1", 1, "9999");
     poke_ref(g_typedb.tables.setup.table, "DELTA       ", "DELAY_TIME", 0, "5abc");
+    poke_ref(g_typedb.tables.setup.table, "EPSILON     ", "START_FREQ", 0, "    3");
     {
         BoxScript boxes;
         boxes.answer(BoxAnswer::Ok);
         write_media_set("*", base, nullptr);
         ASSERT_EQ(box_texts(boxes).size(), 1u);
         EXPECT_EQ(box_texts(boxes)[0],
-                  "These types were not copied to C:\\SETS\\LINE1.DBS, their records cannot be "
-                  "read:\n"
+                  "These types were not copied to C:\\SETS\\LINE1.DBS, the copy from it would "
+                  "refuse them:\n"
                   "ALPHA: " +
                       ref("V7CURVE.DBF") +
                       ": ua point 3 (DATA1) holds \"abcd\", which is not a number\n"
@@ -547,7 +549,10 @@ TEST_F(MediaCopy, ATypeItsOwnLoadRefusesIsNotCopiedToMedia) {
                       ref("AI_CURVE.DBF") +
                       ": r0 point 1 (DATA1) holds 9999, outside 0..4095\n"
                       "DELTA: " +
-                      ref("V7SETUP.DBF") + ": DELAY_TIME holds \"5abc\", which is not a number");
+                      ref("V7SETUP.DBF") +
+                      ": DELAY_TIME holds \"5abc\", which is not a number\n"
+                      "EPSILON: " +
+                      ref("V7SETUP.DBF") + ": START_FREQ holds 3, outside 5..25000");
     }
     for (int k = 0; k < MEDIA_KINDS; ++k) {
         const auto kind = static_cast<MediaKind>(k);

@@ -1,13 +1,23 @@
-// The station's own demo type through the type text: exported, imported
-// under another name and exported again gives the same file and the same
-// records; only channel C's limits, written to a tenth of a dB, move within
-// half of that step, and a second round trip leaves them where they came to.
+// The station's types through the copies it makes, each read back as what it
+// copied: the type text (exported, imported under another name) and the media
+// set (copied out, deleted, copied back) give every record back field for
+// field and every curve point for point, for the shipped demo type and for
+// types made from it with random values inside each field's range.
 
 #include <filesystem>
+#include <random>
+#include <span>
 
 #include "import_fixture.h"
 #include "platform/sys/paths.h"
+#include "transfer/reference_utility.h"
+#include "transfer/type_values.h"
+#include "typedb/fave_table.h"
+#include "typedb/ph_setup_table.h"
+#include "typedb/s_ave_table.h"
+#include "typedb/setup_record.h"
 #include "typedb/table_groups.h"
+#include "typedb/type_check.h"
 
 namespace {
 
@@ -15,6 +25,46 @@ namespace fs = std::filesystem;
 
 fs::path station_dir() {
     return (fs::path(Z950_TEST_DATA) / ".." / ".." / ".." / "station").lexically_normal();
+}
+
+const std::string kDemo = padded_type_name("SPEAKER-DEMO");
+
+// "" when the two types' records are alike, else each that differs and how.
+// What the text carries by design of neither is left out: a type stored
+// without adaptive records comes back with them, off and empty, as the text
+// always carries its adaptive section; a channel that is off carries no
+// limits (its rows hold zeros), so the copy has open ones.
+std::string compare(Records original, Records copy) {
+    if (std::none_of(original.begin(), original.end(),
+                     [](const auto& e) { return e.first.starts_with("AI_"); }))
+        std::erase_if(copy, [](const auto& e) { return e.first.starts_with("AI_"); });
+    const std::string setup = original.count("V7SETUP:") ? original.at("V7SETUP:") : "";
+    for (const char c : {'a', 'b', 'c', 'd'}) {
+        const std::string valid = std::string(1, static_cast<char>(c - 'a' + 'A')) + "_VALID=1|";
+        if (setup.find(valid) != std::string::npos) continue;
+        for (const char* side : {"u", "l"}) {
+            original.erase("V7CURVE:" + std::string(side) + c);
+            copy.erase("V7CURVE:" + std::string(side) + c);
+        }
+    }
+    std::string out;
+    for (const auto& [key, fields] : original) {
+        const auto it = copy.find(key);
+        if (it == copy.end())
+            out += key + " missing; ";
+        else if (const std::string d = differences(fields, it->second); !d.empty())
+            out += key + ": " + d;
+    }
+    for (const auto& e : copy)
+        if (!original.count(e.first)) out += e.first + " added; ";
+    return out;
+}
+
+// The boxes a step showed, for its failure message.
+std::string shown(const BoxScript& boxes) {
+    std::string out;
+    for (const BoxRequest& r : boxes.shown()) out += r.text + "\n";
+    return out;
 }
 
 class StationTypes : public Import {
@@ -32,86 +82,311 @@ class StationTypes : public Import {
         ASSERT_EQ(open_setup_tables(), 0);
         std::snprintf(g_settings.global_settings[11], kGlobalFieldSize, "OFF");
     }
-
-    // The channel C limits of a stored type, upper then lower.
-    static std::vector<int> channel_c_limits(const std::string& name) {
-        BoxScript boxes;
-        EXPECT_EQ(load_type_for_export(g_typedb.loaded, name.c_str()), 0);
-        std::vector<int> points;
-        for (const std::int16_t* curve :
-             {g_typedb.loaded.curves.upper_limit_x, g_typedb.loaded.curves.lower_limit_x})
-            for (int i = 0; i < g_typedb.loaded.setup.POINT[0]; ++i)
-                points.push_back(curve[limit_channel_offset(0, GROUP_C) + i]);
-        return points;
+    void TearDown() override {
+        close_media_set();
+        Import::TearDown();
     }
 
-    // Exports `from`, imports the text as `to`; the exported text.
-    std::string round_trip(const std::string& from, const std::string& to, int delimiter,
-                           int line_length) {
-        EXPECT_TRUE(
-            export_one_type_text(g_typedb.loaded, from.c_str(), path, delimiter, line_length));
-        const std::string text = sys::read_all(path).value_or("");
-        const std::string ai = sys::read_all(export_companion_path(path)).value_or("");
-        EXPECT_TRUE(sys::write_all(copy, replaced(text, from, to)));
-        EXPECT_TRUE(sys::write_all(export_companion_path(copy), replaced(ai, from, to)));
+    static void load(const std::string& name) {
+        BoxScript boxes;
+        ASSERT_EQ(load_type_for_export(g_typedb.loaded, name.c_str()), 0);
+        EXPECT_TRUE(boxes.done()) << shown(boxes);
+    }
+
+    // Exports `from`, imports its text under `to`, each file first passed
+    // through `edit`.
+    void through_text(const std::string& from, const std::string& to, int delimiter = 0,
+                      int line_length = 0,
+                      const std::function<std::string(std::string)>& edit = {}) {
+        {
+            BoxScript boxes;
+            ASSERT_TRUE(
+                export_one_type_text(g_typedb.loaded, from.c_str(), path, delimiter, line_length))
+                << shown(boxes);
+        }
+        for (const auto& [out, in] :
+             {std::pair{path, copy}, {export_companion_path(path), export_companion_path(copy)}}) {
+            std::string text = replaced(sys::read_all(out).value_or(""), from, to);
+            ASSERT_TRUE(sys::write_all(in, edit ? edit(text) : text));
+        }
         small_type("OTHER", 40);  // what was loaded must not leak into the new type
         BoxScript boxes;
         EXPECT_EQ(import_type_text_file(g_typedb.loaded, copy), std::vector<std::string>{to});
-        EXPECT_TRUE(boxes.done()) << (boxes.shown().empty() ? "" : boxes.shown()[0].text);
-        return text;
+        EXPECT_TRUE(boxes.done()) << shown(boxes);
     }
 
-    // The records of the reference tables, which the demo type fills.
-    static Records reference_records(const std::string& name) {
-        Records r = records_of(name);
-        std::erase_if(r, [](const auto& e) { return e.first.rfind("AI_", 0) == 0; });
-        return r;
+    // The types of the pattern to a media set, deleted, and copied back; no
+    // box on the way but the question of the delete.
+    static void through_media(const char* pattern) {
+        const std::string base = "C:\\SETS\\ROUND";
+        ASSERT_TRUE(sys::make_dirs("C:\\SETS"));
+        {
+            BoxScript boxes;
+            write_media_set(pattern, base, nullptr);
+            ASSERT_TRUE(boxes.done()) << shown(boxes);
+            boxes.answer(BoxAnswer::Yes);
+            ASSERT_GT(delete_types_matching(g_typedb.loaded, pattern), 0);
+        }
+        BoxScript boxes;
+        ASSERT_TRUE(open_media_set(base));
+        EXPECT_EQ(copy_types_from_media(g_typedb.loaded, pattern, base, nullptr), 0);
+        close_media_set();
+        EXPECT_TRUE(boxes.done()) << shown(boxes);
+    }
+
+    // A stored field of a type's V7SETUP record, as its characters.
+    static void poke_setup(const std::string& name, const char* field, long value) {
+        dbase::Table* t = g_typedb.tables.setup.table;
+        ASSERT_TRUE(seek_type(t, name));
+        ASSERT_EQ(t->field(field)->assign_long(value), dbase::Code::ok);
+        ASSERT_FALSE(dbase::failed(t->flush()));
+    }
+    static long stored_number(const std::string& name, const char* field) {
+        EXPECT_TRUE(seek_type(g_typedb.tables.setup.table, name));
+        return TableRecord(g_typedb.tables.setup.table).number(field).value_or(-99999);
+    }
+
+    // Why a load or a copy would refuse the stored type; empty when none.
+    static std::string refusal(const std::string& name) {
+        dbase::Table* setup = g_typedb.tables.setup.table;
+        if (!seek_type(setup, name)) return "not stored";
+        const TypeCheck check = check_reference_type(name, 0, 0);
+        if (const TypeFinding* f = check.refusal()) return f->what;
+        const std::vector<std::string> faults = copy_refusals(
+            TableRecord(setup), *check.read, [](MediaKind) { return std::string("V7SETUP"); });
+        return faults.empty() ? "" : faults.front();
     }
 };
 
 TEST_F(StationTypes, TheDemoTypeComesBackAsItWas) {
-    const std::string demo = padded_type_name("SPEAKER-DEMO");
     // As the program stores it once it has loaded it.
-    {
-        BoxScript boxes;
-        ASSERT_EQ(load_type_for_export(g_typedb.loaded, demo.c_str()), 0);
-        store(demo.c_str());
-    }
+    load(kDemo);
+    store(kDemo.c_str());
+    const Records demo = records_of(kDemo);
     const struct { int delimiter, line_length; } formats[] = {{0, 0}, {1, 1}};
     int n = 0;
     for (const auto& f : formats) {
         SCOPED_TRACE(f.delimiter);
         const std::string twin = padded_type_name("TWIN" + std::to_string(++n));
-        const std::string again = padded_type_name("AGAIN" + std::to_string(n));
-        const std::string first = round_trip(demo, twin, f.delimiter, f.line_length);
+        through_text(kDemo, twin, f.delimiter, f.line_length);
+        EXPECT_EQ(compare(demo, records_of(twin)), "");
+    }
+    through_media(kDemo.c_str());
+    EXPECT_EQ(compare(demo, records_of(kDemo)), "");
+}
 
-        const Records a = reference_records(demo), b = reference_records(twin);
-        ASSERT_EQ(a.size(), b.size());
-        for (const auto& [key, fields] : a) {
-            if (key == "V7CURVE:uc" || key == "V7CURVE:lc") continue;
-            auto it = b.find(key);
-            ASSERT_NE(it, b.end()) << key;
-            // The demo's output word has neither output bit, which reads as
-            // the left output; the twin, a new record, takes that bit.
-            EXPECT_EQ(differences(fields, it->second),
-                      key == "V7SETUP:" ? "OUT_MUTE= 0 /  8; " : "")
-                << key;
-        }
-        const std::vector<int> c = channel_c_limits(demo), d = channel_c_limits(twin);
-        ASSERT_EQ(c.size(), d.size());
-        for (std::size_t i = 0; i < c.size(); ++i)
-            ASSERT_LE(std::abs(c[i] - d[i]), 4) << i << ": " << c[i] << " / " << d[i];
+// The output word of the setup through the text: the mutes, the stimulus
+// on the computer's output and the two outputs, a word with neither output
+// (which plays on the left) included.
+TEST_F(StationTypes, EveryOutputWordComesBackThroughTheText) {
+    load(kDemo);
+    store("MUTED");
+    const std::string muted = padded_type_name("MUTED");
+    for (const long word : {0L, 8L, 16L, 24L, 2L, 4L, 6L, 1L, 10L, 18L, 31L}) {
+        SCOPED_TRACE(word);
+        poke_setup(muted, "OUT_MUTE", word);
+        const std::string copy_name = padded_type_name("COPY" + std::to_string(word));
+        through_text(muted, copy_name);
+        EXPECT_EQ(stored_number(copy_name, "OUT_MUTE"), word);
+    }
+}
 
-        // The twin's text is the demo's, and the twin comes back exactly.
-        const std::string second = round_trip(twin, again, f.delimiter, f.line_length);
-        EXPECT_EQ(replaced(second, twin, demo), first);
-        const Records e = reference_records(again);
-        for (const auto& [key, fields] : b) {
-            auto it = e.find(key);
-            ASSERT_NE(it, e.end()) << key;
-            EXPECT_EQ(differences(fields, it->second), "") << key;
+// Each scale a channel's limits are written in gives every point back: the
+// dB scale and the linear one at every range of channels A and C, the
+// values of the limits anywhere on the 12-bit scale.
+TEST_F(StationTypes, EveryChannelScaleCarriesItsLimitsPointForPoint) {
+    std::mt19937 random(79);
+    std::uniform_int_distribution<int> point(0, CURVE_MAX);
+    int n = 0;
+    for (const int channel : {GROUP_A, GROUP_C}) {
+        for (const int linear : {0, 1}) {
+            for (int gain = 0; gain <= 17; ++gain) {
+                SCOPED_TRACE(testing::Message()
+                             << "channel " << channel << " linear " << linear << " gain " << gain);
+                load(kDemo);
+                TypeSetup& t = g_typedb.loaded.setup;
+                t.lin_log[0][channel] = static_cast<std::int16_t>(linear);
+                t.channel_gain[0][channel] = static_cast<std::int16_t>(gain);
+                const int at = limit_channel_offset(0, channel);
+                for (int j = 0; j < t.POINT[0]; ++j) {
+                    g_typedb.loaded.curves.upper_limit_x[at + j] =
+                        static_cast<std::int16_t>(point(random));
+                    g_typedb.loaded.curves.lower_limit_x[at + j] =
+                        static_cast<std::int16_t>(point(random));
+                }
+                const std::string scaled = padded_type_name("SCALED" + std::to_string(++n));
+                const std::string copied = padded_type_name("COPIED" + std::to_string(n));
+                store(scaled.c_str());
+                through_text(scaled, copied);
+                const Records a = records_of(scaled), b = records_of(copied);
+                const char* tags[] = {"ua", "la", "ub", "lb", "uc", "lc", "ud", "ld"};
+                for (const char* tag : {tags[2 * channel], tags[2 * channel + 1]}) {
+                    const std::string key = std::string("V7CURVE:") + tag;
+                    ASSERT_TRUE(a.count(key) && b.count(key)) << key;
+                    EXPECT_EQ(differences(a.at(key), b.at(key)), "") << key;
+                }
+            }
         }
     }
+}
+
+// Made from the demo by the setup editor's point count alone, a type of 250
+// points keeps its pulse window end at 300, past its pulse's grid; the
+// polarity test then looks to the pulse's end. Every load takes it, so the
+// copies do: to the media set and back, and through the text.
+TEST_F(StationTypes, ATypeEveryLoadTakesComesBackFromEveryCopy) {
+    load(kDemo);
+    g_typedb.loaded.setup.POINT[0] = 250;
+    store("DEMO-250");
+    const std::string name = padded_type_name("DEMO-250");
+    EXPECT_EQ(refusal(name), "");
+    // As the program stores it once it has loaded it: the phase window's end
+    // at its last point.
+    load(name);
+    store(name.c_str());
+    ASSERT_EQ(stored_number(name, "PULS_END"), 300);
+    const Records stored = records_of(name);
+
+    through_text(name, padded_type_name("TEXT-250"));
+    EXPECT_EQ(compare(stored, records_of(padded_type_name("TEXT-250"))), "");
+    through_media(name.c_str());
+    EXPECT_EQ(compare(stored, records_of(name)), "");
+}
+
+// A type the import of its text would refuse is not exported; the box says
+// which and why, and the others of an export of all types are written.
+TEST_F(StationTypes, TheExportLeavesOutWhatItsImportWouldRefuseAndSaysSo) {
+    load(kDemo);
+    g_typedb.loaded.setup.tol[0][0][4] = 5000;  // beyond the scale of a tolerance
+    store("WIDE-TOL");
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::Ok);
+    EXPECT_TRUE(export_all_types_text(g_typedb.loaded, path, export_companion_path(path), 0, 0));
+    ASSERT_EQ(boxes.shown().size(), 1u) << shown(boxes);
+    EXPECT_EQ(boxes.shown()[0].text,
+              "Type WIDE-TOL was not exported to " + path +
+                  ": the import of the text would refuse it.\n\"Average Tol.  5:\"  57.68: the "
+                  "value lies outside -40.00..40.00 dB.");
+    const std::string text = sys::read_all(path).value_or("");
+    EXPECT_NE(text.find("\"Type:\",\"SPEAKER-DEMO\""), std::string::npos);
+    EXPECT_EQ(text.find("WIDE-TOL"), std::string::npos);
+}
+
+// Whichever editor saved the text and its adaptive companion, CR LF, LF
+// alone or CR alone ending its lines and a byte-order mark before its first
+// one, the import reads the whole type with its adaptive limits and curves.
+TEST_F(StationTypes, TheTextComesBackWhateverEndsItsLines) {
+    load(kDemo);
+    TypeSetup& t = g_typedb.loaded.setup;
+    t.AI_ON[0] = 1;
+    for (int k = 0; k < AI_KINDS; ++k) {
+        t.ai_kind_available[0][k] = 1;
+        t.ai_limits_on[0][k] = k % 2;
+        t.ai_count_x[0][k] = 100 + k;
+        t.ai_count_r[0][k] = 200 + k;
+        for (int j = 0; j < t.POINT[0]; ++j) {
+            g_typedb.loaded.curves.ai_ave_U_data[0][k * AI_POINTS + j] =
+                static_cast<std::int16_t>(2000 + k + j);
+            g_typedb.loaded.curves.ai_ave_R_data[0][k * AI_POINTS + j] =
+                static_cast<std::int16_t>(2100 - k - j);
+        }
+    }
+    store("ADAPTIVE");
+    const std::string name = padded_type_name("ADAPTIVE");
+    const Records stored = records_of(name);
+    ASSERT_GE(std::count_if(stored.begin(), stored.end(),
+                            [](const auto& e) { return e.first.starts_with("AI_CURVE"); }),
+              8);
+
+    const struct {
+        const char* name;
+        std::function<std::string(std::string)> edit;
+    } endings[] = {
+        {"LF", [](std::string s) { return replaced(s, "\r\n", "\n"); }},
+        {"CR", [](std::string s) { return replaced(s, "\r\n", "\r"); }},
+        {"mark and CR", [](std::string s) { return "\xEF\xBB\xBF" + replaced(s, "\r\n", "\r"); }},
+    };
+    int n = 0;
+    for (const auto& e : endings) {
+        SCOPED_TRACE(e.name);
+        const std::string copy_name = padded_type_name("LINES" + std::to_string(++n));
+        through_text(name, copy_name, 0, 1, e.edit);
+        EXPECT_EQ(compare(stored, records_of(copy_name)), "");
+    }
+}
+
+// Types made from the demo with a random stored value inside its range for
+// each field whose range the field lists of the tables declare, and random
+// limits for each channel, come back from the media set and from the text as
+// they were stored. A draw that a load would refuse (a start above the stop)
+// is drawn again.
+TEST_F(StationTypes, GeneratedTypesComeBackFromEveryCopy) {
+    constexpr unsigned kSeed = 7900;
+    constexpr int kTypes = 12;
+    const struct {
+        dbase::Table* table;
+        std::span<const FieldDef> fields;
+    } tables[] = {{g_typedb.tables.setup.table, setup_fields()},
+                  {g_typedb.tables.f_ave.table, fave_fields()},
+                  {g_typedb.tables.s_ave.table, s_ave_fields()},
+                  {g_typedb.tables.ph_setup.table, ph_setup_fields()},
+                  {g_adaptive.ai_setup_table, ai_setup_fields()}};
+    std::vector<std::string> names;
+    int drawn = 0;
+    for (int i = 0; i < kTypes; ++i) {
+        const unsigned seed = kSeed + static_cast<unsigned>(i);
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        std::mt19937 random(seed);
+        const std::string name = padded_type_name("GEN-" + std::to_string(i));
+        for (int attempt = 0;; ++attempt) {
+            ASSERT_LT(attempt, 50) << "no draw a load takes";
+            load(kDemo);
+            std::uniform_int_distribution<int> point(0, CURVE_MAX);
+            for (int c = 0; c < 4; ++c) {
+                if (g_typedb.loaded.setup.group_enabled[0][c] != 1) continue;
+                const int at = limit_channel_offset(0, c);
+                for (int j = 0; j < g_typedb.loaded.setup.POINT[0]; ++j) {
+                    g_typedb.loaded.curves.upper_limit_x[at + j] =
+                        static_cast<std::int16_t>(point(random));
+                    g_typedb.loaded.curves.lower_limit_x[at + j] =
+                        static_cast<std::int16_t>(point(random));
+                }
+            }
+            store(name.c_str());
+            for (const auto& t : tables) {
+                ASSERT_TRUE(seek_type(t.table, name));
+                for (const FieldDef& f : t.fields) {
+                    if (f.type != 'N' || !f.read || !t.table->field(f.name)) continue;
+                    if (f.lowest == LONG_MIN && f.highest == LONG_MAX) continue;
+                    const long v = std::uniform_int_distribution<long>(f.lowest, f.highest)(random);
+                    ASSERT_EQ(t.table->field(f.name)->assign_long(v), dbase::Code::ok);
+                    ++drawn;
+                }
+                ASSERT_FALSE(dbase::failed(t.table->flush()));
+            }
+            if (refusal(name).empty()) break;
+        }
+        // As the setup editor stores it: channel C on the range the station
+        // chooses for the output level (the text carries the level, not the
+        // range).
+        load(name);
+        choose_channel_c_range(g_typedb.loaded, 0);
+        store(name.c_str());
+        names.push_back(name);
+    }
+    ASSERT_GT(drawn, 0);
+
+    std::vector<Records> stored;
+    for (const std::string& name : names) stored.push_back(records_of(name));
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "seed " << kSeed + i);
+        const std::string copy_name = padded_type_name("TXT-" + std::to_string(i));
+        through_text(names[i], copy_name);
+        EXPECT_EQ(compare(stored[i], records_of(copy_name)), "");
+    }
+    through_media("GEN-*");
+    for (std::size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(compare(stored[i], records_of(names[i])), "") << "seed " << kSeed + i;
 }
 
 }  // namespace

@@ -440,8 +440,11 @@ TEST_F(TypeText, CurveValuesInTheirUnits) {
               "A\",\"dB\",-40.00,-40.00,-40.00,-40.00,-40.00,-40.00,-40.00,-40.00,-40.00,-40.00");
     EXPECT_EQ(line_of(out, "Reference Upper B"),
               "\"Reference Upper B\",\"OFF\",0,0,0,0,0,0,0,0,0,0");
+    // Whole ohms would lose the points: the row keeps the decimals that hold
+    // them.
     EXPECT_EQ(line_of(out, "Reference Upper C"),
-              "\"Reference Upper C\",\"Ohm\",  25,  25,  25,  25,  25,  25,  25,  25,  25,  25");
+              "\"Reference Upper "
+              "C\",\"Ohm\",25.00,25.00,25.00,25.00,25.00,25.00,25.00,25.00,25.00,25.00");
     EXPECT_EQ(line_of(out, "Reference Lower C"),
               "\"Reference Lower "
               "C\",\"Ohm\",25.00,25.00,25.00,25.00,25.00,25.00,25.00,25.00,25.00,25.00");

@@ -277,6 +277,12 @@ TEST_F(SysTest, FoldersAreCreatedAndListed) {
     EXPECT_TRUE(sys::dir_exists("a\\b\\c"));
     ASSERT_TRUE(sys::write_all("A\\z.txt", ""));
     EXPECT_EQ(sys::list_dir("A"), (std::vector<std::string>{"B", "z.txt"}));
+    // Only a folder that holds nothing is removed.
+    EXPECT_NE(sys::remove_empty_dir("A\\B"), 0);
+    EXPECT_NE(sys::remove_empty_dir("A\\z.txt"), 0);
+    EXPECT_EQ(sys::remove_empty_dir("A\\B\\C"), 0);
+    EXPECT_FALSE(sys::dir_exists("A\\B\\C"));
+    EXPECT_TRUE(sys::file_exists("A\\z.txt"));
 }
 
 TEST(SysEvent, AutoResetReleasesOneWaitAndTimesOut) {

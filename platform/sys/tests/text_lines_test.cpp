@@ -35,4 +35,41 @@ TEST(TextLines, EveryEditorsLineEndsAndByteOrderMark) {
     }
 }
 
+// Read in place, a line says where it begins and where the next one does,
+// so that a reader keeps positions in the file; the first line begins after
+// the byte-order mark.
+TEST(TextLines, ReadInPlaceEachLineKnowsItsPlace) {
+    struct Line {
+        std::string text;
+        std::size_t begin, next;
+        bool ended;
+        bool operator==(const Line&) const = default;
+    };
+    struct Case {
+        std::string text;
+        std::vector<Line> lines;
+    } cases[] = {
+        {"ab\r\ncd", {{"ab", 0, 4, true}, {"cd", 4, 6, false}}},
+        {"ab\rcd\r", {{"ab", 0, 3, true}, {"cd", 3, 6, true}}},
+        {"\n\r\n", {{"", 0, 1, true}, {"", 1, 3, true}}},
+        {"\xEF\xBB\xBF"
+         "ab\n",
+         {{"ab", 3, 6, true}}},
+        {"\xEF\xBB\xBF", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<Line> got;
+        for (auto l = sys::line_at(c.text, 0); l; l = sys::line_at(c.text, l->next)) {
+            got.push_back({std::string(l->text), l->begin, l->next, l->ended});
+            // The line end in front of the next line is this line's own.
+            if (l->ended) {
+                EXPECT_EQ(sys::line_end_before(c.text, l->next), l->begin + l->text.size());
+            }
+        }
+        EXPECT_EQ(got, c.lines);
+    }
+    EXPECT_EQ(sys::line_end_before("ab\r\ncd", 0), 0u);
+}
+
 }  // namespace

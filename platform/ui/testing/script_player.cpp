@@ -420,7 +420,8 @@ void ScriptPlayer::carry_out(const ScriptStep& step) {
             // differently.
             activate(t.widget);
             QWidget* to = key_target(t.widget);
-            for (char c : step.text) send_char(to, c);
+            send_text(
+                to, QString::fromUtf8(step.text.data(), static_cast<qsizetype>(step.text.size())));
             return;
         }
         case ScriptStep::Click: {

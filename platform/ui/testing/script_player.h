@@ -19,7 +19,7 @@
 //                     it runs are dropped, as an operator's are)
 //   key KEY           to that window: A, 7, Enter, Escape, Tab, Space, F1,
 //                     Up, ... with Alt+, Ctrl+ or Shift+ before (Alt+M)
-//   type "TEXT"       one key a character to the focused control
+//   type "TEXT"       one key a character (UTF-8) to the focused control
 //   click ID          the dialog's or message box's button with this id
 //   mouse X Y         a left click at (X, Y) in the view of that window
 //   menu ID           the frame's menu command with this id

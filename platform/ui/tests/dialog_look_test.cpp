@@ -207,8 +207,10 @@ TEST_F(DialogLook, APathWidensTheBoxAndAShortTextCanShrinkIt) {
         d.set_item_text(1001, "Cannot write " + path);
         d.fit_text(1001);
         EXPECT_GT(d.widget()->width(), home.width());
-        EXPECT_TRUE(static_text_lines(label->font(), label->text(), label->width())
-                        .contains(QString::fromStdString(path)));
+        // Widened first, wrapped where the screen ends it: the path stays whole.
+        const QStringList lines = static_text_lines(label->font(), label->text(), label->width());
+        EXPECT_EQ(lines.filter(QString::fromStdString(path)).size(), 1)
+            << lines.join('|').toStdString();
 
         d.set_item_text(1001, "Sure?");
         d.fit_text(1001, true);

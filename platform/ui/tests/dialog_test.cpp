@@ -22,6 +22,7 @@
 #include "platform/ui/message_box.h"
 #include "platform/ui/testing/actions.h"
 #include "platform/ui/testing/driver.h"
+#include "platform/ui/testing/screens.h"
 
 namespace {
 
@@ -497,6 +498,61 @@ TEST(MessageBox, ATextTallerThanTheScreenScrollsInTheBox) {
     EXPECT_EQ(message_box_utf8(nullptr, text.toStdString(), "Question", MessageIcon::Question,
                                MessageButtons::YesNo),
               IDYES);
+}
+
+// Lines longer than a box's first width widen it, as far as the screen lets
+// it be, before they wrap: on a 1024 x 768 screen at every font size, a few
+// long lines and a text taller than the screen, with a word longer than the
+// screen is wide, show every line whole within the box (in the pane that
+// scrolls). A short text keeps a small box.
+TEST(MessageBox, LongLinesWidenTheBoxToTheScreenThenWrap) {
+    if (!t::on_screen_of(QSize(1024, 768))) return;
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    auto values = [](int n) {
+        QString text = "The change log cannot be written. It was to name these values:";
+        for (int k = 0; k < n; ++k)
+            text += QString(
+                        "\nZ950-SW.CFG: p%1 \"REJECTED extra words\" is read as \"REJECTED "
+                        "extra w\", the longest value this line holds")
+                        .arg(k, 2, 10, QChar('0'));
+        return text + "\n" + QString(300, 'W');
+    };
+    for (int variant : {0, 1, 2}) {
+        set_variant_source([variant] { return variant; });
+        for (const QString& text : {values(3), values(80), QString("Short")}) {
+            SCOPED_TRACE(std::to_string(variant) + ": " + text.left(60).toStdString());
+            t::Driver drv;
+            drv.next([&](t::Modal& m) {
+                QWidget* box = m.widget();
+                ASSERT_TRUE(t::wait_shown(box));
+                EXPECT_TRUE(screen.contains(box->frameGeometry()));
+                auto* label = box->findChild<QLabel*>("message");
+                ASSERT_NE(label, nullptr);
+                // What shows of the text: the pane's view, else the box.
+                auto* pane = qobject_cast<QScrollArea*>(label->parentWidget()->parentWidget());
+                const QWidget* view = pane ? pane->viewport() : box;
+                const QRect shown(view->mapToGlobal(QPoint()), view->size());
+                const QRect at(label->mapToGlobal(QPoint()), label->size());
+                EXPECT_LE(at.right(), shown.right()) << "no line ends at the right edge";
+                const QRect laid = QFontMetrics(label->font())
+                                       .boundingRect(QRect(0, 0, label->width(), 1 << 20),
+                                                     Qt::TextWordWrap, label->text());
+                EXPECT_LE(laid.width(), label->width()) << "every line wraps within the label";
+                EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+                if (text == "Short") {
+                    EXPECT_LT(box->width(), screen.width() / 2);
+                } else {
+                    EXPECT_GT(box->frameGeometry().width(), screen.width() - 24)
+                        << "as wide as the screen lets it be";
+                }
+                QTest::keyClick(box, Qt::Key_Return);
+            });
+            EXPECT_EQ(
+                message_box_utf8(nullptr, text.toStdString(), "Error Message", MessageIcon::Error),
+                IDOK);
+        }
+    }
+    set_variant_source(nullptr);
 }
 
 }  // namespace

@@ -376,7 +376,8 @@ TEST_F(FileDialogTest, ABoxShowsALongNameWhole) {
 
 // The list as a file dialog's user expects it: a click on a file puts its
 // name in the name box, Enter opens a folder, Backspace (where it edits no
-// text) and the Up button go up, a double click chooses a file.
+// text), the Up button and the "Look in" box go up with the folder the way
+// came through picked, a double click chooses a file.
 TEST_F(FileDialogTest, KeysAndClicksMoveThroughTheFolders) {
     FileDialog d(FileDialog::Open, "Pick", "C:\\V7\\*.*", "All(*.*)|*.*||");
     t::Driver drv;
@@ -392,6 +393,13 @@ TEST_F(FileDialogTest, KeysAndClicksMoveThroughTheFolders) {
         EXPECT_EQ(rows(m), (Rows{"B.DAT", "v7m_stat.dat"}));
         QTest::keyClick(list, Qt::Key_Backspace);
         EXPECT_EQ(shown(m), "C:\\V7");
+        ASSERT_NE(list->currentItem(), nullptr);
+        EXPECT_EQ(list->currentItem()->text(0).toStdString(), "DATA") << "the folder left";
+        EXPECT_TRUE(list->currentItem()->isSelected());
+        EXPECT_EQ(name_text(m), "OLD.TXT") << "a folder is no file's name";
+        QTest::keyClick(list, Qt::Key_Return);
+        EXPECT_EQ(shown(m), "C:\\V7\\DATA") << "and Enter goes back into it";
+        QTest::keyClick(list, Qt::Key_Backspace);
 
         QLineEdit* name = name_field(m);
         name->setFocus();
@@ -402,12 +410,22 @@ TEST_F(FileDialogTest, KeysAndClicksMoveThroughTheFolders) {
 
         click_button(m, "up");
         EXPECT_EQ(shown(m), "C:\\");
+        EXPECT_EQ(list->currentItem()->text(0).toStdString(), "V7");
         EXPECT_FALSE(m.widget()->findChild<QAbstractButton*>("up")->isEnabled());
         click_row(m, "V7");
         QTest::keyClick(list, Qt::Key_Backspace);
         EXPECT_EQ(shown(m), "C:\\") << "the root is as far up as it goes";
         double_click_row(m, "V7");
         EXPECT_EQ(shown(m), "C:\\V7");
+        // Two folders up by the "Look in" box: the folder the way came through.
+        double_click_row(m, "DATA");
+        auto* look_in = m.widget()->findChild<QComboBox*>("look_in");
+        look_in->setFocus();
+        QTest::keyClick(look_in, Qt::Key_Up);
+        QTest::keyClick(look_in, Qt::Key_Up);
+        EXPECT_EQ(shown(m), "C:\\");
+        EXPECT_EQ(list->currentItem()->text(0).toStdString(), "V7");
+        double_click_row(m, "V7");
         double_click_row(m, "OLD.TXT");
     });
     EXPECT_EQ(d.run_modal(), IDOK);
@@ -516,6 +534,8 @@ TEST_F(FileDialogTest, TheFolderBrowserOpensAFolderOnEnterAndItsButtonChooses) {
              EXPECT_EQ(shown(m), "C:\\V7\\DATA\\OLD");
              QTest::keyClick(file_list(m), Qt::Key_Backspace);
              EXPECT_EQ(shown(m), "C:\\V7\\DATA");
+             EXPECT_EQ(file_list(m)->currentItem()->text(0).toStdString(), "OLD");
+             EXPECT_EQ(name_text(m), "") << "the folder left is picked, not chosen";
              name_field(m)->setFocus();
              QTest::keyClick(name_field(m), Qt::Key_Return);
          },
@@ -541,7 +561,7 @@ TEST_F(FileDialogTest, TheFolderBrowserOpensAFolderOnEnterAndItsButtonChooses) {
 // The save dialog and the folder browser make a new folder by their button
 // or Ctrl+Shift+N, in the folder shown, and name it in the list as it is
 // typed there: Enter takes the name, Escape keeps "New Folder", a name no
-// folder may have gets a box and the folder keeps its name. The open dialog
+// folder may have gets a box and leaves no folder behind. The open dialog
 // makes none.
 TEST_F(FileDialogTest, ANewFolderIsMadeAndNamedInTheList) {
     using M = FileDialog::Mode;
@@ -551,16 +571,17 @@ TEST_F(FileDialogTest, ANewFolderIsMadeAndNamedInTheList) {
     const struct {
         M mode;
         bool by_keys;
-        std::string typed;  // UTF-8; empty: Escape
-        const char* folder;
+        std::string typed;   // UTF-8; empty: Escape
+        const char* folder;  // the folder made; empty: none
         std::string box;
     } cases[] = {
         {M::Save, false, "RESULTS", "RESULTS", ""},
         {M::Save, true, "", "New Folder", ""},
         {M::Folder, true, "Archive 2024", "Archive 2024", ""},
-        {M::Folder, false, "A|B", "New Folder", "A|B\nThe folder name is not valid."},
-        {M::Save, false, "Łódź", "New Folder", bad_letter},
-        {M::Save, true, "DATA", "New Folder",
+        {M::Folder, false, "A|B", "", "A|B\nThe folder name is not valid."},
+        {M::Save, false, "Łódź", "", bad_letter},
+        {M::Folder, true, "Łódź", "", bad_letter},
+        {M::Save, true, "DATA", "",
          "C:\\V7\\DATA\nA file or folder of this name is there already."},
     };
     for (const auto& c : cases) {
@@ -603,14 +624,18 @@ TEST_F(FileDialogTest, ANewFolderIsMadeAndNamedInTheList) {
         });
         if (!c.box.empty()) drv.answer(IDOK, "Pick", c.box);
         EXPECT_EQ(d.run_modal(), IDCANCEL);
-        EXPECT_TRUE(sys::dir_exists(std::string("C:\\V7\\") + c.folder));
-        EXPECT_EQ(std::count(listed.begin(), listed.end(), c.folder), 1);
-        EXPECT_EQ(picked, c.folder);
-        if (c.mode == M::Folder) {
-            EXPECT_EQ(named, c.folder) << "the browser's choice is the new folder";
-        }
-        if (std::string(c.folder) != "New Folder") {
-            EXPECT_FALSE(sys::dir_exists("C:\\V7\\New Folder"));
+        const std::string made = c.folder;
+        Rows folders{"DATA"};
+        if (!made.empty()) folders.push_back(made);
+        std::sort(folders.begin(), folders.end());
+        EXPECT_EQ(sys::list_dir("C:\\V7"), folders) << "on the disk";
+        std::sort(listed.begin(), listed.end());
+        EXPECT_EQ(listed, folders) << "in the list";
+        if (!made.empty()) {
+            EXPECT_EQ(picked, made);
+            if (c.mode == M::Folder) {
+                EXPECT_EQ(named, made) << "the browser's choice is the new folder";
+            }
         }
     }
     // A second one next to the first; none in an open dialog.
