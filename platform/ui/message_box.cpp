@@ -208,7 +208,8 @@ int show_box(Window* owner, const QString& shown, std::string_view text, std::st
         if (over <= 0 && !pane) return place_modal(&box, parent);
         if (!pane) {
             pane = new TextPane(&box);
-            grid->replaceWidget(label, pane);
+            // The layout hands back the label's item, which is ours to free.
+            delete grid->replaceWidget(label, pane);
             pane->setWidget(label);
             grid->setAlignment(pane, Qt::AlignLeft | Qt::AlignTop);
             label->show();

@@ -15,6 +15,7 @@
 #include "engine/engine_state.h"
 #include "graph/graph_state.h"
 #include "graph/gui/draw_canvas.h"
+#include "graphcmd/links.h"
 #include "platform/sys/files.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/print.h"
@@ -42,6 +43,8 @@ class RunModeWindow : public UnitLoop {
         std::strcpy(g_settings.global_settings[4], "INT");
         // No instrument here: the control words of opening go nowhere.
         engine_state.link_broken.store(1);
+        // Run - Cursor mutes the outputs as it closes.
+        g_graphcmd_links.set_output_level_all = [](int, int, int) {};
         caller.show();
         t::process_events();
     }

@@ -17,6 +17,7 @@
 #include "setupeditor/links.h"
 #include "setupeditor/state.h"
 #include "setupeditor/store_type.h"
+#include "setupeditor/tests/instrument_links.h"
 #include "setupeditor/tolerance_names.h"
 
 namespace {
@@ -39,8 +40,9 @@ class StoreTest : public GrantedEntryTest {
         GrantedEntryTest::SetUp();
         g_ai_calls.clear();
         g_settings.setup_access = 0;
+        // The instrument's entries recorded, the adaptive writers counted.
+        install_recording_links();
         SetupEditorLinks& l = g_setup_editor_links;
-        l = SetupEditorLinks{};
         l.clear_ai_include_flags = [] { g_ai_calls.push_back("clear_include"); };
         l.take_over_ai_averages = [](LoadedType&) { g_ai_calls.push_back("take_over"); };
         l.write_ai_run_flags = [](LoadedType&, const char*) -> std::int16_t {

@@ -1,6 +1,7 @@
 #pragma once
 // What the entry point starts besides the program. The shipped z950 starts
-// nothing; z950_scripted, the same program built for the black-box tests,
+// nothing (and lets a missing link entry pass in a release build,
+// app/link_table.h); z950_scripted, the same program built for the black-box tests,
 // starts the operator script player when a test names a script
 // (platform/ui/testing/script_player.h). Keeps the player, and Qt Test with
 // it, out of the shipped program.

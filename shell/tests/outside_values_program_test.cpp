@@ -18,7 +18,7 @@ namespace {
 // is tested from 5 Hz with a line that says so. Nothing else is named: the
 // rest of the shipped type reads as stored (its phase-family points up to
 // 499 on its 500 points).
-TEST(OutsideValues, SettingsAndAStoredStartAreNamedInTheChangeLogAndNothingElse) {
+TEST(OutsideValuesProgram, SettingsAndAStoredStartAreNamedInTheChangeLogAndNothingElse) {
     ProgramRun prog;
     StationCopy& st = prog.station;
     st.put("Z950-HW.CFG", replaced(st.get("Z950-HW.CFG"), "p26 = 000", "p26 = 4294967196"));
@@ -74,7 +74,7 @@ void expect_run_refused(ProgramRun& prog, const std::string& p32, const std::str
 // A results folder of the settings that leads outside the drive folders is
 // kept as the file holds it: Run refuses to start with the box naming it, the
 // start-up neither mends nor clears what lies there, and the program goes on.
-TEST(OutsideValues, ASettingsFolderOutsideTheDriveFoldersRefusesRun) {
+TEST(OutsideValuesProgram, ASettingsFolderOutsideTheDriveFoldersRefusesRun) {
     ProgramRun prog;
     StationCopy& st = prog.station;
     // Where the folder leads (the station folder holds the drive folders).
@@ -126,7 +126,7 @@ TEST(OutsideValues, AStoredNumberOfAsterisksRefusesTheTypeAtRun) {
 // at Run with the box naming it: nothing is written in the program folder
 // (where such a folder would lead) or in the drive's root in its place, and
 // no line of the change log names it as taken otherwise.
-TEST(OutsideValues, ASettingsFolderWithoutADriveRefusesRun) {
+TEST(OutsideValuesProgram, ASettingsFolderWithoutADriveRefusesRun) {
     ProgramRun prog;
     StationCopy& st = prog.station;
     expect_run_refused(prog, "ESCF\\",
@@ -141,7 +141,7 @@ TEST(OutsideValues, ASettingsFolderWithoutADriveRefusesRun) {
 // byte-order mark loses no key, a key holding its "=" and value and a key the
 // program does not use are named as the file holds them, and a value the file
 // keeps while the program takes another is named once over two runs.
-TEST(OutsideValues, SettingsAsAnEditorLeavesThemAreReadOrNamedOnce) {
+TEST(OutsideValuesProgram, SettingsAsAnEditorLeavesThemAreReadOrNamedOnce) {
     ProgramRun prog;
     StationCopy& st = prog.station;
     st.put("Z950-HW.CFG",
