@@ -18,6 +18,7 @@
 #include "graph/graph_state.h"
 #include "platform/sys/files.h"
 #include "platform/sys/folder_rule.h"
+#include "platform/sys/number_text.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/text_lines.h"
 #include "settings/settings_state.h"
@@ -225,20 +226,12 @@ int curve_list_resource() {
 }
 
 bool parse_decimal(std::string_view text, double& x) {
+    // A list saved where the decimal mark is a comma reads as well.
     std::string s(text);
     std::replace(s.begin(), s.end(), ',', '.');
-    const char* b = s.c_str();
-    while (*b == ' ' || *b == '\t') ++b;
-    if (*b == '\0') return false;
-    char* end = nullptr;
-    const double v = std::strtod(b, &end);
-    // Neither hex, nor inf, nor nan: only what the writer writes.
-    if (end == b || !std::isfinite(v)) return false;
-    for (const char* p = b; p < end; ++p)
-        if (!((*p >= '0' && *p <= '9') || *p == '.' || *p == '-' || *p == '+' || *p == 'e' ||
-              *p == 'E'))
-            return false;
-    x = v;
+    const sys::NumberText n = sys::read_number(s, sys::NumberForm::decimal);
+    if (!n.is_number() || !std::isfinite(n.value)) return false;
+    x = n.value;
     return true;
 }
 

@@ -89,6 +89,6 @@ class CurveList {
     int target_ = 0;
 };
 
-// The leading decimal number of a text, ',' read as '.' and leading blanks
-// skipped; false when the text does not begin with one.
+// The decimal number a text holds whole, ',' read as '.' and the blanks
+// around it skipped; false when the text is no number ("5abc", "1e3").
 bool parse_decimal(std::string_view text, double& x);

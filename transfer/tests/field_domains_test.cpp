@@ -25,6 +25,7 @@
 #include "transfer/import.h"
 #include "transfer/tests/import_fixture.h"
 #include "transfer/type_values.h"
+#include "typedb/links.h"
 #include "typedb/setup_record.h"
 #include "typedb/tests/record_map.h"
 #include "typedb/type_check.h"
@@ -62,6 +63,13 @@ TEST(FieldDomains, EveryFieldDeclaresItsDomainOrWhyItHasNone) {
 // A repair takes a value outside the domain in and leaves one inside alone:
 // every value of a range or list comes through it unchanged.
 TEST(FieldDomains, ARepairLeavesEveryValueOfTheDomainAlone) {
+    // The station the values are judged for: one at 48 kHz.
+    const TypeDbLinks links = g_typedb_links;
+    g_typedb_links.max_frequency = [] { return 40000; };
+    struct Restore {
+        const TypeDbLinks& links;
+        ~Restore() { g_typedb_links = links; }
+    } restore{links};
     auto loaded = std::make_unique<LoadedType>();
     set_setup_start_values(loaded->setup);
     loaded->setup.POINT[0] = MAX_POINTS;
