@@ -196,7 +196,10 @@ TEST_F(Delete, ATypeWhoseBackupFailsKeepsItsRecords) {
     EXPECT_EQ(all_records(), before);
     bool reported = false;
     for (const std::string& text : box_texts(boxes))
-        reported = reported || text.find("Backup of type ALPHA") != std::string::npos;
+        reported =
+            reported || text.find(
+                            "Type ALPHA was not deleted: it is as it was before.\nIts backup "
+                            "into the LOG tables failed.") != std::string::npos;
     EXPECT_TRUE(reported) << ::testing::PrintToString(box_texts(boxes));
     EXPECT_EQ(count_of(change_log(), "Current Type Deleted"), 0);
 }
