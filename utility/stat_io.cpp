@@ -195,6 +195,11 @@ void StatOutput::seek(std::int64_t offset) {
     base_ = offset;
 }
 
+bool StatOutput::flush() {
+    drain();
+    return !failed_;
+}
+
 bool StatOutput::flush_to_disk() {
     drain();
     if (!file_ || !sys::flush_to_disk(file_)) fail(file_ ? errno : 0);

@@ -88,6 +88,9 @@ class StatOutput {
     std::int64_t tell() const { return base_ + pending_; }
     // Writes the buffer out and positions the file.
     void seek(std::int64_t offset);
+    // Writes the buffer to the file, for a reader of the same file; a work
+    // file the next start clears goes no further than that.
+    bool flush();
     // Writes the buffer and flushes the file to the disk.
     bool flush_to_disk();
     // Closes the file; false when any write failed.

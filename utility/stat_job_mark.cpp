@@ -147,7 +147,7 @@ bool recover_stat_jobs() {
         if (!done && !mark.rest.empty()) work.push_back(mark.rest);
         if (ok) remove_stat_job_mark();
     }
-    for (const char* name : {kRestFileName, kFindListName, "V7M_TMP._$$"})
+    for (const char* name : {kRestFileName, kSelectionFileName, kFindListName, "V7M_TMP._$$"})
         work.push_back(stat_work_path(name));
     if (const auto data = folder_to_mend(g_settings.curve_file_path); data && !data->empty())
         work.push_back(*data + kRestFileName);

@@ -773,6 +773,42 @@ int scan_next_stat_record(LoadedType& loaded, StatInput& in, std::int64_t end_of
         });
 }
 
+bool reread_stat_curves(LoadedType& loaded, StatInput& in, std::int64_t at) {
+    StatFrame f;
+    if (read_stat_item(in, at, f) != StatItem::record || f.start != at) return false;
+    std::int64_t curves_at = f.start + kUntaggedHeadLength;
+    if (f.tagged) {
+        std::uint16_t blocks = 0, section = 0;
+        in.seek(f.start + kTaggedHeadLength);
+        if (!in.u16(blocks) || !in.u16(section)) return false;
+        curves_at = f.start + kTaggedHeadLength + section;
+        if (!read_freq_header(in, curves_at)) return false;
+        curves_at += 8;
+    } else {
+        std::memcpy(u.stat_freq_header, f.header, sizeof f.header);
+    }
+    int selected = 1;
+    return read_stat_curves(loaded, in, f, curves_at, selected, false, false) && selected == 1;
+}
+
+StatReadBuffers keep_stat_read_buffers() {
+    StatReadBuffers b;
+    std::memcpy(b.freq_header, u.stat_freq_header, sizeof b.freq_header);
+    std::memcpy(b.curve_headers, u.stat_curve_headers, sizeof b.curve_headers);
+    std::memcpy(b.block_ids, u.stat_block_ids, sizeof b.block_ids);
+    std::memcpy(b.spl_correction, u.spl_correction, sizeof b.spl_correction);
+    b.record_size = u.stat_record_size;
+    return b;
+}
+
+void restore_stat_read_buffers(const StatReadBuffers& b) {
+    std::memcpy(u.stat_freq_header, b.freq_header, sizeof b.freq_header);
+    std::memcpy(u.stat_curve_headers, b.curve_headers, sizeof b.curve_headers);
+    std::memcpy(u.stat_block_ids, b.block_ids, sizeof b.block_ids);
+    std::memcpy(u.spl_correction, b.spl_correction, sizeof b.spl_correction);
+    u.stat_record_size = b.record_size;
+}
+
 int scan_next_copy_record(LoadedType& loaded, StatInput& in, std::int64_t end_offset,
                           std::int64_t& offset, std::int64_t& record_offset) {
     const int r = scan_records(
