@@ -520,7 +520,6 @@ bool read_stat_curves(LoadedType& loaded, StatInput& in, const StatFrame& f, std
     const int hs = stat_block_header_size(f.kind, f.tagged);
     const std::int64_t record_end = f.start + f.size;
     unsigned char head[20];
-    std::uint16_t values[MAX_POINTS];
     for (int j = 0; j < count; ++j) {
         const std::int64_t block_at = at;
         in.seek(block_at);
@@ -553,11 +552,16 @@ bool read_stat_curves(LoadedType& loaded, StatInput& in, const StatFrame& f, std
         }
         if (selected == 1 && id >= 1 && id <= GROUP_COUNT && loaded.curves.input_data) {
             if (two_sets && u.no_smoothing == 1) in.skip(2LL * points);
-            unsigned char raw[2 * MAX_POINTS];
-            if (!in.read_exact(raw, 2LL * points)) return false;
-            for (int i = 0; i < points; ++i) values[i] = le16(raw + 2 * i);
-            std::int16_t* dst = loaded.curves.input_data + (id - 1) * INPUT_BLOCK;
-            for (int i = 0; i < points; ++i) dst[i] = static_cast<std::int16_t>(values[i]);
+            // Straight from the read buffer: every included record's curves
+            // pass here.
+            if (points > 0) {
+                const unsigned char* raw = in.peek(in.tell(), 2LL * points);
+                if (!raw) return false;
+                in.skip(2LL * points);
+                std::int16_t* dst = loaded.curves.input_data + (id - 1) * INPUT_BLOCK;
+                for (int i = 0; i < points; ++i)
+                    dst[i] = static_cast<std::int16_t>(le16(raw + 2 * i));
+            }
         }
         at = end;
     }

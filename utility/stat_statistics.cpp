@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/sys/files.h"
 #include "settings/settings_state.h"
 #include "settings/sw_config.h"
@@ -21,6 +25,47 @@ int points(const LoadedType& loaded) {
 
 std::int16_t& curve(int set, int g, int j) {
     return u.stat_curves[static_cast<std::size_t>(set + g * MAX_POINTS + j)];
+}
+
+// One curve of a record folded into the minimum, maximum, sum and sum of
+// squares of each point; every included record passes here, so eight points
+// go a step where the processor can.
+void fold_curve(const std::int16_t* v, int n, std::int16_t* lo, std::int16_t* hi, std::int64_t* sum,
+                std::int64_t* square) {
+    int j = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    // Four 32-bit lanes added into four 64-bit sums; `sign` extends them.
+    auto add64 = [](std::int64_t* to, __m128i lanes, __m128i sign) {
+        auto* p = reinterpret_cast<__m128i*>(to);
+        _mm_storeu_si128(p, _mm_add_epi64(_mm_loadu_si128(p), _mm_unpacklo_epi32(lanes, sign)));
+        _mm_storeu_si128(p + 1,
+                         _mm_add_epi64(_mm_loadu_si128(p + 1), _mm_unpackhi_epi32(lanes, sign)));
+    };
+    for (; j + 8 <= n; j += 8) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + j));
+        auto* l = reinterpret_cast<__m128i*>(lo + j);
+        auto* h = reinterpret_cast<__m128i*>(hi + j);
+        _mm_storeu_si128(l, _mm_min_epi16(_mm_loadu_si128(l), x));
+        _mm_storeu_si128(h, _mm_max_epi16(_mm_loadu_si128(h), x));
+        const __m128i sign16 = _mm_srai_epi16(x, 15);
+        const __m128i x_lo = _mm_unpacklo_epi16(x, sign16), x_hi = _mm_unpackhi_epi16(x, sign16);
+        add64(sum + j, x_lo, _mm_srai_epi32(x_lo, 31));
+        add64(sum + j + 4, x_hi, _mm_srai_epi32(x_hi, 31));
+        // The squares as 32-bit lanes from their low and high halves: at
+        // most 2^30, never negative.
+        const __m128i low = _mm_mullo_epi16(x, x), high = _mm_mulhi_epi16(x, x);
+        add64(square + j, _mm_unpacklo_epi16(low, high), zero);
+        add64(square + j + 4, _mm_unpackhi_epi16(low, high), zero);
+    }
+#endif
+    for (; j < n; ++j) {
+        const std::int64_t x = v[j];
+        lo[j] = std::min(lo[j], v[j]);
+        hi[j] = std::max(hi[j], v[j]);
+        sum[j] += x;
+        square[j] += x * x;
+    }
 }
 
 }  // namespace
@@ -57,20 +102,9 @@ void reset_stat_sums(const LoadedType& loaded) {
 
 void add_stat_record(const LoadedType& loaded, StatOutput& selection_file) {
     const int n = points(loaded);
-    for (int g : stat_enabled_groups(loaded)) {
-        const std::int16_t* v = loaded.curves.input_data + g * INPUT_BLOCK;
-        std::int16_t* lo = &curve(STAT_MIN, g, 0);
-        std::int16_t* hi = &curve(STAT_MAX, g, 0);
-        std::int64_t* sum = u.stat_sums[g];
-        std::int64_t* square = u.stat_squares[g];
-        for (int j = 0; j < n; ++j) {
-            const std::int64_t x = v[j];
-            lo[j] = std::min(lo[j], v[j]);
-            hi[j] = std::max(hi[j], v[j]);
-            sum[j] += x;
-            square[j] += x * x;
-        }
-    }
+    for (int g : stat_enabled_groups(loaded))
+        fold_curve(loaded.curves.input_data + g * INPUT_BLOCK, n, &curve(STAT_MIN, g, 0),
+                   &curve(STAT_MAX, g, 0), u.stat_sums[g], u.stat_squares[g]);
     if (selection_file.is_open()) {
         std::vector<unsigned char> bytes(static_cast<std::size_t>(stat_selection_stride(loaded)));
         pack_stat_record(loaded, bytes.data());
