@@ -15,7 +15,6 @@
 #include "settings/config_text.h"
 #include "settings/settings_state.h"
 #include "settings/sw_config.h"
-#include "utility/convert.h"
 #include "utility/stat_selection.h"
 
 namespace {
@@ -148,8 +147,7 @@ bool recover_stat_jobs() {
         if (!done && !mark.rest.empty()) work.push_back(mark.rest);
         if (ok) remove_stat_job_mark();
     }
-    for (const char* name :
-         {kRestFileName, kSelectionFileName, kFindListName, "V7M_TMP._$$", kSortFileName})
+    for (const char* name : {kRestFileName, kFindListName, "V7M_TMP._$$"})
         work.push_back(stat_work_path(name));
     if (const auto data = folder_to_mend(g_settings.curve_file_path); data && !data->empty())
         work.push_back(*data + kRestFileName);

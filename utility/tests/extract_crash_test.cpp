@@ -276,17 +276,15 @@ TEST_F(ExtractCrash, ALeftMarkIsUndoneAndLeftWorkFilesGo) {
             EXPECT_EQ(log, "");
         }
     }
-    // Work files a crash left without a mark: scratch files, never put on
-    // the disk as data, the selection's curves and the conversion's sort file
-    // among them.
-    const char* const left[] = {"C:\\V7\\V7M_FIND._$$", "C:\\V7\\V7M_TMP._$$",
-                                "C:\\DATA\\V7M_STAT._$$", "C:\\V7\\V7M_STAT.$$$",
-                                "C:\\V7\\V7DAT.$$$"};
-    for (const char* path : left) write(path, "left");
+    // Work files a crash left without a mark.
+    for (const char* path :
+         {"C:\\V7\\V7M_FIND._$$", "C:\\V7\\V7M_TMP._$$", "C:\\DATA\\V7M_STAT._$$"})
+        write(path, "left");
     write("C:\\V7\\LOG\\V7_LOG.TXT", "");
     ASSERT_TRUE(recover_stat_jobs());
     const std::string log = read("C:\\V7\\LOG\\V7_LOG.TXT");
-    for (const char* path : left) {
+    for (const char* path :
+         {"C:\\V7\\V7M_FIND._$$", "C:\\V7\\V7M_TMP._$$", "C:\\DATA\\V7M_STAT._$$"}) {
         EXPECT_FALSE(sys::file_exists(path)) << path;
         EXPECT_NE(log.find(std::string("removed at start-up: ") + path), std::string::npos) << log;
     }
