@@ -8,8 +8,12 @@
 #include <functional>
 #include <thread>
 
+#include <QWidget>
+
 #include "platform/sys/testing/eventually.h"
+#include "platform/ui/dialog_look.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/testing/actions.h"
 #include "platform/ui/testing/driver.h"
 #include "resources/log_manager_ids.h"
 #include "resources/utility_ids.h"
@@ -323,6 +327,62 @@ TEST_F(UtilitySelect, ConvertWritesTheChosenTypesRecordsAsText) {
     EXPECT_EQ(text.find("TYPE2"), std::string::npos);
     EXPECT_NE(text.find(';'), std::string::npos);
     EXPECT_EQ(read(kStat), source);
+}
+
+// A type chosen in List Data File by the keys is taken as one chosen by a
+// click: Tab to the list and Space chooses the entry the focus is on, which
+// turns Ok on, and Enter takes it; a click on it does the same.
+TEST_F(UtilitySelect, ATypeChosenByTheKeysIsTakenAsOneChosenByAClick) {
+    g_utility.stat_type_list = {"SPEAKER-DEMO", "WOOFER      "};
+    const struct {
+        const char* how;
+        bool all_button;
+        bool keys;
+    } cases[] = {{"keys, Ok", false, true},
+                 {"click, Ok", false, false},
+                 {"keys, Use Selected", true, true},
+                 {"click, Use Selected", true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        W3UtilList list(c.all_button, 2);
+        const int id = c.all_button ? ids::util_list1::kList : ids::util_list::kList;
+        drv.next([&](t::Modal&) {
+            t::make_active(list.widget());
+            for (int i = 0; i < 4 && list.focus_item() != id; ++i) t::key(list, ui::VK_TAB);
+            ASSERT_EQ(list.focus_item(), id);
+            if (c.keys)
+                t::key(list, ui::VK_SPACE);
+            else
+                t::click_item(list, id, 0);
+            if (!c.all_button) {
+                EXPECT_TRUE(list.is_item_enabled(ids::util_list::kOk));
+            }
+            t::key(list, ui::VK_RETURN);
+        });
+        list.run_modal();
+        EXPECT_EQ(list.answer(), 1);
+        EXPECT_EQ(list.selected_name(), "SPEAKER-DEMO");
+    }
+}
+
+// The extraction target's path is one word: the overwrite question shows
+// it whole on one line, its dialog wider, its buttons within it.
+TEST_F(UtilitySelect, TheOverwriteQuestionShowsALongPathWhole) {
+    const std::string path = "C:\\V7\\DATA\\EXTRACTS\\WOOFER-PRODUCTION-LINE-2-MARCH.DAT";
+    W3UtilOverWrite ask(path);
+    drv.next([&](t::Modal&) {
+        QWidget* text = ask.control(ids::overwrite::kFile);
+        EXPECT_EQ(ask.item_text(ids::overwrite::kFile), path);
+        EXPECT_EQ(
+            ui::static_text_lines(text->font(), QString::fromStdString(path), text->width()).size(),
+            1);
+        for (int id :
+             {ids::overwrite::kOverwrite, ids::overwrite::kAppend, ids::overwrite::kCancel})
+            EXPECT_TRUE(ask.widget()->rect().contains(ask.control(id)->geometry())) << id;
+        t::click(ask, ids::overwrite::kAppend);
+    });
+    ask.run_modal();
+    EXPECT_EQ(ask.answer(), 1);
 }
 
 TEST_F(UtilitySelect, NothingChosenInTheListEndsWithoutAJob) {
