@@ -24,6 +24,7 @@
 #include "platform/ui/message_box.h"
 #include "platform/ui/testing/actions.h"
 #include "platform/ui/testing/driver.h"
+#include "platform/ui/testing/focus_walk.h"
 #include "platform/ui/testing/screens.h"
 
 namespace {
@@ -496,8 +497,8 @@ TEST(MessageBox, KeysAnswerIt) {
 
 // A text taller than the screen scrolls in a pane of the box, which keeps
 // its buttons in view and its frame on the screen, its lines clear of its
-// edges; it opens at the first line, and Tab reaches the pane, whose keys
-// show the last one.
+// edges; it opens at the first line, and Tab reaches the pane, which shows
+// the focus mark and whose keys show the last line.
 TEST(MessageBox, ATextTallerThanTheScreenScrollsInTheBox) {
     QString text = "The first line";
     for (int i = 1; i < 150; ++i) text += "\nline " + QString::number(i);
@@ -525,9 +526,12 @@ TEST(MessageBox, ATextTallerThanTheScreenScrollsInTheBox) {
         const QRect lines(label->mapTo(pane, QPoint()), label->size());
         EXPECT_GE(lines.left(), kFocusMarkWidth + 2);
         EXPECT_LE(lines.right() + 1 + 2, bar->mapTo(pane, QPoint()).x());
+        auto shown_of = [](QWidget* w) { return w->parentWidget()->grab(w->geometry()).toImage(); };
+        const QImage without = shown_of(pane);
         for (int i = 0; i < 3 && QApplication::focusWidget() != pane; ++i)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         ASSERT_EQ(QApplication::focusWidget(), pane);
+        EXPECT_EQ(t::focus_mark_fault(without, shown_of(pane)), "");
         QTest::keyClick(pane, Qt::Key_End, Qt::ControlModifier);
         EXPECT_EQ(bar->value(), bar->maximum());
         EXPECT_GT(bar->maximum(), 0);
