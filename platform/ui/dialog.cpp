@@ -867,9 +867,7 @@ bool is_button(ControlKind k) {
     return k == ControlKind::PushButton || k == ControlKind::CheckBox ||
            k == ControlKind::RadioButton;
 }
-}  // namespace
 
-namespace {
 // A list, drop list or tree with an entry that says something: one with
 // none is no stop, the focus there would show nothing and choose nothing.
 bool has_choice(QWidget* w) {

@@ -10,11 +10,13 @@
 
 #include <QWidget>
 
+#include "app/app_state.h"
 #include "platform/sys/testing/eventually.h"
 #include "platform/ui/dialog_look.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/testing/actions.h"
 #include "platform/ui/testing/driver.h"
+#include "platform/ui/testing/focus_walk.h"
 #include "resources/log_manager_ids.h"
 #include "resources/utility_ids.h"
 #include "resources/utility_windows_ids.h"
@@ -383,6 +385,48 @@ TEST_F(UtilitySelect, TheOverwriteQuestionShowsALongPathWhole) {
     });
     ask.run_modal();
     EXPECT_EQ(ask.answer(), 1);
+}
+
+// The dialogs of the delete and the convert paths as the statistics utility
+// fills them, at 8, 10 and 12 pt: Tab stops only where a control can act,
+// and the focus shows plainly wherever it stops.
+TEST_F(UtilitySelect, TheDialogsOfAJobShowWhereTheFocusIsAtEachFontSize) {
+    auto walked = [this](const std::string& caption, std::function<void(ui::Dialog&)> then) {
+        step(caption, [caption, then](ui::Dialog& d) {
+            EXPECT_TRUE(t::wait_shown(d.widget())) << caption;
+            for (const std::string& f : t::focus_walk_faults(d))
+                ADD_FAILURE() << caption << ": " << f;
+            then(d);
+        });
+    };
+    auto press = [](int id) { return [id](ui::Dialog& d) { t::click(d, id); }; };
+    auto type1 = [](int list, int button) {
+        return [list, button](ui::Dialog& d) {
+            t::click_item(d, list, d.find_string(list, -1, "TYPE1"));
+            t::click(d, button);
+        };
+    };
+    for (int v = 0; v < 3; ++v) {
+        SCOPED_TRACE("variant " + std::to_string(v));
+        g_app.dialog_variant = v;
+        choose_file("Open Statistical Data File", kStat);
+        walked("List Data File", type1(ids::util_list::kList, ids::util_list::kOk));
+        walked("Statistical Data - Select Menu", press(ids::how_to_process::kDelete));
+        walked("Delete Data - Number Field Select", press(ids::ask_number::kOk));
+        walked("Delete Data - Date Field", press(ids::list_date::kOk));
+        walked("Statistical Data - Delete Type", press(ids::del_stat::kCancel));
+        run_stat_data_utility(nullptr, kProcessStatistics);
+
+        choose_file("Open Statistical Data File", kStat);
+        walked("List Data File", type1(ids::util_list1::kList, ids::util_list1::kUseSelected));
+        walked("Statistical Data - Date Field Select", press(ids::list_date::kOk));
+        walked("Convert Data - Text line Format", press(ids::line_row::kLine));
+        walked("Convert Data - Text string Format", press(ids::line_delim::kAccept));
+        drv.next([](t::Modal& m) { m.cancel(); });
+        run_stat_data_utility(nullptr, kConvertStatistics);
+        EXPECT_EQ(drv.pending(), 0u);
+    }
+    EXPECT_EQ(read(kStat), source);
 }
 
 TEST_F(UtilitySelect, NothingChosenInTheListEndsWithoutAJob) {
