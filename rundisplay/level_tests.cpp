@@ -37,9 +37,10 @@ bool member(const LoadedType& loaded, int s, int which, int k, int i) {
     return loaded.setup.ave_include[k][s][which * 5 + i] == 1;
 }
 
+// A band of one point (FAVE_START = FAVE_END) is judged like any other.
 bool band_defined(const LoadedType& loaded, int s, int k) {
     return loaded.setup.FAVE_START[k][s] >= 0 &&
-           loaded.setup.FAVE_START[k][s] < loaded.setup.FAVE_END[k][s];
+           loaded.setup.FAVE_START[k][s] <= loaded.setup.FAVE_END[k][s];
 }
 
 bool band_has_limits(const LoadedType& loaded, int s, int k) {

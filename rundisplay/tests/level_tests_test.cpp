@@ -180,11 +180,19 @@ TEST_F(LevelTests, BandAverageClassifiedLimitedAndLogged) {
     EXPECT_EQ(g_rundisplay.fave_lower[0][1], -40);
     EXPECT_EQ(g_log.size(), 1u);
 
+    // A band of one point is that point's level.
+    g_typedb.loaded.curves.input_data[5] = 2600;
+    g_typedb.loaded.setup.FAVE_START[0][1] = g_typedb.loaded.setup.FAVE_END[0][1] = 5;
+    g_rundisplay.fave_limit_valid[1][0] = 0;
+    evaluate_band_average(g_typedb.loaded, 1, 0);
+    EXPECT_EQ(g_rundisplay.fave_limit_valid[1][0], 1);
+    EXPECT_FLOAT_EQ(g_rundisplay.fave_value[1][0], static_cast<float>(db(2600)));
+
     // No band, or a band of no points: no result at all.
     struct Band {
         int start, end;
     };
-    for (Band b : {Band{5, 5}, Band{-1, 9}, Band{12, 40}}) {
+    for (Band b : {Band{6, 5}, Band{-1, 9}, Band{12, 40}}) {
         g_rundisplay.fave_limit_valid[1][0] = g_rundisplay.fave_group_valid[1][0] = 1;
         g_typedb.loaded.setup.FAVE_START[0][1] = static_cast<std::int16_t>(b.start);
         g_typedb.loaded.setup.FAVE_END[0][1] = static_cast<std::int16_t>(b.end);
