@@ -125,9 +125,10 @@ std::string format_level_text(double level) {
 void compute_ave_results(const LoadedType& loaded, int system, int step) {
     const int s = system, k = clamp_step(step);
     for (int which = 0; which < 2; ++which) {
-        // An average with no frequency would judge a mean of nothing.
+        // An average with no frequency would judge a mean of nothing, one
+        // without channel A a level never measured.
         if (loaded.setup.sen_ok[k][s][5 + which] != 1 ||
-            ave_member_count(loaded, s, which, k) == 0) {
+            ave_member_count(loaded, s, which, k) == 0 || loaded.setup.group_enabled[s][0] != 1) {
             g_rundisplay.ave_valid[k][which] = 0;
             continue;
         }
@@ -140,7 +141,7 @@ void compute_ave_results(const LoadedType& loaded, int system, int step) {
 
 void evaluate_band_average(const LoadedType& loaded, int system, int step) {
     const int s = system, k = clamp_step(step);
-    if (!band_average_defined(loaded, s, k)) {
+    if (!band_average_defined(loaded, s, k) || loaded.setup.group_enabled[s][0] != 1) {
         g_rundisplay.fave_group_valid[s][k] = 0;
         g_rundisplay.fave_limit_valid[s][k] = 0;
         return;
