@@ -3,6 +3,7 @@
 // types, the Dbase Manager settings and the reference tables.
 
 #include <cstdint>
+#include <string>
 
 #include "platform/dbase/dbase.h"
 #include "typedb/type_setup.h"
@@ -95,6 +96,9 @@ struct TypeDatabaseState {
     // and another program holds it or it is read-only, said in its box: the
     // mode is then not entered, and that ends nothing.
     bool table_refused = false;
+    // What the box of the mode's entry says of the first such table or
+    // index: the file, the system's reason.
+    std::string table_refusal;
     TypeTables tables;
     // The keys of their names that changes of types looked at, to take their
     // before-image and its digests: tests count that a name costs as much

@@ -915,13 +915,17 @@ TEST_F(ImportFile, ATypeThatCannotBeWrittenWholeIsNotImportedAndOneBoxSaysSo) {
     const std::string text = replaced(exported("GOOD"), "GOOD        ", "NEWTYPE     ");
     ASSERT_TRUE(sys::write_all(copy, text));
     close_table_slot(ph_curve_table_info().main);  // its records cannot be written
+    const std::string held_before = g_typedb.loaded.type_name[0];
     BoxScript boxes;
     EXPECT_TRUE(import_type_text_file(g_typedb.loaded, copy).empty());
+    // The program holds the type it held before, which leaving the mode
+    // names as the default type: never the one not imported.
+    EXPECT_EQ(std::string(g_typedb.loaded.type_name[0]), held_before);
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].text,
-              "ERROR in write PH_LIMIT.DBF file\nType NEWTYPE      was not "
-              "imported from " +
-                  copy + ": it is as it was before.");
+              "Type NEWTYPE was not imported from " + copy +
+                  ": it is as it was before.\nERROR in write PH_LIMIT.DBF file\nThe program "
+                  "goes on.");
     EXPECT_TRUE(records_of("NEWTYPE     ").empty());
     EXPECT_EQ(log_text().find("Current Type"), std::string::npos) << log_text();
 }

@@ -196,7 +196,10 @@ TEST_F(Delete, ATypeWhoseBackupFailsKeepsItsRecords) {
     EXPECT_EQ(all_records(), before);
     bool reported = false;
     for (const std::string& text : box_texts(boxes))
-        reported = reported || text.find("Backup of type ALPHA") != std::string::npos;
+        reported =
+            reported || text.find(
+                            "Type ALPHA was not deleted: it is as it was before.\nIts backup "
+                            "into the LOG tables failed.") != std::string::npos;
     EXPECT_TRUE(reported) << ::testing::PrintToString(box_texts(boxes));
     EXPECT_EQ(count_of(change_log(), "Current Type Deleted"), 0);
 }
@@ -324,6 +327,31 @@ TEST_F(MediaCopy, OutAndBackIntoAnEmptyDatabaseRecordByRecord) {
     for (std::size_t i = 0; i < tables.size(); ++i)
         EXPECT_EQ(back[i], expected[i]) << tables[i].name;
     EXPECT_EQ(count_of(change_log(), "Current Type copy from a *.DBS file"), 3);
+}
+
+// A change log that takes no entry keeps every type of the set out, and
+// each box names the type it is for, not the same words three times.
+TEST_F(MediaCopy, ACopyTheChangeLogCannotTakeNamesEachTypeInItsBox) {
+    store("ALPHA", 1);
+    store("BETA", 2);
+    store("GAMMA", 3);
+    write_media_set("*", base, nullptr);
+    empty_reference_tables();
+    const auto empty = all_records();
+    sys::remove_file("C:\\HOME\\LOG\\V7_LOG.TXT");
+    ASSERT_TRUE(sys::make_dir("C:\\HOME\\LOG\\V7_LOG.TXT"));  // a folder in its place
+    BoxScript boxes;
+    ASSERT_TRUE(open_media_set(base));
+    copy_types_from_media(g_typedb.loaded, "*", base, nullptr);
+    close_media_set();
+    const std::string why =
+        ": it is as it was before.\nThe change log LOG\\V7_LOG.TXT cannot be written: "
+        "C:\\HOME\\LOG\\V7_LOG.TXT\nIs a directory\nThe program goes on.";
+    EXPECT_EQ(box_texts(boxes),
+              (std::vector<std::string>{"Type ALPHA was not copied from the media set" + why,
+                                        "Type BETA was not copied from the media set" + why,
+                                        "Type GAMMA was not copied from the media set" + why}));
+    EXPECT_EQ(all_records(), empty);
 }
 
 TEST_F(MediaCopy, OverwriteRenameAndSkipFollowTheAnswers) {
