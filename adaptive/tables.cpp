@@ -24,26 +24,31 @@ long switch_value(long v, const RecordPlace&) {
 }
 constexpr long kOffOn[] = {0, 1};
 constexpr const char* kNegative = "negative: 0";
+constexpr const char* kCountFault = "a count its 8 digits cannot hold";
 
+// Every count the 8 digits hold and every flag is read; a flag other than 1
+// is off.
 template <int K>
 constexpr std::array<FieldDef, 4> kind_fields(const char* nx, const char* nr, const char* cx,
                                               const char* cr) {
     return {num(nx, 8, at_system_index<&TypeSetup::ai_count_x, K>)
                 .rule(non_negative, kNegative)
                 .within(0, AI_COUNT_MAX)
+                .because(kCountFault)
                 .in("units in the reference average"),
             num(nr, 8, at_system_index<&TypeSetup::ai_count_r, K>)
                 .rule(non_negative, kNegative)
                 .within(0, AI_COUNT_MAX)
+                .because(kCountFault)
                 .in("units in the running average"),
             num(cx, 1, at_system_index<&TypeSetup::ai_kind_available, K>)
                 .rule(non_negative, kNegative)
-                .one_of(kOffOn)
-                .in("1: the reference average is kept"),
+                .within(0, LONG_MAX)
+                .in("1: the reference average is kept; any other value: none"),
             num(cr, 1, at_system_index<&TypeSetup::ai_limits_on, K>)
                 .rule(non_negative, kNegative)
-                .one_of(kOffOn)
-                .in("1: the limits follow the running average")};
+                .within(0, LONG_MAX)
+                .in("1: the limits follow the running average; any other value: off")};
 }
 
 constexpr auto k0 = kind_fields<0>("AI_NX0", "AI_NR0", "AI_C0X", "AI_C0R");
@@ -100,16 +105,6 @@ constexpr FieldDef kSetupFields[38] = {
     r23(k8[1]),
     r23(k8[2]),
     r23(k8[3]),
-};
-
-// An older layout lacks DATA6..DATA10 (curves of at most 250 points).
-constexpr FieldDef kCurveFields[11] = {
-    text("TYPE", 14, nullptr, kCurveKey),       text("DATA1", 200, nullptr, kCurvePoints),
-    text("DATA2", 200, nullptr, kCurvePoints),  text("DATA3", 200, nullptr, kCurvePoints),
-    text("DATA4", 200, nullptr, kCurvePoints),  text("DATA5", 200, nullptr, kCurvePoints),
-    text("DATA6", 200, nullptr, kCurvePoints),  text("DATA7", 200, nullptr, kCurvePoints),
-    text("DATA8", 200, nullptr, kCurvePoints),  text("DATA9", 200, nullptr, kCurvePoints),
-    text("DATA10", 200, nullptr, kCurvePoints),
 };
 
 bool setup_layout_current(dbase::Table* t) {
@@ -179,7 +174,7 @@ const RefTableInfo& ai_curve_table_info() {
     static const RefTableInfo info{
         "AI_CURVE",
         "AIC",
-        kCurveFields,
+        point_curve_fields(),
         has_ten_data_fields,
         {&g_adaptive.ai_curve_context, &g_adaptive.ai_curve_table, &g_adaptive.ai_curve_index},
         {&g_adaptive.log_ai_curve_context, &g_adaptive.log_ai_curve_table,

@@ -16,6 +16,7 @@ void TypeDatabaseState::reset() {
     manager = DbaseManagerSettings{};
     setup_create_answer = 0;
     change_key_visits = 0;
+    mending = false;
 }
 
 void set_setup_start_values(TypeSetup& t) {

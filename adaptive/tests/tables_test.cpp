@@ -116,8 +116,9 @@ TEST_F(Tables, AnAveragePointOrCountItsLoadCannotTakeRefusesTheType) {
     };
     const Case cases[] = {
         {"r0", 3, "abcd", "r0 point 3 (DATA1) holds \"abcd\", which is not a number"},
-        {"r0", 3, "9999", "r0 point 3 (DATA1) holds 9999, outside 0..4095"},
-        {"a9", 60, "-5  ", "a9 point 60 (DATA2) holds -5, outside 0..4095"},
+        // A point off the code scale is read as it stands.
+        {"r0", 3, "9999", ""},
+        {"a9", 60, "-5  ", ""},
         {"", 0, "12ab", "AI_NX0 holds \"12ab\", which is not a number"},
         {"r0", 3, "4095", ""},
         {"r0", 74, "abcd", ""},  // past the type's 73 points: never read
@@ -373,7 +374,7 @@ TEST_F(Tables, ACrashAtAnyWriteOfAUnitLeavesOneUnitOrTheOther) {
 }
 
 // A table whose fields are wider than designed: a number beyond a 32-bit
-// member, or a count beyond the largest the adaptive limits keep, refuses the
+// member, or a count beyond what the designed 8 digits hold, refuses the
 // record, and the type with it.
 class WideFields : public AdaptiveTest {};
 
@@ -399,8 +400,10 @@ TEST_F(WideFields, ANumberOutOfReachRefusesTheRecordAndTheType) {
         const char* name;
         const char* said;
     };
-    for (const Case& c : {Case{"ALPHA", "AI_C0X holds 3000000000, not one of 0, 1"},
-                          Case{"BETA", "AI_NR0 holds 100000000, outside 0..524415"}}) {
+    for (const Case& c :
+         {Case{"ALPHA",
+               "AI_C0X holds 3000000000, which does not fit its field (-2147483648..2147483647)"},
+          Case{"BETA", "AI_NR0 holds 100000000, outside 0..99999999"}}) {
         SCOPED_TRACE(c.name);
         g_typedb.loaded.setup.AI_ON[1] = 1;
         g_typedb.loaded.setup.ai_count_x[1][0] = 5;
