@@ -7,10 +7,12 @@
 #include "adaptive/engine.h"
 #include "adaptive/state.h"
 #include "app/boxes.h"
+#include "app/read_repairs.h"
 #include "changelog/backup.h"
 #include "typedb/curve_text.h"
 #include "typedb/setup_members.h"
 #include "typedb/table_steps.h"
+#include "typedb/tables.h"
 #include "typedb/text_fields.h"
 #include "typedb/typedb_state.h"
 
@@ -244,16 +246,40 @@ std::int16_t read_ai_setup_record(LoadedType& loaded, const char* type_name, int
     return 0;
 }
 
+namespace {
+
+// A kind whose averages are not stored is off for the type, said once for
+// as long as the table lacks the record.
+void name_kind_without_curves(const char* type_name, int k, const char* tag) {
+    static constexpr const char* kKinds[AI_KINDS] = {"ChA",   "ChB", "ChC", "ChD", "Current",
+                                                     "Phase", "Thd", "Bl",  "R-23"};
+    const std::string subject = repair_line(g_adaptive.ai_curve_table, type_name, tag);
+    changelog::note_repairs(home_folder(), std::vector<changelog::RepairLine>{
+                                               {subject + " is missing: the adaptive limits of " +
+                                                    kKinds[k] + " are off",
+                                                subject, true}});
+}
+
+}  // namespace
+
 std::int16_t read_ai_curves(LoadedType& loaded, const char* type_name, int s) {
     if (s < 0 || s >= SYSTEM_COUNT) return 1;
+    std::int16_t missing = 0;
     for (int k = 0; k < AI_KINDS; ++k) {
-        if (loaded.setup.ai_kind_available[s][k] != 1 && loaded.setup.ai_limits_on[s][k] != 1)
-            continue;
-        if (read_ai_curve(loaded, type_name, s, k) != 0 ||
-            read_ai_curve(loaded, type_name, s, k + 10) != 0)
-            return 1;
+        std::int32_t& available = loaded.setup.ai_kind_available[s][k];
+        std::int32_t& on = loaded.setup.ai_limits_on[s][k];
+        if (available != 1 && on != 1) continue;
+        // Every kind reads its own records: one that lacks them moves no
+        // other kind's limits.
+        const int lacking = read_ai_curve(loaded, type_name, s, k) != 0        ? k
+                            : read_ai_curve(loaded, type_name, s, k + 10) != 0 ? k + 10
+                                                                               : -1;
+        if (lacking < 0) continue;
+        available = on = 0;
+        name_kind_without_curves(type_name, k, ai_curve_code_tag(lacking));
+        missing = 1;
     }
-    return 0;
+    return missing;
 }
 
 std::int16_t read_ai_curve(LoadedType& loaded, const char* type_name, int s, int code) {

@@ -520,6 +520,49 @@ TEST_F(MediaCopy, ACurvePointThatIsNoNumberLeavesTheTypeOut) {
     EXPECT_EQ(g_typedb.tables.curve.table->field("DATA1")->text().substr(8, 4), "9999");
 }
 
+// A set without one file of a pair that belongs together (a type's phase
+// setup and its phase-family limits, its adaptive setup and its averages)
+// copies neither: the box that names the missing file says what is left out
+// with it, and every type comes in without either, the rest of it whole.
+TEST_F(MediaCopy, ASetWithoutOneFileOfAPairCopiesNeither) {
+    struct Case {
+        const char* missing;
+        const char* box;
+        MediaKind left_out[2];
+    } cases[] = {
+        {".DIC",
+         "Missing *.DIC file\nThe set's .DIS file is left out with it: the adaptive limits "
+         "(AI_SETUP and AI_CURVE) of no type are copied.",
+         {MEDIA_DIS, MEDIA_DIC}},
+        {".DPC",
+         "Missing *.DPC file\nThe set's .DPS file is left out with it: the phase-family tests "
+         "(PH_SETUP and PH_CURVE) of no type are copied.",
+         {MEDIA_DPS, MEDIA_DPC}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.missing);
+        empty_reference_tables();
+        store("ALPHA", 1);
+        write_media_set("*", base, nullptr);
+        ASSERT_EQ(sys::remove_file(base + c.missing), 0);
+        empty_reference_tables();
+        BoxScript boxes;
+        boxes.answer(BoxAnswer::Ok);
+        ASSERT_TRUE(open_media_set(base));
+        EXPECT_EQ(copy_types_from_media(g_typedb.loaded, "*", base, nullptr), 0);
+        close_media_set();
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].text, c.box);
+        const auto tables = ref_tables();
+        for (int k = 0; k < MEDIA_KINDS; ++k) {
+            const auto kind = static_cast<MediaKind>(k);
+            const bool left = kind == c.left_out[0] || kind == c.left_out[1];
+            EXPECT_EQ(keys(tables[static_cast<std::size_t>(k)].table).empty(), left)
+                << tables[static_cast<std::size_t>(k)].name;
+        }
+    }
+}
+
 // A set holds no type that its own load or the copy back would refuse (a
 // start above the stop), so that no copy back loses it: the copy to media
 // leaves such a type out with one box naming each and why, and the set's
