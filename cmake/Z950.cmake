@@ -107,6 +107,7 @@ function(z950_tests folder)
   endif()
   set(exe ${target}_tests)
   add_executable(${exe} ${srcs})
+  set_property(GLOBAL APPEND PROPERTY Z950_CHECK_PROGRAMS ${exe})
   target_compile_options(${exe} PRIVATE ${Z950_WARNINGS})
   target_compile_definitions(${exe} PRIVATE
       Z950_TEST_DATA="${CMAKE_SOURCE_DIR}/${folder}/tests/data"

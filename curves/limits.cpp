@@ -159,7 +159,9 @@ int fit_curve_between_limits(LoadedType& loaded, int system, int points, std::in
         try_shift(-e);
     } else {
         if (n > 0 && outside(d[p], l[p], u[p])) out = 1;
-        if (fail_mask == 1) no_fit = 1;
+        // No shift fits a curve outside its limits, whatever else the unit
+        // failed: its channel A failure stands.
+        if (fail_mask & 1) no_fit = 1;
     }
     return no_fit * 2 + out;
 }

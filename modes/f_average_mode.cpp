@@ -73,9 +73,9 @@ void close_f_average_mode(LoadedType& loaded) {
     }
 }
 
+// The band as the run judges it: a band of one point included.
 bool f_average_band_valid(const LoadedType& loaded) {
-    const TypeSetup& t = loaded.setup;
-    return t.FAVE_START[0][0] >= 0 && t.FAVE_START[0][0] < t.FAVE_END[0][0];
+    return band_average_defined(loaded, 0, 0);
 }
 
 void f_average_low_mark(LoadedType& loaded) {

@@ -12,7 +12,7 @@ struct LoadedType;
 void open_f_average_mode(LoadedType& loaded, int graph_cursor);
 void close_f_average_mode(LoadedType& loaded);
 
-// FAVE_START >= 0 and below FAVE_END.
+// The band holds a point: FAVE_START >= 0, not above FAVE_END, below POINT.
 bool f_average_band_valid(const LoadedType& loaded);
 // "&1 Low Mark", "&2 High Mark" at the cursor (refused when they would
 // cross the other mark), "&4 Reset Markers", "&Include".

@@ -18,6 +18,7 @@
 #include "run/slope_test.h"
 #include "run/test_conditions.h"
 #include "rundisplay/level_tests.h"
+#include "rundisplay/run_screen.h"
 #include "settings/settings_state.h"
 #include "typedb/curve_buffers.h"
 #include "typedb/typedb_state.h"
@@ -183,7 +184,8 @@ int compare_limit_curves(const LoadedType& loaded, int system, int step) {
 
 char sen_level_verdict(const LoadedType& loaded, int system, int j, int step) {
     const int s = system, k = step;
-    if (loaded.setup.sen_ok[k][s][j] != 1) return '*';
+    // The level tests read channel A: without it they judge nothing.
+    if (loaded.setup.sen_ok[k][s][j] != 1 || !channel_on(loaded, s, GROUP_A)) return '*';
     const float* f = point_frequencies(s);
     int p = 0;
     for (int i = 0; i < points(loaded, s) && f[i] <= loaded.setup.sen_freq[k][s][j]; ++i) p = i;
@@ -194,7 +196,7 @@ char sen_level_verdict(const LoadedType& loaded, int system, int j, int step) {
 char ave_level_verdict(const LoadedType& loaded, int step, int system, int j) {
     const int s = system, k = step;
     // An average of no frequency is not a test.
-    if (loaded.setup.sen_ok[k][s][5 + j] != 1 || ave_member_count(loaded, s, j, k) == 0) return '*';
+    if (!ave_judged(loaded, s, k, j)) return '*';
     const double v = average_at_sen_frequencies(loaded, s, j, k);
     return judge(
         true, v > loaded.setup.sen_upper[k][s][5 + j] || v < loaded.setup.sen_lower[k][s][5 + j]);
@@ -203,7 +205,7 @@ char ave_level_verdict(const LoadedType& loaded, int step, int system, int j) {
 char band_average_verdict(const LoadedType& loaded, int system, int step) {
     const int s = system, k = step;
     const double high = loaded.setup.AVE_HIGH[k][s], low = loaded.setup.AVE_LOW[k][s];
-    if ((high == 0.0 && low == 0.0) || !band_average_defined(loaded, s, k)) return '*';
+    if (!band_average_judged(loaded, s, k)) return '*';
     const double v = channel_a_value(loaded, s, compute_band_average_raw(loaded, s, k));
     return judge(true, v > high || v < low);
 }
@@ -286,7 +288,9 @@ int evaluate_unit(LoadedType& loaded, UnitRecord& rec, int step) {
     prepare_unit_curves(loaded, s, k, true);
 
     clear_test_flags();
-    rec.resonance_verdict = measure_resonance_verdict(loaded, s, k);
+    // The resonance window judges channel C only where it is measured.
+    const std::int16_t resonance = measure_resonance_verdict(loaded, s, k);
+    rec.resonance_verdict = channel_on(loaded, s, GROUP_C) ? resonance : std::int16_t{0};
     rec.fail_mask = compare_limit_curves(loaded, s, k);
     rec.r_char = r_verdict(loaded, s, k);
     rec.qr_char = qr_verdict(loaded, s, k);
@@ -382,8 +386,7 @@ void count_step_tests(const LoadedType& loaded, int system, int step) {
         count(25, res && t.EBP_HIGH[r][s] > 0 && t.EBP_LOW[r][s] < t.EBP_HIGH[r][s] &&
                       run_state.ebp_value > 0);
         count(15, t.filter_type[s][2] > 0);
-        count(30, t.R_START[r][s] >= 0 && t.R_END[r][s] > t.R_START[r][s] && t.R_HIGH[r][s] > 0 &&
-                      t.R_LOW[r][s] < t.R_HIGH[r][s]);
+        count(30, rundisplay::r_test_shown(t, r, s));
         count(32, res && t.QR_HIGH[r][s] > 0.0 && t.QR_HIGH[r][s] > t.QR_LOW[r][s]);
     }
     count(8, channel_on(loaded, s, 3));

@@ -167,20 +167,16 @@ std::int16_t measure_resonance_verdict(LoadedType& loaded, int system, int step)
     const std::int16_t* c = impedance_curve(loaded);
     const int n = point_count(loaded, s);
 
-    // Minimum; of equal minima in a row, the middle one.
-    int m = CURVE_MAX + 1, zmin = 0, ties = 0;
-    bool in_run = false;
+    // Minimum: the last point at the lowest level, moved down by half the
+    // count of every later point at that level, in a row or not. Q and EBP
+    // start from the level there.
+    int m = CURVE_MAX, zmin = 0, ties = 0;
     for (int i = 0; i < n; ++i) {
-        if (c[i] < m) {
-            m = c[i], zmin = i, ties = 0, in_run = true;
-        } else if (c[i] == m) {
-            ties = in_run ? ties + 1 : 0;
-            zmin = i, in_run = true;
-        } else {
-            in_run = false;
-        }
+        if (c[i] > m) continue;
+        ties = c[i] == m ? ties + 1 : 0;
+        m = c[i], zmin = i;
     }
-    if (ties > 0) zmin -= (ties + 1) / 2;
+    if (ties > 0) zmin = std::max(0, zmin - (ties + 1) / 2);
     run_state.zmin_point = static_cast<std::int16_t>(zmin);
     run_state.zmin_level = c[zmin];
 

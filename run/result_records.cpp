@@ -342,7 +342,7 @@ StatResult make_stat_result(const LoadedType& loaded, const UnitRecord& rec, int
         bit(FAIL_BL, bl_active(loaded, s, k)),
         bit(FAIL_SLOPE, slope_judged(loaded, s, k)),
         bit(FAIL_HI2, hi2_active(loaded, s, k)),
-        bit(FAIL_R, r_window_active(loaded, s, k)),
+        r_test_verdict(loaded, rec, s, k),
         bit(FAIL_R23, r23_active(loaded, s, k)),
         bit(FAIL_QR, qr_active(loaded, s, k)),
     };
@@ -357,15 +357,14 @@ StatResult make_stat_result(const LoadedType& loaded, const UnitRecord& rec, int
     values[4] = format_hundredths_text(loaded, s, k);
     values[5] = format_bandwidth_text(loaded, s, k);
     values[6] = rec.loud_value_text;
-    const bool band =
-        (t.AVE_HIGH[k][s] != 0 || t.AVE_LOW[k][s] != 0) && band_average_defined(loaded, s, k);
+    const bool band = band_average_judged(loaded, s, k);
     values[7] = db_text(
         band, band ? raw_to_display_value(
                          loaded, 0, static_cast<short>(compute_band_average_raw(loaded, s, k)),
                          t.lin_log[s][0], t.channel_gain[s][0])
                    : 0);
     for (int j = 0; j < 2; ++j) {
-        const bool on = t.sen_ok[k][s][5 + j] == 1 && ave_member_count(loaded, s, j, k) > 0;
+        const bool on = ave_judged(loaded, s, k, j);
         values[8 + j] = db_text(on, on ? average_at_sen_frequencies(loaded, s, j, k) : 0);
     }
     values[10] = format_ebp_text(loaded, s, k);

@@ -76,15 +76,14 @@ void build_stat_record(const LoadedType& loaded, char* text, const UnitRecord& r
     std::memcpy(text + 94, rec.ave_char, 2);
     std::memcpy(text + 96, rec.sen_char, 5);
 
-    const bool band =
-        (t.AVE_HIGH[k][s] != 0 || t.AVE_LOW[k][s] != 0) && band_average_defined(loaded, s, k);
+    const bool band = band_average_judged(loaded, s, k);
     db_text(text + 101, band,
             band ? raw_to_display_value(loaded, 0,
                                         static_cast<short>(compute_band_average_raw(loaded, s, k)),
                                         t.lin_log[s][0], t.channel_gain[s][0])
                  : 0);
     for (int j = 0; j < 2; ++j) {
-        const bool on = t.sen_ok[k][s][5 + j] == 1 && ave_member_count(loaded, s, j, k) > 0;
+        const bool on = ave_judged(loaded, s, k, j);
         db_text(text + 111 + 10 * j, on, on ? average_at_sen_frequencies(loaded, s, j, k) : 0);
     }
 
@@ -102,7 +101,7 @@ void build_stat_record(const LoadedType& loaded, char* text, const UnitRecord& r
     if (slope) format_slope_value(run_state.step_slope_value[k], slope_text);
     field(text + 149, 6, slope_text);
     text[155] = bit(FAIL_HI2, hi2_active(loaded, s, k));
-    text[156] = bit(FAIL_R, r_window_active(loaded, s, k));
+    text[156] = r_test_verdict(loaded, rec, s, k);
     field(text + 157, 10, format_freq_at_point_text(loaded, s, 0, k));
     field(text + 167, 10, format_zlevel_text(loaded, s, k));
     text[177] = bit(FAIL_R23, r23_active(loaded, s, k));

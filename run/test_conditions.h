@@ -4,6 +4,8 @@
 // judged is never recorded as passed.
 
 #include "curves/curves_state.h"
+#include "run/unit_record.h"
+#include "rundisplay/level_tests.h"
 #include "typedb/typedb_state.h"
 
 inline bool channel_on(const LoadedType& loaded, int s, int channel) {
@@ -49,4 +51,24 @@ inline bool r23_active(const LoadedType& loaded, int s, int k) {
 inline bool qr_active(const LoadedType& loaded, int s, int k) {
     return channel_on(loaded, s, GROUP_C) && loaded.setup.RES_START[k][s] >= 0 &&
            loaded.setup.RES_END[k][s] > loaded.setup.RES_START[k][s];
+}
+// The R point is judged twice: by its window (mask bit R) and by the R
+// frequency limits (r_char), which have no record field of their own. The
+// record's R test shows both, so that a reject by either is seen.
+inline bool r_test_judged(const LoadedType& loaded, const UnitRecord& r, int s, int k) {
+    return r_window_active(loaded, s, k) || r.r_char != '*';
+}
+inline char r_test_verdict(const LoadedType& loaded, const UnitRecord& r, int s, int k) {
+    if (!r_test_judged(loaded, r, s, k)) return '*';
+    return (r.fail_mask & FAIL_R) || r.r_char == '1' ? '1' : '0';
+}
+// The level tests read channel A.
+inline bool band_average_judged(const LoadedType& loaded, int s, int k) {
+    return channel_on(loaded, s, GROUP_A) &&
+           (loaded.setup.AVE_HIGH[k][s] != 0 || loaded.setup.AVE_LOW[k][s] != 0) &&
+           band_average_defined(loaded, s, k);
+}
+inline bool ave_judged(const LoadedType& loaded, int s, int k, int j) {
+    return channel_on(loaded, s, GROUP_A) && loaded.setup.sen_ok[k][s][5 + j] == 1 &&
+           ave_member_count(loaded, s, j, k) > 0;
 }

@@ -28,7 +28,7 @@ bool unit_approved(const UnitRecord& r) {
         if (!passed(c)) return false;
     // Bits 7..14; QR (15) is judged by its verdict character.
     if (m & 0x7F80) return false;
-    for (char c : {r.ebp_char, r.fave_char, r.qr_char, r.f_char, r.q_char, r.loud_char})
+    for (char c : {r.ebp_char, r.fave_char, r.r_char, r.qr_char, r.f_char, r.q_char, r.loud_char})
         if (!passed(c)) return false;
     return true;
 }

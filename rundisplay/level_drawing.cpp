@@ -110,8 +110,7 @@ void draw_band_average_result(const LoadedType& loaded, RunPicture& pic, const P
     s = clamp(s, 0, SYSTEM_COUNT - 1);
     k = clamp(k, 0, CHAIN_STEPS - 1);
     const TypeSetup& t = loaded.setup;
-    if (t.FAVE_START[k][s] < 0 || t.FAVE_START[k][s] >= t.FAVE_END[k][s] || t.lin_log[s][0] != 0)
-        return;
+    if (!band_average_defined(loaded, s, k) || t.lin_log[s][0] != 0) return;
     const int c = compute_band_average_raw(loaded, s, k);
     const double level = channel_a_level(loaded, s, c);
     const double rounded = level > 0 ? level + 0.005 : level < 0 ? level - 0.005 : 0.0;

@@ -37,9 +37,10 @@ bool member(const LoadedType& loaded, int s, int which, int k, int i) {
     return loaded.setup.ave_include[k][s][which * 5 + i] == 1;
 }
 
+// A band of one point (FAVE_START = FAVE_END) is judged like any other.
 bool band_defined(const LoadedType& loaded, int s, int k) {
     return loaded.setup.FAVE_START[k][s] >= 0 &&
-           loaded.setup.FAVE_START[k][s] < loaded.setup.FAVE_END[k][s];
+           loaded.setup.FAVE_START[k][s] <= loaded.setup.FAVE_END[k][s];
 }
 
 bool band_has_limits(const LoadedType& loaded, int s, int k) {
@@ -124,9 +125,10 @@ std::string format_level_text(double level) {
 void compute_ave_results(const LoadedType& loaded, int system, int step) {
     const int s = system, k = clamp_step(step);
     for (int which = 0; which < 2; ++which) {
-        // An average with no frequency would judge a mean of nothing.
+        // An average with no frequency would judge a mean of nothing, one
+        // without channel A a level never measured.
         if (loaded.setup.sen_ok[k][s][5 + which] != 1 ||
-            ave_member_count(loaded, s, which, k) == 0) {
+            ave_member_count(loaded, s, which, k) == 0 || loaded.setup.group_enabled[s][0] != 1) {
             g_rundisplay.ave_valid[k][which] = 0;
             continue;
         }
@@ -139,7 +141,7 @@ void compute_ave_results(const LoadedType& loaded, int system, int step) {
 
 void evaluate_band_average(const LoadedType& loaded, int system, int step) {
     const int s = system, k = clamp_step(step);
-    if (!band_average_defined(loaded, s, k)) {
+    if (!band_average_defined(loaded, s, k) || loaded.setup.group_enabled[s][0] != 1) {
         g_rundisplay.fave_group_valid[s][k] = 0;
         g_rundisplay.fave_limit_valid[s][k] = 0;
         return;

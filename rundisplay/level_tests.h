@@ -21,7 +21,7 @@ double average_at_sen_frequencies(const LoadedType& loaded, int system, int whic
 // Integer mean of channel A's codes from FAVE_START to FAVE_END inclusive
 // (points below POINT only); 0 when no point qualifies.
 int compute_band_average_raw(const LoadedType& loaded, int system, int step);
-// The band of step k holds at least one point: FAVE_START >= 0, below
+// The band of step k holds at least one point: FAVE_START >= 0, not above
 // FAVE_END and below POINT. Otherwise the band average is not active.
 bool band_average_defined(const LoadedType& loaded, int system, int step);
 // The first of the groups 1..15 whose window around `reference` holds

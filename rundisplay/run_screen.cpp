@@ -143,11 +143,6 @@ bool res_ok(const TypeSetup& t, int step, int s) {
     return t.RES_START[step][s] >= 0 && t.RES_START[step][s] < t.RES_END[step][s];
 }
 
-bool r_ok(const TypeSetup& t, int step, int s) {
-    return t.R_START[step][s] >= 0 && t.R_START[step][s] < t.R_END[step][s] &&
-           t.R_HIGH[step][s] > 0 && t.R_LOW[step][s] < t.R_HIGH[step][s];
-}
-
 bool slope_on(const TypeSetup& t, int step, int s, int lin_log) {
     return lin_log == 0 && t.SLP_START[step][s] < t.SLP_END[step][s] &&
            t.SLP_UPPER[step][s] > t.SLP_LOWER[step][s];
@@ -166,7 +161,7 @@ ChannelCLabels channel_c_labels(const TypeSetup& t, int step, int s, const RunSc
             res && t.EBP_HIGH[step][s] > 0 && t.EBP_LOW[step][s] > 0 && unit.ebp > 0.0,
             filter_type > 0,
             t.B_ON[step][s] == 1 && t.B_CH[step][s] == 2,
-            r_ok(t, step, s),
+            r_test_shown(t, step, s),
             res && t.QR_HIGH[step][s] > 0.0 && t.QR_HIGH[step][s] > t.QR_LOW[step][s]};
 }
 
@@ -175,6 +170,17 @@ int count_c(const ChannelCLabels& c) {
 }
 
 }  // namespace
+
+bool r2_rows_shown(const TypeSetup& t, int step, int s) {
+    return t.R_START[step][s] >= 0 && t.R_START[step][s] < t.R_END[step][s] &&
+           t.R_HIGH[step][s] > 0 && t.R_LOW[step][s] < t.R_HIGH[step][s];
+}
+
+bool r_test_shown(const TypeSetup& t, int step, int s) {
+    const bool limits_judge = t.R_START[step][s] >= 0 && t.R_END[step][s] > 0 &&
+                              t.R_HIGH[step][s] != 0 && t.R_LOW[step][s] != 0;
+    return r2_rows_shown(t, step, s) || limits_judge;
+}
 
 bool screen_statistics_on() {
     return global_option_on(16);
@@ -330,7 +336,7 @@ void draw_zres_values_b(const LoadedType& loaded, RunPicture& pic, const RunScre
     const int s = clamp_system(unit.system);
     if (!screen_statistics_on() || loaded.setup.group_enabled[s][2] != 1) return;
     const int t = clamp_step(unit.displayed_step);
-    const bool res = res_ok(loaded.setup, t, s), r2 = r_ok(loaded.setup, t, s);
+    const bool res = res_ok(loaded.setup, t, s), r2 = r2_rows_shown(loaded.setup, t, s);
     const int cu = pic.grid().cu();
     draw_impedance_rows(pic, unit, t, o + !(res && r2), res, r2, loaded.setup.lin_log[s][2] != 0,
                         59 * cu, 64 * cu);
@@ -444,7 +450,9 @@ void draw_cell(RunPicture& pic, const RunScreenState& unit, int x, int row, int 
 }
 
 // Level tests that are off show an inactive cell, so the block keeps its rows.
+// They read channel A: without it they judge nothing.
 bool level_test_on(const TypeSetup& t, int test, int step, int s) {
+    if (t.group_enabled[s][0] != 1) return false;
     switch (test) {
         case 16:
             return t.sen_ok[step][s][5] == 1;
@@ -702,7 +710,7 @@ void draw_compact_result_row(const LoadedType& loaded, RunPicture& pic, const Pa
         row(4, res && t.EBP_HIGH[p][s] > 0 && t.EBP_HIGH[p][s] > t.EBP_LOW[p][s] && qk, "Ebp", 26);
         row(5, t.filter_type[s][2] > 0 || unit.step_filter_type[p][2] > 0, "I  ", 16);
         row(6, on_ch(t.B_ON, t.B_CH, 2), "Bl ", 28);
-        row(7, r_ok(t, p, s), "R  ", 31);
+        row(7, r_test_shown(t, p, s), "R  ", 31);
         row(8, res && t.QR_HIGH[p][s] > 0 && t.QR_HIGH[p][s] > t.QR_LOW[p][s], "QR ", 33);
         ++drawn;
     }

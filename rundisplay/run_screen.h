@@ -120,6 +120,12 @@ std::string centred_banner(const char* label);
 // "%6.3f" below 100, else "%6.2f".
 std::string format_slope(double slope);
 
+// The R2 rows of the impedance values: the R window with its limits.
+bool r2_rows_shown(const TypeSetup& t, int step, int s);
+// The R row of channel C: also wherever the R frequency limits judge the
+// unit, so that a reject by them is always shown.
+bool r_test_shown(const TypeSetup& t, int step, int s);
+
 // "Screen statistics" (p16) and the impedance rows (p81).
 bool screen_statistics_on();
 bool impedance_rows_on();

@@ -64,6 +64,20 @@ void filter_controls(DialogControls& c, int f, bool enabled, bool with_limit) {
     if (with_limit) c.enable(kFilterLimit[f], enabled);
 }
 
+// A channel's filter controls enabled as far as they can act: with the
+// filter off only its box takes input; with it on, a fixed frequency takes
+// its edit, a tracking filter its harmonic and bandwidth lists.
+void enable_filter(DialogControls& c, int f) {
+    const bool on = filter_flag(f) == 1;
+    const bool fixed = is_fixed_frequency(w().F_TYPE[f]);
+    c.enable(kFilterOn[f], true);
+    for (int id : {kFilterType[f], kFilterGain[f], kFilterDisplay[f], kFilterLimit[f]})
+        c.enable(id, on);
+    c.enable(kFilterHar[f], on && !fixed);
+    c.enable(kFilterBw[f], on && !fixed);
+    c.enable(kFilterFreq[f], on && fixed);
+}
+
 void refuse_switch_off(DialogControls& c, int ch) {
     c.set_checked(kValid[ch], true);
 }
@@ -107,8 +121,7 @@ void switch_on(const LoadedType& loaded, DialogControls& c, int ch) {
     d.VALID[ch] = 1;
     channel_lists(c, ch, true);
     if (ch == C) {
-        c.enable(kFilterOn[1], true);
-        filter_controls(c, 1, true, true);
+        enable_filter(c, 1);
         return;
     }
     if (ch == A) {
@@ -120,9 +133,7 @@ void switch_on(const LoadedType& loaded, DialogControls& c, int ch) {
     } else {
         const int f = filter_of(ch);
         const int other = ch == B ? D : B;
-        c.enable(kFilterOn[f], true);
-        filter_controls(c, f, true, false);
-        if (filter_flag(f) == 1) c.enable(kFilterLimit[f], true);
+        enable_filter(c, f);
         if (on(A) && (d.MUX[A] == d.MUX[ch] || (on(other) && d.MUX[A] == d.MUX[other])))
             enable_ref_channel(loaded, c, true);
     }
@@ -201,8 +212,12 @@ void c_detector_selected(DialogControls& c) {
     w().LIN_LOG[C] = static_cast<std::int16_t>(row);
     const bool log = row == 0;
     c.enable(kSmoothingC2, log);
-    c.enable(kFilterOn[1], log);
-    filter_controls(c, 1, log, true);
+    if (log) {
+        enable_filter(c, 1);
+        return;
+    }
+    c.enable(kFilterOn[1], false);
+    filter_controls(c, 1, false, true);
 }
 
 void gain_selected(DialogControls& c, int ch) {
@@ -249,12 +264,6 @@ void fill_bandwidth_rows(DialogControls& c, int f) {
         for (const char* r : kHighPassRows) c.add_row(kFilterBw[f], r);
         c.select(kFilterBw[f], high_pass_row(d.F_FBW[f]));
     }
-}
-
-void blank_bandwidth(DialogControls& c, int f) {
-    c.clear_rows(kFilterBw[f]);
-    c.add_row(kFilterBw[f], "   ");
-    c.enable(kFilterBw[f], false);
 }
 
 // The display list's enabling by a filter event of B, C or D.
@@ -333,8 +342,7 @@ void filter_type_selected(DialogControls& c, int f) {
         c.enable(kFilterFreq[f], true);
         c.scroll_to_top(kFilterHar[f]);
         c.enable(kFilterHar[f], false);
-        c.clear_rows(kFilterBw[f]);
-        c.add_row(kFilterBw[f], "   ");
+        blank_bandwidth(c, f);
     } else {
         c.set_text(kFilterFreq[f], " ");
         c.enable(kFilterFreq[f], false);
@@ -443,6 +451,12 @@ void show_gain_note(DialogControls& c) {
         if (on(o) && d.spl[o] == 1) spl = true;
     d.gain_adjust_off = spl ? 1 : 0;
     c.set_text(kGainNote, spl ? "Global Gain Adjustment Disabled" : " ");
+}
+
+void blank_bandwidth(DialogControls& c, int f) {
+    c.clear_rows(kFilterBw[f]);
+    c.add_row(kFilterBw[f], "   ");
+    c.enable(kFilterBw[f], false);
 }
 
 void fill_filter_rows(DialogControls& c, int f) {

@@ -37,6 +37,9 @@ void plan_sweep_once_it_plans(const LoadedType& loaded, std::int16_t start, std:
 void show_gain_note(DialogControls& c);
 bool channel_on_own_pair(int ch);
 void fill_filter_rows(DialogControls& c, int f);
+// The "Freq/Bw" list of a filter that has no bandwidth to choose: one blank
+// row, disabled.
+void blank_bandwidth(DialogControls& c, int f);
 // F2_DISP, F3_DISP, F4_DISP of system 0 for filter 0, 1, 2.
 std::int16_t& setup_filter_display(LoadedType& loaded, int f);
 

@@ -197,10 +197,13 @@ void filter_rule(LoadedType& loaded, DialogControls& c, int f) {
                   d.MUX[A] == d.MUX[ch];
     }
     c.enable(kFilterDisplay[f], display);
-    if (filter_flag(f) == 0)
+    if (filter_flag(f) == 0) {
         for (int id :
              {kFilterType[f], kFilterFreq[f], kFilterHar[f], kFilterGain[f], kFilterDisplay[f]})
             c.enable(id, false);
+        // Nothing to choose there either, as when the filter is switched off.
+        blank_bandwidth(c, f);
+    }
 }
 
 void filter_disabling_rule(DialogControls& c) {
@@ -217,8 +220,8 @@ void filter_disabling_rule(DialogControls& c) {
         c.select(kFilterLimit[f], d.limit[f]);
         if (d.VALID[ch] == 0 || filter_flag(f) == 0) c.enable(kFilterLimit[f], false);
         if (d.VALID[ch] == 0)
-            for (int id : {kFilterOn[f], kFilterType[f], kFilterFreq[f], kFilterHar[f],
-                           kFilterGain[f], kFilterDisplay[f]})
+            for (int id : {kFilterOn[f], kFilterType[f], kFilterFreq[f], kFilterBw[f],
+                           kFilterHar[f], kFilterGain[f], kFilterDisplay[f]})
                 c.enable(id, false);
     }
 }

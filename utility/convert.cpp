@@ -643,7 +643,8 @@ bool sort_convert_records(LoadedType& loaded, StatInput& in, const char* type_ar
         }
         out.write(blocks.data(), static_cast<std::int64_t>(blocks.size()));
     }
-    out.flush_to_disk();
+    // A work file, read back at once and cleared by the next start: not put
+    // on the disk as if it held data.
     const bool ok = out.close();
     report_damaged_stat_records();
     return ok;

@@ -32,6 +32,9 @@ bool StatInput::open(std::string_view path) {
     }
     size_ = sys::tell(file_);
     if (size_ < 0) size_ = 0;
+    // The buffer below is the only one: each fill is one read.
+    std::setvbuf(file_, nullptr, _IONBF, 0);
+    file_pos_ = -1;
     pos_ = 0;
     buf_.resize(kReadBuffer);
     buf_start_ = buf_len_ = 0;
@@ -44,14 +47,31 @@ void StatInput::close() {
     file_ = nullptr;
     path_.clear();
     size_ = pos_ = buf_start_ = buf_len_ = 0;
+    file_pos_ = -1;
     checked_at_ = -1;
 }
 
 bool StatInput::fill(std::int64_t at) {
     if (!file_ || at < 0 || at >= size_) return false;
-    if (!sys::seek(file_, at)) return false;
+    // The bytes from `at` on that the buffer holds stay, and the file is read
+    // on from where the last read ended: a scan reads the file front to back
+    // once, which the system's read-ahead follows.
+    std::int64_t kept = 0;
+    if (at >= buf_start_ && at < buf_start_ + buf_len_) {
+        kept = buf_start_ + buf_len_ - at;
+        std::memmove(buf_.data(), buf_.data() + (at - buf_start_), static_cast<std::size_t>(kept));
+    }
+    const std::int64_t from = at + kept;
     buf_start_ = at;
-    buf_len_ = static_cast<std::int64_t>(std::fread(buf_.data(), 1, buf_.size(), file_));
+    buf_len_ = kept;
+    if (from != file_pos_ && !sys::seek(file_, from)) {
+        file_pos_ = -1;
+        return buf_len_ > 0;
+    }
+    const auto got = static_cast<std::int64_t>(
+        std::fread(buf_.data() + kept, 1, buf_.size() - static_cast<std::size_t>(kept), file_));
+    file_pos_ = from + got;
+    buf_len_ += got;
     return buf_len_ > 0;
 }
 
@@ -65,6 +85,7 @@ std::int64_t StatInput::read(void* out, std::int64_t n) {
                 pos_ < size_ && sys::seek(file_, pos_)) {
                 const auto got = static_cast<std::int64_t>(
                     std::fread(dst + done, 1, static_cast<std::size_t>(n - done), file_));
+                file_pos_ = got > 0 ? pos_ + got : -1;
                 if (got <= 0) break;
                 done += got;
                 pos_ += got;
@@ -193,6 +214,11 @@ void StatOutput::seek(std::int64_t offset) {
     drain();
     if (!file_ || !sys::seek(file_, offset)) fail(file_ ? errno : 0);
     base_ = offset;
+}
+
+bool StatOutput::flush() {
+    drain();
+    return !failed_;
 }
 
 bool StatOutput::flush_to_disk() {

@@ -59,6 +59,7 @@ class StatInput {
     std::vector<unsigned char> buf_;
     std::int64_t buf_start_ = 0;
     std::int64_t buf_len_ = 0;
+    std::int64_t file_pos_ = -1;  // where the file's own position stands, -1 unknown
     std::int64_t checked_at_ = -1;
     std::int64_t checked_size_ = 0;
 };
@@ -88,6 +89,9 @@ class StatOutput {
     std::int64_t tell() const { return base_ + pending_; }
     // Writes the buffer out and positions the file.
     void seek(std::int64_t offset);
+    // Writes the buffer to the file, for a reader of the same file; a work
+    // file the next start clears goes no further than that.
+    bool flush();
     // Writes the buffer and flushes the file to the disk.
     bool flush_to_disk();
     // Closes the file; false when any write failed.

@@ -520,7 +520,6 @@ bool read_stat_curves(LoadedType& loaded, StatInput& in, const StatFrame& f, std
     const int hs = stat_block_header_size(f.kind, f.tagged);
     const std::int64_t record_end = f.start + f.size;
     unsigned char head[20];
-    std::uint16_t values[MAX_POINTS];
     for (int j = 0; j < count; ++j) {
         const std::int64_t block_at = at;
         in.seek(block_at);
@@ -553,11 +552,16 @@ bool read_stat_curves(LoadedType& loaded, StatInput& in, const StatFrame& f, std
         }
         if (selected == 1 && id >= 1 && id <= GROUP_COUNT && loaded.curves.input_data) {
             if (two_sets && u.no_smoothing == 1) in.skip(2LL * points);
-            unsigned char raw[2 * MAX_POINTS];
-            if (!in.read_exact(raw, 2LL * points)) return false;
-            for (int i = 0; i < points; ++i) values[i] = le16(raw + 2 * i);
-            std::int16_t* dst = loaded.curves.input_data + (id - 1) * INPUT_BLOCK;
-            for (int i = 0; i < points; ++i) dst[i] = static_cast<std::int16_t>(values[i]);
+            // Straight from the read buffer: every included record's curves
+            // pass here.
+            if (points > 0) {
+                const unsigned char* raw = in.peek(in.tell(), 2LL * points);
+                if (!raw) return false;
+                in.skip(2LL * points);
+                std::int16_t* dst = loaded.curves.input_data + (id - 1) * INPUT_BLOCK;
+                for (int i = 0; i < points; ++i)
+                    dst[i] = static_cast<std::int16_t>(le16(raw + 2 * i));
+            }
         }
         at = end;
     }
@@ -771,6 +775,42 @@ int scan_next_stat_record(LoadedType& loaded, StatInput& in, std::int64_t end_of
             }
             return true;
         });
+}
+
+bool reread_stat_curves(LoadedType& loaded, StatInput& in, std::int64_t at) {
+    StatFrame f;
+    if (read_stat_item(in, at, f) != StatItem::record || f.start != at) return false;
+    std::int64_t curves_at = f.start + kUntaggedHeadLength;
+    if (f.tagged) {
+        std::uint16_t blocks = 0, section = 0;
+        in.seek(f.start + kTaggedHeadLength);
+        if (!in.u16(blocks) || !in.u16(section)) return false;
+        curves_at = f.start + kTaggedHeadLength + section;
+        if (!read_freq_header(in, curves_at)) return false;
+        curves_at += 8;
+    } else {
+        std::memcpy(u.stat_freq_header, f.header, sizeof f.header);
+    }
+    int selected = 1;
+    return read_stat_curves(loaded, in, f, curves_at, selected, false, false) && selected == 1;
+}
+
+StatReadBuffers keep_stat_read_buffers() {
+    StatReadBuffers b;
+    std::memcpy(b.freq_header, u.stat_freq_header, sizeof b.freq_header);
+    std::memcpy(b.curve_headers, u.stat_curve_headers, sizeof b.curve_headers);
+    std::memcpy(b.block_ids, u.stat_block_ids, sizeof b.block_ids);
+    std::memcpy(b.spl_correction, u.spl_correction, sizeof b.spl_correction);
+    b.record_size = u.stat_record_size;
+    return b;
+}
+
+void restore_stat_read_buffers(const StatReadBuffers& b) {
+    std::memcpy(u.stat_freq_header, b.freq_header, sizeof b.freq_header);
+    std::memcpy(u.stat_curve_headers, b.curve_headers, sizeof b.curve_headers);
+    std::memcpy(u.stat_block_ids, b.block_ids, sizeof b.block_ids);
+    std::memcpy(u.spl_correction, b.spl_correction, sizeof b.spl_correction);
+    u.stat_record_size = b.record_size;
 }
 
 int scan_next_copy_record(LoadedType& loaded, StatInput& in, std::int64_t end_offset,

@@ -19,6 +19,7 @@
 #include <functional>
 
 #include "utility/stat_io.h"
+#include "utility/utility_state.h"
 
 struct LoadedType;
 
@@ -106,6 +107,22 @@ void count_damaged_stretches(StatInput& in, std::int64_t from);
 // (selected becomes 2 on a difference). False when a block leaves the record.
 bool read_stat_curves(LoadedType& loaded, StatInput& in, const StatFrame& frame,
                       std::int64_t curves_at, int& selected, bool reference, bool compare);
+
+// The curves of the whole record that starts at `at` into input_data again,
+// as the scan that included it read them; false when no whole record starts
+// there.
+bool reread_stat_curves(LoadedType& loaded, StatInput& in, std::int64_t at);
+// What reading a record's curves leaves in the read buffers, kept while
+// records are read again and put back after.
+struct StatReadBuffers {
+    std::uint16_t freq_header[4];
+    std::int16_t curve_headers[kStatMaxBlocks][6];
+    std::int16_t block_ids[kStatMaxBlocks];
+    double spl_correction[SYSTEM_COUNT * 7];
+    std::int64_t record_size;
+};
+StatReadBuffers keep_stat_read_buffers();
+void restore_stat_read_buffers(const StatReadBuffers& kept);
 
 // A damaged stretch, or a whole record that cannot be used; counted in
 // stat_damaged_count, the first kept in stat_first_damaged and its size.

@@ -74,7 +74,8 @@ bool inside_suppress_limits(const LoadedType& loaded) {
 void include_current(const LoadedType& loaded, bool manual_include) {
     add_stat_record(loaded, u.selection_file);
     write_find_entry();
-    u.stat_sel_used = u.selection_file.tell();
+    u.stat_included_at.push_back(u.stat_record_offset);
+    u.stat_sel_used += stat_selection_stride(loaded);
     u.stat_sel_written = std::max(u.stat_sel_written, u.stat_sel_used);
     if (takes_records(u.stat_mode))
         u.stat_taken.emplace_back(u.stat_record_offset, u.stat_record_size);
@@ -90,7 +91,7 @@ void refold_min_max(const LoadedType& loaded) {
             u.stat_curves[STAT_MIN + g * MAX_POINTS + j] = CURVE_MAX;
             u.stat_curves[STAT_MAX + g * MAX_POINTS + j] = 0;
         }
-    u.selection_file.flush_to_disk();
+    u.selection_file.flush();
     StatInput in;
     if (!in.open(stat_work_path(kSelectionFileName))) return;
     const std::int64_t stride = stat_selection_stride(loaded);
@@ -115,7 +116,7 @@ void remove_last_included(const LoadedType& loaded) {
     const int n = std::clamp<int>(loaded.setup.POINT[0], 0, MAX_POINTS);
     const std::vector<int> groups = stat_enabled_groups(loaded);
     if (u.stat_included < 1 || u.stat_sel_used < stride) return;
-    u.selection_file.flush_to_disk();
+    u.selection_file.flush();
     {
         StatInput in;
         std::vector<unsigned char> rec(static_cast<std::size_t>(stride));
@@ -123,12 +124,16 @@ void remove_last_included(const LoadedType& loaded) {
             in.seek(u.stat_sel_used - stride);
             if (in.read_exact(rec.data(), stride))
                 for (std::size_t c = 0; c < groups.size(); ++c)
-                    for (int j = 0; j < n; ++j)
-                        u.stat_sums[groups[c]][j] -=
+                    for (int j = 0; j < n; ++j) {
+                        const std::int64_t v =
                             static_cast<std::int16_t>(le16(rec.data() + (c * n + j) * 2));
+                        u.stat_sums[groups[c]][j] -= v;
+                        u.stat_squares[groups[c]][j] -= v * v;
+                    }
         }
     }
     u.stat_sel_used -= stride;
+    if (!u.stat_included_at.empty()) u.stat_included_at.pop_back();
     u.selection_file.seek(u.stat_sel_used);
     u.find_list.seek((u.stat_included - 1) * 64);
     --u.stat_included;
@@ -179,7 +184,12 @@ bool begin_stat_selection(LoadedType& loaded) {
     clear_damaged_records();
     u.stat_sel_used = u.stat_sel_written = 0;
     u.stat_taken.clear();
-    u.selection_file.open(stat_work_path(kSelectionFileName), "wb");
+    u.stat_included_at.clear();
+    // The included curves are read again from the statistics file, unless a
+    // step back needs them or the job takes the records out of that file.
+    u.selection_kept = manual() || removes_records(u.stat_mode);
+    u.selection_file.close();
+    if (u.selection_kept) u.selection_file.open(stat_work_path(kSelectionFileName), "wb");
     u.find_list.open(stat_work_path(kFindListName), "wb");
     u.util_puls_on = loaded.setup.PULS_ON[0][0];
     loaded.setup.PULS_ON[0][0] = 0;
@@ -406,9 +416,53 @@ bool move_stat_records(StatInput& in, const std::string& stat_path,
     return true;
 }
 
+bool read_included_records(LoadedType& loaded, const IncludedRecordVisit& each) {
+    const std::int64_t stride = stat_selection_stride(loaded);
+    if (stride <= 0) return false;
+    std::vector<unsigned char> buf;
+    if (u.selection_kept) {
+        u.selection_file.flush();
+        StatInput in;
+        if (!in.open(stat_work_path(kSelectionFileName))) return false;
+        // A selection file that ends early stops the reading at its end.
+        const std::int64_t used = std::min(u.stat_sel_used, in.size());
+        const std::int64_t per_read = std::max<std::int64_t>(1, (4 << 20) / stride);
+        buf.resize(static_cast<std::size_t>(per_read * stride));
+        std::int64_t index = 0;
+        for (std::int64_t at = 0; at + stride <= used;) {
+            const std::int64_t want = std::min(per_read, (used - at) / stride) * stride;
+            in.seek(at);
+            const std::int64_t records = in.read(buf.data(), want) / stride;
+            for (std::int64_t r = 0; r < records; ++r) each(index++, buf.data() + r * stride);
+            if (records == 0) break;
+            at += records * stride;
+        }
+        return true;
+    }
+    if (!u.stat_file.is_open() || !loaded.curves.input_data) return false;
+    // Read into a copy of the current curves, with the read buffers of the
+    // record read last kept, so that the reading changes nothing the windows
+    // show.
+    std::vector<std::int16_t> curves(loaded.curves.input_data,
+                                     loaded.curves.input_data + GROUP_COUNT * INPUT_BLOCK);
+    std::int16_t* const shown = loaded.curves.input_data;
+    const StatReadBuffers kept = keep_stat_read_buffers();
+    loaded.curves.input_data = curves.data();
+    buf.resize(static_cast<std::size_t>(stride));
+    std::int64_t index = 0;
+    for (const std::int64_t at : u.stat_included_at) {
+        if (!reread_stat_curves(loaded, u.stat_file, at)) break;
+        pack_stat_record(loaded, buf.data());
+        each(index++, buf.data());
+    }
+    loaded.curves.input_data = shown;
+    restore_stat_read_buffers(kept);
+    return true;
+}
+
 bool finish_stat_selection(const LoadedType& loaded) {
-    u.selection_file.flush_to_disk();
-    u.find_list.flush_to_disk();
+    u.selection_file.flush();
+    u.find_list.flush();
     if (!takes_records(u.stat_mode)) return true;
     if (u.stat_taken.empty()) {
         if (!u.extract_overwrite) return true;
@@ -474,6 +528,8 @@ bool run_stat_batch(LoadedType& loaded,
 
 void close_stat_selection(LoadedType& loaded) {
     u.selection_file.close();
+    u.selection_kept = false;
+    u.stat_included_at.clear();
     u.find_list.close();
     u.stat_file.close();
     sys::remove_file(stat_work_path(kSelectionFileName));

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/sys/files.h"
 #include "settings/settings_state.h"
 #include "settings/sw_config.h"
@@ -23,24 +27,44 @@ std::int16_t& curve(int set, int g, int j) {
     return u.stat_curves[static_cast<std::size_t>(set + g * MAX_POINTS + j)];
 }
 
-// Reads the selection file up to its used length a whole number of records
-// at a time and hands each record's bytes to `each`.
-template <class Each>
-void for_each_selected(const LoadedType& loaded, StatInput& in, Each each) {
-    const std::int64_t stride = stat_selection_stride(loaded);
-    if (stride <= 0) return;
-    const std::int64_t used = std::min(u.stat_sel_used, in.size());
-    const std::int64_t per_read = std::max<std::int64_t>(1, (4 << 20) / stride);
-    std::vector<unsigned char> buf(static_cast<std::size_t>(per_read * stride));
-    std::int64_t index = 0;
-    for (std::int64_t at = 0; at + stride <= used;) {
-        const std::int64_t want = std::min(per_read, (used - at) / stride) * stride;
-        in.seek(at);
-        const std::int64_t got = in.read(buf.data(), want);
-        const std::int64_t records = got / stride;
-        for (std::int64_t r = 0; r < records; ++r) each(index++, buf.data() + r * stride);
-        if (records == 0) break;
-        at += records * stride;
+// One curve of a record folded into the minimum, maximum, sum and sum of
+// squares of each point; every included record passes here, so eight points
+// go a step where the processor can.
+void fold_curve(const std::int16_t* v, int n, std::int16_t* lo, std::int16_t* hi, std::int64_t* sum,
+                std::int64_t* square) {
+    int j = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    // Four 32-bit lanes added into four 64-bit sums; `sign` extends them.
+    auto add64 = [](std::int64_t* to, __m128i lanes, __m128i sign) {
+        auto* p = reinterpret_cast<__m128i*>(to);
+        _mm_storeu_si128(p, _mm_add_epi64(_mm_loadu_si128(p), _mm_unpacklo_epi32(lanes, sign)));
+        _mm_storeu_si128(p + 1,
+                         _mm_add_epi64(_mm_loadu_si128(p + 1), _mm_unpackhi_epi32(lanes, sign)));
+    };
+    for (; j + 8 <= n; j += 8) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + j));
+        auto* l = reinterpret_cast<__m128i*>(lo + j);
+        auto* h = reinterpret_cast<__m128i*>(hi + j);
+        _mm_storeu_si128(l, _mm_min_epi16(_mm_loadu_si128(l), x));
+        _mm_storeu_si128(h, _mm_max_epi16(_mm_loadu_si128(h), x));
+        const __m128i sign16 = _mm_srai_epi16(x, 15);
+        const __m128i x_lo = _mm_unpacklo_epi16(x, sign16), x_hi = _mm_unpackhi_epi16(x, sign16);
+        add64(sum + j, x_lo, _mm_srai_epi32(x_lo, 31));
+        add64(sum + j + 4, x_hi, _mm_srai_epi32(x_hi, 31));
+        // The squares as 32-bit lanes from their low and high halves: at
+        // most 2^30, never negative.
+        const __m128i low = _mm_mullo_epi16(x, x), high = _mm_mulhi_epi16(x, x);
+        add64(square + j, _mm_unpacklo_epi16(low, high), zero);
+        add64(square + j + 4, _mm_unpackhi_epi16(low, high), zero);
+    }
+#endif
+    for (; j < n; ++j) {
+        const std::int64_t x = v[j];
+        lo[j] = std::min(lo[j], v[j]);
+        hi[j] = std::max(hi[j], v[j]);
+        sum[j] += x;
+        square[j] += x * x;
     }
 }
 
@@ -72,28 +96,34 @@ void reset_stat_sums(const LoadedType& loaded) {
             curve(STAT_MIN, g, j) = CURVE_MAX;
             curve(STAT_MAX, g, j) = 0;
             u.stat_sums[g][j] = 0;
+            u.stat_squares[g][j] = 0;
         }
 }
 
 void add_stat_record(const LoadedType& loaded, StatOutput& selection_file) {
     const int n = points(loaded);
-    unsigned char bytes[2 * MAX_POINTS];
-    for (int g : stat_enabled_groups(loaded)) {
-        const std::int16_t* v = loaded.curves.input_data + g * INPUT_BLOCK;
-        for (int j = 0; j < n; ++j) {
-            std::int16_t& lo = curve(STAT_MIN, g, j);
-            std::int16_t& hi = curve(STAT_MAX, g, j);
-            if (v[j] <= lo) lo = v[j];
-            if (v[j] >= hi) hi = v[j];
-            u.stat_sums[g][j] += v[j];
-            const auto w = static_cast<std::uint16_t>(v[j]);
-            bytes[2 * j] = static_cast<unsigned char>(w & 0xFF);
-            bytes[2 * j + 1] = static_cast<unsigned char>(w >> 8);
-        }
-        selection_file.write(bytes, 2 * n);
+    for (int g : stat_enabled_groups(loaded))
+        fold_curve(loaded.curves.input_data + g * INPUT_BLOCK, n, &curve(STAT_MIN, g, 0),
+                   &curve(STAT_MAX, g, 0), u.stat_sums[g], u.stat_squares[g]);
+    if (selection_file.is_open()) {
+        std::vector<unsigned char> bytes(static_cast<std::size_t>(stat_selection_stride(loaded)));
+        pack_stat_record(loaded, bytes.data());
+        selection_file.write(bytes.data(), static_cast<std::int64_t>(bytes.size()));
     }
     ++u.stat_included;
     ++u.stat_total;
+}
+
+void pack_stat_record(const LoadedType& loaded, unsigned char* out) {
+    const int n = points(loaded);
+    for (int g : stat_enabled_groups(loaded)) {
+        const std::int16_t* v = loaded.curves.input_data + g * INPUT_BLOCK;
+        for (int j = 0; j < n; ++j) {
+            const auto w = static_cast<std::uint16_t>(v[j]);
+            *out++ = static_cast<unsigned char>(w & 0xFF);
+            *out++ = static_cast<unsigned char>(w >> 8);
+        }
+    }
 }
 
 void compute_stat_mean_curves(const LoadedType& loaded) {
@@ -106,27 +136,23 @@ void compute_stat_mean_curves(const LoadedType& loaded) {
                     : static_cast<std::int16_t>(u.stat_sums[g][j] / u.stat_included);
 }
 
-void sum_stat_curves(const LoadedType& loaded, StatInput& selection_file) {
+void sum_stat_curves(const LoadedType& loaded) {
     for (int g = 0; g < GROUP_COUNT; ++g)
         for (int j = 0; j < MAX_POINTS; ++j) {
             curve(STAT_PLUS, g, j) = curve(STAT_MINUS, g, j) = 0;
             u.stat_sigma[g][j] = 0;
         }
     const std::vector<int> groups = stat_enabled_groups(loaded);
-    if (!selection_file.is_open() || groups.empty()) return;
     const int n = points(loaded);
-    for_each_selected(loaded, selection_file, [&](std::int64_t, const unsigned char* rec) {
-        for (std::size_t c = 0; c < groups.size(); ++c) {
-            const int g = groups[c];
-            const unsigned char* p = rec + c * 2 * n;
-            const std::int16_t* mean = &curve(STAT_MEAN, g, 0);
-            double* sigma = u.stat_sigma[g];
-            for (int j = 0; j < n; ++j) {
-                const int d = static_cast<std::int16_t>(le16(p + 2 * j)) - mean[j];
-                sigma[j] += static_cast<double>(d) * d;
-            }
+    // The squared deviations from the (truncated) mean m summed over the
+    // records: sum(v^2) - 2 m sum(v) + count m^2, whole numbers, exact.
+    const std::int64_t count = u.stat_included;
+    for (int g : groups)
+        for (int j = 0; j < n; ++j) {
+            const std::int64_t m = curve(STAT_MEAN, g, j);
+            u.stat_sigma[g][j] = static_cast<double>(u.stat_squares[g][j] -
+                                                     2 * m * u.stat_sums[g][j] + count * m * m);
         }
-    });
     if (u.stat_included < 2) return;
     for (int g : groups)
         for (int j = 0; j < n; ++j) {
@@ -172,7 +198,7 @@ bool best_fit_channel_chosen() {
 }
 
 int find_best_fit_record(LoadedType& loaded, const char* find_list_path,
-                         StatInput& selection_file) {
+                         const IncludedRecords& records) {
     std::memset(u.stat_prev_text, 0, sizeof u.stat_prev_text);
     u.stat_best_total = u.stat_best_seq = 0;
     const std::vector<int> groups = stat_enabled_groups(loaded);
@@ -180,7 +206,7 @@ int find_best_fit_record(LoadedType& loaded, const char* find_list_path,
     const bool channels =
         std::any_of(groups.begin(), groups.end(), [](int g) { return g <= GROUP_D; });
     std::FILE* find = sys::open_file(find_list_path, "r+b");
-    if (!find || !selection_file.is_open() || !channels) {
+    if (!find || !records || !channels) {
         if (find) std::fclose(find);
         return -1;
     }
@@ -211,7 +237,8 @@ int find_best_fit_record(LoadedType& loaded, const char* find_list_path,
 
     std::int64_t best = -1;
     double best_score = 0;
-    for_each_selected(loaded, selection_file, [&](std::int64_t r, const unsigned char* rec) {
+    std::vector<unsigned char> best_record(static_cast<std::size_t>(stat_selection_stride(loaded)));
+    const bool read = records(loaded, [&](std::int64_t r, const unsigned char* rec) {
         double dev[4] = {0, 0, 0, 0};
         for (std::size_t c = 0; c < groups.size(); ++c) {
             const int g = groups[c];
@@ -241,18 +268,15 @@ int find_best_fit_record(LoadedType& loaded, const char* find_list_path,
             u.stat_prev_text[10] = 0;
             std::memcpy(u.stat_best_serial, e + 48, 16);
             u.stat_best_serial[16] = 0;
+            std::memcpy(best_record.data(), rec, best_record.size());
         }
     });
     write_chunk();
     std::fclose(find);
-    if (best < 0) return -1;
-    const std::int64_t stride = stat_selection_stride(loaded);
-    std::vector<unsigned char> rec(static_cast<std::size_t>(stride));
-    selection_file.seek(best * stride);
-    if (!selection_file.read_exact(rec.data(), stride)) return -1;
+    if (!read || best < 0) return -1;
     for (std::size_t c = 0; c < groups.size(); ++c)
         for (int j = 0; j < n; ++j)
             loaded.curves.input_data[groups[c] * INPUT_BLOCK + j] =
-                static_cast<std::int16_t>(le16(rec.data() + c * 2 * n + 2 * j));
+                static_cast<std::int16_t>(le16(best_record.data() + c * 2 * n + 2 * j));
     return 0;
 }

@@ -1,10 +1,11 @@
 #pragma once
-// Running statistics of the included records (minimum, maximum, sum per group
-// and point), the selection file of their curves, and what the statistics
-// window computes from them: the mean, the sample standard deviation, the
-// mean +/- n sigma curves and the best-fitting record.
+// Running statistics of the included records (minimum, maximum, sum and sum
+// of squares per group and point), folded in as the records are read, and
+// what the statistics window computes from them: the mean, the sample
+// standard deviation, the mean +/- n sigma curves and the best-fitting record.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "utility/stat_io.h"
@@ -18,18 +19,29 @@ std::vector<int> stat_enabled_groups(const LoadedType& loaded);
 std::int64_t stat_selection_stride(const LoadedType& loaded);
 
 void reset_stat_sums(const LoadedType& loaded);
-// Folds the current record (input_data) in and appends its curves to the
-// selection file; n and "Tot" + 1.
+// Folds the current record (input_data) in and, when the selection file is
+// open, appends its curves to it; n and "Tot" + 1.
 void add_stat_record(const LoadedType& loaded, StatOutput& selection_file);
+// The enabled groups' curves of one included record, `stride` bytes: the
+// selection file's layout (the groups in order, POINT little-endian values
+// each).
+void pack_stat_record(const LoadedType& loaded, unsigned char* out);
 void compute_stat_mean_curves(const LoadedType& loaded);
-// Standard deviation per group and point from the selection file; clears the
-// +/- curves.
-void sum_stat_curves(const LoadedType& loaded, StatInput& selection_file);
+// Standard deviation per group and point from the sums and the sums of
+// squares (the means computed first); clears the +/- curves.
+void sum_stat_curves(const LoadedType& loaded);
 void compute_stat_limit_curves(const LoadedType& loaded);
+
+// Hands each included record, in include order, to `each` (its index from 0
+// and its bytes in the selection file's layout); false when they cannot be
+// read.
+using IncludedRecordVisit = std::function<void(std::int64_t index, const unsigned char* record)>;
+using IncludedRecords = std::function<bool(LoadedType& loaded, const IncludedRecordVisit& each)>;
 // 0 and the best record made current; -1 when a file is missing or no group
 // is enabled. The find list is updated in place with each record's four
 // channel deviations.
-int find_best_fit_record(LoadedType& loaded, const char* find_list_path, StatInput& selection_file);
+int find_best_fit_record(LoadedType& loaded, const char* find_list_path,
+                         const IncludedRecords& records);
 // Whether a channel is chosen for the best fit (p35..p38): without one every
 // record fits as well as the first.
 bool best_fit_channel_chosen();

@@ -73,7 +73,14 @@ struct UtilityState {
     // --- the selection under way --------------------------------------------
     std::string stat_path;  // the statistics file
     StatInput stat_file;
-    StatOutput selection_file;   // V7M_STAT.$$$, curves of the included records
+    // V7M_STAT.$$$, curves of the included records: written only where a step
+    // needs them again (manual stepping's Back, a job that takes them out of
+    // the statistics file); elsewhere they are read back from that file.
+    StatOutput selection_file;
+    bool selection_kept = false;
+    // Where each included record starts in the statistics file, in include
+    // order (at most the selection's record limit).
+    std::vector<std::int64_t> stat_included_at;
     StatOutput find_list;        // V7M_FIND._$$, 64 bytes per included record
     std::int16_t stat_mode = 0;  // process kind: 0, 1 process, 2 delete, 5 copy
     char collect_mode = 'A';     // 'A', 'B', 'M'/'m'
@@ -127,6 +134,9 @@ struct UtilityState {
     // --- statistics of the included records ----------------------------------
     std::vector<std::int16_t> stat_curves = std::vector<std::int16_t>(kStatCurveCount);
     std::int64_t stat_sums[GROUP_COUNT][MAX_POINTS]{};
+    // The sums of the squared values: the spread follows from them and the
+    // sums without a second reading of the records.
+    std::int64_t stat_squares[GROUP_COUNT][MAX_POINTS]{};
     double stat_sigma[GROUP_COUNT][MAX_POINTS]{};
     std::int64_t stat_best_total = 0;
     std::int64_t stat_best_seq = 0;

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/smoke.h"
 #include "engine/analysis_state.h"
 #include "engine/batched_filters.h"
 #include "engine/engine_state.h"
@@ -149,7 +150,7 @@ BENCHMARK(BM_AnalysisOfAFullSweepAt192k)
     ->Arg(4)
     ->Arg(8)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(bench::sized(3, 1));
 
 // One block filter over a long block: nanoseconds per section and sample,
 // the unit the sweep's cost is made of (each window is filtered from the
@@ -265,7 +266,7 @@ BENCHMARK(BM_LastSampleToReturnAt96k)
     ->Arg(1)
     ->Arg(8)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(2);
+    ->Iterations(bench::sized(2, 1));
 
 void BM_Spectrum131072(benchmark::State& state) {
     engine_state.capture_view.sample_rate = 192000;

@@ -41,6 +41,7 @@ audio::sim::Settings realtime_station() {
 
 void prepare_run() {
     prepare_bench_unit();
+    link_engine_values();
     store_results_as_text();
     std::strcpy(g_settings.global_settings[16], "ON ");
     std::strcpy(g_settings.global_settings[17], "ALL");

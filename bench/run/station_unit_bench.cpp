@@ -27,6 +27,7 @@
 #include <fstream>
 
 #include "bench/run/bench_unit.h"
+#include "bench/smoke.h"
 #include "engine/engine_state.h"
 #include "platform/sys/date_stamp.h"
 #include "platform/sys/files.h"
@@ -93,6 +94,7 @@ bool open_station(const sys::TempDir& dir, int points, bool realtime = false) {
     if (realtime) settings.pacing = audio::sim::Pacing::realtime;
     if (!open_sim_engine(dir, settings, realtime ? 0 : 1)) return false;
     prepare_bench_unit();
+    link_engine_values();
     store_results_as_text();
     // The program folder keeps the unit's store mark and the run counts.
     sys::make_dirs("C:\\HOME");
@@ -193,7 +195,7 @@ BENCHMARK(unit_on_station)
     ->ArgNames({"points", "run_init"})
     ->Args({500, 0})
     ->Args({500, 1})
-    ->Iterations(3)
-    ->Repetitions(2)
+    ->Iterations(bench::sized(3, 1))
+    ->Repetitions(bench::sized(2, 1))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -12,6 +12,7 @@
 #include "engine/measurement.h"
 #include "platform/sys/temp_dir.h"
 #include "run/curve_preparation.h"
+#include "run/tests/sim_station.h"
 #include "testdialogs/links.h"
 #include "testdialogs/recompute.h"
 #include "testdialogs/tests/reference_unit.h"
@@ -51,6 +52,8 @@ void thd_setting_change(benchmark::State& state) {
         state.SkipWithError("no engine");
         return;
     }
+    // The links the handler's recomputation calls, as the program installs them.
+    link_engine_values();
     g_testdialogs_links.make_thd_relative_curve = make_thd_relative_curve;
     g_testdialogs_links.make_hi2_relative_curve = make_hi2_relative_curve;
     measure_reference_unit(500, [](TypeSetup& t) {

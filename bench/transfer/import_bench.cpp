@@ -21,6 +21,7 @@
 
 #include "app/app_state.h"
 #include "app/boxes.h"
+#include "bench/smoke.h"
 #include "platform/dbase/counts.h"
 #include "platform/dbase/file_io.h"
 #include "platform/sys/file_counts.h"
@@ -224,18 +225,27 @@ void run(benchmark::State& state, bool deleting) {
 void Import(benchmark::State& state) {
     run(state, false);
 }
-BENCHMARK(Import)->Arg(100)->Arg(500)->Arg(1000)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(Import)
+    ->Arg(bench::sized(100, 10))
+    ->Arg(500)
+    ->Arg(1000)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 void ImportUnsynced(benchmark::State& state) {
     dbase::detail::skip_flushes(true);
     run(state, false);
     dbase::detail::skip_flushes(false);
 }
-BENCHMARK(ImportUnsynced)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(ImportUnsynced)
+    ->Arg(bench::sized(100, 10))
+    ->Arg(1000)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 void Delete(benchmark::State& state) {
     run(state, true);
 }
-BENCHMARK(Delete)->Arg(100)->Arg(400)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(Delete)->Arg(bench::sized(100, 10))->Arg(400)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

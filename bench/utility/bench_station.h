@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "bench/smoke.h"
 #include "platform/sys/files.h"
 #include "platform/sys/temp_dir.h"
 
@@ -24,7 +25,7 @@ inline void make_station(const sys::TempDir& dir) {
 inline void timed_thrice(benchmark::internal::Benchmark* b) {
     b->Unit(benchmark::kMillisecond)
         ->Iterations(1)
-        ->Repetitions(3)
+        ->Repetitions(bench::sized(3, 1))
         ->ComputeStatistics("min", [](const std::vector<double>& v) {
             return *std::min_element(v.begin(), v.end());
         });

@@ -36,7 +36,7 @@ namespace {
 using namespace stat_testing;
 
 constexpr int kPoints = 200;
-constexpr std::int64_t kRecords = 100000;
+const std::int64_t kRecords = bench::sized(100000, 1000);
 constexpr const char* kStat = "C:\\V7\\V7M_STAT.DAT";
 constexpr const char* kCopy = "C:\\V7\\V7M_STAT.ORG";
 constexpr const char* kText = "C:\\V7\\V7DAT.txt";

@@ -1,27 +1,36 @@
 // The statistics engine at a station's scale: a selection of one type over a
 // 2 GB file, the same over a sparse 10 GB file whose records lie past 4 GiB,
-// sigma and best fit over 500,000 included records of 3 curves x 200 points,
+// the Process Statistical Data path beside `cat` of the same file, sigma and
+// best fit after a selection of 100,000 records of 3 curves x 200 points,
 // and the row format of 100,000 such records. Each benchmark makes its files
 // in a temporary folder and removes them.
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "app/app_state.h"
+#include "bench/smoke.h"
 #include "bench/utility/bench_station.h"
 #include "curves/frequencies.h"
 #include "curves/links.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/temp_dir.h"
+#include "settings/settings_state.h"
 #include "typedb/curve_buffers.h"
 #include "typedb/typedb_state.h"
 #include "utility/convert.h"
 #include "utility/links.h"
+#include "utility/stat_reader.h"
 #include "utility/stat_selection.h"
 #include "utility/stat_statistics.h"
 #include "utility/testing/stat_file_builder.h"
@@ -100,7 +109,7 @@ void select_type(benchmark::State& state, const std::string& path, std::int64_t 
 // From the page cache: the file is read once before the timing.
 void select_one_type_of_2gb(benchmark::State& state) {
     Station station;
-    const std::int64_t size = 2LL << 30;
+    const std::int64_t size = bench::sized(2LL << 30, 8LL << 20);
     const std::int64_t count = write_file(kStat, size);
     {
         StatInput warm;
@@ -117,64 +126,101 @@ void select_one_type_of_2gb(benchmark::State& state) {
 // 10 GB: a hole up to 9.9 GB (zero padding to the reader), then records.
 void select_past_4gib_in_sparse_10gb(benchmark::State& state) {
     Station station;
-    const std::int64_t hole = 10LL * 1000 * 1000 * 1000 - (100LL << 20);
+    const std::int64_t records = bench::sized(100LL << 20, 4LL << 20);
+    const std::int64_t hole = bench::sized(10LL * 1000 * 1000 * 1000, 8LL << 20) - records;
     sys::write_all(kStat, "");
     std::filesystem::resize_file(sys::to_native(kStat), static_cast<std::uintmax_t>(hole));
-    const std::int64_t count = write_file(kStat, 100LL << 20, true);
+    const std::int64_t count = write_file(kStat, records, true);
     select_type(state, kStat, count);
-    state.SetBytesProcessed(state.iterations() * (hole + (100LL << 20)));
+    state.SetBytesProcessed(state.iterations() * (hole + records));
     state.counters["first_record_GiB"] = static_cast<double>(hole) / static_cast<double>(1LL << 30);
     sys::remove_file(kStat);
 }
 
-// 500,000 included records: the selection file and the find list as a
-// selection leaves them, then the statistics window's computations.
-void sigma_and_best_fit_500k(benchmark::State& state) {
+// What Process Statistical Data reads and computes: the type list of the
+// whole file, the type's first record, the selection of every record of
+// the type, and the statistics window's means, sigmas and +/- curves.
+bool process_statistical_data(std::int64_t expected) {
+    g_utility.stat_file.close();
+    if (!g_utility.stat_file.open(kStat) || list_stat_types(g_utility.stat_file) != 2) return false;
+    std::int64_t next = 0, record = 0, section = 0;
+    if (find_first_stat_record(g_typedb.loaded, g_utility.stat_file, next, record, 0, section) < 0)
+        return false;
+    if (!open_stat_selection(kStat, 0, 'A', "")) return false;
+    const bool selected = run_stat_batch(g_typedb.loaded) && g_utility.stat_included == expected;
+    compute_stat_mean_curves(g_typedb.loaded);
+    sum_stat_curves(g_typedb.loaded);
+    compute_stat_limit_curves(g_typedb.loaded);
+    close_stat_selection(g_typedb.loaded);
+    return selected;
+}
+
+// Process Statistical Data over a file of Z950_STAT_MB MiB (1024 unless
+// set), one type in four, beside `cat` of the same file in the same run:
+// its time is the path's, x_cat its multiple of cat's. Goal: within 2x of
+// cat on a cached file. By hand, a file larger than the memory read from
+// the disk: the path's time against one read of the file (cat_ms), and
+// peak_rss_MB flat.
+void process_statistics_beside_cat(benchmark::State& state) {
     Station station;
-    g_typedb.loaded.setup.POINT[0] = kPoints;
-    for (int g : {0, 1, 3}) g_typedb.loaded.setup.group_enabled[0][g] = 1;
-    constexpr std::int64_t n = 500000;
-    const std::string sel = stat_work_path(kSelectionFileName);
-    const std::string find = stat_work_path(kFindListName);
-    {
-        StatOutput out, list;
-        out.open(sel, "wb");
-        list.open(find, "wb");
-        std::vector<unsigned char> rec(3 * kPoints * 2);
-        unsigned char entry[64] = {};
-        for (std::int64_t r = 0; r < n; ++r) {
-            for (std::size_t i = 0; i < rec.size(); i += 2) {
-                const int v = 1000 + static_cast<int>((r * 7 + i) % 97);
-                rec[i] = static_cast<unsigned char>(v & 0xFF);
-                rec[i + 1] = static_cast<unsigned char>(v >> 8);
-                g_utility.stat_sums[(i / (2 * kPoints)) == 2 ? 3 : i / (2 * kPoints)]
-                                   [(i / 2) % kPoints] += v;
-            }
-            out.write(rec.data(), static_cast<std::int64_t>(rec.size()));
-            list.write(entry, 64);
-        }
-        out.close();
-        list.close();
+    const char* mb = std::getenv("Z950_STAT_MB");
+    const std::int64_t size = (mb ? std::max(1LL, std::atoll(mb)) : bench::sized(1024LL, 8LL))
+                              << 20;
+    const std::int64_t count = write_file(kStat, size);
+    const std::string cat = "cat '" + sys::to_native(kStat).string() + "' > /dev/null";
+    if (std::system(cat.c_str()) != 0) state.SkipWithError("cat failed");
+    using clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        const auto t0 = clock::now();
+        if (std::system(cat.c_str()) != 0) state.SkipWithError("cat failed");
+        const auto t1 = clock::now();
+        if (!process_statistical_data(count)) state.SkipWithError("wrong selection");
+        const auto t2 = clock::now();
+        const double cat_s = std::chrono::duration<double>(t1 - t0).count();
+        const double path_s = std::chrono::duration<double>(t2 - t1).count();
+        state.SetIterationTime(path_s);
+        state.counters["cat_ms"] = cat_s * 1e3;
+        state.counters["x_cat"] = path_s / cat_s;
     }
-    g_utility.stat_included = n;
-    g_utility.stat_sel_used = n * 3 * kPoints * 2;
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    state.counters["file_MB"] = static_cast<double>(size >> 20);
+    sys::remove_file(kStat);
+}
+
+// The statistics window's figures and the best fit after a selection of
+// 100,000 records: the means, sigmas and +/- curves come from the sums kept
+// while the file was read; the best fit reads the included records again.
+void statistics_and_best_fit_100k(benchmark::State& state) {
+    Station station;
+    const Bytes a = record_of("TYPEA", 1000);
+    {
+        StatOutput out;
+        out.open(kStat, "wb");
+        for (int r = 0; r < bench::sized(100000, 1000); ++r)
+            out.write(a.data(), static_cast<std::int64_t>(a.size()));
+        out.close();
+    }
+    if (!open_stat_selection(kStat, 0, 'A', "") || !run_stat_batch(g_typedb.loaded))
+        state.SkipWithError("no selection");
+    const std::string find = stat_work_path(kFindListName);
+    std::strcpy(g_settings.global_settings[35], "ON");
     for (auto _ : state) {
         compute_stat_mean_curves(g_typedb.loaded);
-        StatInput in;
-        in.open(sel);
-        sum_stat_curves(g_typedb.loaded, in);
+        sum_stat_curves(g_typedb.loaded);
         compute_stat_limit_curves(g_typedb.loaded);
-        if (find_best_fit_record(g_typedb.loaded, find.c_str(), in) != 0)
+        if (find_best_fit_record(g_typedb.loaded, find.c_str(), read_included_records) != 0)
             state.SkipWithError("no best fit");
     }
-    sys::remove_file(sel);
-    sys::remove_file(find);
+    close_stat_selection(g_typedb.loaded);
+    sys::remove_file(kStat);
 }
 
 // 100,000 records x 3 curves x 200 points in the sort file, to V7DAT.txt.
 void row_format_100k(benchmark::State& state) {
     Station station;
-    constexpr std::int64_t n = 100000;
+    const std::int64_t n = bench::sized(100000, 1000);
     const std::string sort = stat_work_path(kSortFileName);
     {
         StatOutput out;
@@ -213,7 +259,15 @@ void row_format_100k(benchmark::State& state) {
 
 BENCHMARK(select_one_type_of_2gb)->Apply(utility_bench::timed_thrice);
 BENCHMARK(select_past_4gib_in_sparse_10gb)->Apply(utility_bench::timed_thrice);
-BENCHMARK(sigma_and_best_fit_500k)->Apply(utility_bench::timed_thrice);
+BENCHMARK(process_statistics_beside_cat)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(bench::sized(3, 1))
+    ->ComputeStatistics("min", [](const std::vector<double>& v) {
+        return *std::min_element(v.begin(), v.end());
+    });
+BENCHMARK(statistics_and_best_fit_100k)->Apply(utility_bench::timed_thrice);
 BENCHMARK(row_format_100k)->Apply(utility_bench::timed_thrice);
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "bench/smoke.h"
 #include "bench/utility/bench_station.h"
 #include "curves/frequencies.h"
 #include "curves/links.h"
@@ -126,38 +127,25 @@ void open_statistics_500k(benchmark::State& state) {
         g_typedb.loaded.setup.group_enabled[0][g] = g_utility.stat_groups[g] = 1;
     std::strcpy(g_settings.global_settings[27], "ON");
     std::strcpy(g_settings.global_settings[28], "ON");
-    constexpr std::int64_t n = 500000;
-    const std::string sel = stat_work_path(kSelectionFileName);
-    {
-        StatOutput out;
-        out.open(sel, "wb");
-        std::vector<unsigned char> rec(3 * kPoints * 2);
-        for (std::int64_t r = 0; r < n; ++r) {
-            for (std::size_t i = 0; i < rec.size(); i += 2) {
-                const int v = 1000 + static_cast<int>((r * 7 + i) % 97);
-                rec[i] = static_cast<unsigned char>(v & 0xFF);
-                rec[i + 1] = static_cast<unsigned char>(v >> 8);
-                g_utility.stat_sums[(i / (2 * kPoints)) == 2 ? 3 : i / (2 * kPoints)]
-                                   [(i / 2) % kPoints] += v;
-            }
-            out.write(rec.data(), static_cast<std::int64_t>(rec.size()));
+    // The sums a selection of 500,000 records leaves.
+    const std::int64_t n = bench::sized(500000, 1000);
+    for (std::int64_t r = 0; r < n; ++r)
+        for (int i = 0; i < 3 * kPoints; ++i) {
+            const std::int64_t v = 1000 + (r * 7 + 2 * i) % 97;
+            const int g = i / kPoints == 2 ? 3 : i / kPoints;
+            g_utility.stat_sums[g][i % kPoints] += v;
+            g_utility.stat_squares[g][i % kPoints] += v * v;
         }
-        out.close();
-    }
     g_utility.stat_included = n;
-    g_utility.stat_sel_used = n * 3 * kPoints * 2;
     QImage image(1920, 1080, QImage::Format_RGB32);
     for (auto _ : state) {
         compute_stat_mean_curves(g_typedb.loaded);
-        StatInput in;
-        in.open(sel);
-        sum_stat_curves(g_typedb.loaded, in);
+        sum_stat_curves(g_typedb.loaded);
         compute_stat_limit_curves(g_typedb.loaded);
         image.fill(Qt::white);
         draw_statistics_page(&image);
         benchmark::DoNotOptimize(image.constBits());
     }
-    sys::remove_file(sel);
 }
 BENCHMARK(open_statistics_500k)->Unit(benchmark::kMillisecond)->Iterations(2);
 

@@ -87,6 +87,12 @@ TEST_F(FAverageRules, IncludeTakesTheBandsTruncatedMeanAndResetDropsReferenceAnd
     f_average_include(g_typedb.loaded);
     EXPECT_EQ(t.FAVE_REF[0][0], -1);
     EXPECT_FALSE(f_average_panel(g_typedb.loaded).band_valid);
+    // One point: its own level.
+    g_typedb.loaded.curves.input_data[10] = 2001;
+    t.FAVE_START[0][0] = t.FAVE_END[0][0] = 10;
+    f_average_include(g_typedb.loaded);
+    EXPECT_EQ(t.FAVE_REF[0][0], 2001);
+    EXPECT_TRUE(f_average_panel(g_typedb.loaded).band_valid);
     // Two adjacent points: their integer mean, truncated.
     g_typedb.loaded.curves.input_data[10] = 2001, g_typedb.loaded.curves.input_data[11] = 2004;
     t.FAVE_START[0][0] = 10, t.FAVE_END[0][0] = 11;

@@ -30,6 +30,7 @@
 
 #include "platform/ui/control_names.h"
 #include "platform/ui/dialog_look.h"
+#include "platform/ui/focus_mark.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/screen_fit.h"
@@ -96,6 +97,9 @@ class DialogScrollArea : public QScrollArea {
 
   protected:
     bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+    // A key the focused control leaves goes on to the dialog: scrolling the
+    // view by it would take the focus out of sight.
+    void keyPressEvent(QKeyEvent* e) override { e->ignore(); }
 };
 
 // Scrolls `area` until `r` (in the scrolled widget) shows whole, its top
@@ -108,6 +112,13 @@ void show_in_area(QScrollArea* area, const QRect& r) {
     };
     show(area->horizontalScrollBar(), r.left(), r.right() + 1, view.width());
     show(area->verticalScrollBar(), r.top(), r.bottom() + 1, view.height());
+}
+
+// The row a list box holds selected, -1 for none: its selection, which a
+// key or a click has set by the time either of the list's signals comes.
+int selected_row(const QListWidget* l) {
+    const QModelIndexList rows = l->selectionModel()->selectedIndexes();
+    return rows.isEmpty() ? -1 : rows.first().row();
 }
 
 // A list shows whole rows, so that a list one row high shows one entry and
@@ -252,6 +263,7 @@ struct Dialog::Control {
     std::map<int, QTreeWidgetItem*> items;  // tree view, by handle
     int next_item = 1;
     TextPane* pane = nullptr;  // a static text taller than its room scrolls in it
+    int told_row = -1;         // list box: the selection its handler last heard of
     // What stands in the dialog's layout: the pane, else the control.
     QWidget* placed() const { return pane ? static_cast<QWidget*>(pane) : widget; }
 };
@@ -287,6 +299,10 @@ Dialog::Dialog(int resource_id, Window* owner)
       owner_(owner) {
     set_widget(new DialogWidget(this));
     follower_ = new FrameFollower(widget(), [this](const QMargins& frame) { refit(frame); });
+    follow_focus(widget(), [this](QWidget* focus) -> QWidget* {
+        const Control* c = ending_ ? nullptr : control_of(focus);
+        return c ? c->placed() : nullptr;
+    });
     if (templ_) build();
 }
 
@@ -403,8 +419,19 @@ void Dialog::build() {
             }
             case ControlKind::ListBox: {
                 auto* l = new QListWidget(w);
-                QObject::connect(l, &QListWidget::currentRowChanged, [this, id, c](int) {
+                // A row chosen by a key or by a click is told once, when the
+                // list has settled: a click or an arrow moves the selection,
+                // then the current row to it; Space selects the current row.
+                auto tell = [this, id, c, l] {
+                    const int now = selected_row(l);
+                    if (now == c->told_row) return;
+                    c->told_row = now;
                     if (c->flags & kNotify) notify(id, Notify::SelChange);
+                };
+                QObject::connect(l, &QListWidget::currentRowChanged, tell);
+                QObject::connect(l, &QListWidget::itemSelectionChanged, [l, tell] {
+                    const int now = selected_row(l);
+                    if (now < 0 || now == l->currentRow()) tell();
                 });
                 QObject::connect(l, &QListWidget::itemClicked, [this, id, c](QListWidgetItem*) {
                     if (c->flags & kNotify) notify(id, Notify::ItemClick);
@@ -449,7 +476,15 @@ void Dialog::build() {
                 tree->setHeaderHidden(true);
                 tree->setRootIsDecorated(true);
                 QObject::connect(tree, &QTreeWidget::currentItemChanged,
-                                 [this, id](QTreeWidgetItem*, QTreeWidgetItem*) {
+                                 [this, id, tree](QTreeWidgetItem* now, QTreeWidgetItem*) {
+                                     // The item the dialog acts on shows chosen, also
+                                     // where the focus coming in made it current.
+                                     if (now && !now->isSelected()) {
+                                         ++quiet_;
+                                         tree->setCurrentItem(now, 0,
+                                                              QItemSelectionModel::ClearAndSelect);
+                                         --quiet_;
+                                     }
                                      notify(id, Notify::SelChange);
                                  });
                 cw = tree;
@@ -496,7 +531,42 @@ void Dialog::build() {
         if (id != -1 && !controls_.count(id)) controls_[id] = c;
     }
     for (QWidget* g : group_boxes) g->lower();
+    widen_for_words();
     --quiet_;
+}
+
+void Dialog::widen_for_words() {
+    const QFont font = widget()->font();
+    auto rightmost = [this] {
+        int right = 0;
+        for (const Control* o : order_) right = std::max(right, o->home.right() + 1);
+        return right;
+    };
+    const int right_before = rightmost();
+    bool grown = false;
+    for (Control* c : order_) {
+        if (c->kind != ControlKind::Static) continue;
+        const QRect t = c->home;
+        const int dw = widest_word(font, static_cast<QLabel*>(c->widget)->text()) - t.width();
+        if (dw <= 0) continue;
+        // As a box grows: what stands right of it moves over, and a group
+        // round it widens with it.
+        for (Control* o : order_) {
+            QRect& r = o->home;
+            if (o == c) continue;
+            if (r.left() > t.right())
+                r.translate(dw, 0);
+            else if (o->kind == ControlKind::GroupBox && r.contains(t))
+                r.setWidth(r.width() + dw);
+        }
+        c->home.setWidth(t.width() + dw);
+        grown = true;
+    }
+    if (!grown) return;
+    // The dialog keeps the margin it had beside its rightmost control.
+    home_width_ += std::max(0, rightmost() - right_before);
+    for (Control* o : order_) o->widget->setGeometry(o->home);
+    widget()->setFixedSize(home_width_, home_height_);
 }
 
 Dialog::Control* Dialog::find(int id) {
@@ -797,16 +867,37 @@ bool is_button(ControlKind k) {
     return k == ControlKind::PushButton || k == ControlKind::CheckBox ||
            k == ControlKind::RadioButton;
 }
+
+// A list, drop list or tree with an entry that says something: one with
+// none is no stop, the focus there would show nothing and choose nothing.
+bool has_choice(QWidget* w) {
+    auto blank = [](const QString& s) { return s.trimmed().isEmpty(); };
+    if (auto* l = qobject_cast<QListWidget*>(w)) {
+        for (int i = 0; i < l->count(); ++i)
+            if (!blank(l->item(i)->text())) return true;
+        return false;
+    }
+    if (auto* cb = qobject_cast<QComboBox*>(w); cb && !cb->isEditable()) {
+        for (int i = 0; i < cb->count(); ++i)
+            if (!blank(cb->itemText(i))) return true;
+        return false;
+    }
+    if (auto* tree = qobject_cast<QTreeWidget*>(w)) return tree->topLevelItemCount() > 0;
+    return true;
+}
 }  // namespace
 
 bool Dialog::takes_tab(const Control& c) const {
     switch (c.kind) {
+        case ControlKind::ListBox:
+        case ControlKind::ComboBox:
+        case ControlKind::Tree:
+            if (!has_choice(c.widget)) return false;
+            [[fallthrough]];
         case ControlKind::PushButton:
         case ControlKind::CheckBox:
         case ControlKind::RadioButton:
         case ControlKind::Edit:
-        case ControlKind::ListBox:
-        case ControlKind::ComboBox:
             return c.widget->isEnabled() && c.widget->isVisibleTo(widget());
         case ControlKind::Static:
             // A text that scrolls is a stop, so that keys can scroll it.
@@ -1382,10 +1473,7 @@ int Dialog::count(int id) const {
 int Dialog::cur_sel(int id) const {
     const Control* c = find(id);
     if (!c) return -1;
-    if (auto* l = qobject_cast<QListWidget*>(c->widget)) {
-        QListWidgetItem* it = l->currentItem();
-        return it && it->isSelected() ? l->currentRow() : -1;
-    }
+    if (auto* l = qobject_cast<QListWidget*>(c->widget)) return selected_row(l);
     if (auto* cb = qobject_cast<QComboBox*>(c->widget)) return cb->currentIndex();
     return -1;
 }

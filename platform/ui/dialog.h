@@ -6,11 +6,13 @@
 //
 // Buttons 1 (OK) and 2 (Cancel) without a handler of their own call on_ok()
 // and on_cancel(). Keyboard: Tab and Shift+Tab go from tab stop to tab stop
-// in template order, a radio group being one stop (its checked button);
-// arrows move within a group and check the radio button they reach. The
-// default-button look is on the focused push button, else on the
-// DEFPUSHBUTTON, and Enter presses the button that has it (OK when there is
-// none); Escape and the close box press Cancel.
+// in template order, a radio group being one stop (its checked button) and
+// a list with nothing to choose none; arrows move within a group and check
+// the radio button they reach. The control that has the focus shows the
+// focus mark (focus_mark.h). A list's choice made by a key is told as one
+// made by a click. The default-button look is on the focused push button,
+// else on the DEFPUSHBUTTON, and Enter presses the button that has it (OK
+// when there is none); Escape and the close box press Cancel.
 
 #include <functional>
 #include <map>
@@ -44,7 +46,7 @@ enum class Notify {
     Clicked,       // buttons, check boxes, radio buttons (by the user)
     Changed,       // edit text changed (typed or set)
     KillFocus,     // a control lost the input focus
-    SelChange,     // list or combo selection changed by the user
+    SelChange,     // list or combo selection changed by the user, by a key or a click
     SelEndCancel,  // combo selection ended without confirmation (also on losing the focus)
     DoubleClick,   // list box double click
     ItemClick,     // list box click on a line, also on the line already selected
@@ -204,6 +206,8 @@ class Dialog : public Window {
   private:
     struct Control;
     void build();
+    // A static text narrower than a word of it widens to the word.
+    void widen_for_words();
     void before_show();
     Control* find(int id);
     const Control* find(int id) const;

@@ -34,6 +34,7 @@
 #include "platform/sys/folder_rule.h"
 #include "platform/sys/paths.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/focus_mark.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/modal.h"
@@ -845,6 +846,7 @@ FileDialog::FileDialog(Mode mode, std::string title, std::string initial_name, s
     d.patterns = d.filters.empty() ? std::vector<std::string>{"*"} : d.filters.front().patterns;
     d.place = start_place({&folder, last_folder});
     d.build();
+    follow_focus(&d.dlg, [](QWidget* focus) { return focus; });
     if (!name.empty()) d.name->setText(qstr(spelled_as_listed(d.place, name)));
     d.show_folder();
 }

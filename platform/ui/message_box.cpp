@@ -14,6 +14,7 @@
 #include <QStyle>
 
 #include "platform/ui/dialog.h"
+#include "platform/ui/focus_mark.h"
 #include "platform/ui/fonts.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/resources.h"
@@ -182,6 +183,7 @@ int show_box(Window* owner, const QString& shown, std::string_view text, std::st
         if (b.id == IDCANCEL || (list.size() == 1 && b.id == IDOK)) box.escape = pb;
     }
     first->setDefault(true);
+    follow_focus(&box, [](QWidget* focus) { return focus; });
     first->setFocus(Qt::OtherFocusReason);
     if (!box.escape) box.setWindowFlags(box.windowFlags() & ~Qt::WindowCloseButtonHint);
 

@@ -1,29 +1,30 @@
 #include "platform/ui/text_pane.h"
 
 #include <QKeyEvent>
-#include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
-#include <QStyleOptionFocusRect>
+
+#include "platform/ui/focus_mark.h"
 
 namespace ui {
 
 namespace {
-constexpr int kFocusFrame = 1;
-}
+// The focus mark's ring and a clear space inside it: the text touches neither.
+constexpr int kAround = kFocusMarkWidth + 2;
+}  // namespace
 
 TextPane::TextPane(QWidget* parent) : QScrollArea(parent) {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setFocusPolicy(Qt::StrongFocus);
-    setViewportMargins(kFocusFrame, kFocusFrame, kFocusFrame, kFocusFrame);
+    setViewportMargins(kAround, kAround, kAround, kAround);
     setBackgroundRole(QPalette::Window);
     viewport()->setBackgroundRole(QPalette::Window);
 }
 
 int TextPane::around(const QStyle* style) {
-    return style->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * kFocusFrame;
+    return style->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * kAround;
 }
 
 void TextPane::keyPressEvent(QKeyEvent* e) {
@@ -52,29 +53,6 @@ void TextPane::keyPressEvent(QKeyEvent* e) {
             return;
     }
     e->accept();
-}
-
-bool TextPane::event(QEvent* e) {
-    const bool taken = QScrollArea::event(e);
-    // The pane's own paint is its frame round the view: the focus shows there.
-    if (e->type() == QEvent::Paint && hasFocus()) {
-        QPainter p(this);
-        QStyleOptionFocusRect o;
-        o.initFrom(this);
-        o.rect = rect();
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &o, &p, this);
-    }
-    return taken;
-}
-
-void TextPane::focusInEvent(QFocusEvent* e) {
-    QScrollArea::focusInEvent(e);
-    update();
-}
-
-void TextPane::focusOutEvent(QFocusEvent* e) {
-    QScrollArea::focusOutEvent(e);
-    update();
 }
 
 bool TextPane::focusNextPrevChild(bool next) {

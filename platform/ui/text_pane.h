@@ -12,16 +12,13 @@ class TextPane : public QScrollArea {
   public:
     explicit TextPane(QWidget* parent = nullptr);
     // The width a text may take in a pane `pane_width` wide: the bar's room
-    // and the focus frame's off.
+    // and the room of the focus mark off.
     int text_width(int pane_width) const { return pane_width - around(style()); }
     // What a pane adds to its text's width.
     static int around(const QStyle* style);
 
   protected:
     void keyPressEvent(QKeyEvent* e) override;
-    bool event(QEvent* e) override;
-    void focusInEvent(QFocusEvent* e) override;
-    void focusOutEvent(QFocusEvent* e) override;
     // Tab leaves for the box's next stop, without scrolling.
     bool focusNextPrevChild(bool next) override;
 };

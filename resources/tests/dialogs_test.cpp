@@ -41,6 +41,7 @@
 #include "platform/ui/keys.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/testing/driver.h"
+#include "platform/ui/testing/focus_walk.h"
 #include "platform/ui/testing/screens.h"
 #include "resources/hw_calibration_ids.h"
 #include "resources/settings_ids.h"
@@ -74,6 +75,7 @@ const RunTimeText kRunTimeTexts[] = {
     {2405, 33611, "50.00"},
     {2405, 33601, "50.00"},
     {2405, 33604, "50.00"},
+    {9901, 6, "Unbreakable"},  // the fixture of the checks
 };
 
 std::string name_of(const DialogTemplate& t, int variant) {
@@ -109,8 +111,12 @@ std::string caption_fault(const ControlTemplate& c, QWidget* w) {
             int align = (c.flags & kCenter)  ? Qt::AlignHCenter
                         : (c.flags & kRight) ? Qt::AlignRight
                                              : Qt::AlignLeft;
-            need =
-                static_text_size(w->font(), static_cast<QLabel*>(w)->text(), size.width(), align);
+            const QString text = static_cast<QLabel*>(w)->text();
+            // A word is never broken inside.
+            if (const int word = widest_word(w->font(), text); word > size.width())
+                return name_of(c) + " breaks a word " + std::to_string(word) + " px wide at " +
+                       std::to_string(size.width()) + " px";
+            need = static_text_size(w->font(), text, size.width(), align);
             break;
         }
         case ControlKind::PushButton: {
@@ -262,6 +268,7 @@ DIALOG 9901 9902 9903 100 60 "Faulty"
   GROUPBOX -1 "Group" 50 20 45 30
   CHECKBOX 4 "In" 55 22 30 10
   EDITTEXT 5 "" 80 52 30 12
+  LTEXT 6 "" 5 40 20 8
 END
 )",
                          "faulty fixture");
@@ -279,7 +286,8 @@ END
     EXPECT_TRUE(found("control 2 ", "needs")) << all;
     EXPECT_TRUE(found("control 4 ", "touches the frame or title of control -1 \"Group\"")) << all;
     EXPECT_TRUE(found("control 5 ", "outside the dialog")) << all;
-    EXPECT_EQ(faults.size(), 5u) << all;  // the check box fits; the edit lies beside the group
+    EXPECT_TRUE(found("control 6 ", "breaks a word")) << all;  // a text set as it runs
+    EXPECT_EQ(faults.size(), 6u) << all;  // the check box fits; the edit lies beside the group
 
     // A list of more than one row and less than two in its template shows one
     // row; at the template's height it would show a part of the next.
@@ -299,6 +307,42 @@ END
         l->resize(l->width(), l->height() + l->sizeHintForRow(0) / 2);
         EXPECT_NE(rows_fault(t.controls[0], l), "") << v;
     }
+}
+
+// Every dialog of every resource at 8, 10 and 12 pt, its lists holding
+// entries as the program fills them, walked by Tab: the focus never stops
+// on a control that looks disabled or on a list with nothing to choose, and
+// marks each control it reaches plainly.
+TEST(ResourceDialogs, TheFocusShowsPlainlyWhereverTabTakesItAtEachFontSize) {
+    int walked = 0;
+    for (const DialogTemplate& templ : resources().dialogs()) {
+        if (templ.origin.rfind(":/z950/", 0) != 0) continue;  // the program's files only
+        for (int v = 0; v < 3; ++v) {
+            const std::string name = name_of(templ, v);
+            Dialog d(templ.ids[v]);
+            for (const RunTimeText& r : kRunTimeTexts)
+                if (r.dialog == templ.ids[0]) d.set_item_text(r.control, r.text);
+            for (const ControlTemplate& c : templ.controls) {
+                if ((c.kind == ControlKind::ListBox || c.kind == ControlKind::ComboBox) &&
+                    d.count(c.id) == 0)
+                    for (const char* entry : {"Entry 1", "Entry 2"}) d.add_string(c.id, entry);
+                if (c.kind == ControlKind::Tree && d.tree_children(c.id, 0).empty())
+                    for (const char* entry : {"Entry 1", "Entry 2"}) d.tree_insert(c.id, 0, entry);
+            }
+            t::Driver drv;
+            drv.next([&](t::Modal&) {
+                if (!t::wait_shown(d.widget()))
+                    ADD_FAILURE() << name << ": never shown";
+                else
+                    for (const std::string& f : t::focus_walk_faults(d))
+                        ADD_FAILURE() << name << ": " << f;
+                ++walked;
+                d.end_dialog(IDCANCEL);
+            });
+            d.run_modal();
+        }
+    }
+    EXPECT_GT(walked, 200);
 }
 
 // What `screen` shows of dialog `w`'s controls, in screen coordinates.

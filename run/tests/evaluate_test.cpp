@@ -251,6 +251,81 @@ TEST_F(Evaluate, RWindowFailsTheMaskWhileFlag31FollowsRChar) {
     EXPECT_EQ(run_state.test_fail_flags[31], 0);
 }
 
+// A test reads a channel: where that channel is not measured it judges
+// nothing, the resonance window on channel C and the level tests on channel
+// A alike.
+TEST_F(Evaluate, TestsOfAChannelNotMeasuredAreNotJudged) {
+    auto& t = g_typedb.loaded.setup;
+    // The impedance peaks at point 2, the start of the resonance window.
+    g_settings.output_cal[0] = 1.0;
+    t.channel_gain[0][2] = 8;
+    t.RES_START[0][0] = 2, t.RES_END[0][0] = 8;
+    // Channel A at -40.94 dBV, below every level limit.
+    t.sen_ok[0][0][0] = t.sen_ok[0][0][5] = 1;
+    t.sen_freq[0][0][0] = 50;
+    t.ave_include[0][0][0] = 1;
+    t.sen_upper[0][0][0] = t.sen_upper[0][0][5] = -30;
+    t.sen_lower[0][0][0] = t.sen_lower[0][0][5] = -35;
+    t.FAVE_START[0][0] = 0, t.FAVE_END[0][0] = 9;
+    t.AVE_HIGH[0][0] = -30, t.AVE_LOW[0][0] = -35;
+    struct Case {
+        bool a, c;
+        std::int16_t resonance;
+        char levels;
+    };
+    for (Case m : {Case{true, true, 1, '1'}, Case{false, false, 0, '*'}}) {
+        for (int i = 0; i < GROUP_COUNT * INPUT_BLOCK; ++i)
+            g_typedb.loaded.curves.input_data[i] = 2000;
+        for (int i = 0; i < 10; ++i)
+            at(GROUP_C, i) = static_cast<std::int16_t>(i == 2 ? 3000 : 3500);
+        t.group_enabled[0][0] = m.a, t.group_enabled[0][2] = m.c;
+        UnitRecord rec;
+        evaluate_unit(g_typedb.loaded, rec, 0);
+        EXPECT_EQ(run_state.res_point, 2);
+        EXPECT_EQ(rec.resonance_verdict, m.resonance) << m.c;
+        EXPECT_EQ(run_state.test_fail_flags[7], m.resonance) << m.c;
+        const char levels[] = {rec.sen_char[0], rec.ave_char[0], rec.fave_char};
+        EXPECT_EQ(std::string(levels, 3), std::string(3, m.levels)) << m.a;
+        EXPECT_EQ(run_state.test_fail_flags[15], m.levels == '1' ? 1 : 0) << m.a;
+    }
+}
+
+// A band of one point (FAVE_START = FAVE_END) is judged on that point.
+TEST_F(Evaluate, OnePointBandIsJudged) {
+    auto& t = g_typedb.loaded.setup;
+    at(0, 3) = 3000;  // -21.41 dBV; the other points -40.94 dBV
+    t.FAVE_START[0][0] = t.FAVE_END[0][0] = 3;
+    t.AVE_HIGH[0][0] = -30, t.AVE_LOW[0][0] = -50;
+    EXPECT_EQ(band_average_verdict(g_typedb.loaded, 0, 0), '1');
+    t.AVE_HIGH[0][0] = -20;
+    EXPECT_EQ(band_average_verdict(g_typedb.loaded, 0, 0), '0');
+    t.AVE_LOW[0][0] = -21;
+    EXPECT_EQ(band_average_verdict(g_typedb.loaded, 0, 0), '1');
+    t.FAVE_START[0][0] = 4;  // past its end: no band
+    EXPECT_EQ(band_average_verdict(g_typedb.loaded, 0, 0), '*');
+}
+
+// The R column counts wherever the R frequency limits judge the unit, also
+// with the window's ends the wrong way round, so that the chain tables show
+// a reject by them.
+TEST_F(Evaluate, RColumnCountsWhereTheRFrequencyLimitsJudge) {
+    auto& t = g_typedb.loaded.setup;
+    t.group_enabled[0][2] = 1;
+    struct Case {
+        int start, end, high, low, counted;
+    };
+    for (Case c : {Case{1, 8, 900, 0, 1}, Case{1, 8, 0, 0, 0}, Case{1, 8, 100, 500, 1},
+                   Case{8, 1, 900, 100, 1}, Case{8, 1, 900, 0, 0}, Case{-1, 8, 900, 100, 0}}) {
+        t.R_START[0][0] = static_cast<std::int16_t>(c.start);
+        t.R_END[0][0] = static_cast<std::int16_t>(c.end);
+        t.R_HIGH[0][0] = c.high, t.R_LOW[0][0] = c.low;
+        clear_step_test_arrays();
+        count_step_tests(g_typedb.loaded, 0, 0);
+        EXPECT_EQ(run_state.step_tests_done[0][30], c.counted)
+            << c.start << ".." << c.end << " " << c.low << ".." << c.high;
+    }
+}
+
 TEST_F(Evaluate, StepCountsAndFlags) {
     clear_step_test_arrays();
     run_state.test_fail_flags[5] = 1;

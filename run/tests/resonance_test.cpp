@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "run/run_state.h"
 #include "run/tests/run_fixture.h"
@@ -71,17 +72,33 @@ TEST_F(Resonance, WindowEdgesJudgeAsDesigned) {
     EXPECT_EQ(find_resonance(g_typedb.loaded, 0, 0), 0);
 }
 
-TEST_F(Resonance, MinimumTiesCountOnlyARunOfEqualPoints) {
+// The minimum is the last point at the lowest level, moved down by half the
+// count of every later point at that level, whether the points stand in a
+// row or apart: Q and EBP then start from the level at the moved point.
+TEST_F(Resonance, MinimumTiesCountEveryLaterEqualPoint) {
+    struct Case {
+        const char* what;
+        std::vector<int> lowest;  // the points at level 100; the others at 2000
+        int valley_point = -1;    // a point at 101 among them
+        int point;
+        int level;
+    } cases[] = {
+        {"single", {12}, -1, 12, 100},
+        {"a run of three: its middle", {4, 5, 6}, -1, 5, 100},
+        {"a run of four: below its middle", {4, 5, 6, 7}, -1, 5, 100},
+        {"two apart: one point below the later", {5, 12}, -1, 11, 2000},
+        {"a valley with a point above", {8, 9, 11}, 10, 10, 101},
+        {"three apart", {2, 9, 16}, -1, 15, 2000},
+    };
     g_typedb.loaded.setup.POINT[0] = 20;
-    for (int i = 0; i < 20; ++i) curve(2)[i] = 2000;
-    curve(2)[4] = curve(2)[5] = curve(2)[6] = 100;  // a run of three: its middle
-    measure_resonance_verdict(g_typedb.loaded, 0, 0);
-    EXPECT_EQ(run_state.zmin_point, 5);
-    curve(2)[4] = curve(2)[6] = 2000;
-    curve(2)[12] = 100;  // two single minima apart: the later one, unmoved
-    measure_resonance_verdict(g_typedb.loaded, 0, 0);
-    EXPECT_EQ(run_state.zmin_point, 12);
-    EXPECT_EQ(run_state.zmin_level, 100);
+    for (const Case& c : cases) {
+        for (int i = 0; i < 20; ++i) curve(2)[i] = 2000;
+        for (int p : c.lowest) curve(2)[p] = 100;
+        if (c.valley_point >= 0) curve(2)[c.valley_point] = 101;
+        measure_resonance_verdict(g_typedb.loaded, 0, 0);
+        EXPECT_EQ(run_state.zmin_point, c.point) << c.what;
+        EXPECT_EQ(run_state.zmin_level, c.level) << c.what;
+    }
 }
 
 TEST_F(Resonance, BandwidthQOnTheDbrScale) {

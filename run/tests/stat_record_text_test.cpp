@@ -4,6 +4,7 @@
 #include <string>
 
 #include "run/links.h"
+#include "run/result_records.h"
 #include "run/run_state.h"
 #include "run/slope_test.h"
 #include "run/tests/run_fixture.h"
@@ -114,6 +115,32 @@ TEST_F(StatRecordText, ChannelCOffAndAnUnmeasuredSlope) {
     EXPECT_EQ(t.substr(58, 12), "*           ");
     EXPECT_EQ(t.substr(157, 20), "*         *         ");
     EXPECT_EQ(t.substr(148, 7), "*******");  // not judged, not a pass
+}
+
+// The R point is judged by its window and by the R frequency limits, which
+// have no field of their own: the stored R test shows a failure of either,
+// in the data record and the result record alike, and is judged wherever
+// either judges.
+TEST_F(StatRecordText, TheRTestShowsTheRFrequencyLimitsToo) {
+    struct Case {
+        int start, end;
+        bool window_failed;
+        char r_char;
+        char stored;
+    } cases[] = {
+        {10, 40, true, '*', '1'},  {10, 40, true, '0', '1'},  {10, 40, false, '1', '1'},
+        {10, 40, false, '0', '0'}, {10, 40, false, '*', '0'}, {40, 10, false, '1', '1'},
+        {40, 10, false, '0', '0'}, {40, 10, false, '*', '*'}, {-1, 40, false, '*', '*'},
+    };
+    for (const Case& c : cases) {
+        g_typedb.loaded.setup.R_START[2][1] = c.start, g_typedb.loaded.setup.R_END[2][1] = c.end;
+        rec.fail_mask = c.window_failed ? FAIL_R : 0;
+        rec.r_char = c.r_char;
+        const std::string what = std::to_string(c.start) + ".." + std::to_string(c.end) + " " +
+                                 (c.window_failed ? "outside " : "") + c.r_char;
+        EXPECT_EQ(build()[156], c.stored) << what;
+        EXPECT_EQ(make_stat_result(g_typedb.loaded, rec, 2).verdict[27][0], c.stored) << what;
+    }
 }
 
 TEST_F(StatRecordText, SlopeValueWidths) {

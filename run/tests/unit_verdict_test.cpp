@@ -43,6 +43,8 @@ TEST_F(UnitVerdict, ApprovedOnlyWhenEveryTestPassed) {
         {"QR bit, character passed", [](UnitRecord& r) { r.fail_mask = FAIL_QR, r.qr_char = '0'; },
          true},
         {"QR character", [](UnitRecord& r) { r.qr_char = '1'; }, false},
+        {"R frequency limits", [](UnitRecord& r) { r.r_char = '1'; }, false},
+        {"R frequency limits passed", [](UnitRecord& r) { r.r_char = '0'; }, true},
         {"Sen-4", [](UnitRecord& r) { r.sen_char[3] = '1'; }, false},
         {"Ave-2", [](UnitRecord& r) { r.ave_char[1] = '1'; }, false},
         {"polarity", [](UnitRecord&) { engine_state.polarity_failed = 1; }, false},

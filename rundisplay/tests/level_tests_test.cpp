@@ -37,6 +37,7 @@ class LevelTests : public TypeDbState {
         g_typedb.loaded.setup.POINT[1] = 10;
         for (int i = 0; i < 10; ++i) g_freqs[1][i] = 100.0f * (i + 1);
         g_typedb.loaded.setup.channel_gain[1][0] = 8;
+        g_typedb.loaded.setup.group_enabled[1][0] = 1;
         for (int k = 0; k < CHAIN_STEPS; ++k) clear_level_results(1);
     }
     void TearDown() override {
@@ -131,6 +132,12 @@ TEST_F(LevelTests, AveragesTakeTheNearestPointAndMeanTheLevels) {
     EXPECT_EQ(g_rundisplay.ave_lower[1][0], -20);
     EXPECT_EQ(g_rundisplay.ave_valid[1][1], 1);
 
+    // Nor one of a channel A that is not measured.
+    g_typedb.loaded.setup.group_enabled[1][0] = 0;
+    compute_ave_results(g_typedb.loaded, 1, 1);
+    EXPECT_EQ(g_rundisplay.ave_valid[1][0], 0);
+    g_typedb.loaded.setup.group_enabled[1][0] = 1;
+
     // An average switched on without a frequency is not active.
     inc[5 + 2] = inc[5 + 3] = 0;
     EXPECT_TRUE(std::isnan(average_at_sen_frequencies(g_typedb.loaded, 1, 1, 1)));
@@ -180,11 +187,25 @@ TEST_F(LevelTests, BandAverageClassifiedLimitedAndLogged) {
     EXPECT_EQ(g_rundisplay.fave_lower[0][1], -40);
     EXPECT_EQ(g_log.size(), 1u);
 
+    // A band of one point is that point's level.
+    g_typedb.loaded.curves.input_data[5] = 2600;
+    g_typedb.loaded.setup.FAVE_START[0][1] = g_typedb.loaded.setup.FAVE_END[0][1] = 5;
+    g_rundisplay.fave_limit_valid[1][0] = 0;
+    evaluate_band_average(g_typedb.loaded, 1, 0);
+    EXPECT_EQ(g_rundisplay.fave_limit_valid[1][0], 1);
+    EXPECT_FLOAT_EQ(g_rundisplay.fave_value[1][0], static_cast<float>(db(2600)));
+
+    // Channel A not measured: nothing to show.
+    g_typedb.loaded.setup.group_enabled[1][0] = 0;
+    evaluate_band_average(g_typedb.loaded, 1, 0);
+    EXPECT_EQ(g_rundisplay.fave_limit_valid[1][0], 0);
+    g_typedb.loaded.setup.group_enabled[1][0] = 1;
+
     // No band, or a band of no points: no result at all.
     struct Band {
         int start, end;
     };
-    for (Band b : {Band{5, 5}, Band{-1, 9}, Band{12, 40}}) {
+    for (Band b : {Band{6, 5}, Band{-1, 9}, Band{12, 40}}) {
         g_rundisplay.fave_limit_valid[1][0] = g_rundisplay.fave_group_valid[1][0] = 1;
         g_typedb.loaded.setup.FAVE_START[0][1] = static_cast<std::int16_t>(b.start);
         g_typedb.loaded.setup.FAVE_END[0][1] = static_cast<std::int16_t>(b.end);

@@ -164,6 +164,49 @@ TEST_F(ChannelFields, SwitchingOff) {
     EXPECT_FALSE(controls.enabled(kFilterLimit[1]));
 }
 
+// A channel switched on again, or channel C's detector back to "Log",
+// enables of its filter what can act: with the filter off its box alone;
+// with a fixed frequency the frequency edit, not the harmonic and bandwidth
+// lists; with a tracking filter those lists, not the edit.
+TEST_F(ChannelFields, ASwitchedOnFilterEnablesOnlyWhatCanAct) {
+    const struct {
+        const char* what;
+        int ch, f;
+        std::int16_t type;
+        bool by_detector;
+    } cases[] = {
+        {"B, filter off", B, 0, 0, false},
+        {"B, fixed", B, 0, 3, false},
+        {"D, high-pass", D, 2, 2, false},
+        {"C, filter off", C, 1, 0, false},
+        {"C, band-pass", C, 1, 1, false},
+        {"C by its detector, filter off", C, 1, 0, true},
+        {"C by its detector, high-pass", C, 1, 2, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        g_typedb.loaded.setup.filter_type[0][c.f + 1] = c.type;
+        g_typedb.loaded.setup.filter_fbw[0][c.f + 1] = c.type == 3 ? 2000 : 1;
+        open();
+        if (c.by_detector) {
+            choose(kDetector[C], 1);
+            choose(kDetector[C], 0);
+        } else {
+            click(kValid[c.ch]);
+            ASSERT_EQ(work().VALID[c.ch], 0);
+            click(kValid[c.ch]);
+        }
+        const bool on = c.type != 0, fixed = c.type == 3;
+        EXPECT_TRUE(controls.enabled(kFilterOn[c.f]));
+        for (int id : {kFilterType[c.f], kFilterGain[c.f], kFilterLimit[c.f]})
+            EXPECT_EQ(controls.enabled(id), on) << id;
+        EXPECT_EQ(controls.enabled(kFilterFreq[c.f]), on && fixed);
+        EXPECT_EQ(controls.enabled(kFilterHar[c.f]), on && !fixed);
+        EXPECT_EQ(controls.enabled(kFilterBw[c.f]), on && !fixed);
+    }
+}
+
 TEST_F(ChannelFields, DetectorsAndTheGainNote) {
     g_typedb.loaded.setup.F2_DISP[0] = 1;
     open();
@@ -234,6 +277,7 @@ TEST_F(ChannelFields, FixedFilterFrequency) {
         choose(kFilterType[2], 2);
         EXPECT_EQ(work().F_TYPE[2], 3);
         EXPECT_FALSE(controls.enabled(kFilterHar[2]));
+        EXPECT_FALSE(controls.enabled(kFilterBw[2]));  // no bandwidth to choose
         if (!c.typed.empty()) enter(kFilterFreq[2], c.typed);
         EXPECT_EQ(work().f_freq[2], c.freq) << c.typed;
         EXPECT_EQ(controls.text(kFilterFreq[2]), c.shown) << c.typed;

@@ -18,6 +18,7 @@
 #include "platform/sys/temp_dir.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/testing/driver.h"
+#include "platform/ui/testing/focus_walk.h"
 #include "settings/settings_state.h"
 #include "setupeditor/gui/setup_dialog.h"
 #include "setupeditor/links.h"
@@ -391,6 +392,44 @@ TEST_F(SetupDialog, EveryControlIsWithinReachOnA1024x768Screen) {
         run_setup_editor(nullptr);
         EXPECT_EQ(drv.pending(), 0u);
     }
+}
+
+// Tab through the whole dialog, at every font size, stops only where the
+// control can act and shows plainly where it is: with the filters off on
+// every channel (as a type is shipped), their bandwidth lists are off with
+// the rest of the filter; with a fixed, a high-pass and a band-pass filter,
+// each takes the frequency edit or the lists its kind uses.
+TEST_F(SetupDialog, TabStopsOnlyWhereItCanActAndShowsWhereItIs) {
+    const struct {
+        const char* what;
+        std::int16_t type[3];
+        bool bandwidth[3];
+    } cases[] = {{"filters off", {0, 0, 0}, {false, false, false}},
+                 {"fixed, high-pass, band-pass", {3, 2, 1}, {false, true, true}}};
+    for (const auto& c : cases)
+        for (int v = 0; v < 3; ++v) {
+            SCOPED_TRACE(std::string(c.what) + " at variant " + std::to_string(v));
+            SetUp();
+            g_app.dialog_variant = v;
+            for (int f = 0; f < 3; ++f) {
+                g_typedb.loaded.setup.filter_type[0][f + 1] = c.type[f];
+                g_typedb.loaded.setup.filter_fbw[0][f + 1] = c.type[f] == 3 ? 2000 : 1;
+                g_typedb.loaded.setup.filter_har[0][f + 1] = 2;
+            }
+            t::Driver drv;
+            drv.next([&](t::Modal& m) {
+                ui::Dialog& d = *m.dialog();
+                ASSERT_TRUE(t::wait_shown(d.widget()));
+                for (int f = 0; f < 3; ++f) {
+                    EXPECT_EQ(d.is_item_enabled(kFilterBw[f]), c.bandwidth[f]) << f;
+                    EXPECT_EQ(d.is_item_enabled(kFilterFreq[f]), c.type[f] == 3) << f;
+                }
+                for (const std::string& f : t::focus_walk_faults(d)) ADD_FAILURE() << f;
+                d.end_dialog(ui::IDCANCEL);
+            });
+            run_setup_editor(nullptr);
+            EXPECT_EQ(drv.pending(), 0u);
+        }
 }
 
 // A stored description shows whole and is saved back whole, also one

@@ -19,6 +19,7 @@
 #include "platform/audio/sim/station.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/testing/driver.h"
+#include "platform/ui/testing/focus_walk.h"
 #include "resources/type_list_ids.h"
 #include "resources/utility_ids.h"
 #include "resources/utility_windows_ids.h"
@@ -53,6 +54,69 @@ void close_with(t::Driver& drv, std::string caption, int button) {
         EXPECT_EQ(m.caption(), caption);
         m.click(button);
     });
+}
+
+// Walks a dialog by Tab for what a keyboard user would find wrong where the
+// focus stops, then presses `button`.
+void walk_then_close(t::Driver& drv, std::string caption, int button) {
+    drv.next([caption, button](t::Modal& m) {
+        EXPECT_EQ(m.caption(), caption);
+        if (ui::Dialog* d = m.dialog()) {
+            EXPECT_TRUE(t::wait_shown(d->widget())) << caption;
+            for (const std::string& f : t::focus_walk_faults(*d))
+                ADD_FAILURE() << caption << ": " << f;
+        }
+        m.click(button);
+    });
+}
+
+// Opens every dialog of the menu in turn, the code prompts included: each
+// is handed to `answer` with its caption and the button that closes it.
+// The Utility mode's tables are offered for creation in a fresh station.
+void open_menu_dialogs(CTavroApp& app, bool fresh_station,
+                       const std::function<void(std::string, int)>& answer) {
+    CMainFrame& f = *app.frame();
+    auto code = [&] { answer("Divuva Devaruv", ui::IDOK); };
+    code();
+    answer("Global Menu ", ui::IDCANCEL);
+    f.command(ID_GLOBAL);
+    EXPECT_EQ(g_settings.setup_access, 0);  // the next protected command asks again
+
+    answer("Graph Display", ui::IDCANCEL);
+    app.command(ID_GRAPH_RESOLUTION);
+
+    answer("Create Pass Word Code", ids::psw_create::kCancel);
+    f.command(ID_PASSWORD_MANAGER);
+
+    code();
+    answer("Hw Config Menu ", ui::IDCANCEL);
+    f.command(ID_HW_CONFIG);
+    EXPECT_FALSE(f.is_destroyed());  // no change of the sample rate
+
+    answer("Z950 Version 1.0  sn ", ui::IDOK);
+    app.command(ID_VERSION);
+
+    code();
+    answer("Hw Soft Calibration & Test Menu ", ids::hw_calibration::kCancel);
+    f.command(ID_HW_CALIBRATION);
+    EXPECT_EQ(g_settings.setup_access, 0);
+
+    code();
+    answer("SPL Sensitivity Menu ", ui::IDCANCEL);
+    f.command(ID_SPL);
+
+    code();
+    if (fresh_station) {
+        answer("CREATE V7STAT DATABASE FILE", ui::IDYES);
+        answer("CREATE DATABASE FILE", ui::IDYES);
+    }
+    answer("Utility Select", ids::utility_select::kExit);
+    f.command(ID_UTILITY);
+    EXPECT_EQ(g_settings.setup_access, 0);
+
+    // Ctrl+D in the view: the Dbase Manager.
+    answer("Dbase Manager", ids::dbf_manager::kCancel);
+    t::key(*f.view(), 'D', ui::kModControl);
 }
 
 class MainWindow : public ::testing::Test {
@@ -97,46 +161,10 @@ TEST_F(MainWindow, EveryDialogOfTheMenuOpensAndCloses) {
     t::Driver drv;
     QTimer::singleShot(0, [&] {
         CMainFrame& f = *app.frame();
-        any_code(drv);
-        close_with(drv, "Global Menu ", ui::IDCANCEL);
-        f.command(ID_GLOBAL);
-        EXPECT_EQ(g_settings.setup_access, 0);  // the next protected command asks again
-
-        close_with(drv, "Graph Display", ui::IDCANCEL);
-        app.command(ID_GRAPH_RESOLUTION);
-
-        close_with(drv, "Create Pass Word Code", ids::psw_create::kCancel);
-        f.command(ID_PASSWORD_MANAGER);
-
-        any_code(drv);
-        close_with(drv, "Hw Config Menu ", ui::IDCANCEL);
-        f.command(ID_HW_CONFIG);
-        EXPECT_FALSE(f.is_destroyed());  // no change of the sample rate
-
-        close_with(drv, "Z950 Version 1.0  sn ", ui::IDOK);
-        app.command(ID_VERSION);
-
-        any_code(drv);
-        close_with(drv, "Hw Soft Calibration & Test Menu ", ids::hw_calibration::kCancel);
-        f.command(ID_HW_CALIBRATION);
-        EXPECT_EQ(g_settings.setup_access, 0);
-
-        any_code(drv);
-        close_with(drv, "SPL Sensitivity Menu ", ui::IDCANCEL);
-        f.command(ID_SPL);
-
-        any_code(drv);
-        // The Utility mode's tables are offered for creation in a fresh station.
-        close_with(drv, "CREATE V7STAT DATABASE FILE", ui::IDYES);
-        close_with(drv, "CREATE DATABASE FILE", ui::IDYES);
-        close_with(drv, "Utility Select", ids::utility_select::kExit);
-        f.command(ID_UTILITY);
-        EXPECT_EQ(g_settings.setup_access, 0);
-
-        // Ctrl+D in the view: the Dbase Manager; D alone does nothing.
-        close_with(drv, "Dbase Manager", ids::dbf_manager::kCancel);
-        t::key(*f.view(), 'D', ui::kModControl);
-        t::key(*f.view(), 'D');
+        open_menu_dialogs(app, true, [&](std::string caption, int button) {
+            close_with(drv, std::move(caption), button);
+        });
+        t::key(*f.view(), 'D');  // D alone does nothing
 
         // ASIO Setup opens the driver's panel, then ends the program after
         // the restart note.
@@ -153,6 +181,33 @@ TEST_F(MainWindow, EveryDialogOfTheMenuOpensAndCloses) {
     });
     EXPECT_EQ(app.run(), 0);
     EXPECT_EQ(drv.pending(), 0u);
+}
+
+// Every dialog of the menu as the program fills it, at 8, 10 and 12 pt
+// (font sizes 0, 2 and 4): Tab stops only where a control can act, and the
+// focus shows plainly wherever it stops.
+TEST_F(MainWindow, EveryDialogOfTheMenuShowsWhereTheFocusIsAtEachFontSize) {
+    for (int setting : {0, 2, 4}) {
+        SCOPED_TRACE("font size " + std::to_string(setting));
+        std::string sw = station.get("Z950-SW.CFG");
+        const auto at = sw.find("p77 = ");
+        ASSERT_NE(at, std::string::npos);
+        sw.replace(at, sw.find_first_of("\r\n", at) - at, "p77 = " + std::to_string(setting));
+        station.put("Z950-SW.CFG", sw);
+        CTavroApp app;
+        t::Driver drv;
+        QTimer::singleShot(0, [&] {
+            EXPECT_EQ(g_app.dialog_variant, setting / 2);
+            open_menu_dialogs(app, setting == 0, [&](std::string caption, int button) {
+                walk_then_close(drv, std::move(caption), button);
+            });
+            any_code(drv);
+            app.frame()->command(ID_EXIT);
+        });
+        EXPECT_EQ(app.run(), 0);
+        EXPECT_EQ(drv.pending(), 0u);
+        reset_all_state();
+    }
 }
 
 // Utility Select opens at one place on the main window, whatever ran from

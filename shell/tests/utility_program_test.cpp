@@ -37,6 +37,32 @@ std::vector<std::string> record_types(const std::string& b) {
     return names;
 }
 
+// From the main window to the list of the types of the statistics file.
+std::string to_the_type_list() {
+    return steps::start(60) + steps::into_utility() + R"(click ids::utility_select::kProcessStat
+wait "Open Statistical Data File"
+key Enter
+wait "List Data File"
+)";
+}
+
+// The chosen type deleted over its whole ranges, `after` answering what the
+// delete shows, then out of Utility Select and the program.
+std::string delete_the_chosen_type(const std::string& after = "") {
+    return R"(wait "Statistical Data - Select Menu"
+click ids::how_to_process::kDelete
+wait "Delete Data - Number Field Select"
+click ids::ask_number::kOk
+wait "Delete Data - Date Field"
+click ids::list_date::kOk
+wait "Statistical Data - Delete Type"
+click ids::del_stat::kDelete
+)" + after +
+           R"(wait "Utility Select"
+click ids::utility_select::kExit
+)" + steps::exit_program();
+}
+
 TEST(UtilityProgram, DeletingATypeFromTheStatisticsFileKeepsEveryOtherRecord) {
     ProgramRun prog;
     FileBuilder f;
@@ -46,32 +72,35 @@ TEST(UtilityProgram, DeletingATypeFromTheStatisticsFileKeepsEveryOtherRecord) {
     }
     const std::string dat = "drives/c/V7/DATA/v7m_stat.dat";
     prog.station.put(dat, f.str());
-    const std::string script =
-        steps::start(60) + steps::into_utility() + R"(click ids::utility_select::kProcessStat
-wait "Open Statistical Data File"
-key Enter
-wait "List Data File"
-# the first line of the sorted list: TWEETER
+    const std::string script = to_the_type_list() + R"(# the first line of the sorted list: TWEETER
 key End
 key Home
 click ids::util_list::kOk
-wait "Statistical Data - Select Menu"
-click ids::how_to_process::kDelete
-wait "Delete Data - Number Field Select"
-click ids::ask_number::kOk
-wait "Delete Data - Date Field"
-click ids::list_date::kOk
-wait "Statistical Data - Delete Type"
-click ids::del_stat::kDelete
-wait "Utility Select"
-click ids::utility_select::kExit
-)" + steps::exit_program();
+)" + delete_the_chosen_type();
     ProgramResult r = prog.run(script);
     ASSERT_TRUE(r.finished) << r.errors;
     EXPECT_EQ(r.exit_code, 0) << r.errors;
     const std::vector<std::string> left = record_types(prog.station.get(dat));
     EXPECT_EQ(left.size(), 3u);
     for (const std::string& name : left) EXPECT_EQ(name, "WOOFER      ");
+}
+
+// A keyboard user takes the one type of the list as the focus comes to it:
+// Space chooses it, which turns Ok on, and Enter presses Ok; the delete goes
+// on as after a click on the line and on Ok, and leaves no record of it.
+TEST(UtilityProgram, ATypeChosenByTheKeysGoesOnAsOneChosenByAClick) {
+    ProgramRun prog;
+    FileBuilder f;
+    for (const char* day : {"01", "02"})
+        f.add(production_record("SPEAKER-DEMO", std::string("03") + day + "24100000", 10, 900));
+    const std::string dat = "drives/c/V7/DATA/v7m_stat.dat";
+    prog.station.put(dat, f.str());
+    const std::string script =
+        to_the_type_list() + "key Space\nkey Enter\n" + delete_the_chosen_type();
+    ProgramResult r = prog.run(script);
+    ASSERT_TRUE(r.finished) << r.errors;
+    EXPECT_EQ(r.exit_code, 0) << r.errors;
+    EXPECT_EQ(record_types(prog.station.get(dat)), std::vector<std::string>{});
 }
 
 // A WOOFER record cut short at 300 bytes between whole records, as a crash
@@ -92,27 +121,10 @@ TEST(UtilityProgram, ATornRecordCostsNoOtherTypesRecords) {
     }
     const std::string dat = "drives/c/V7/DATA/v7m_stat.dat";
     prog.station.put(dat, source);
-    const std::string script =
-        steps::start(60) + steps::into_utility() + R"(click ids::utility_select::kProcessStat
-wait "Open Statistical Data File"
-key Enter
-wait "List Data File"
-# TWEETER, WOOFER: the last line
+    const std::string script = to_the_type_list() + R"(# TWEETER, WOOFER: the last line
 key End
 click ids::util_list::kOk
-wait "Statistical Data - Select Menu"
-click ids::how_to_process::kDelete
-wait "Delete Data - Number Field Select"
-click ids::ask_number::kOk
-wait "Delete Data - Date Field"
-click ids::list_date::kOk
-wait "Statistical Data - Delete Type"
-click ids::del_stat::kDelete
-wait "Warning"
-click ids::error_box::kOk
-wait "Utility Select"
-click ids::utility_select::kExit
-)" + steps::exit_program();
+)" + delete_the_chosen_type("wait \"Warning\"\nclick ids::error_box::kOk\n");
     ProgramResult r = prog.run(script);
     ASSERT_TRUE(r.finished) << r.errors;
     EXPECT_EQ(r.exit_code, 0) << r.errors;

@@ -6,10 +6,12 @@
 #include <filesystem>
 #include <functional>
 
+#include "app/app_state.h"
 #include "app/testing/box_script.h"
 #include "curves/units.h"
 #include "engine/engine_state.h"
 #include "platform/sys/files.h"
+#include "platform/ui/testing/focus_walk.h"
 #include "settings/settings_state.h"
 #include "settings/sw_config.h"
 #include "testdialogs/fb_monitor.h"
@@ -49,6 +51,33 @@ class ModalTest : public WindowTest {
         t::focus(d, next);
     }
 };
+
+// The modal test dialogs as the program fills them, at 8, 10 and 12 pt: Tab
+// stops only where a control can act, and the focus shows plainly wherever
+// it stops.
+TEST_F(ModalTest, TabStopsOnlyWhereItCanActAndShowsWhereItIs) {
+    const std::function<int()> dialogs[] = {
+        [] { return testdialogs::run_fb_monitor(nullptr); },
+        [] { return testdialogs::run_fb_monitor2(nullptr); },
+        [] { return testdialogs::run_sen_ave(nullptr); },
+        [] { return testdialogs::run_slope_test(nullptr); },
+        [] { return testdialogs::run_r_test(nullptr); },
+        [] { return testdialogs::run_ebp_test(nullptr); },
+        [] { return testdialogs::run_qr_set(nullptr); },
+    };
+    for (int v = 0; v < 3; ++v)
+        for (const auto& open : dialogs) {
+            g_app.dialog_variant = v;
+            run(
+                open,
+                [v](ui::Dialog& d) {
+                    ASSERT_TRUE(t::wait_shown(d.widget()));
+                    for (const std::string& f : t::focus_walk_faults(d))
+                        ADD_FAILURE() << d.text() << " at variant " << v << ": " << f;
+                },
+                kCloseBox);
+        }
+}
 
 // --- microphone sensitivities ------------------------------------------------
 

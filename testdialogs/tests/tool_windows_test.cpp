@@ -10,6 +10,7 @@
 #include "app/app_state.h"
 #include "curves/frequencies.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/testing/focus_walk.h"
 #include "testdialogs/bl_r23_test.h"
 #include "testdialogs/gui/tool_windows.h"
 #include "testdialogs/hi2_test.h"
@@ -141,6 +142,22 @@ TEST_F(ToolWindowsTest, TheThdMenusListsShowOneEntryEach) {
         }
     }
     g_app.dialog_variant = 0;
+}
+
+// Each tool window as the program fills it, at 8, 10 and 12 pt: Tab stops
+// only where a control can act, and the focus shows plainly where it stops.
+TEST_F(ToolWindowsTest, TabStopsOnlyWhereItCanActAndShowsWhereItIs) {
+    for (int v = 0; v < 3; ++v) {
+        g_app.dialog_variant = v;
+        tools = std::make_unique<testdialogs::ToolWindows>();
+        for (int i = 0; i < testdialogs::kToolCount; ++i) {
+            SCOPED_TRACE("variant " + std::to_string(v) + ", window " + std::to_string(i));
+            ui::Dialog& d = open(static_cast<Tool>(i));
+            ASSERT_TRUE(t::wait_shown(d.widget()));
+            for (const std::string& f : t::focus_walk_faults(d)) ADD_FAILURE() << f;
+            d.on_cancel();
+        }
+    }
 }
 
 TEST_F(ToolWindowsTest, ReopeningReloadsEveryWindowFromTheSetup) {

@@ -218,6 +218,8 @@ W3UtilOverWrite::W3UtilOverWrite(std::string path)
 
 bool W3UtilOverWrite::on_init() {
     set_item_text(ids::overwrite::kFile, path_);
+    // A path is one word: the box widens rather than break it.
+    fit_text(ids::overwrite::kFile);
     return true;
 }
 
@@ -235,6 +237,7 @@ W3UtilDelStat::W3UtilDelStat(StatInput& file, std::string path, std::string type
 bool W3UtilDelStat::on_init() {
     set_item_text(ids::del_stat::kType, type_);
     set_item_text(ids::del_stat::kFile, path_);
+    fit_text(ids::del_stat::kFile);
     set_item_text(ids::del_stat::kSize, std::to_string(stat_file_kilobytes(file_.size())));
     set_progress_range(ids::del_stat::kProgress, 0, 100);
     set_progress_pos(ids::del_stat::kProgress, 0);

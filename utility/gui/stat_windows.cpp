@@ -550,14 +550,10 @@ void UtilView2::find() {
     }
     std::memset(u.stat_best_serial, ' ', 16);
     u.stat_best_serial[16] = 0;
-    u.selection_file.flush_to_disk();
-    u.find_list.flush_to_disk();
-    StatInput selection;
-    selection.open(stat_work_path(kSelectionFileName));
-    if (find_best_fit_record(g_typedb.loaded, stat_work_path(kFindListName).c_str(), selection) !=
-        0)
+    u.find_list.flush();
+    if (find_best_fit_record(g_typedb.loaded, stat_work_path(kFindListName).c_str(),
+                             read_included_records) != 0)
         return;
-    selection.close();
     open_best_fit_window(*frame());
     invalidate();
 }
@@ -610,12 +606,7 @@ UtilFrame2::UtilFrame2(const StatPage& page) : ui::Frame(IDR_UTIL_STATISTICS) {
     for (int g = 0; g < GROUP_COUNT; ++g) u.limit_part_start[g] = u.limit_part_end[g] = -1;
     // The statistics of what was included, before the view first paints.
     compute_stat_mean_curves(g_typedb.loaded);
-    {
-        u.selection_file.flush_to_disk();
-        StatInput selection;
-        selection.open(stat_work_path(kSelectionFileName));
-        sum_stat_curves(g_typedb.loaded, selection);
-    }
+    sum_stat_curves(g_typedb.loaded);
     if (u.reject_graph == 1) compute_stat_limit_curves(g_typedb.loaded);
     auto view = std::make_unique<UtilView2>(page);
     view_ = view.get();

@@ -366,11 +366,7 @@ TEST_F(NewLimitsTest, NewLimitsFromAKnownSpread) {
     ASSERT_TRUE(open_stat_selection(kStat, 0, 'A', ""));
     ASSERT_TRUE(run_stat_batch(g_typedb.loaded));
     compute_stat_mean_curves(g_typedb.loaded);
-    {
-        StatInput sel;
-        ASSERT_TRUE(sel.open(stat_work_path(kSelectionFileName)));
-        sum_stat_curves(g_typedb.loaded, sel);
-    }
+    sum_stat_curves(g_typedb.loaded);
     compute_stat_limit_curves(g_typedb.loaded);
     mark(0, -1, -1);
     replace_limits_with_curve(g_typedb.loaded, 14, 0, 14);

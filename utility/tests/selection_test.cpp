@@ -182,9 +182,9 @@ TEST_F(SelectionTest, MoreIncludesThanSixteenBitsCount) {
     ASSERT_TRUE(run_stat_batch(g_typedb.loaded));
     EXPECT_EQ(g_utility.stat_included, 70000);
     EXPECT_EQ(g_utility.stat_sel_used, 70000 * 2);
-    StatInput sel;
-    ASSERT_TRUE(sel.open(stat_work_path(kSelectionFileName)));
-    ASSERT_EQ(find_best_fit_record(g_typedb.loaded, stat_work_path(kFindListName).c_str(), sel), 0);
+    ASSERT_EQ(find_best_fit_record(g_typedb.loaded, stat_work_path(kFindListName).c_str(),
+                                   read_included_records),
+              0);
     close_stat_selection(g_typedb.loaded);
 }
 

@@ -1,7 +1,13 @@
 // Statistics of the included records: means, sample sigma, the +/- n sigma
-// curves, the best fit and a step back.
+// curves, the best fit and a step back, and all of them over a file of many
+// types and units.
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "utility/stat_selection.h"
 #include "utility/stat_statistics.h"
@@ -11,6 +17,76 @@ namespace utility_test {
 namespace {
 
 using namespace stat_testing;
+
+constexpr int kManyPoints = 50;
+constexpr int kUnits = 40;
+
+struct Unit {
+    std::string stamp, serial;
+    std::vector<std::vector<int>> values;  // per curve of the layout, kManyPoints each
+};
+
+// A unit's value at a point: spread over the curve range, different for
+// every unit, curve and point.
+int value_of(int unit, int curve, int point) {
+    std::uint32_t x = static_cast<std::uint32_t>(unit * 7919 + curve * 104729 + point * 131 + 17);
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    return 1500 + static_cast<int>(x % 1200) + (unit % 3) * 40;
+}
+
+struct Layout {
+    const char* what;
+    int kind;                 // 32 tagged, 0 untagged
+    std::vector<int> ids;     // curve ids in the record
+    std::vector<int> groups;  // the groups they are in the statistics, in layout order
+};
+
+// TYPE1 units among units of two other types, zero padding and one damaged
+// stretch: the units of TYPE1 as written.
+std::vector<Unit> write_many_units(const std::string& path, const Layout& l, std::string& bytes) {
+    FileBuilder f;
+    std::vector<Unit> units;
+    for (int u = 0; u < kUnits; ++u) {
+        for (const char* other : {"TYPE2", "TYPE3"}) {
+            Record o;
+            o.kind = l.kind;
+            o.name = other;
+            o.points = 30;
+            o.curves = {channel(1, 30, 900 + u)};
+            f.add(o, u % 5 == 0 ? 3 : 0);
+        }
+        if (u == kUnits / 2) f.bytes.insert(f.bytes.end(), {0x20, 0x00, 0x45, 0x13, 0x77});
+        Unit unit;
+        char stamp[16], serial[20];
+        std::snprintf(stamp, sizeof stamp, "0%d%02d24%02d%02d00", 1 + u % 9, 1 + u % 28, u % 24,
+                      u % 60);
+        std::snprintf(serial, sizeof serial, "%016d", 4200 + u * 3);
+        unit.stamp = stamp;
+        unit.serial = serial;
+        Record r;
+        r.kind = l.kind;
+        r.name = "TYPE1";
+        r.stamp = unit.stamp;
+        r.serial = Serial::digits;
+        r.digits = unit.serial;
+        r.points = kManyPoints;
+        for (std::size_t c = 0; c < l.ids.size(); ++c) {
+            Curve curve = channel(l.ids[c], kManyPoints, 0);
+            if (l.ids[c] == 6) curve.words[2] = kManyPoints - 1;
+            for (int j = 0; j < kManyPoints; ++j)
+                curve.values[j] = value_of(u, static_cast<int>(c), j);
+            unit.values.push_back(curve.values);
+            r.curves.push_back(curve);
+        }
+        units.push_back(unit);
+        f.add(r);
+    }
+    bytes = f.str();
+    EXPECT_TRUE(sys::write_all(path, bytes));
+    return units;
+}
 
 class StatisticsTest : public UtilityTest {
   protected:
@@ -39,9 +115,7 @@ class StatisticsTest : public UtilityTest {
         ASSERT_TRUE(open_stat_selection(kStat, 0, 'A', ""));
         ASSERT_TRUE(run_stat_batch(g_typedb.loaded));
         compute_stat_mean_curves(g_typedb.loaded);
-        StatInput sel;
-        ASSERT_TRUE(sel.open(stat_work_path(kSelectionFileName)));
-        sum_stat_curves(g_typedb.loaded, sel);
+        sum_stat_curves(g_typedb.loaded);
         compute_stat_limit_curves(g_typedb.loaded);
     }
     static int at(int set, int g, int j = 0) { return g_utility.stat_curves[set + g * 500 + j]; }
@@ -107,9 +181,8 @@ TEST_F(StatisticsTest, TheBestFitIsTheRecordClosestToTheMean) {
         g_utility.reset();
         for (int p = 35; p <= 38; ++p) std::memcpy(g_settings.global_settings[p], c.options, 3);
         collect(c.values);
-        StatInput sel;
-        ASSERT_TRUE(sel.open(stat_work_path(kSelectionFileName)));
-        ASSERT_EQ(find_best_fit_record(g_typedb.loaded, stat_work_path(kFindListName).c_str(), sel),
+        ASSERT_EQ(find_best_fit_record(g_typedb.loaded, stat_work_path(kFindListName).c_str(),
+                                       read_included_records),
                   0);
         EXPECT_EQ(g_utility.stat_best_seq, c.best);
         EXPECT_EQ(g_typedb.loaded.curves.input_data[0], c.values[c.best - 1]);
@@ -129,9 +202,8 @@ TEST_F(StatisticsTest, TheBestFitIsTheRecordClosestToTheMean) {
 TEST_F(StatisticsTest, TheBestFitNeedsAChannelGroup) {
     collect({100, 200}, {7});
     g_typedb.loaded.curves.input_data[GROUP_THD * INPUT_BLOCK] = -5;
-    StatInput sel;
-    ASSERT_TRUE(sel.open(stat_work_path(kSelectionFileName)));
-    EXPECT_EQ(find_best_fit_record(g_typedb.loaded, stat_work_path(kFindListName).c_str(), sel),
+    EXPECT_EQ(find_best_fit_record(g_typedb.loaded, stat_work_path(kFindListName).c_str(),
+                                   read_included_records),
               -1);
     EXPECT_EQ(g_typedb.loaded.curves.input_data[GROUP_THD * INPUT_BLOCK], -5);
     close_stat_selection(g_typedb.loaded);
@@ -167,6 +239,147 @@ TEST_F(StatisticsTest, AStepBackRestoresTheStatisticsOfTheFirstInclude) {
     ASSERT_EQ(read_next_stat_record(g_typedb.loaded), 0);
     EXPECT_EQ(g_typedb.loaded.curves.input_data[0], 300);  // the second record is shown again
     close_stat_selection(g_typedb.loaded);
+}
+
+// The figures of a selection over a file of many types and units against a
+// reference worked out here from the values written, the way the statistics
+// have always been taken: minimum, maximum, truncated mean, the squared
+// deviations from that mean summed record by record in double, the sample
+// sigma, the +/- curves, and the best fit with the find list it leaves.
+TEST_F(StatisticsTest, FiguresFindListAndBestFitAsTheRecordsGive) {
+    const Layout layouts[] = {
+        {"tagged, channels A, B and D", 32, {1, 2, 4}, {0, 1, 3}},
+        {"tagged, channel B and the phase curve", 32, {2, 6}, {1, 5}},
+        {"untagged, channels A and C", 0, {1, 3}, {0, 2}},
+    };
+    struct Job {
+        int kind;
+        const char* options;  // p35..p38: best fit over channels A..D
+        bool own_reference;   // p39 'U' with the type's best-fit curve
+    } jobs[] = {{0, "ON OFFONOFF", false},
+                {1, "ON ON ON ON ", false},
+                {2, "OFFON OFFON", false},
+                {0, "ON ON ON ON ", true}};
+    for (const Layout& l : layouts)
+        for (const Job& job : jobs) {
+            SCOPED_TRACE(testing::Message() << l.what << ", kind " << job.kind << ", "
+                                            << job.options << (job.own_reference ? ", U" : ""));
+            g_utility.reset();
+            for (int p = 35; p <= 38; ++p)
+                std::memcpy(g_settings.global_settings[p], job.options + 3 * (p - 35), 3);
+            g_settings.global_settings[39][0] = job.own_reference ? 'U' : ' ';
+            std::string bytes;
+            const std::vector<Unit> units = write_many_units(kStat, l, bytes);
+            std::vector<std::int16_t> own(MAX_POINTS);
+            for (int j = 0; j < kManyPoints; ++j) own[j] = static_cast<std::int16_t>(1700 + 9 * j);
+            g_typedb.loaded.has_best_fit = job.own_reference;
+            std::int16_t* const allocated = g_typedb.loaded.curves.best_fit_ref_curve;
+            g_typedb.loaded.curves.best_fit_ref_curve = own.data();
+            sys::remove_file(kTarget);
+
+            ASSERT_TRUE(open_stat_selection(kStat, job.kind, 'A', job.kind ? kTarget : ""));
+            ASSERT_TRUE(run_stat_batch(g_typedb.loaded));
+            // The curves go to the work file only where the records leave
+            // the statistics file.
+            EXPECT_EQ(sys::file_exists(stat_work_path(kSelectionFileName)), job.kind == 2);
+            compute_stat_mean_curves(g_typedb.loaded);
+            sum_stat_curves(g_typedb.loaded);
+            compute_stat_limit_curves(g_typedb.loaded);
+            const std::vector<std::int16_t> shown(
+                g_typedb.loaded.curves.input_data,
+                g_typedb.loaded.curves.input_data + GROUP_COUNT * INPUT_BLOCK);
+            ASSERT_EQ(find_best_fit_record(g_typedb.loaded, stat_work_path(kFindListName).c_str(),
+                                           read_included_records),
+                      0);
+            const std::string list = read(stat_work_path(kFindListName));
+            close_stat_selection(g_typedb.loaded);
+            g_typedb.loaded.curves.best_fit_ref_curve = allocated;
+
+            const std::int64_t n = kUnits;
+            ASSERT_EQ(g_utility.stat_included, n);
+            std::vector<std::vector<int>> mean(l.groups.size(), std::vector<int>(kManyPoints));
+            for (std::size_t c = 0; c < l.groups.size(); ++c) {
+                const int g = l.groups[c];
+                for (int j = 0; j < kManyPoints; ++j) {
+                    std::int64_t sum = 0;
+                    int lo = 4095, hi = 0;
+                    for (const Unit& u : units) {
+                        sum += u.values[c][j];
+                        lo = std::min(lo, u.values[c][j]);
+                        hi = std::max(hi, u.values[c][j]);
+                    }
+                    mean[c][j] = static_cast<int>(sum / n);
+                    double s = 0;
+                    for (const Unit& u : units) {
+                        const double d = u.values[c][j] - mean[c][j];
+                        s += d * d;
+                    }
+                    const double sigma = s > 0 ? std::sqrt(s / static_cast<double>(n - 1)) : 0;
+                    auto clamp = [](double v) {
+                        return static_cast<int>(
+                            std::clamp<long long>(static_cast<long long>(v), 0, 4095));
+                    };
+                    SCOPED_TRACE(testing::Message() << "group " << g << " point " << j);
+                    const int at = g * MAX_POINTS + j;
+                    EXPECT_EQ(g_utility.stat_curves[STAT_MIN + at], lo);
+                    EXPECT_EQ(g_utility.stat_curves[STAT_MAX + at], hi);
+                    EXPECT_EQ(g_utility.stat_curves[STAT_MEAN + at], mean[c][j]);
+                    EXPECT_EQ(g_utility.stat_sigma[g][j], sigma);
+                    EXPECT_EQ(g_utility.stat_curves[STAT_PLUS + at], clamp(mean[c][j] + 3 * sigma));
+                    EXPECT_EQ(g_utility.stat_curves[STAT_MINUS + at],
+                              clamp(mean[c][j] - 3 * sigma));
+                }
+            }
+
+            // The find list: each unit's entry with its four channel
+            // deviations from the reference; the first of the smallest
+            // scores is the best.
+            std::string expected;
+            int best = -1;
+            double best_score = 0;
+            for (std::size_t r = 0; r < units.size(); ++r) {
+                std::string e(64, '\0');
+                e[2] = e[4] = static_cast<char>(r + 1);
+                e.replace(6, 10, units[r].stamp.substr(0, 10));
+                double dev[4] = {0, 0, 0, 0};
+                for (std::size_t c = 0; c < l.groups.size(); ++c) {
+                    const int g = l.groups[c];
+                    if (g > GROUP_D) continue;
+                    for (int j = 0; j < kManyPoints; ++j) {
+                        const double d = (job.own_reference ? own[j] : mean[c][j]) -
+                                         static_cast<double>(units[r].values[c][j]);
+                        dev[g] += d * d;
+                    }
+                }
+                e.replace(16, 32, reinterpret_cast<const char*>(dev), 32);
+                // Untagged records carry no serial.
+                if (l.kind != 0) e.replace(48, 16, units[r].serial);
+                expected += e;
+                double score = 0;
+                for (int c = 0; c < 4; ++c)
+                    if (job.options[3 * c + 1] == 'N') score += dev[c];
+                if (best < 0 || score < best_score) {
+                    best = static_cast<int>(r);
+                    best_score = score;
+                }
+            }
+            EXPECT_EQ(list, expected);
+            EXPECT_EQ(g_utility.stat_best_seq, best + 1);
+            EXPECT_EQ(g_utility.stat_best_total, best + 1);
+            EXPECT_EQ(std::string(g_utility.stat_prev_text), units[best].stamp.substr(0, 10));
+            EXPECT_EQ(std::string(g_utility.stat_best_serial), l.kind ? units[best].serial : "");
+            // The best unit's curves are current; every other value is as the
+            // selection left it.
+            std::vector<std::int16_t> current = shown;
+            for (std::size_t c = 0; c < l.groups.size(); ++c)
+                for (int j = 0; j < kManyPoints; ++j)
+                    current[l.groups[c] * INPUT_BLOCK + j] =
+                        static_cast<std::int16_t>(units[best].values[c][j]);
+            EXPECT_TRUE(
+                std::equal(current.begin(), current.end(), g_typedb.loaded.curves.input_data));
+            // The damaged stretch was passed over, once.
+            EXPECT_EQ(g_utility.stat_damaged_count, 1);
+        }
 }
 
 }  // namespace

@@ -8,9 +8,15 @@
 #include <functional>
 #include <thread>
 
+#include <QWidget>
+
+#include "app/app_state.h"
 #include "platform/sys/testing/eventually.h"
+#include "platform/ui/dialog_look.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/testing/actions.h"
 #include "platform/ui/testing/driver.h"
+#include "platform/ui/testing/focus_walk.h"
 #include "resources/log_manager_ids.h"
 #include "resources/utility_ids.h"
 #include "resources/utility_windows_ids.h"
@@ -322,6 +328,104 @@ TEST_F(UtilitySelect, ConvertWritesTheChosenTypesRecordsAsText) {
     EXPECT_NE(text.find("TYPE1"), std::string::npos);
     EXPECT_EQ(text.find("TYPE2"), std::string::npos);
     EXPECT_NE(text.find(';'), std::string::npos);
+    EXPECT_EQ(read(kStat), source);
+}
+
+// A type chosen in List Data File by the keys is taken as one chosen by a
+// click: Tab to the list and Space chooses the entry the focus is on, which
+// turns Ok on, and Enter takes it; a click on it does the same.
+TEST_F(UtilitySelect, ATypeChosenByTheKeysIsTakenAsOneChosenByAClick) {
+    g_utility.stat_type_list = {"SPEAKER-DEMO", "WOOFER      "};
+    const struct {
+        const char* how;
+        bool all_button;
+        bool keys;
+    } cases[] = {{"keys, Ok", false, true},
+                 {"click, Ok", false, false},
+                 {"keys, Use Selected", true, true},
+                 {"click, Use Selected", true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        W3UtilList list(c.all_button, 2);
+        const int id = c.all_button ? ids::util_list1::kList : ids::util_list::kList;
+        drv.next([&](t::Modal&) {
+            t::make_active(list.widget());
+            for (int i = 0; i < 4 && list.focus_item() != id; ++i) t::key(list, ui::VK_TAB);
+            ASSERT_EQ(list.focus_item(), id);
+            if (c.keys)
+                t::key(list, ui::VK_SPACE);
+            else
+                t::click_item(list, id, 0);
+            if (!c.all_button) {
+                EXPECT_TRUE(list.is_item_enabled(ids::util_list::kOk));
+            }
+            t::key(list, ui::VK_RETURN);
+        });
+        list.run_modal();
+        EXPECT_EQ(list.answer(), 1);
+        EXPECT_EQ(list.selected_name(), "SPEAKER-DEMO");
+    }
+}
+
+// The extraction target's path is one word: the overwrite question shows
+// it whole on one line, its dialog wider, its buttons within it.
+TEST_F(UtilitySelect, TheOverwriteQuestionShowsALongPathWhole) {
+    const std::string path = "C:\\V7\\DATA\\EXTRACTS\\WOOFER-PRODUCTION-LINE-2-MARCH.DAT";
+    W3UtilOverWrite ask(path);
+    drv.next([&](t::Modal&) {
+        QWidget* text = ask.control(ids::overwrite::kFile);
+        EXPECT_EQ(ask.item_text(ids::overwrite::kFile), path);
+        EXPECT_EQ(
+            ui::static_text_lines(text->font(), QString::fromStdString(path), text->width()).size(),
+            1);
+        for (int id :
+             {ids::overwrite::kOverwrite, ids::overwrite::kAppend, ids::overwrite::kCancel})
+            EXPECT_TRUE(ask.widget()->rect().contains(ask.control(id)->geometry())) << id;
+        t::click(ask, ids::overwrite::kAppend);
+    });
+    ask.run_modal();
+    EXPECT_EQ(ask.answer(), 1);
+}
+
+// The dialogs of the delete and the convert paths as the statistics utility
+// fills them, at 8, 10 and 12 pt: Tab stops only where a control can act,
+// and the focus shows plainly wherever it stops.
+TEST_F(UtilitySelect, TheDialogsOfAJobShowWhereTheFocusIsAtEachFontSize) {
+    auto walked = [this](const std::string& caption, std::function<void(ui::Dialog&)> then) {
+        step(caption, [caption, then](ui::Dialog& d) {
+            EXPECT_TRUE(t::wait_shown(d.widget())) << caption;
+            for (const std::string& f : t::focus_walk_faults(d))
+                ADD_FAILURE() << caption << ": " << f;
+            then(d);
+        });
+    };
+    auto press = [](int id) { return [id](ui::Dialog& d) { t::click(d, id); }; };
+    auto type1 = [](int list, int button) {
+        return [list, button](ui::Dialog& d) {
+            t::click_item(d, list, d.find_string(list, -1, "TYPE1"));
+            t::click(d, button);
+        };
+    };
+    for (int v = 0; v < 3; ++v) {
+        SCOPED_TRACE("variant " + std::to_string(v));
+        g_app.dialog_variant = v;
+        choose_file("Open Statistical Data File", kStat);
+        walked("List Data File", type1(ids::util_list::kList, ids::util_list::kOk));
+        walked("Statistical Data - Select Menu", press(ids::how_to_process::kDelete));
+        walked("Delete Data - Number Field Select", press(ids::ask_number::kOk));
+        walked("Delete Data - Date Field", press(ids::list_date::kOk));
+        walked("Statistical Data - Delete Type", press(ids::del_stat::kCancel));
+        run_stat_data_utility(nullptr, kProcessStatistics);
+
+        choose_file("Open Statistical Data File", kStat);
+        walked("List Data File", type1(ids::util_list1::kList, ids::util_list1::kUseSelected));
+        walked("Statistical Data - Date Field Select", press(ids::list_date::kOk));
+        walked("Convert Data - Text line Format", press(ids::line_row::kLine));
+        walked("Convert Data - Text string Format", press(ids::line_delim::kAccept));
+        drv.next([](t::Modal& m) { m.cancel(); });
+        run_stat_data_utility(nullptr, kConvertStatistics);
+        EXPECT_EQ(drv.pending(), 0u);
+    }
     EXPECT_EQ(read(kStat), source);
 }
 

@@ -96,4 +96,26 @@ TEST(TextLines, ReadInPlaceEachLineKnowsItsPlace) {
     EXPECT_EQ(sys::line_end_before("ab\r\ncd", 0), 0u);
 }
 
+// A line end is found wherever it falls in a long line (the search goes a
+// block of bytes at a time), and a byte of the line that merely looks like
+// one in its high or low bits is none.
+TEST(TextLines, LineEndAtEveryPlaceOfALongLine) {
+    const std::string ends[] = {"\r\n", "\n", "\r"};
+    for (const std::string& end : ends)
+        for (std::size_t at = 0; at < 40; ++at) {
+            SCOPED_TRACE(testing::Message() << "end " << end.size() << " at " << at);
+            // Bytes one bit away from CR and LF (0x0C, 0x0B, 0x8D, 0x8A) fill the lines.
+            std::string first, second;
+            for (std::size_t i = 0; i < at; ++i) first += "\x0C\x0B\x8D\x8A"[i % 4];
+            for (std::size_t i = 0; i < 37; ++i) second += "\x8A\x0B"[i % 2];
+            const std::string text = first + end + second + end + "x";
+            const std::vector<std::string_view> got = sys::text_lines(text);
+            EXPECT_EQ(std::vector<std::string>(got.begin(), got.end()),
+                      (std::vector<std::string>{first, second, "x"}));
+            EXPECT_EQ(sys::count_line_ends(text), 2);
+        }
+    EXPECT_EQ(sys::count_line_ends("a\r\r\nb\n\n\r"), 5);
+    EXPECT_EQ(sys::count_line_ends("\nabc"), 1);
+}
+
 }  // namespace

@@ -236,16 +236,37 @@ void select(Dialog& d, int id, int index) {
         ADD_FAILURE() << "control " << id << " is no list";
 }
 
+namespace {
+
+// The mouse on line `index` of list box `id`, scrolled into its view as a
+// user scrolls to it.
+void mouse_on_item(Dialog& d, int id, int index, bool twice) {
+    QWidget* w = control_or_fail(d, id);
+    if (!usable(d, w)) return;
+    auto* l = qobject_cast<QListWidget*>(w);
+    if (!l || !l->item(index)) {
+        ADD_FAILURE() << "control " << id << " has no line " << index;
+        return;
+    }
+    make_active(w);
+    l->scrollToItem(l->item(index));
+    const QPoint at = l->visualItemRect(l->item(index)).center();
+    QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, at);
+    if (twice) {
+        // The window system makes the second press of a double click one event.
+        QTest::mouseDClick(l->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(l->viewport(), Qt::LeftButton, {}, at);
+    }
+}
+
+}  // namespace
+
 void double_click_item(Dialog& d, int id, int index) {
-    select(d, id, index);
-    if (auto* l = qobject_cast<QListWidget*>(d.control(id)); l && l->item(index))
-        emit l->itemDoubleClicked(l->item(index));
+    mouse_on_item(d, id, index, true);
 }
 
 void click_item(Dialog& d, int id, int index) {
-    select(d, id, index);
-    if (auto* l = qobject_cast<QListWidget*>(d.control(id)); l && l->item(index))
-        emit l->itemClicked(l->item(index));
+    mouse_on_item(d, id, index, false);
 }
 
 void spin(Dialog& d, int id, int delta) {

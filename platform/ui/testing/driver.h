@@ -106,9 +106,9 @@ void type(Dialog& d, int id, std::string_view text, bool replace = true);
 void paste(Dialog& d, int id, std::string_view text, bool replace = true);
 // Picks a list or combo entry as the user does (SelChange).
 void select(Dialog& d, int id, int index);
-void double_click_item(Dialog& d, int id, int index);
-// A click on a list box line: selects it and reports the click.
+// The mouse on a list box line: a click, a double click.
 void click_item(Dialog& d, int id, int index);
+void double_click_item(Dialog& d, int id, int index);
 // One click on a spin control's arrow: +1 up, -1 down.
 void spin(Dialog& d, int id, int delta);
 

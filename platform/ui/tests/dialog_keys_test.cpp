@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
+#include <QComboBox>
+#include <QListWidget>
 #include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
 
 #include "platform/ui/dialog.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/testing/actions.h"
 #include "platform/ui/testing/driver.h"
 
 namespace {
@@ -35,6 +41,17 @@ DIALOG 9021 9022 9023 200 130 "Keys"
   DEFPUSHBUTTON 1 "OK" 40 108 40 14 GROUP
   PUSHBUTTON 2 "Cancel" 90 108 40 14
   PUSHBUTTON 50 "Apply" 140 108 40 14
+END
+DIALOG 9024 9025 9026 200 150 "Lists"
+  LISTBOX 40 "" 10 10 80 40 NOTIFY
+  PUSHBUTTON 41 "After list" 110 10 70 14 DISABLED
+  COMBOBOX 42 "" 10 56 80 60
+  PUSHBUTTON 43 "After drop list" 110 56 70 14 DISABLED
+  COMBOBOX 44 "" 10 76 80 60 DROPDOWN
+  PUSHBUTTON 45 "After drop-down" 110 76 70 14 DISABLED
+  TREEVIEW 46 "" 10 96 80 30
+  PUSHBUTTON 47 "After tree" 110 96 70 14 DISABLED
+  PUSHBUTTON 2 "Cancel" 110 130 70 14
 END
 )",
                              "dialog_keys_test");
@@ -119,6 +136,134 @@ TEST(DialogKeys, KeysMoveTheFocusCheckRadiosAndPressButtonsAsADialogUserExpects)
         });
         EXPECT_EQ(d.run_modal(), c.result);
     }
+}
+
+// A list of each kind whose choice enables the button after it, as a
+// dialog's list enables its Ok.
+class ListsDialog : public Dialog {
+  public:
+    ListsDialog() : Dialog(9024) {
+        for (int id : {40, 42, 44})
+            on(id, Notify::SelChange, [this, id] { enable_item(id + 1, cur_sel(id) >= 0); });
+        on(46, Notify::SelChange, [this] { enable_item(47, tree_selection(46) != 0); });
+    }
+    bool on_init() override {
+        for (int id : {40, 42, 44})
+            for (const char* s : {"SPEAKER-DEMO", "WOOFER", "TWEETER"}) add_string(id, s);
+        for (const char* s : {"Global Changes", "Setup Changes"}) tree_insert(46, 0, s);
+        return true;
+    }
+    // The buttons the choices enabled.
+    std::vector<int> enabled() const {
+        std::vector<int> out;
+        for (int id : {41, 43, 45, 47})
+            if (is_item_enabled(id)) out.push_back(id);
+        return out;
+    }
+};
+
+// Clicks entry `row` of list `id` as a mouse user does: a drop list is
+// opened first, and its entry chosen in the list that drops down.
+void click_entry(Dialog& d, int id, int row) {
+    QWidget* w = d.control(id);
+    t::make_active(w);
+    if (auto* l = qobject_cast<QListWidget*>(w)) {
+        QTest::mouseClick(l->viewport(), Qt::LeftButton, {},
+                          l->visualItemRect(l->item(row)).center());
+    } else if (auto* tree = qobject_cast<QTreeWidget*>(w)) {
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                          tree->visualItemRect(tree->topLevelItem(row)).center());
+    } else if (auto* cb = qobject_cast<QComboBox*>(w)) {
+        cb->showPopup();
+        QAbstractItemView* view = cb->view();
+        const QPoint at = view->visualRect(view->model()->index(row, 0)).center();
+        QTest::mouseMove(view->viewport(), at);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    }
+}
+
+// What a key chooses acts as a click does: in a list box, a drop list, a
+// drop-down and a tree, the entry chosen by the keys a keyboard user
+// presses (Tab to the list, then Space or an arrow) enables the button
+// after it, as a click on the same entry does, and nothing else.
+TEST(DialogKeys, AChoiceByKeysEnablesWhatTheSameChoiceByAClickEnables) {
+    add_key_dialog();
+    const struct {
+        const char* what;
+        int list, row;
+        std::vector<Key> keys;
+    } cases[] = {
+        {"list box: Space on the row the focus came to", 40, 0, {{VK_SPACE}}},
+        {"list box: Down past that row", 40, 1, {{VK_DOWN}}},
+        {"drop list: Down", 42, 0, {{VK_DOWN}}},
+        {"drop-down: Down", 44, 1, {{VK_DOWN}}},
+        {"tree: Down", 46, 1, {{VK_DOWN}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<int> by_keys, by_click;
+        std::string chosen_by_keys, chosen_by_click;
+        auto chosen = [&](Dialog& d) {
+            return c.list == 46 ? d.tree_item_text(46, d.tree_selection(46))
+                                : d.item_string(c.list, d.cur_sel(c.list));
+        };
+        {
+            ListsDialog d;
+            t::Driver drv;
+            drv.next([&](t::Modal&) {
+                t::make_active(d.widget());
+                for (int i = 0; i < 8 && d.focus_item() != c.list; ++i) t::key(d, VK_TAB);
+                ASSERT_EQ(d.focus_item(), c.list);
+                for (const Key& k : c.keys) t::key(d, k.vk, k.mods);
+                by_keys = d.enabled();
+                chosen_by_keys = chosen(d);
+                d.end_dialog(IDCANCEL);
+            });
+            d.run_modal();
+        }
+        {
+            ListsDialog d;
+            t::Driver drv;
+            drv.next([&](t::Modal&) {
+                click_entry(d, c.list, c.row);
+                by_click = d.enabled();
+                chosen_by_click = chosen(d);
+                d.end_dialog(IDCANCEL);
+            });
+            d.run_modal();
+        }
+        EXPECT_EQ(by_keys, std::vector<int>{c.list + 1});
+        EXPECT_EQ(by_keys, by_click);
+        EXPECT_FALSE(chosen_by_keys.empty());
+        EXPECT_EQ(chosen_by_keys, chosen_by_click);
+    }
+}
+
+// A list, a drop list and a tree with nothing to choose are no Tab stops,
+// where the focus would show nothing and choose nothing; a drop-down takes
+// typing and stays one. A list that gets an entry is a stop again.
+TEST(DialogKeys, AListWithNothingToChooseIsNoTabStop) {
+    add_key_dialog();
+    Dialog d(9024);
+    t::Driver drv;
+    drv.next([&](t::Modal&) {
+        t::make_active(d.widget());
+        auto stops = [&] {
+            std::set<int> reached;
+            for (int i = 0; i < 8; ++i) {
+                t::key(d, VK_TAB);
+                reached.insert(d.focus_item());
+            }
+            return reached;
+        };
+        EXPECT_EQ(stops(), (std::set<int>{44, 2}));
+        d.add_string(40, "   ");
+        EXPECT_EQ(stops(), (std::set<int>{44, 2})) << "a blank entry says nothing";
+        d.add_string(40, "WOOFER");
+        EXPECT_EQ(stops(), (std::set<int>{40, 44, 2}));
+        d.end_dialog(IDCANCEL);
+    });
+    d.run_modal();
 }
 
 TEST(DialogKeys, DialogOpensWithTheFocusOnItsFirstTabStop) {

@@ -18,10 +18,13 @@
 
 #include "platform/sys/testing/eventually.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/dialog_look.h"
+#include "platform/ui/focus_mark.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/testing/actions.h"
 #include "platform/ui/testing/driver.h"
+#include "platform/ui/testing/focus_walk.h"
 #include "platform/ui/testing/screens.h"
 
 namespace {
@@ -56,6 +59,12 @@ DIALOG 9001 9002 9003 200 150 "Test Dialog"
   GROUPBOX -1 "Frame" 5 50 50 40
   PUSHBUTTON 51 "Hidden" 150 50 40 14 HIDDEN DISABLED
 END
+DIALOG 9041 9042 9043 120 60 "Words"
+  GROUPBOX -1 "Date" 5 5 60 40
+  LTEXT 10 "MMDDYYhhmm" 10 16 20 20
+  PUSHBUTTON 11 "Right" 70 16 40 14
+  PUSHBUTTON 12 "Below" 10 46 40 12
+END
 DIALOG 9011 9012 9013 100 50 "Enter Test"
   PUSHBUTTON 1 "OK" 10 30 40 14
   PUSHBUTTON 1160 "Default" 60 30 30 14 DEFAULT HIDDEN DISABLED
@@ -88,6 +97,29 @@ TEST_F(DialogTest, VariantsShareControlsAndGrowWithTheFont) {
         EXPECT_EQ(font.pointSize(), points);
         EXPECT_EQ(font.family().toStdString(), "Liberation Sans");
         points += 2;
+    }
+}
+
+// A word is never broken inside: a text narrower than its word widens to
+// it as a box grows, at every font size; what stands right of it moves over
+// by as much, a group round it and the dialog widen with it, and what lies
+// below stays.
+TEST_F(DialogTest, ATextNarrowerThanAWordWidensAsABoxGrows) {
+    const DialogTemplate& templ = *resources().dialog(9041);
+    for (int v = 0; v < 3; ++v) {
+        SCOPED_TRACE("variant " + std::to_string(v));
+        const DialogUnits u = dialog_units(templ.font, templ.points[v]);
+        Dialog d(templ.ids[v]);
+        QWidget* text = d.control(10);
+        const int word = widest_word(text->font(), "MMDDYYhhmm");
+        const int dw = word - u.x(20);
+        ASSERT_GT(dw, 0);
+        EXPECT_EQ(text->width(), word);
+        EXPECT_EQ(static_text_lines(text->font(), "MMDDYYhhmm", text->width()).size(), 1);
+        EXPECT_EQ(d.control(11)->x(), u.x(70) + dw);
+        EXPECT_EQ(d.control(12)->x(), u.x(10));
+        EXPECT_EQ(d.control_at(0)->width(), u.x(60) + dw);
+        EXPECT_EQ(d.widget()->width(), u.x(120) + dw);
     }
 }
 
@@ -349,6 +381,7 @@ TEST_F(DialogTest, ADialogLargerThanTheScreenScrollsToTheFocusedControl) {
         t::Driver drv;
         drv.next([&](t::Modal& m) {
             QWidget* w = m.widget();
+            for (int id : {40, 41}) d.add_string(id, "Entry");
             t::focus(d, IDOK);
             QWidget* focused = QApplication::focusWidget();
             ASSERT_EQ(focused, d.control(IDOK));
@@ -463,8 +496,9 @@ TEST(MessageBox, KeysAnswerIt) {
 }
 
 // A text taller than the screen scrolls in a pane of the box, which keeps
-// its buttons in view and its frame on the screen; it opens at the first
-// line, and Tab reaches the pane, whose keys show the last one.
+// its buttons in view and its frame on the screen, its lines clear of its
+// edges; it opens at the first line, and Tab reaches the pane, which shows
+// the focus mark and whose keys show the last line.
 TEST(MessageBox, ATextTallerThanTheScreenScrollsInTheBox) {
     QString text = "The first line";
     for (int i = 1; i < 150; ++i) text += "\nline " + QString::number(i);
@@ -487,9 +521,17 @@ TEST(MessageBox, ATextTallerThanTheScreenScrollsInTheBox) {
         ASSERT_NE(pane, nullptr);
         QScrollBar* bar = pane->verticalScrollBar();
         EXPECT_EQ(bar->value(), 0);
+        // Its longest line keeps clear of the pane's edge, where the focus
+        // mark goes, and of the bar.
+        const QRect lines(label->mapTo(pane, QPoint()), label->size());
+        EXPECT_GE(lines.left(), kFocusMarkWidth + 2);
+        EXPECT_LE(lines.right() + 1 + 2, bar->mapTo(pane, QPoint()).x());
+        auto shown_of = [](QWidget* w) { return w->parentWidget()->grab(w->geometry()).toImage(); };
+        const QImage without = shown_of(pane);
         for (int i = 0; i < 3 && QApplication::focusWidget() != pane; ++i)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         ASSERT_EQ(QApplication::focusWidget(), pane);
+        EXPECT_EQ(t::focus_mark_fault(without, shown_of(pane)), "");
         QTest::keyClick(pane, Qt::Key_End, Qt::ControlModifier);
         EXPECT_EQ(bar->value(), bar->maximum());
         EXPECT_GT(bar->maximum(), 0);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
 #include <QGuiApplication>
@@ -34,6 +35,7 @@
 #include "platform/ui/frame.h"
 #include "platform/ui/testing/actions.h"
 #include "platform/ui/testing/driver.h"
+#include "platform/ui/testing/focus_walk.h"
 
 namespace {
 
@@ -398,6 +400,36 @@ TEST_F(FileDialogTest, ABoxShowsALongNameWhole) {
             EXPECT_TRUE(screen.contains(box.widget()->geometry()));
             box.click(IDOK);
         });
+    EXPECT_EQ(d.run_modal(), IDCANCEL);
+}
+
+// Tab goes round the dialog, and each control it stops at shows the focus
+// plainly: its look with the focus differs from its look without it.
+TEST_F(FileDialogTest, TabShowsTheFocusPlainlyOnEachControl) {
+    FileDialog d(FileDialog::Open, "Pick", "C:\\V7\\*.*", "All(*.*)|*.*||");
+    t::Driver drv;
+    drv.next([&](t::Modal& m) {
+        ASSERT_TRUE(t::wait_shown(m.widget()));
+        t::make_active(m.widget());
+        auto shown_of = [](QWidget* w) { return w->parentWidget()->grab(w->geometry()).toImage(); };
+        std::vector<QWidget*> stops;
+        for (int i = 0; i < 12; ++i) {
+            QWidget* f = QApplication::focusWidget();
+            if (std::find(stops.begin(), stops.end(), f) != stops.end()) break;
+            stops.push_back(f);
+            QTest::keyClick(f, Qt::Key_Tab);
+        }
+        EXPECT_GE(stops.size(), 4u);
+        for (QWidget* w : stops) {
+            SCOPED_TRACE(w->objectName().toStdString());
+            QWidget* other = w == stops.front() ? stops.back() : stops.front();
+            other->setFocus(Qt::TabFocusReason);
+            const QImage without = shown_of(w);
+            w->setFocus(Qt::TabFocusReason);
+            EXPECT_EQ(t::focus_mark_fault(without, shown_of(w)), "");
+        }
+        m.cancel();
+    });
     EXPECT_EQ(d.run_modal(), IDCANCEL);
 }
 

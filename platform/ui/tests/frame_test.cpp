@@ -65,6 +65,9 @@ END
 DIALOG 9113 9114 9115 100 600 "Tall"
   DEFPUSHBUTTON 1 "OK" 25 30 50 14
 END
+DIALOG 9119 9120 9121 100 600 "Tall and shown" VISIBLE
+  DEFPUSHBUTTON 1 "OK" 25 30 50 14
+END
 DIALOG 9116 9117 9118 1500 1000 "Large"
   LTEXT -1 "First" 10 10 40 8
   EDITTEXT 10 "" 60 8 60 12
@@ -223,12 +226,18 @@ TEST_F(FrameTest, ADialogTallerThanTheScreenScrollsWithinIt) {
         });
         EXPECT_EQ(d.run_modal(), IDOK);
     }
-    {
-        SCOPED_TRACE("modeless");
-        Dialog d(9113, frame.get());
-        ASSERT_TRUE(d.create_modeless());
+    // Shown later, or at once by its creation as its template asks.
+    for (int id : {9113, 9119}) {
+        SCOPED_TRACE("modeless " + std::to_string(id));
+        Dialog d(id, frame.get());
         FirstShow first;
         d.widget()->installEventFilter(&first);
+        ASSERT_TRUE(d.create_modeless());
+        if (id == 9119) {
+            EXPECT_FALSE(first.size.isEmpty()) << "not shown by its creation";
+        } else {
+            EXPECT_TRUE(first.size.isEmpty()) << "shown by its creation";
+        }
         d.show();
         within(d);
         EXPECT_LE(first.size.height(), screen.height()) << "as it first showed";
