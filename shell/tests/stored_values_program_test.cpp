@@ -13,6 +13,7 @@
 
 #include "platform/dbase/dbase.h"
 #include "program_run.h"
+#include "run_units.h"
 
 namespace {
 
@@ -186,6 +187,35 @@ TEST(StoredValuesProgram, ASweepTheCaptureCannotHoldIsRefusedAtRunAndOpensInSetu
     EXPECT_EQ(st.get("drives/c/V7/REF/V7SETUP.DBF"), stored);
     EXPECT_FALSE(st.exists("drives/c/V7/DATA/V7M_STAT.DAT") &&
                  !st.get("drives/c/V7/DATA/V7M_STAT.DAT").empty());
+}
+
+// Units judged by the shipped type with a Sen-1 and an Ave-1 test of 1 kHz
+// down to -200 dB, limits below every level channel A shows: each unit
+// passes both.
+TEST(StoredValuesProgram, UnitsJudgedWithSensitivityLimitsBelowEveryLevelPassThem) {
+    constexpr int kUnits = 4;
+    ProgramRun prog;
+    {
+        dbase::Context c;
+        dbase::Table* s_ave = seek(c, "V7S_AVE", kType);
+        ASSERT_TRUE(s_ave);
+        for (auto [field, value] :
+             {std::pair{"SEN_1", 1L}, std::pair{"SEN_OK_1", 1L}, std::pair{"FREQ_1", 100000L},
+              std::pair{"UPPER_1", 2000L}, std::pair{"LOWER_1", -20000L}, std::pair{"AVE_1A", 1L},
+              std::pair{"AVE_OK_1", 1L}, std::pair{"UP_AVE_1", 2000L},
+              std::pair{"LOW_AVE_1", -20000L}})
+            ASSERT_EQ(s_ave->field(field)->assign_long(value), dbase::Code::ok) << field;
+        ASSERT_EQ(c.close_all(), dbase::Code::ok);
+    }
+    const std::vector<std::string> verdicts = run_units::judged(
+        prog, steps::start(60) + run_units::units_in_run(prog, kUnits, "key Enter\n", true),
+        kUnits);
+    ASSERT_EQ(verdicts.size(), static_cast<std::size_t>(kUnits));
+    // Ave1 and Sen1 of the data record.
+    for (const std::string& v : verdicts) {
+        EXPECT_EQ(v[14], '0') << v;
+        EXPECT_EQ(v[16], '0') << v;
+    }
 }
 
 }  // namespace
