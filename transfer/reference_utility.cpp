@@ -486,6 +486,16 @@ bool open_media_set(const std::string& base) {
                                            "Missing *.DPC file",
                                            "Missing *.DIS file",
                                            "Missing *.DIC file"};
+    // A type's phase-family setup travels with its limit curves, and its
+    // adaptive setup with its averages: of a pair the set lacks one of, no
+    // type gets the other, which would switch tests on without their curves.
+    struct Companions {
+        MediaKind a, b;
+        const char* what;
+    };
+    static const Companions kCompanions[] = {
+        {MEDIA_DPS, MEDIA_DPC, "the phase-family tests (PH_SETUP and PH_CURVE)"},
+        {MEDIA_DIS, MEDIA_DIC, "the adaptive limits (AI_SETUP and AI_CURVE)"}};
     MediaTables& m = g_transfer.media;
     bool opened[MEDIA_KINDS] = {};
     bool usable = true;
@@ -495,11 +505,21 @@ bool open_media_set(const std::string& base) {
     for (MediaKind kind : kKinds) {
         m.usable[kind] = false;
         opened[kind] = open_media_table(kind, base) == 0;
+    }
+    for (MediaKind kind : kKinds) {
         if (opened[kind]) continue;
-        if (kind == MEDIA_DBS || kind == MEDIA_DBC)
+        if (kind == MEDIA_DBS || kind == MEDIA_DBC) {
             usable = false;
-        else
-            show_error(kMissing[kind]);
+            continue;
+        }
+        std::string text = kMissing[kind];
+        for (const Companions& c : kCompanions) {
+            const MediaKind other = kind == c.a ? c.b : kind == c.b ? c.a : kind;
+            if (other != kind && opened[other])
+                text += fmt("\nThe set's %s file is left out with it: %s of no type are copied.",
+                            media_extension(other), c.what);
+        }
+        show_error(text);
     }
     auto close_all = [&] {
         for (MediaKind kind : kKinds)
@@ -534,6 +554,8 @@ bool open_media_set(const std::string& base) {
         }
         if (kind != MEDIA_DBS) close_media_table(kind);
     }
+    for (const Companions& c : kCompanions)
+        if (!m.usable[c.a] || !m.usable[c.b]) m.usable[c.a] = m.usable[c.b] = false;
     return true;
 }
 

@@ -18,6 +18,7 @@ void TypeDatabaseState::reset() {
     table_refused = false;
     table_refusal.clear();
     change_key_visits = 0;
+    mending = false;
 }
 
 void set_setup_start_values(TypeSetup& t) {

@@ -104,6 +104,10 @@ struct TypeDatabaseState {
     // before-image and its digests: tests count that a name costs as much
     // among many as among few.
     std::uint64_t change_key_visits = 0;
+    // A type opened to be mended (Setup's load): a stored number its field's
+    // domain refuses is read as the nearest value the domain holds, after one
+    // box that names them all; every other load refuses the type.
+    bool mending = false;
 
     // Values to their start; buffers and open tables stay with their owners.
     void reset();
