@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,8 +43,10 @@ struct StoredUnit {
     std::map<int, std::vector<int>> curves;  // by block id: 1..4 A..D, 5 C2, 6 phase, ...
     std::string verdicts;                    // the result record's 30 verdict characters
     std::vector<std::string> values;         // its 15 value texts
-    bool approved = false;                   // as the station showed it
-    int fit_shift = 0;                       // the shift the level readout shows
+    // As the station showed it; no file holds it, so only a run that saw
+    // the unit judged knows it.
+    std::optional<bool> approved;
+    int fit_shift = 0;  // the shift the level readout shows
 };
 
 // The 30 tests of a result record, in field order.
@@ -681,8 +684,8 @@ inline std::vector<std::string> check(const Type& type, const StoredUnit& u) {
                           e.result.substr(i, 12) + "\"");
             break;
         }
-    if (u.approved != e.approved)
-        out.push_back(std::string("the station ") + (u.approved ? "approved" : "rejected") +
+    if (u.approved && *u.approved != e.approved)
+        out.push_back(std::string("the station ") + (*u.approved ? "approved" : "rejected") +
                       " the unit, the rules " + (e.approved ? "approve" : "reject") + " it");
     return out;
 }

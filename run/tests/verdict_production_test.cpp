@@ -143,9 +143,10 @@ class VerdictProduction : public TablesTest {
     int expect_agreement(const std::vector<StoredUnit>& units, const char* what) {
         int approved = 0, reported = 0;
         for (std::size_t u = 0; u < units.size(); ++u) {
-            approved += units[u].approved;
+            approved += units[u].approved.value_or(false);
             // A rejected unit shows why in its record.
-            if (!units[u].approved && units[u].verdicts.find('1') == std::string::npos)
+            if (!units[u].approved.value_or(true) &&
+                units[u].verdicts.find('1') == std::string::npos)
                 ADD_FAILURE() << what << ", unit " << u + 1 << ": rejected with every test passed";
             for (const std::string& d : verdict_check::check(type(), units[u]))
                 if (reported++ < 12) ADD_FAILURE() << what << ", unit " << u + 1 << ": " << d;

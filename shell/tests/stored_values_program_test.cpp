@@ -14,6 +14,7 @@
 #include "platform/dbase/dbase.h"
 #include "program_run.h"
 #include "run_units.h"
+#include "stored_verdicts.h"
 
 namespace {
 
@@ -216,6 +217,7 @@ TEST(StoredValuesProgram, UnitsJudgedWithSensitivityLimitsBelowEveryLevelPassThe
         EXPECT_EQ(v[14], '0') << v;
         EXPECT_EQ(v[16], '0') << v;
     }
+    for (const std::string& d : verdicts_the_rules_deny(prog.station, kUnits)) ADD_FAILURE() << d;
 }
 
 }  // namespace
