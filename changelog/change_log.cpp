@@ -17,6 +17,7 @@
 #include "platform/sys/files.h"
 #include "settings/settings_state.h"
 #include "typedb/tables.h"
+#include "typedb/text_fields.h"
 #include "typedb/typedb_state.h"
 
 namespace changelog {
@@ -229,7 +230,8 @@ bool write_change_log(LoadedType& loaded, const char* type_name, int reason, con
         if (!make_type_backup(type_name, stamp.c_str(), log_tables_open)) {
             std::string first = held.take();
             if (!first.empty()) first += "\n";
-            show_error(format("Backup of type %s into the LOG tables failed.\n", type_name) +
+            show_error(format("Backup of type %s into the LOG tables failed.\n",
+                              shown_type_name(type_name).c_str()) +
                        first + "Nothing was changed.");
             return false;
         }

@@ -135,7 +135,7 @@ TEST_F(EntryTest, FailedBackupIsReportedAndNothingIsLogged) {
     // One box, naming the copy that failed first.
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown().back().text,
-              "Backup of type SPEAKER      into the LOG tables failed.\n"
+              "Backup of type SPEAKER into the LOG tables failed.\n"
               "C:\\HOME\\LOG\\V7CURVE.DBF\nFile not found\nNothing was changed.");
     EXPECT_EQ(log_text(), "");
     EXPECT_FALSE(work_file_left());
