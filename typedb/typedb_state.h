@@ -3,6 +3,7 @@
 // types, the Dbase Manager settings and the reference tables.
 
 #include <cstdint>
+#include <string>
 
 #include "platform/dbase/dbase.h"
 #include "typedb/type_setup.h"
@@ -95,11 +96,18 @@ struct TypeDatabaseState {
     // and another program holds it or it is read-only, said in its box: the
     // mode is then not entered, and that ends nothing.
     bool table_refused = false;
+    // What the box of the mode's entry says of the first such table or
+    // index: the file, the system's reason.
+    std::string table_refusal;
     TypeTables tables;
     // The keys of their names that changes of types looked at, to take their
     // before-image and its digests: tests count that a name costs as much
     // among many as among few.
     std::uint64_t change_key_visits = 0;
+    // A type opened to be mended (Setup's load): a stored number its field's
+    // domain refuses is read as the nearest value the domain holds, after one
+    // box that names them all; every other load refuses the type.
+    bool mending = false;
 
     // Values to their start; buffers and open tables stay with their owners.
     void reset();
