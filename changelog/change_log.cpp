@@ -17,6 +17,7 @@
 #include "platform/sys/files.h"
 #include "settings/settings_state.h"
 #include "typedb/tables.h"
+#include "typedb/text_fields.h"
 #include "typedb/typedb_state.h"
 
 namespace changelog {

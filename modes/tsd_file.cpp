@@ -13,6 +13,7 @@
 #include "platform/sys/folder_rule.h"
 #include "platform/sys/paths.h"
 #include "settings/settings_state.h"
+#include "typedb/text_fields.h"
 #include "typedb/typedb_state.h"
 
 namespace {
@@ -176,8 +177,8 @@ std::string load_ts_record(std::string_view path) {
 }
 
 std::string default_ts_file_name(const LoadedType& loaded) {
-    const std::string type(loaded.type_name[0],
-                           text_length(loaded.type_name[0], sizeof loaded.type_name[0]));
+    const std::string type = shown_type_name(
+        {loaded.type_name[0], text_length(loaded.type_name[0], sizeof loaded.type_name[0])});
     if (sys::is_drive_folder(g_settings.curve_file_path))
         return sys::join(g_settings.curve_file_path, type + ".tsd");
     return type + ".tsd";

@@ -24,6 +24,7 @@
 #include "platform/sys/text_lines.h"
 #include "settings/settings_state.h"
 #include "typedb/curve_buffers.h"
+#include "typedb/text_fields.h"
 #include "typedb/typedb_state.h"
 
 using namespace ids::curve_list;
@@ -212,9 +213,10 @@ std::string filtered_edit(std::string text, bool value, int& toggles) {
     return out;
 }
 
-// A type name as a file name part: it never leaves the chosen folder.
+// A type name as a file name part, without the blanks that fill the key: it
+// never leaves the chosen folder.
 std::string safe_name_part(const char* name) {
-    std::string s(name, strnlen(name, NAME_SIZE - 1));
+    std::string s = shown_type_name({name, strnlen(name, NAME_SIZE - 1)});
     for (char& ch : s)
         if (ch == '\\' || ch == '/' || ch == ':') ch = '_';
     return s;

@@ -218,7 +218,8 @@ bool write_setup_or_fatal(const LoadedType& loaded) {
 
 std::string type_question(const LoadedType& loaded, const char* format) {
     char text[200];
-    std::snprintf(text, sizeof text, format, name(loaded), loaded.setup.MEMO[0]);
+    std::snprintf(text, sizeof text, format, shown_type_name(name(loaded)).c_str(),
+                  loaded.setup.MEMO[0]);
     return text;
 }
 
@@ -235,9 +236,7 @@ void report_delete(std::int16_t result) {
 }
 
 std::string type_words(const LoadedType& loaded, const char* what) {
-    std::string type = name(loaded);
-    type.erase(type.find_last_not_of(' ') + 1);
-    return "Type " + type + " " + what;
+    return "Type " + shown_type_name(name(loaded)) + " " + what;
 }
 
 }  // namespace

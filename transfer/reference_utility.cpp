@@ -110,13 +110,28 @@ bool unsafe_path(const std::string& path) {
                        [](char ch) { return static_cast<unsigned char>(ch) < 32; });
 }
 
-std::string trimmed(const std::string& name) {
-    return name.substr(0, name.find_last_not_of(' ') + 1);
+// The folder and file names of a setup record as a copy carries them, each
+// that the copy back from a media set refuses: `DAT_PATH "\\srv\DATA\"
+// is a network folder, not one on a drive`.
+std::vector<std::string> path_refusals(const TableRecord& setup) {
+    std::vector<std::string> out;
+    const std::pair<const char*, std::string (*)(std::string_view)> paths[] = {
+        {"HELP_FILE", trim_help_file},
+        {"DAT_PATH", clean_stored_path},
+        {"STAT_PATH", clean_stored_path}};
+    for (const auto& [field, cleaned] : paths) {
+        const std::string path = cleaned(setup.text(field, false).value_or(""));
+        std::string why = unsafe_path(path) ? "leads outside the drive folders" : "";
+        // The type's folders follow the folder rule as well.
+        if (why.empty() && std::strcmp(field, "HELP_FILE") != 0) why = carried_folder_refusal(path);
+        if (!why.empty()) out.push_back(std::string(field) + " \"" + path + "\" " + why);
+    }
+    return out;
 }
 
 // "AB1: its reason", and how many more it has.
 std::string left_out_line(const std::string& name, const std::vector<std::string>& faults) {
-    std::string line = trimmed(name) + ": " + faults.front();
+    std::string line = shown_type_name(name) + ": " + faults.front();
     if (faults.size() > 1) line += " (and " + std::to_string(faults.size() - 1) + " more)";
     return line;
 }
@@ -174,19 +189,8 @@ MediaTypeCheck check_media_type(const std::string& source, const std::string& ba
         if (f.table != TABLE_SETUP) continue;
         (f.refused ? out.faults : out.repairs).push_back(file(f.table) + ": " + f.what);
     }
-    const std::string setup_file = file(MEDIA_DBS);
-    const std::pair<const char*, std::string (*)(std::string_view)> paths[] = {
-        {"HELP_FILE", trim_help_file},
-        {"DAT_PATH", clean_stored_path},
-        {"STAT_PATH", clean_stored_path}};
-    for (const auto& [field, cleaned] : paths) {
-        const std::string path = cleaned(setup.text(field, false).value_or(""));
-        std::string why = unsafe_path(path) ? "leads outside the drive folders" : "";
-        // The type's folders follow the folder rule as well.
-        if (why.empty() && std::strcmp(field, "HELP_FILE") != 0) why = carried_folder_refusal(path);
-        if (!why.empty())
-            out.faults.push_back(setup_file + ": " + field + " \"" + path + "\" " + why);
-    }
+    for (const std::string& why : path_refusals(setup))
+        out.faults.push_back(file(MEDIA_DBS) + ": " + why);
     for (const TypeFinding& f : check.findings) {
         if (f.table == TABLE_SETUP) continue;
         (f.refused ? out.faults : out.repairs).push_back(file(f.table) + ": " + f.what);
@@ -218,7 +222,8 @@ bool rename_type_as(LoadedType& loaded, const char* old_in, const char* new_in) 
         show_error("New Type already present");
         return false;
     }
-    if (ask_yes_no(fmt("\n\nDo you want Rename \"%s\" to \"%s\"", old_name, new_name),
+    if (ask_yes_no(fmt("\n\nDo you want Rename \"%s\" to \"%s\"", shown_type_name(old_name),
+                       shown_type_name(new_name)),
                    "Rename Type") != 0)
         return false;
     clear_ai_include_flags();
@@ -248,8 +253,8 @@ bool rename_type_as(LoadedType& loaded, const char* old_in, const char* new_in) 
     for (dbase::Table* t : {ai_setup, ai_curve})
         if (t) t->flush();
     if (change.finish()) return true;
-    change.show_not_made(
-        "", fmt("Type \"%s\" was not renamed to \"%s\"", trimmed(old_name), trimmed(new_name)));
+    change.show_not_made("", fmt("Type \"%s\" was not renamed to \"%s\"", shown_type_name(old_name),
+                                 shown_type_name(new_name)));
     return false;
 }
 
@@ -328,7 +333,7 @@ int delete_types_matching(LoadedType& loaded, const char* pattern_in) {
                 show_error(
                     fmt("Backup of the curves of %s into the LOG tables failed.\n"
                         "Nothing of %s was deleted.",
-                        name, name));
+                        shown_type_name(name), shown_type_name(name)));
         }
         if (!saved) kept.insert(name);
     }
@@ -405,6 +410,9 @@ std::map<std::string, std::vector<std::string>> refused_types(const char* patter
             check_stored_type({name, 0, 0, &record, [&](int t) { return tables[t]; }, {}, true});
         for (const TypeFinding& f : check.findings)
             if (f.refused) refused[name].push_back(tables[f.table]->name() + ": " + f.what);
+        // The names the copy back refuses, as it judges them.
+        for (const std::string& why : path_refusals(record))
+            refused[name].push_back(tables[TABLE_SETUP]->name() + ": " + why);
         if (refused.count(name) == 0) {
             std::vector<std::string> faults =
                 copy_refusals(*check.read, [&](MediaKind k) { return tables[k]->name(); });
@@ -646,14 +654,14 @@ int copy_types_from_media(LoadedType& loaded, const char* pattern, const std::st
         }
         if (failed) change.undo();
         if (failed || !change.finish()) {
-            change.show_not_made(failed ? failed : "", "Type " + trimmed(target) +
+            change.show_not_made(failed ? failed : "", "Type " + shown_type_name(target) +
                                                            " was not copied from " +
                                                            media_file_name(base, ".DBS"));
             return;
         }
         if (!check.repairs.empty())
             changelog::write_log_note(
-                g_app.home_path, "Type " + trimmed(target) +
+                g_app.home_path, "Type " + shown_type_name(target) +
                                      " copied from a media set: " + joined(check.repairs, "; "));
     });
     changelog::close_log_copies();

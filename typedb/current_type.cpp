@@ -18,6 +18,7 @@
 #include "typedb/s_ave_table.h"
 #include "typedb/setup_table.h"
 #include "typedb/tables.h"
+#include "typedb/text_fields.h"
 #include "typedb/typedb_state.h"
 
 namespace {
@@ -48,7 +49,8 @@ void load_current_type(ui::Window* parent, const TypeLoadSteps& steps) {
         return;
     }
     if (found == 7) {
-        const std::string question = std::string("\n\nDo you want to create the new type: ") + name;
+        const std::string question =
+            std::string("\n\nDo you want to create the new type: ") + shown_type_name(name);
         if (ask_yes_no(question, "CREATE NEW TYPE") != 0) return;
         set_setup_defaults();
     } else {

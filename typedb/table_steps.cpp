@@ -355,14 +355,6 @@ std::int16_t read_type_record(dbase::Table* table, const char* type_name, int s,
     return 0;
 }
 
-namespace {
-
-std::string shown_type_name(std::string_view type_name) {
-    return std::string(type_name.substr(0, type_name.find_last_not_of(' ') + 1));
-}
-
-}  // namespace
-
 std::string repair_line(const dbase::Table* table, std::string_view type_name,
                         const std::string& what) {
     return "Type " + shown_type_name(type_name) + " in " + (table ? table->name() : std::string()) +

@@ -529,7 +529,8 @@ bool earlier_change_reported(const std::string& refused) {
     const std::optional<UnfinishedChange> earlier = read_unfinished_change();
     if (!earlier) return false;
     const UnfinishedChange& c = *earlier;
-    const std::string what = !c.names.empty() ? "of type " + c.names[0] : "of types";
+    const std::string what =
+        !c.names.empty() ? "of type " + shown_type_name(c.names[0]) : "of types";
     show_error(format_text("An earlier change %s did not finish and is not brought to an end yet.\n"
                            "Start the program again to end it. ",
                            what) +
@@ -777,10 +778,11 @@ bool TypeChange::undo() {
         // What failed first goes into this box, not into one of its own.
         std::string first = take_failure();
         if (!first.empty()) first = "\n" + first;
-        show_error(format_text("Type %s could not be put back as it was before the change.\n"
-                               "It is put back at the next start of the program.",
-                               scope_.names.empty() ? std::string() : scope_.names[0]) +
-                   first + "\nThe program goes on.");
+        show_error(
+            format_text("Type %s could not be put back as it was before the change.\n"
+                        "It is put back at the next start of the program.",
+                        scope_.names.empty() ? std::string() : shown_type_name(scope_.names[0])) +
+            first + "\nThe program goes on.");
     }
     return ok;
 }

@@ -85,7 +85,7 @@ TEST_F(RecoveryTest, ARestoreThatFailsPartWayLeavesTheTypeAsItWas) {
     EXPECT_FALSE(sys::file_exists(kMark));
     ASSERT_FALSE(boxes.shown().empty());
     EXPECT_EQ(boxes.shown().back().text,
-              "Type SPEAKER      was not restored from backup 030526090703: it is as it was "
+              "Type SPEAKER was not restored from backup 030526090703: it is as it was "
               "before.\nThe program goes on.");
 }
 
@@ -375,7 +375,7 @@ TEST_F(RecoveryTest, AChangeWaitsUntilTheStartHasEndedTheOneBefore) {
         EXPECT_FALSE(second.begun());
         ASSERT_EQ(boxes.shown().size(), 1u);
         EXPECT_EQ(boxes.shown()[0].text,
-                  "An earlier change of type SPEAKER      did not finish and is not brought to an "
+                  "An earlier change of type SPEAKER did not finish and is not brought to an "
                   "end yet.\nStart the program again to end it. The save of type OTHER was not "
                   "made: nothing was changed.");
         EXPECT_FALSE(write_change_mark(ChangeKind::clean_up, {"20260305"}));

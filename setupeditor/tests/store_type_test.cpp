@@ -512,8 +512,7 @@ TEST_F(StoreTest, DeletingTheCompensationCurveLogsAndBacksItUp) {
     boxes.answer(BoxAnswer::Yes);
     delete_single_curve(g_typedb.loaded, kDeleteCompensation);
     EXPECT_EQ(boxes.shown().at(0).caption, "Delete only Compensation Curve");
-    EXPECT_EQ(boxes.shown().at(0).text,
-              "Do you really want to delete this record.\nType: SPEAKER     ");
+    EXPECT_EQ(boxes.shown().at(0).text, "Do you really want to delete this record.\nType: SPEAKER");
     EXPECT_FALSE(has_curve("dc"));
     EXPECT_EQ(g_typedb.loaded.has_comp_curve[0][0], 0);
     const std::string log = log_entries();
@@ -528,7 +527,7 @@ TEST_F(StoreTest, DeletedTypeLeavesEveryTableAndTheLogManagerBringsItBack) {
     boxes.answer(BoxAnswer::Yes);
     ASSERT_TRUE(confirm_delete_type(g_typedb.loaded));
     EXPECT_EQ(boxes.shown().at(0).text,
-              "Do you really want to delete this record.\nType: SPEAKER     \nMemo: " +
+              "Do you really want to delete this record.\nType: SPEAKER\nMemo: " +
                   std::string(g_typedb.loaded.setup.MEMO[0]));
     EXPECT_EQ(boxes.shown().at(0).caption, "Delete Type");
     delete_whole_type(g_typedb.loaded);
@@ -552,8 +551,7 @@ TEST_F(StoreTest, TypeNotStoredHasNothingToDelete) {
     EXPECT_FALSE(confirm_delete_type(g_typedb.loaded));
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_NE(boxes.shown()[0].kind, BoxKind::FatalError);
-    EXPECT_EQ(boxes.shown()[0].text,
-              "Type NEVERSAVED   is not stored.\nThere is nothing to delete.");
+    EXPECT_EQ(boxes.shown()[0].text, "Type NEVERSAVED is not stored.\nThere is nothing to delete.");
 }
 
 TEST_F(StoreTest, DemoCurvesAreStoredOnlyForKindsTheTypeMeasures) {

@@ -49,7 +49,9 @@ class GoldenExport : public Import {
         t.AI_ON[0] = 1;
         for (int k = 0; k < AI_KINDS; ++k) {
             t.ai_kind_available[0][k] = static_cast<std::int16_t>(k % 2);
-            t.ai_limits_on[0][k] = static_cast<std::int16_t>(k % 3 == 0);
+            // The limits follow the running average only of kinds that keep
+            // a reference average, as the adaptive monitor lets them.
+            t.ai_limits_on[0][k] = static_cast<std::int16_t>(k % 4 == 1);
             t.ai_count_x[0][k] = 10 + k;
             t.ai_count_r[0][k] = 20 * k;
         }

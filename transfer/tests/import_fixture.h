@@ -122,6 +122,7 @@ class Import : public TransferTest {
             if (g_typedb.loaded.has_master_test[0][0] == 1)
                 data_base_curve(padded.c_str(), 0, 18, 1);
         }
+        ASSERT_EQ(write_ai_run_flags(g_typedb.loaded, padded.c_str()), 0);
         ASSERT_EQ(write_ai_setup_record(g_typedb.loaded, padded.c_str()), 0);
         ASSERT_EQ(write_ai_curves(g_typedb.loaded, padded.c_str()), 0);
     }

@@ -416,7 +416,7 @@ TEST_F(ImportFile, AValueItsFieldOrTheProgramDoesNotTakeRefusesTheType) {
         EXPECT_TRUE(import_type_text_file(g_typedb.loaded, copy).empty()) << k.what;
         ASSERT_EQ(boxes.shown().size(), 1u) << k.what;
         EXPECT_EQ(boxes.shown()[0].text,
-                  "Type NEWTYPE      was not imported from " + file + ".\nLine " +
+                  "Type NEWTYPE was not imported from " + file + ".\nLine " +
                       std::to_string(line_of(in_tai ? k.tai : k.text, k.label)) + ", " + k.where +
                       ".")
             << k.what;
@@ -429,7 +429,7 @@ TEST_F(ImportFile, AValueItsFieldOrTheProgramDoesNotTakeRefusesTheType) {
     BoxScript boxes;
     EXPECT_TRUE(import_type_text_file(g_typedb.loaded, copy).empty());
     ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_EQ(boxes.shown()[0].text, "Type ..\\X         was not imported from " + copy +
+    EXPECT_EQ(boxes.shown()[0].text, "Type ..\\X was not imported from " + copy +
                                          ".\nLine 3: the type name is not valid.");
 }
 
@@ -672,7 +672,7 @@ TEST_F(ImportFile, ABlockThatLacksLinesIsStoredOnlyAfterAYes) {
         ASSERT_EQ(boxes.shown().size(), 1u);
         EXPECT_EQ(boxes.shown()[0].caption, "Import Type");
         const std::string& q = boxes.shown()[0].text;
-        EXPECT_EQ(q.rfind("Type NEWTYPE      lacks ", 0), 0u) << q;
+        EXPECT_EQ(q.rfind("Type NEWTYPE lacks ", 0), 0u) << q;
         EXPECT_NE(q.find(" lines of the type text:\n\"Channel B:\"\n\"Multiplex B:\"\n"),
                   std::string::npos)
             << q;
@@ -808,7 +808,7 @@ TEST_F(ImportFile, AStoredTypeThatCannotBeReadIsAskedForAndTakesTheDefaults) {
                 expected.push_back(
                     std::string("The type AB1 in C:\\V7\\REF\\V7SETUP.DBF cannot be read:\n") +
                     k.said + ".");
-            expected.push_back("Do you want to overwrite: AB1         ");
+            expected.push_back("Do you want to overwrite: AB1");
             EXPECT_EQ(texts, expected);
             EXPECT_EQ(records_of("AB1         "), damaged);
             EXPECT_FALSE(logged());
@@ -852,7 +852,7 @@ TEST_F(ImportFile, DecliningOneOverwriteSkipsThatTypeOnly) {
     EXPECT_EQ(import_type_text_file(g_typedb.loaded, copy),
               std::vector<std::string>{"THIRD       "});
     EXPECT_TRUE(boxes.done());
-    EXPECT_EQ(boxes.shown()[0].text, "Do you want to overwrite: FIRST       ");
+    EXPECT_EQ(boxes.shown()[0].text, "Do you want to overwrite: FIRST");
     EXPECT_EQ(boxes.shown()[0].caption, "Overwrite Type");
     ASSERT_EQ(read_setup_of_type("FIRST       ", 0, 0), 0);
     EXPECT_EQ(g_typedb.loaded.setup.SWEEP_TIME[0], 99);

@@ -16,6 +16,7 @@
 #include "transfer/type_values.h"
 #include "typedb/table_groups.h"
 #include "typedb/text_fields.h"
+#include "typedb/type_check.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ TEST_F(Rename, EveryKeyOfTheTypeMovesAndTheEntryComesFirst) {
     EXPECT_TRUE(boxes.done());
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].caption, "Rename Type");
-    EXPECT_EQ(boxes.shown()[0].text, "\n\nDo you want Rename \"ALPHA       \" to \"BETA        \"");
+    EXPECT_EQ(boxes.shown()[0].text, "\n\nDo you want Rename \"ALPHA\" to \"BETA\"");
 
     const auto tables = ref_tables();
     const auto after = all_records();
@@ -592,11 +593,12 @@ TEST_F(MediaCopy, ASetWithoutOneFileOfAPairCopiesNeither) {
 }
 
 // A set holds no type that its own load or the copy back would refuse (a
-// start above the stop), so that no copy back loses it: the copy to media
+// start above the stop, a folder the load keeps and the copy back refuses
+// by the folder rule), so that no copy back loses it: the copy to media
 // leaves such a type out with one box naming each and why, and the set's
 // types all come back; an average point off the code scale is carried.
 TEST_F(MediaCopy, ATypeTheCopyBackWouldRefuseIsNotCopiedToMedia) {
-    for (const char* name : {"ALPHA", "BETA", "DELTA", "EPSILON", "GAMMA"}) store(name, 1);
+    for (const char* name : {"ALPHA", "BETA", "DELTA", "EPSILON", "ETA", "GAMMA"}) store(name, 1);
     // The character places of point i (from 1) of DATA1 in a reference record.
     auto poke_ref = [](dbase::Table* t, const std::string& key, const char* field, int i,
                        const char* text) {
@@ -613,6 +615,8 @@ TEST_F(MediaCopy, ATypeTheCopyBackWouldRefuseIsNotCopiedToMedia) {
     poke_ref(g_adaptive.ai_curve_table, "r0" + std::string(kBeta), "DATA1", 1, "9999");
     poke_ref(g_typedb.tables.setup.table, "DELTA       ", "DELAY_TIME", 0, "5abc");
     poke_ref(g_typedb.tables.setup.table, "EPSILON     ", "START_FREQ", 0, "26000");
+    poke_ref(g_typedb.tables.setup.table, "ETA         ", "STAT_PATH", 0, "\\\\srv\\DATA\\");
+    ASSERT_EQ(check_reference_type("ETA         ", 0, 0).refusal(), nullptr);
     {
         BoxScript boxes;
         boxes.answer(BoxAnswer::Ok);
@@ -630,7 +634,10 @@ TEST_F(MediaCopy, ATypeTheCopyBackWouldRefuseIsNotCopiedToMedia) {
                       "EPSILON: " +
                       ref("V7SETUP.DBF") +
                       ": \"End frequency:\" 20000: the stop frequency is below the start "
-                      "frequency");
+                      "frequency\n"
+                      "ETA: " +
+                      ref("V7SETUP.DBF") +
+                      ": STAT_PATH \"\\\\srv\\DATA\\\" is a network folder, not one on a drive");
     }
     for (int k = 0; k < MEDIA_KINDS; ++k) {
         const auto kind = static_cast<MediaKind>(k);

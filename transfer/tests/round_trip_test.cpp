@@ -272,6 +272,51 @@ TEST_F(StationTypes, TheExportLeavesOutWhatItsImportWouldRefuseAndSaysSo) {
     EXPECT_EQ(text.find("WIDE-TOL"), std::string::npos);
 }
 
+// A type every load takes with a value the copy back refuses: a data folder
+// on a network share, which the load keeps (it is refused where it is used)
+// and the import and the copy from a media set refuse by the folder rule.
+// The export and the copy to media each judge what they write as their copy
+// back reads it: the type is left out with one box naming it and why, and
+// the others are written.
+TEST_F(StationTypes, ATypeItsCopyBackWouldRefuseIsLeftOutOfEachCopy) {
+    load(kDemo);
+    std::snprintf(g_typedb.loaded.setup.DAT_PATH[0], PATH_SIZE, "\\\\srv\\DATA\\");
+    store("NET-PATH");
+    const std::string name = padded_type_name("NET-PATH");
+    ASSERT_EQ(check_reference_type(name, 0, 0).refusal(), nullptr);
+    {
+        BoxScript boxes;
+        boxes.answer(BoxAnswer::Ok);
+        EXPECT_TRUE(
+            export_all_types_text(g_typedb.loaded, path, export_companion_path(path), 0, 0));
+        ASSERT_EQ(boxes.shown().size(), 1u) << shown(boxes);
+        EXPECT_EQ(boxes.shown()[0].text,
+                  "Type NET-PATH was not exported to C:\\HOME\\V7export.txt: the import of the "
+                  "text would refuse it.\n\"Auto Data Path:\" \\\\srv\\DATA\\: the path is a "
+                  "network folder, not one on a drive.");
+        const std::string text = sys::read_all(path).value_or("");
+        EXPECT_NE(text.find("\"Type:\",\"SPEAKER-DEMO\""), std::string::npos);
+        EXPECT_EQ(text.find("NET-PATH"), std::string::npos);
+        EXPECT_EQ(sys::read_all(export_companion_path(path)).value_or("").find("NET-PATH"),
+                  std::string::npos);
+    }
+    {
+        BoxScript boxes;
+        boxes.answer(BoxAnswer::Ok);
+        ASSERT_TRUE(sys::make_dirs("C:\\SETS"));
+        write_media_set("*", "C:\\SETS\\ROUND", nullptr);
+        ASSERT_EQ(boxes.shown().size(), 1u) << shown(boxes);
+        EXPECT_EQ(
+            boxes.shown()[0].text,
+            "These types were not copied to C:\\SETS\\ROUND.DBS, the copy from it would "
+            "refuse them:\nNET-PATH: C:\\V7\\REF\\V7SETUP.DBF: DAT_PATH \"\\\\srv\\DATA\\\" is "
+            "a network folder, not one on a drive");
+        const std::string set = sys::read_all("C:\\SETS\\ROUND.DBS").value_or("");
+        EXPECT_NE(set.find("SPEAKER-DEMO"), std::string::npos);
+        EXPECT_EQ(set.find("NET-PATH"), std::string::npos);
+    }
+}
+
 // Whichever editor saved the text and its adaptive companion, CR LF, LF
 // alone or CR alone ending its lines and a byte-order mark before its first
 // one, the import reads the whole type with its adaptive limits and curves.

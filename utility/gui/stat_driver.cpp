@@ -22,6 +22,7 @@
 #include "typedb/ph_curve_table.h"
 #include "typedb/ph_setup_table.h"
 #include "typedb/setup_table.h"
+#include "typedb/text_fields.h"
 #include "typedb/typedb_state.h"
 #include "utility/convert.h"
 #include "utility/gui/collect_dialogs.h"
@@ -178,8 +179,8 @@ class KeptRestrictions {
 };
 
 std::string type_text() {
-    return std::string(g_typedb.loaded.type_name[0],
-                       strnlen(g_typedb.loaded.type_name[0], NAME_SIZE));
+    return shown_type_name(
+        {g_typedb.loaded.type_name[0], strnlen(g_typedb.loaded.type_name[0], NAME_SIZE)});
 }
 
 // The Record Select dialog over the full ranges.
