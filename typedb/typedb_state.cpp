@@ -16,6 +16,8 @@ void TypeDatabaseState::reset() {
     manager = DbaseManagerSettings{};
     setup_create_answer = 0;
     change_key_visits = 0;
+    as_read.clear();
+    taking_as_read = false;
 }
 
 void set_setup_start_values(TypeSetup& t) {
