@@ -87,14 +87,13 @@ bool restore_open(LoadedType& loaded, std::string_view home, const std::string& 
     if (!has_backup(backup.c_str())) return false;
     if (!restore_type_records(backup.c_str(), type.c_str())) {
         // Half a restore is a wrong type: none at all is kept.
-        change.undo();
-        show_error(change.not_made(
-            format("Type %s was not restored from backup %s", type.c_str(), backup.c_str())));
+        change.show_not_made(
+            "", format("Type %s was not restored from backup %s", type.c_str(), backup.c_str()));
         return true;
     }
     if (!change.finish())
-        show_error(change.not_made(
-            format("Type %s was not restored from backup %s", type.c_str(), backup.c_str())));
+        change.show_not_made(
+            "", format("Type %s was not restored from backup %s", type.c_str(), backup.c_str()));
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/chosen_work.h"
 #include "modes/modes_state.h"
 #include "platform/sys/files.h"
 #include "platform/sys/folder_rule.h"
@@ -145,6 +146,7 @@ std::string save_ts_record(std::string_view path) {
     const std::string error = "-tsd 3, ERROR in write " + std::string(path) + " file !!!";
     // A file saved over keeps its old data until the new is whole.
     const std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const ChosenWork listed({std::string(path) + "~"});
     return sys::replace_whole(path, std::string(path) + "~", data, "wb") == sys::WholeWrite::done
                ? std::string()
                : error;

@@ -9,6 +9,7 @@
 #include "app/app_state.h"
 #include "app/boxes.h"
 #include "app/dir_files.h"
+#include "app/read_repairs.h"
 #include "curves/curves_state.h"
 #include "engine/filter_bank.h"
 #include "engine/sweep_plan.h"
@@ -28,6 +29,7 @@
 #include "typedb/ph_setup_table.h"
 #include "typedb/s_ave_table.h"
 #include "typedb/setup_table.h"
+#include "typedb/table_steps.h"
 #include "typedb/typedb_state.h"
 
 namespace {
@@ -117,6 +119,17 @@ std::string unresolved_folder_text(const LoadedType& loaded, int s) {
            ".";
 }
 
+// A stop above what the station's rate measures is measured up to that
+// frequency, which the change log says once while the type keeps it.
+void name_rate_limited_stop(const LoadedType& loaded, int s) {
+    const std::string what = rate_limited_stop_text(loaded, s);
+    if (what.empty()) return;
+    const std::string line = repair_line(g_typedb.tables.setup.table, loaded.type_name[s], what);
+    const std::string subject = line.substr(0, line.find(" is measured"));
+    changelog::note_repairs(g_app.home_path,
+                            std::vector<changelog::RepairLine>{{line, subject, true}});
+}
+
 // The chosen type, read into the system, and with the chain function on the
 // types of its chain as the units will load them: the first that its reader
 // refuses, whose sweep cannot be planned or whose folder cannot be used is
@@ -130,6 +143,8 @@ bool chain_loads(LoadedType& loaded, const char* name, int s) {
         std::memcpy(tested[k], loaded.type_name[s], NAME_SIZE);
         why = unplanned_sweep_text(loaded.type_name[s], loaded.setup.START_FREQ[s],
                                    loaded.setup.END_FREQ[s], loaded.setup.POINT[s]);
+        if (why.empty()) why = unplayable_sweep_text(loaded, s);
+        if (why.empty()) name_rate_limited_stop(loaded, s);
         if (why.empty()) why = unresolved_folder_text(loaded, s);
         // A unit is stored in every file of its type or in none: each can
         // be written before the first unit is.

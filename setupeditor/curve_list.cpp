@@ -11,6 +11,7 @@
 
 #include "app/app_state.h"
 #include "app/boxes.h"
+#include "app/chosen_work.h"
 #include "curves/curve_codes.h"
 #include "curves/frequencies.h"
 #include "curves/units.h"
@@ -530,6 +531,7 @@ bool CurveList::write_file(DialogControls&, const std::string& path) {
         if (point_index[i] >= 0) bytes += file_line(i);
     // A complete new file replaces the old one; a failed write keeps it.
     int err = 0;
+    const ChosenWork chosen({path + ".$$$"});
     if (sys::replace_whole(path, path + ".$$$", bytes, "wb", &err) != sys::WholeWrite::done) {
         show_error("-ecl 1, ERROR in write " + path + " !!!" + sys::reason_line(err));
         return false;

@@ -68,7 +68,7 @@ long round_half_down(double x) {
 }
 
 // A field of V7SETUP (or PH_SETUP) as its one declaration gives it: the
-// ranges of the edits are its domain.
+// ranges of the edits are what it lets a user type.
 const FieldDef& setup_field(const char* name) {
     return *find_field(setup_fields(), name);
 }
@@ -105,7 +105,7 @@ void start_frequency(const LoadedType& loaded, DialogControls& c) {
     EditParZ9Members& d = w();
     long v = leading_integer(c.text(kStart), 5);
     // The lowest start the sweep plan takes.
-    const long lowest = setup_field("START_FREQ").lowest;
+    const long lowest = setup_field("START_FREQ").typed_lowest;
     if (v < lowest) {
         d.START_FREQ = static_cast<std::int16_t>(lowest);
         c.set_text(kStart, format("%5ld", lowest));
@@ -124,7 +124,7 @@ void stop_frequency(const LoadedType& loaded, DialogControls& c) {
     // 50000 at 192 kHz, else 30000, and never above the rate's highest
     // frequency, which the sweep plan takes no further.
     const int max = g_setup_editor_links.max_frequency();
-    const long highest = setup_field("END_FREQ").highest;
+    const long highest = setup_field("END_FREQ").typed_highest;
     const long m = max == highest ? highest : max > 0 ? std::min(max, 30000) : 30000;
     if (v > m) {
         d.END_FREQ = m;
@@ -142,12 +142,12 @@ void points(const LoadedType& loaded, DialogControls& c) {
     EditParZ9Members& d = w();
     const long v = leading_integer(c.text(kPoints), 3);
     const FieldDef& points = setup_field("POINT");
-    if (v < points.lowest) {
-        d.POINT = static_cast<std::int16_t>(points.lowest);
-        c.set_text(kPoints, format("%ld", points.lowest));
-    } else if (v > points.highest) {
-        d.POINT = static_cast<std::int16_t>(points.highest);
-        c.set_text(kPoints, format("%3ld", points.highest));
+    if (v < points.typed_lowest) {
+        d.POINT = static_cast<std::int16_t>(points.typed_lowest);
+        c.set_text(kPoints, format("%ld", points.typed_lowest));
+    } else if (v > points.typed_highest) {
+        d.POINT = static_cast<std::int16_t>(points.typed_highest);
+        c.set_text(kPoints, format("%3ld", points.typed_highest));
     } else {
         d.POINT = static_cast<std::int16_t>(v);
     }
@@ -159,12 +159,12 @@ void sweep_time(DialogControls& c) {
     EditParZ9Members& d = w();
     const double v = leading_real(c.text(kTime), 4);
     const FieldDef& time = setup_field("SWEEP_TIME");
-    if (v > time.highest / 10.0) {
-        d.SWEEP_TIME = static_cast<std::int16_t>(time.highest);
-        c.set_text(kTime, format("%.1f", time.highest / 10.0));
-    } else if (v < time.lowest / 10.0) {
+    if (v > time.typed_highest / 10.0) {
+        d.SWEEP_TIME = static_cast<std::int16_t>(time.typed_highest);
+        c.set_text(kTime, format("%.1f", time.typed_highest / 10.0));
+    } else if (v < time.typed_lowest / 10.0) {
         // A sweep from below 100 Hz takes at least half a second.
-        const long shortest = d.START_FREQ < 100 ? 5 : time.lowest;
+        const long shortest = d.START_FREQ < 100 ? 5 : time.typed_lowest;
         d.SWEEP_TIME = static_cast<std::int16_t>(shortest);
         c.set_text(kTime, format("%.1f", shortest / 10.0));
     } else {
@@ -178,14 +178,15 @@ void sweep_delay_changed(DialogControls& c) {
     if (text.empty()) return;
     const long v = leading_integer(text, 4);
     const FieldDef& delay = setup_field("DELAY_TIME");
-    if (v >= delay.lowest && v <= delay.highest) w().DELAY_TIME = static_cast<std::int16_t>(v);
+    if (v >= delay.typed_lowest && v <= delay.typed_highest)
+        w().DELAY_TIME = static_cast<std::int16_t>(v);
 }
 
 // A delay edit of 0.1 ms: its value limited to its field's domain, shown
 // with one decimal.
 std::int32_t delay_tenths(DialogControls& c, int id, const FieldDef& field) {
     double v = leading_real(c.text(id), 5);
-    const double max = field.highest / 10.0;
+    const double max = field.typed_highest / 10.0;
     if (v > max) v = max;
     c.set_text(id, format("%3.1f", v));
     return static_cast<std::int32_t>(v * 10);
@@ -295,7 +296,7 @@ void level_db(DialogControls& c) {
     EditParZ9Members& d = w();
     double v = leading_real(c.text(kDb), 5, true);
     if (v > 0) v = -v;
-    const double lowest = -setup_field("OUT_LEVEL2").highest / 100.0;
+    const double lowest = -setup_field("OUT_LEVEL2").typed_highest / 100.0;
     if (v < lowest) v = lowest;
     d.OUT_LEVEL = static_cast<std::int16_t>(round_half_down(-100 * v));
     c.set_text(kVolt, format("%2.3f", out_level_to_volts(d.OUT_LEVEL)));
@@ -308,7 +309,7 @@ void level_volts(DialogControls& c) {
     if (v < 0) v = 0;
     const double v0 = zero_db_volts();
     // The setup's level fields hold at most 90 dB below 0 dB.
-    const long most = setup_field("OUT_LEVEL2").highest;
+    const long most = setup_field("OUT_LEVEL2").typed_highest;
     if (v == 0) {
         d.OUT_LEVEL = static_cast<std::int16_t>(most);
     } else {

@@ -92,13 +92,12 @@ class ChangeUnderWay {
     bool begun() const { return change_.begun(); }
     void finish() {
         change_.tell_failure_myself();
-        if (!change_.finish()) show_error(change_.not_made(not_done_));
+        if (!change_.finish()) change_.show_not_made("", not_done_);
     }
-    // The box of a failure that ends the program, after the type is back.
+    // The box of a write whose failure ends the program unless the type is
+    // back as it was.
     void end_with(const char* fatal_message) {
-        change_.tell_failure_myself();
-        change_.undo();
-        show_fatal_error(std::string(fatal_message) + "\n" + change_.not_made(not_done_));
+        change_.show_not_made(fatal_message, not_done_, true);
     }
     // What failed first, for the box of a failure the change goes on after.
     std::string failure() {

@@ -24,10 +24,9 @@ using namespace ids::new_value;
 
 constexpr std::string_view kDigitsPoint = "0123456789.";
 
-// The largest stored value a V7SETUP field takes: a prompt keeps its field's
-// domain.
+// The largest stored value a user may type for a V7SETUP field.
 long most_of(const char* field) {
-    return find_field(setup_fields(), field)->highest;
+    return find_field(setup_fields(), field)->typed_highest;
 }
 constexpr std::string_view kSignedDigits = "0123456789-.";
 

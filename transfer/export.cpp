@@ -10,6 +10,7 @@
 #include "adaptive/tables.h"
 #include "adaptive/text.h"
 #include "app/boxes.h"
+#include "app/chosen_work.h"
 #include "engine/sweep_plan.h"
 #include "platform/sys/files.h"
 #include "transfer/state.h"
@@ -83,6 +84,7 @@ bool write_both(const ExportTexts& texts, const std::string& path, const std::st
         return false;
     };
     int err = 0;
+    const ChosenWork listed({path + "~", companion + "~"});
     for (const auto& [file, bytes] : files)
         if (sys::write_work_file(file, file + "~", *bytes, "wb", &err) != sys::WholeWrite::done)
             return failed(file, err);

@@ -405,6 +405,9 @@ std::vector<std::string> import_type_text_file(LoadedType& loaded, const std::st
         }
         read_in.put_back(loaded);
         if (!logged) {
+            // Not imported: the type in the program is the one before it, which
+            // the mode's end names in Z950-DEF.CFG.
+            stored.put_back(loaded);
             if (progress.close) progress.close();
             continue;
         }
@@ -422,8 +425,11 @@ std::vector<std::string> import_type_text_file(LoadedType& loaded, const std::st
         // A type is imported whole or not at all, and one box says which.
         if (failed) change.undo();
         if (failed || !change.finish()) {
-            show_error(std::string(failed ? failed : "") + (failed ? "\n" : "") +
-                       change.not_made("Type " + name + " was not imported from " + path));
+            std::string shown = name;
+            shown.erase(shown.find_last_not_of(' ') + 1);
+            change.show_not_made(failed ? failed : "",
+                                 "Type " + shown + " was not imported from " + path);
+            stored.put_back(loaded);
             continue;
         }
         imported.push_back(name);

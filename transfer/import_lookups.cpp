@@ -689,8 +689,8 @@ const Lookup kGeneral[] = {
      [](C& c) { c.pulse_end = 0; },
      [](C& c, F) { c.pulse_end = number(c); },
      nullptr, [](const C& c) { return c.loaded.setup.PULS_ON[0][0] > 0; }},
-    // The range the table keeps (0..110 ms), so that a delay the tables
-    // hold comes back.
+    // The field's text_kept: the range the editor lets a user type (0..110
+    // ms), so that a delay a type holds comes back.
     {22, L("Sync Delay:"), 6, 0, nullptr,
      [](C& c, F) {
          c.loaded.setup.S_DELAY[0] = long_value(c, whole_part(10 * number(c)));

@@ -35,6 +35,11 @@ void load_current_type(ui::Window* parent, const TypeLoadSteps& steps) {
     if (answer != 'C' && answer != 'c') return;
 
     const char* name = g_typedb.loaded.type_name[0];
+    // Setup opens a type that Run refuses, to be mended.
+    struct Mending {
+        Mending() { g_typedb.mending = true; }
+        ~Mending() { g_typedb.mending = false; }
+    } mending;
     const std::int16_t found = read_setup_of_type(name, 0, 0);
     // A refused type was named in its box; the Setup command ends with the
     // system holding the type it held, under that type's name.
@@ -60,6 +65,7 @@ void load_current_type(ui::Window* parent, const TypeLoadSteps& steps) {
         // the type loaded before.
         steps.reset_edit_state_for_loaded_type(GROUP_R23);
     }
+    g_typedb.mending = false;
     steps.run_setup_editor(parent);
 }
 

@@ -13,27 +13,18 @@
 
 namespace {
 
-// The points are written as text (typedb/curve_text.h); an older layout
-// lacks DATA6..DATA10.
-constexpr long kOffOn[] = {0, 1};
-constexpr FieldDef kFields[13] = {
-    text("TYPE", 14, nullptr, kCurveKey),
+// The points are written as text (typedb/curve_text.h). LIN_LOG and MAX are
+// read only from the records that carry them: the output compression's, and
+// the limit bands' LIN_LOG.
+constexpr auto kFields = curve_record_layout(std::array{
     num("LIN_LOG", 1)
-        .one_of(kOffOn)
+        .as_stored()
         .upgrade_as(0)
-        .in("output compression: 0 log, 1 lin; band limits: 1 on"),
-    num("MAX", 4).within(0, CURVE_MAX).upgrade_as(0).in("curve code, the output compression's top"),
-    text("DATA1", 200, nullptr, kCurvePoints),
-    text("DATA2", 200, nullptr, kCurvePoints),
-    text("DATA3", 200, nullptr, kCurvePoints),
-    text("DATA4", 200, nullptr, kCurvePoints),
-    text("DATA5", 200, nullptr, kCurvePoints),
-    text("DATA6", 200, nullptr, kCurvePoints),
-    text("DATA7", 200, nullptr, kCurvePoints),
-    text("DATA8", 200, nullptr, kCurvePoints),
-    text("DATA9", 200, nullptr, kCurvePoints),
-    text("DATA10", 200, nullptr, kCurvePoints),
-};
+        .in("output compression: 0 curve in dB, any other value linear; band limits: 1 on, any "
+            "other "
+            "value off"),
+    num("MAX", 4).as_stored().upgrade_as(0).in("curve code, the output compression's top"),
+});
 
 void reset_area(std::int16_t* area, int n, std::int16_t value) {
     if (area) std::fill_n(area, n, value);

@@ -98,6 +98,9 @@ struct TypeDatabaseState {
     // and another program holds it or it is read-only, said in its box: the
     // mode is then not entered, and that ends nothing.
     bool table_refused = false;
+    // What the box of the mode's entry says of the first such table or
+    // index: the file, the system's reason.
+    std::string table_refusal;
     TypeTables tables;
     // The keys of their names that changes of types looked at, to take their
     // before-image and its digests: tests count that a name costs as much
@@ -109,6 +112,10 @@ struct TypeDatabaseState {
     std::map<std::string, RecordAsRead, std::less<>> as_read;
     // While the writers run to keep them.
     bool taking_as_read = false;
+    // A type opened to be mended (Setup's load): a stored number its field's
+    // domain refuses is read as the nearest value the domain holds, after one
+    // box that names them all; every other load refuses the type.
+    bool mending = false;
 
     // Values to their start; buffers and open tables stay with their owners.
     void reset();

@@ -146,13 +146,7 @@ void take_ai_members(TypeSetup& to, const TypeSetup& from) {
 bool write_tables(LoadedType& loaded, const char* name, const SaveTypeChoices& c, int changes,
                   TypeChange& change) {
     auto failed = [&](const char* message, bool fatal) {
-        change.undo();
-        const std::string text = std::string(message) + "\n" +
-                                 change.not_made("Type " + trimmed(name) + " was not saved");
-        if (fatal)
-            show_fatal_error(text);
-        else
-            show_error(text);
+        change.show_not_made(message, "Type " + trimmed(name) + " was not saved", fatal);
         return false;
     };
     if (changes > 0) {
@@ -251,7 +245,7 @@ SaveTypeResult save_utility_type(LoadedType& loaded, const SaveTypeChoices& choi
     before.put_limits_back();
     const bool written = logged && write_tables(loaded, name.c_str(), choices, changes, change);
     if (!written || !change.finish()) {
-        if (written) show_error(change.not_made("Type " + trimmed(name) + " was not saved"));
+        if (written) change.show_not_made("", "Type " + trimmed(name) + " was not saved");
         change.undo();
         before.put_back();
         std::memcpy(loaded.type_name[0], name_before, NAME_SIZE);

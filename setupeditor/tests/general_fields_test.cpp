@@ -611,11 +611,11 @@ long edited(const EditParZ9Members& d, std::string_view field) {
 }  // namespace
 
 // Every field of the type's tables that the dialog edits as a number keeps
-// its one domain there: a value typed below or above it is taken as the
-// nearer bound the domain gives (the frequency of the sensitivity test: the
+// there what its declaration lets a user type: a value typed below or above
+// it is taken as the nearer bound (the frequency of the sensitivity test: the
 // nearer end of the sweep), and asterisks, letters or nothing typed leave a
 // value inside it.
-TEST_F(GeneralFields, EveryEditOfAStoredNumberKeepsItsFieldsDomain) {
+TEST_F(GeneralFields, EveryEditOfAStoredNumberKeepsWhatItsFieldLetsAUserType) {
     int edits = 0;
     for (auto fields : {setup_fields(), ph_setup_fields()}) {
         for (const FieldDef& f : fields) {
@@ -633,10 +633,11 @@ TEST_F(GeneralFields, EveryEditOfAStoredNumberKeepsItsFieldsDomain) {
             click(kMove);  // the sensitivity frequency's edit
             if (edit->id == kSyncDelay) click(kSyncDelayOn);
             const EditParZ9Members& d = work();
-            const long lowest = f.bounds ? d.START_FREQ : f.lowest;
-            const long highest = f.bounds                                 ? d.END_FREQ
+            const bool in_sweep = std::string_view(f.name) == "SEN_FREQ";
+            const long lowest = in_sweep ? d.START_FREQ : f.typed_lowest;
+            const long highest = in_sweep                                 ? d.END_FREQ
                                  : std::string_view(f.name) == "END_FREQ" ? 30000
-                                                                          : f.highest;
+                                                                          : f.typed_highest;
             auto typed = [&](long stored) {
                 char text[32];
                 std::snprintf(text, sizeof text, "%.2f", stored * edit->per_stored);
@@ -652,7 +653,7 @@ TEST_F(GeneralFields, EveryEditOfAStoredNumberKeepsItsFieldsDomain) {
                           std::min(lowest, std::string_view(f.name) == "SWEEP_TIME" ? 1L : lowest));
                 EXPECT_LE(v, highest);
             }
-            if (!f.bounds && edit->id != kDelay && edit->id != kStart) {
+            if (!in_sweep && edit->id != kDelay && edit->id != kStart) {
                 enter(edit->id, typed(highest + 1));
                 EXPECT_EQ(edited(d, f.name), highest) << f.name;
             }

@@ -370,14 +370,53 @@ TEST_F(StoreTest, FailedWriteLeavesTheOldTypeWholeAndStopsTheSave) {
     boxes.answer(BoxAnswer::Cancel);
     save_as_reference(g_typedb.loaded);
     ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_EQ(boxes.shown()[0].kind, BoxKind::FatalError);
+    // The old type is back: nothing is lost, and the program goes on.
+    EXPECT_EQ(boxes.shown()[0].kind, BoxKind::Error);
     EXPECT_EQ(boxes.shown()[0].text,
-              "-spar 8, ERROR in write V7F_AVE.DBF file !!!\n"
-              "Type SPEAKER was not saved: it is as it was before.");
+              "Type SPEAKER was not saved: it is as it was before.\n"
+              "-spar 8, ERROR in write V7F_AVE.DBF file !!!\nThe program goes on.");
+    EXPECT_EQ(BoxScript::fatal_exit_code(), -1);
     EXPECT_TRUE(g_ai_calls.empty()) << "nothing after the failed table";
     // The setup record and the limits written before it are the old ones
     // again.
     EXPECT_EQ(stored_records(), stored);
+}
+
+// Where the type cannot be put back either, the write's failure ends the
+// program, and the box says so and that the next start puts the type back.
+TEST_F(StoreTest, AFailedWriteWhoseUndoFailsTooEndsTheProgramAndSaysSo) {
+    make_stored_type();
+    auto edit = [](std::int16_t sweep, std::int16_t limit) {
+        g_typedb.loaded.setup.SWEEP_TIME[0] = sweep;
+        for (int i = 0; i < 200; ++i) g_typedb.loaded.curves.upper_limit_x[i] = limit;
+    };
+    const std::uint64_t first = dbase::detail::write_count();
+    edit(35, 3500);
+    {
+        BoxScript quiet;
+        save_as_reference(g_typedb.loaded);
+        ASSERT_TRUE(quiet.shown().empty());
+    }
+    const long writes = static_cast<long>(dbase::detail::write_count() - first);
+    edit(36, 3600);
+    // Past the change log's entry and its backups, in the type's own tables;
+    // from there no write goes through, the undo's neither.
+    dbase::detail::stop_writes_after(writes * 3 / 4);
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::Ok);
+    save_as_reference(g_typedb.loaded);
+    dbase::detail::stop_writes_after(-1);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    const BoxRequest& box = boxes.shown()[0];
+    EXPECT_EQ(box.kind, BoxKind::FatalError);
+    EXPECT_EQ(box.text.rfind("Type SPEAKER was not saved: the next start of the program puts it "
+                             "back as it was before.\n",
+                             0),
+              0u)
+        << box.text;
+    EXPECT_NE(box.text.find("\n-spar "), std::string::npos) << box.text;
+    EXPECT_TRUE(box.text.ends_with(" !!!\nThe program ends.")) << box.text;
+    EXPECT_EQ(BoxScript::fatal_exit_code(), 1);
 }
 
 TEST_F(StoreTest, FailedFirstSaveOfANewTypeLeavesNoRecordOfIt) {
@@ -393,8 +432,8 @@ TEST_F(StoreTest, FailedFirstSaveOfANewTypeLeavesNoRecordOfIt) {
     save_as_reference(g_typedb.loaded);
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].text,
-              "-spar 20, ERROR in write V7S_AVE.DBF file !!!\n"
-              "Type SPEAKER was not saved: it is as it was before.");
+              "Type SPEAKER was not saved: it is as it was before.\n"
+              "-spar 20, ERROR in write V7S_AVE.DBF file !!!\nThe program goes on.");
     EXPECT_TRUE(stored_records().empty());
 }
 

@@ -347,8 +347,11 @@ bool CTavroApp::init_instance() {
     audio::gui::register_sim_backend();
     audio::register_jack_backend();
     pcaudio::install_qt_sink();
+    // A failure of the table engine that no operation's own box takes: the
+    // file and the system's reason in the station's words; the work that met
+    // it goes on.
     dbase::set_default_error_hook(
-        [](const std::string& message) { message_box(message, "CODEBASE ERROR", BoxIcon::Error); });
+        [](const std::string& message) { show_error(message + "\nThe program goes on."); });
     // What the table engine mended by itself (indexes rebuilt after a crash)
     // goes into the change log; stderr when the log cannot take it.
     dbase::set_default_log_hook([](const std::string& line) {

@@ -107,9 +107,49 @@ inline std::string into_statistics_window() {
     return into_channel_choice() + step_all_channels_by_hand();
 }
 
+// From the main window into the Reference Utility's menu.
+inline std::string into_reference_utility(bool first_entry = true) {
+    return into_utility(first_entry) +
+           "click ids::utility_select::kCopyReference\nwait \"Reference Utility - Select \"\n";
+}
+
+// From the Reference Utility's menu, every type to a media set under its
+// default name, and back at the menu.
+inline std::string every_type_to_media() {
+    return R"(click ids::util_copy::kToMedia
+wait "Type list - Select Type to Copy"
+type "*"
+click ids::util_type_list2::kOk
+wait "Save Seleted Types to File"
+key Enter
+wait "Reference Utility - Select "
+)";
+}
+
+// From the Reference Utility's menu, every type of that set copied back;
+// `boxes`: the steps of the boxes the copy shows before the menu comes back;
+// `first_change`: the first change of the session, which asks the key code.
+inline std::string every_type_from_media(const std::string& boxes = {}, bool first_change = false) {
+    return "click ids::util_copy::kFromMedia\n" + (first_change ? code_prompt() : "") +
+           R"(wait "Open DBS Data File"
+type "DbsCopy.DBS"
+key Enter
+wait "Type list - Select Type to Copy"
+type "*"
+click ids::util_type_list2::kOk
+)" + boxes +
+           "wait \"Reference Utility - Select \"\n";
+}
+
 // Back at the main window, and out of the program.
 inline std::string exit_program() {
     return main_window() + "key Alt+M\nkey X\n" + code_prompt();
+}
+
+// From the Reference Utility's menu out of the program.
+inline std::string out_of_reference_utility() {
+    return "key Escape\nwait \"Utility Select\"\nclick ids::utility_select::kExit\n" +
+           exit_program();
 }
 
 }  // namespace steps

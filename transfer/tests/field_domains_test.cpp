@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,6 +57,55 @@ TEST(FieldDomains, EveryFieldDeclaresItsDomainOrWhyItHasNone) {
                 << "a bound and a reason for none";
             EXPECT_FALSE(f.read_rule && f.repair == FieldDef::Repair::none)
                 << "a repair that says nothing of what it does";
+            EXPECT_FALSE(f.fault && f.lowest == LONG_MIN && f.highest == LONG_MAX && !f.values &&
+                         !f.bounds)
+                << "a fault without the bound that keeps it out";
+        }
+    }
+}
+
+// The station values are judged for: one at 48 kHz, its type of the most
+// points.
+struct JudgingStation {
+    const TypeDbLinks links = g_typedb_links;
+    const std::unique_ptr<LoadedType> loaded = std::make_unique<LoadedType>();
+    JudgingStation() {
+        g_typedb_links.max_frequency = [] { return 40000; };
+        set_setup_start_values(loaded->setup);
+        loaded->setup.POINT[0] = MAX_POINTS;
+    }
+    ~JudgingStation() { g_typedb_links = links; }
+};
+
+// The largest number a numeric field of `width` characters holds.
+long widest(int width) {
+    long v = 1;
+    for (int i = 0; i < width; ++i) v *= 10;
+    return v - 1;
+}
+
+// A read takes every value its field holds, unless its declaration names the
+// obvious fault a bound keeps out: values across each field's whole width
+// (a minus sign takes a place) are read, repaired, or refused only by a bound
+// that says why, or by what the member holding them cannot hold.
+TEST(FieldDomains, OnlyABoundThatNamesItsFaultRefusesAValueTheFieldHolds) {
+    const JudgingStation station;
+    const RecordMap none;
+    for (const RefTableInfo* table : type_table_infos()) {
+        const RecordPlace place{station.loaded.get(), 0, 0, station_of(*table)};
+        for (const FieldDef& f : table->fields) {
+            if (f.type != 'N' || !f.read || (!f.member && !f.read_hook) || f.bounds) continue;
+            SCOPED_TRACE(std::string(table->name) + " " + f.name);
+            const long lo = -widest(f.length - 1), hi = widest(f.length);
+            std::vector<long> values{lo, hi};
+            for (long v = -20; v <= 40; ++v) values.push_back(std::clamp(v, lo, hi));
+            for (long i = 0; i < 5000; ++i) values.push_back(lo + (hi - lo) / 5000 * i);
+            for (long v : values) {
+                const FieldValue judged = judge_number(f, v, none, place);
+                if (judged.refused() && !judged.storage_range) {
+                    ASSERT_TRUE(f.fault) << v << ": " << describe(judged);
+                }
+            }
         }
     }
 }
@@ -63,19 +113,10 @@ TEST(FieldDomains, EveryFieldDeclaresItsDomainOrWhyItHasNone) {
 // A repair takes a value outside the domain in and leaves one inside alone:
 // every value of a range or list comes through it unchanged.
 TEST(FieldDomains, ARepairLeavesEveryValueOfTheDomainAlone) {
-    // The station the values are judged for: one at 48 kHz.
-    const TypeDbLinks links = g_typedb_links;
-    g_typedb_links.max_frequency = [] { return 40000; };
-    struct Restore {
-        const TypeDbLinks& links;
-        ~Restore() { g_typedb_links = links; }
-    } restore{links};
-    auto loaded = std::make_unique<LoadedType>();
-    set_setup_start_values(loaded->setup);
-    loaded->setup.POINT[0] = MAX_POINTS;
+    const JudgingStation station;
     const RecordMap none;
     for (const RefTableInfo* table : type_table_infos()) {
-        const RecordPlace place{loaded.get(), 0, 0, station_of(*table)};
+        const RecordPlace place{station.loaded.get(), 0, 0, station_of(*table)};
         for (const FieldDef& f : table->fields) {
             // What the read takes for the station's rate lies inside the
             // domain, and the field keeps it.
@@ -367,13 +408,22 @@ void walk(WalkTest& t, Way way) {
                 const std::string padded = padded_type_name(name);
                 ASSERT_TRUE(seek_type(WalkTest::table_of(*table), padded));
                 // What the read takes for the station's rate is stored as
-                // written.
+                // written. The look-up of the sensitivity frequency's line
+                // takes it into the sweep before the domain judges it.
+                long stored = zero_written ? std::lround(line->offset)
+                              : f.for_the_rate && n.value >= f.lowest && n.value <= f.highest
+                                  ? static_cast<long>(n.value)
+                                  : want.read;
+                // What the import keeps of the line's number comes first.
+                if (f.has_text_range() && !zero_written &&
+                    (stored < f.text_lowest || stored > f.text_highest))
+                    stored = f.text_otherwise;
+                if (std::string_view(f.name) == "SEN_FREQ")
+                    stored = std::clamp<long>(stored, g_typedb.loaded.setup.START_FREQ[0],
+                                              g_typedb.loaded.setup.END_FREQ[0]);
                 EXPECT_EQ(
                     TableRecord(WalkTest::table_of(*table)).number(f.name, false).value_or(-99999),
-                    zero_written ? std::lround(line->offset)
-                    : f.for_the_rate && n.value >= f.lowest && n.value <= f.highest
-                        ? static_cast<long>(n.value)
-                        : want.read);
+                    stored);
             }
         }
     }

@@ -337,19 +337,17 @@ TEST_F(ImportFile, AValueItsFieldOrTheProgramDoesNotTakeRefusesTheType) {
         const char* label;  // the line named
         const char* where;  // what the box says of it
     } cases[] = {
-        // 16 bits, bounded there: 40000 would be -25536, 65556 would be 20.
-        // The start's own range is named before its relation to the stop.
+        // 16 bits, bounded there: 40000 would be -25536, 65556 would be 20;
+        // bounded to 32767 the start lies above the stop.
         {"int16", with_lines(block, {{"Start frequency:", "\"Start frequency:\",40000,\"Hz\""}}),
-         ai, "Start frequency:", "\"Start frequency:\" 40000: the value lies outside 5..25000 Hz"},
+         ai, "Start frequency:",
+         "\"Start frequency:\" 40000: the stop frequency is below the start frequency"},
         {"int16 wrapping to a good one",
          with_lines(block, {{"Start frequency:", "\"Start frequency:\",65556,\"Hz\""}}), ai,
-         "Start frequency:", "\"Start frequency:\" 65556: the value lies outside 5..25000 Hz"},
+         "Start frequency:",
+         "\"Start frequency:\" 65556: the stop frequency is below the start frequency"},
         {"int16 in tenths", with_lines(block, {{"Sweep time:", "\"Sweep time:\",3276.8,\"Sec\""}}),
-         ai, "Sweep time:", "\"Sweep time:\" 3276.8: the value lies outside 0.1..32.0 Sec"},
-        {"int16 tolerance",
-         with_lines(block, {{"Average Tol.  1:", "\"Average Tol.  1:\",700.00,\"dB\""}}), ai,
-         "Average Tol.  1:",
-         "\"Average Tol.  1:\" 700.00: the value lies outside -40.00..40.00 dB"},
+         ai, "Sweep time:", "\"Sweep time:\" 3276.8: the value does not fit its field"},
         // 32 bits, and digits beyond the characters a look-up keeps.
         {"int32", with_lines(block, {{"End frequency:", "\"End frequency:\",2147483648,\"Hz\""}}),
          ai, "End frequency:", "\"End frequency:\" 2147483648: the value does not fit its field"},
@@ -368,22 +366,13 @@ TEST_F(ImportFile, AValueItsFieldOrTheProgramDoesNotTakeRefusesTheType) {
         {"a fraction of a whole number",
          with_lines(block, {{"Delay time:", "\"Delay time:\",1.5,\"mSec\""}}), ai,
          "Delay time:", "\"Delay time:\" 1.5: the value is not a whole number"},
-        // The program's own ranges.
-        {"start",
-         with_lines(block, {{"Start frequency:", "\"Start frequency:\",26000,\"Hz\""},
-                            {"End frequency:", "\"End frequency:\",50000,\"Hz\""}}),
-         ai, "Start frequency:", "\"Start frequency:\" 26000: the value lies outside 5..25000 Hz"},
+        // What the fields hold.
+        {"delay", with_lines(block, {{"Delay time:", "\"Delay time:\",10000,\"mSec\""}}), ai,
+         "Delay time:", "\"Delay time:\" 10000: the value does not fit its field"},
         {"end below the start",
          with_lines(block, {{"End frequency:", "\"End frequency:\",5,\"Hz\""}}), ai,
          "Start frequency:",
          "\"Start frequency:\" 20: the stop frequency is below the start frequency"},
-        {"sweep time", with_lines(block, {{"Sweep time:", "\"Sweep time:\",40.0,\"Sec\""}}), ai,
-         "Sweep time:", "\"Sweep time:\" 40.0: the value lies outside 0.1..32.0 Sec"},
-        {"delay", with_lines(block, {{"Delay time:", "\"Delay time:\",10000,\"mSec\""}}), ai,
-         "Delay time:", "\"Delay time:\" 10000: the value lies outside 0..9999 mSec"},
-        {"tolerance",
-         with_lines(block, {{"Average Tol.  1:", "\"Average Tol.  1:\",50.00,\"dB\""}}), ai,
-         "Average Tol.  1:", "\"Average Tol.  1:\" 50.00: the value lies outside -40.00..40.00 dB"},
         {"negative level",
          with_lines(block, {{"Output level:", "\"Output level:\",-1.0,\"V =>\",0,\"dB\""}}), ai,
          "Output level:", "\"Output level:\" -1.0: the output level is negative"},
@@ -415,7 +404,7 @@ TEST_F(ImportFile, AValueItsFieldOrTheProgramDoesNotTakeRefusesTheType) {
         // The adaptive section names its own file.
         {"count", block,
          replaced(ai, "\"ChA Run test:\",\"0\"", "\"ChA Run test:\",\"3000000000\""),
-         "ChA Run test:", "\"ChA Run test:\" 3000000000: the count lies outside 0..524415"},
+         "ChA Run test:", "\"ChA Run test:\" 3000000000: the count lies outside 0..99999999"},
     };
     const long before = setup_records();
     for (const auto& k : cases) {
@@ -518,26 +507,29 @@ TEST_F(ImportFile, TheMediaCopyAndTheImportTakeAndRefuseTheSameValues) {
          "\"Start frequency:\" -5: stored as 5"},
         {"START_FREQ", "3", "Start frequency:", "3", true, "START_FREQ 3 is read as 5",
          "\"Start frequency:\" 3: stored as 5"},
+        // Above the stop: neither plans its sweep.
         {"START_FREQ", "26000", "Start frequency:", "26000", false,
-         "START_FREQ holds 26000, outside 5..25000",
-         "\"Start frequency:\" 26000: the value lies outside 5..25000 Hz"},
-        // Beyond the 16 bits of the field too: both name the range.
+         "the stop frequency is below the start frequency",
+         "\"Start frequency:\" 26000: the stop frequency is below the start frequency"},
+        // Beyond the 16 bits of the field: the set's number does not fit its
+        // member, the text's is bounded to it.
         {"START_FREQ", "40000", "Start frequency:", "40000", false,
-         "START_FREQ holds 40000, outside 5..25000",
-         "\"Start frequency:\" 40000: the value lies outside 5..25000 Hz"},
+         "START_FREQ holds 40000, which does not fit its field (-32768..32767)",
+         "\"Start frequency:\" 40000: the stop frequency is below the start frequency"},
         {"START_FREQ", "25000", "Start frequency:", "25000", false,
          "the stop frequency is below the start frequency",
          "\"Start frequency:\" 25000: the stop frequency is below the start frequency"},
         {"SWEEP_TIME", "0", "Sweep time:", "0.0", true, "SWEEP_TIME 0 is read as 42",
          "\"Sweep time:\" 0.0: stored as 4.2"},
-        {"SWEEP_TIME", "321", "Sweep time:", "32.1", false, "SWEEP_TIME holds 321, outside 1..320",
-         "\"Sweep time:\" 32.1: the value lies outside 0.1..32.0 Sec"},
-        {"DELAY_TIME", "-1", "Delay time:", "-1", false, "DELAY_TIME holds -1, outside 0..9999",
-         "\"Delay time:\" -1: the value lies outside 0..9999 mSec"},
+        // Past what a user can type, read as stored.
+        {"SWEEP_TIME", "321", "Sweep time:", "32.1", true, "", ""},
+        {"DELAY_TIME", "-1", "Delay time:", "-1", true, "", ""},
         {"DELAY_TIME", "5abc", "Delay time:", "5abc", false,
          "DELAY_TIME holds \"5abc\", which is not a number",
          "\"Delay time:\" 5abc: the value is not a number"},
-        {"SEN_FREQ", "99999", "Sentivity test:", "99999", true, "SEN_FREQ 99999 is read as 20000",
+        // The type text's line takes the frequency into the sweep; the set's
+        // record holds it as it is.
+        {"SEN_FREQ", "99999", "Sentivity test:", "99999", true, "",
          "\"Sentivity test:\" 99999: stored as 20000"},
         {"START_FREQ", "5", "Start frequency:", "5", true, "", ""},
         // The station's rate reaches 30000 Hz: every load limits the end to
@@ -789,7 +781,7 @@ TEST_F(ImportFile, AStoredTypeThatCannotBeReadIsAskedForAndTakesTheDefaults) {
                        dbase::Code::ok);
              ASSERT_FALSE(dbase::failed(g_typedb.tables.setup.table->flush()));
          },
-         "START_FREQ holds 40000, outside 5..25000"},
+         "START_FREQ holds 40000, which does not fit its field (-32768..32767)"},
         {"a limit curve missing", [] { ASSERT_EQ(delete_curve_record("AB1         ", 6), 0); },
          nullptr},
     };
@@ -915,13 +907,17 @@ TEST_F(ImportFile, ATypeThatCannotBeWrittenWholeIsNotImportedAndOneBoxSaysSo) {
     const std::string text = replaced(exported("GOOD"), "GOOD        ", "NEWTYPE     ");
     ASSERT_TRUE(sys::write_all(copy, text));
     close_table_slot(ph_curve_table_info().main);  // its records cannot be written
+    const std::string held_before = g_typedb.loaded.type_name[0];
     BoxScript boxes;
     EXPECT_TRUE(import_type_text_file(g_typedb.loaded, copy).empty());
+    // The program holds the type it held before, which leaving the mode
+    // names as the default type: never the one not imported.
+    EXPECT_EQ(std::string(g_typedb.loaded.type_name[0]), held_before);
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].text,
-              "ERROR in write PH_LIMIT.DBF file\nType NEWTYPE      was not "
-              "imported from " +
-                  copy + ": it is as it was before.");
+              "Type NEWTYPE was not imported from " + copy +
+                  ": it is as it was before.\nERROR in write PH_LIMIT.DBF file\nThe program "
+                  "goes on.");
     EXPECT_TRUE(records_of("NEWTYPE     ").empty());
     EXPECT_EQ(log_text().find("Current Type"), std::string::npos) << log_text();
 }

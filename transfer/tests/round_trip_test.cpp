@@ -258,15 +258,15 @@ TEST_F(StationTypes, ATypeEveryLoadTakesComesBackFromEveryCopy) {
 // which and why, and the others of an export of all types are written.
 TEST_F(StationTypes, TheExportLeavesOutWhatItsImportWouldRefuseAndSaysSo) {
     load(kDemo);
-    g_typedb.loaded.setup.tol[0][0][4] = 5000;  // beyond the scale of a tolerance
+    g_typedb.loaded.setup.channel_gain[0][0] = 20;  // past the instrument's input ranges
     store("WIDE-TOL");
     BoxScript boxes;
     boxes.answer(BoxAnswer::Ok);
     EXPECT_TRUE(export_all_types_text(g_typedb.loaded, path, export_companion_path(path), 0, 0));
     ASSERT_EQ(boxes.shown().size(), 1u) << shown(boxes);
     EXPECT_EQ(boxes.shown()[0].text,
-              "The type WIDE-TOL in C:\\V7\\REF\\V7F_AVE.DBF cannot be read:\nTOL_5 holds 5000, "
-              "outside -1..4095.");
+              "The type WIDE-TOL in C:\\V7\\REF\\V7SETUP.DBF cannot be read:\nA_GAIN holds 20, "
+              "outside 0..17.");
     const std::string text = sys::read_all(path).value_or("");
     EXPECT_NE(text.find("\"Type:\",\"SPEAKER-DEMO\""), std::string::npos);
     EXPECT_EQ(text.find("WIDE-TOL"), std::string::npos);
@@ -315,8 +315,8 @@ TEST_F(StationTypes, TheTextComesBackWhateverEndsItsLines) {
     }
 }
 
-// Types made from the demo with a random stored value inside its range for
-// each field whose range the field lists of the tables declare, and random
+// Types made from the demo with a random stored value inside what a user may
+// type for each field whose typed range the field lists declare, and random
 // limits for each channel, come back from the media set and from the text as
 // they were stored. A draw that a load would refuse (a start above the stop)
 // is drawn again.
@@ -365,10 +365,10 @@ TEST_F(StationTypes, GeneratedTypesComeBackFromEveryCopy) {
                     if (std::find(std::begin(kDrawn), std::end(kDrawn), std::string_view(f.name)) ==
                         std::end(kDrawn))
                         continue;
-                    const long v =
-                        f.values ? f.values[std::uniform_int_distribution<int>(
-                                       0, f.value_count - 1)(random)]
-                                 : std::uniform_int_distribution<long>(f.lowest, f.highest)(random);
+                    const long v = f.values ? f.values[std::uniform_int_distribution<int>(
+                                                  0, f.value_count - 1)(random)]
+                                            : std::uniform_int_distribution<long>(
+                                                  f.typed_lowest, f.typed_highest)(random);
                     ASSERT_EQ(t.table->field(f.name)->assign_long(v), dbase::Code::ok);
                     ++drawn;
                 }

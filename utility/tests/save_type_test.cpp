@@ -230,9 +230,9 @@ TEST_F(SaveType, AFailedWriteLeavesTheStoredTypeAndTheMemoryAsTheyWere) {
             BoxScript boxes;
             EXPECT_EQ(save_utility_type(g_typedb.loaded, choice), SaveTypeResult::Failed);
             ASSERT_FALSE(boxes.shown().empty());
-            EXPECT_EQ(
-                boxes.shown().back().text,
-                c.message + std::string("\nType SPEAKER was not saved: it is as it was before."));
+            EXPECT_EQ(boxes.shown().back().text,
+                      "Type SPEAKER was not saved: it is as it was before.\n" +
+                          std::string(c.message) + "\nThe program goes on.");
         }
         EXPECT_EQ(std::memcmp(memory.group_enabled, g_typedb.loaded.setup.group_enabled,
                               sizeof memory.group_enabled),
