@@ -141,7 +141,7 @@ void compare_with_stored(Entry& e, const SetupSides& s, const char* type_name, i
     log_io_switch_changes(e, s);
     log_freq_average_changes(e, s, type_name);
     log_s_ave_changes(e, type_name);
-    log_ph_setup_changes(e, type_name);
+    log_ph_setup_changes(e, s, type_name);
     log_phase_limit_changes(e, type_name);
     log_best_fit_changes(e, type_name);
     g_change_log_links.log_ai_changes(e.loaded, &e.changed_items, e.out, type_name, reason);

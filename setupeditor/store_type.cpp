@@ -241,6 +241,28 @@ std::string type_words(const LoadedType& loaded, const char* what) {
 
 }  // namespace
 
+void write_editor_tables(LoadedType& loaded) {
+    write_setup_record(name(loaded));
+    write_limit_curves(name(loaded));
+    const struct {
+        std::int16_t has;
+        int index;
+    } curves[] = {{loaded.has_comp_curve[0][0], 20},
+                  {loaded.has_out_comp_curve[0][0], 1},
+                  {loaded.has_master_curve[0][0], 21},
+                  {loaded.has_master_test[0][0], 18},
+                  {loaded.has_master_comp[0][0], 19}};
+    for (const auto& c : curves)
+        if (c.has == 1) data_base_curve(name(loaded), 0, c.index, 1);
+    write_fave_record(name(loaded));
+    write_s_ave_record(name(loaded));
+    write_ph_setup_record(name(loaded));
+    write_ph_curves(name(loaded));
+    links().write_ai_run_flags(loaded, name(loaded));
+    links().write_ai_setup_record(loaded, name(loaded));
+    links().write_ai_curves(loaded, name(loaded));
+}
+
 int save_dialog_resource() {
     return dialog_resource(ids::save_file::kDialog);
 }

@@ -13,6 +13,11 @@ namespace ui {
 class Window;
 }
 
+// Every record of the type a save or delete of the editor writes, from the
+// buffers the type was read into: kept as read (typedb/as_read.h), they are
+// written back only where they changed.
+void write_editor_tables(LoadedType& loaded);
+
 int save_dialog_resource();
 int delete_dialog_resource();
 

@@ -319,6 +319,7 @@ bool write_keyed_record(dbase::Table* table, const std::string& key,
                         const std::function<void(RecordOut&)>& fill) {
     if (!table) return false;
     const bool found = seek_key(table, key);
+    if (bool written = false; write_as_read(table, key, found, fill, written)) return written;
     if (!found) {
         table->append_start();
         table->blank();
@@ -331,6 +332,7 @@ bool write_keyed_record(dbase::Table* table, const std::string& key,
 std::int16_t write_type_record(dbase::Table* table, const char* type_name,
                                const std::function<void(RecordOut&)>& fill) {
     if (!write_keyed_record(table, padded_type_name(type_name), fill)) return 1;
+    if (g_typedb.taking_as_read) return 0;
     return dbase::failed(table->flush()) ? 1 : 0;
 }
 

@@ -18,6 +18,8 @@ void TypeDatabaseState::reset() {
     table_refused = false;
     table_refusal.clear();
     change_key_visits = 0;
+    as_read.clear();
+    taking_as_read = false;
     mending = false;
 }
 

@@ -3,9 +3,11 @@
 // types, the Dbase Manager settings and the reference tables.
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "platform/dbase/dbase.h"
+#include "typedb/as_read.h"
 #include "typedb/type_setup.h"
 
 // The shared curve buffers (alloc_curve_buffers .. free_curve_buffers); null
@@ -104,6 +106,12 @@ struct TypeDatabaseState {
     // before-image and its digests: tests count that a name costs as much
     // among many as among few.
     std::uint64_t change_key_visits = 0;
+    // The records of the type a save is to write back as they were read
+    // (typedb/as_read.h), by table file and key; empty outside the setup
+    // editor and the Utility's jobs.
+    std::map<std::string, RecordAsRead, std::less<>> as_read;
+    // While the writers run to keep them.
+    bool taking_as_read = false;
     // A type opened to be mended (Setup's load): a stored number its field's
     // domain refuses is read as the nearest value the domain holds, after one
     // box that names them all; every other load refuses the type.

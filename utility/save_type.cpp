@@ -202,6 +202,16 @@ int save_kind_average_offset(int kind) {
     return STAT_MEAN + kKindGroup[std::clamp(kind, 0, AI_KINDS - 1)] * 500;
 }
 
+void write_save_type_tables(LoadedType& loaded) {
+    const char* name = loaded.type_name[0];
+    write_ai_setup_record(loaded, name);
+    write_ai_curves(loaded, name);
+    write_setup_record(name);
+    write_limit_curves(name);
+    write_ph_setup_record(name);
+    write_ph_curves(name);
+}
+
 SaveTypeResult save_utility_type(LoadedType& loaded, const SaveTypeChoices& choices) {
     if (!valid_save_name(choices.name)) {
         show_error("Type name \"" + trimmed(choices.name) +

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "adaptive/tables.h"
@@ -17,6 +18,7 @@
 #include "platform/sys/paths.h"
 #include "platform/ui/worker.h"
 #include "settings/settings_state.h"
+#include "typedb/as_read.h"
 #include "typedb/curve_table.h"
 #include "typedb/defaults.h"
 #include "typedb/ph_curve_table.h"
@@ -29,6 +31,7 @@
 #include "utility/gui/select_dialogs.h"
 #include "utility/gui/stat_windows.h"
 #include "utility/gui/stat_work_box.h"
+#include "utility/save_type.h"
 #include "utility/select_rules.h"
 #include "utility/stat_io.h"
 #include "utility/stat_job_mark.h"
@@ -57,11 +60,12 @@ class KeptSensitivities {
     double mic_[8];
 };
 
-void load_stat_type_setup() {
+// False when the type could not be read (system 0 then holds the defaults).
+bool load_stat_type_setup() {
     const char* name = g_typedb.loaded.type_name[0];
     if (read_setup_of_type(name, 0, 0) != 0) {
         set_setup_defaults();
-        return;
+        return false;
     }
     read_curves_of_type(name, 0, 0, 0);
     read_ph_setup_record(name, 0, 0);
@@ -69,6 +73,7 @@ void load_stat_type_setup() {
     // A Save Type keeps the adaptive data of the kinds it does not reset.
     read_ai_setup_record(g_typedb.loaded, name, 0);
     read_ai_curves(g_typedb.loaded, name, 0);
+    return true;
 }
 
 // 'C' a type was chosen (now g_typedb.loaded.type_name of system 0), 'A' every listed
@@ -268,7 +273,12 @@ void process_records(ui::Window* main, int job, const std::string& path) {
     KeptRestrictions kept_panels;
     ask_record_selection();
     repaint(main);
-    load_stat_type_setup();
+    // A Save Type under the type's own name writes back only what changed
+    // of the type as read.
+    std::optional<KeptAsRead> as_read;
+    if (load_stat_type_setup())
+        as_read.emplace(g_typedb.loaded.type_name[0],
+                        [] { write_save_type_tables(g_typedb.loaded); });
     KeptStoredType kept_type;
     g_typedb.loaded.setup.FAVE_START[0][0] = g_typedb.loaded.setup.FAVE_END[0][0] =
         g_typedb.loaded.setup.FAVE_REF[0][0] = -1;

@@ -554,6 +554,31 @@ TEST_F(SaveFromTheWindow, AJobSavesTheTypeItLoadedWithTheSeedingAndPutsItBack) {
         EXPECT_EQ(g_typedb.loaded.setup.group_enabled[0][g], 1) << g;
 }
 
+// A save under the type's own name writes back what the job changed, not
+// what its read made of a stored value: a sweep time stored as 0, which the
+// read takes as 4.2 s, stays stored as 0.
+TEST_F(SaveFromTheWindow, ASaveKeepsAStoredValueItsReadRepaired) {
+    std::memset(g_typedb.loaded.type_name[0], 0, NAME_SIZE);
+    dbase::Table* setup = g_typedb.tables.setup.table;
+    ASSERT_TRUE(seek_type(setup, kType));
+    ASSERT_EQ(setup->field("SWEEP_TIME")->assign("0"), dbase::Code::ok);
+    ASSERT_FALSE(dbase::failed(setup->flush()));
+
+    process_channel_a();
+    drv.next([this](t::Modal& m) {
+        ui::Frame& fr = *m.frame();
+        fr.command(ID_UTIL_STATISTICS);
+        EXPECT_EQ(g_typedb.loaded.setup.SWEEP_TIME[0], 42);
+        step("Save Type", [](ui::Dialog& d) { t::click(d, kOk); });
+        fr.command(ID_UTIL_SAVE);
+        fr.command(ID_UTIL2_EXIT);
+    });
+    run_stat_data_utility(nullptr, kProcessStatistics);
+    EXPECT_EQ(drv.pending(), 0u);
+    ASSERT_TRUE(seek_type(setup, kType));
+    EXPECT_EQ(setup->field("SWEEP_TIME")->text(), "  0");
+}
+
 // The processing windows draw the processed groups at full scale; the job's
 // type keeps its own display scale all the while, so a Save Type from the
 // window stores that scale and the type is drawn at it once the job ends.
