@@ -20,15 +20,14 @@ namespace {
 
 // One stored value: the table and field of the shipped type's record (a
 // curve's first point where the field is DATA1), the characters put there,
-// what the record holds after the program read it, saved it and carried it
-// through a media set (empty: as put), and the change-log line that names
+// which the record holds again after the program read it, saved it unedited
+// and carried it through a media set, and the change-log line that names
 // how it is read (empty: none, it is read as it stands).
 struct StoredValue {
     const char* table;
     const char* key;  // the record: the type, or a curve's tag and the type
     const char* field;
     const char* stored;
-    const char* after;
     const char* line;
 };
 
@@ -37,44 +36,44 @@ constexpr const char* kType = "SPEAKER-DEMO";
 const StoredValue kValues[] = {
     // Limits and frequencies of the sensitivity, average and slope tests
     // are read with no range check and no default.
-    {"V7S_AVE", "SPEAKER-DEMO", "LOWER_1", "-20000", "", ""},
-    {"V7S_AVE", "SPEAKER-DEMO", "LOW_AVE_1", "-20000", "", ""},
-    {"V7S_AVE", "SPEAKER-DEMO", "FREQ_1", "6000000", "", ""},
-    {"V7S_AVE", "SPEAKER-DEMO", "SEN_1", "2", "", ""},
-    {"V7S_AVE", "SPEAKER-DEMO", "SLP_START", "0", "", ""},
-    {"V7S_AVE", "SPEAKER-DEMO", "SLP_END", "60000", "", ""},
-    {"V7S_AVE", "SPEAKER-DEMO", "SLP_HZPTS", "3", "", ""},
+    {"V7S_AVE", "SPEAKER-DEMO", "LOWER_1", "-20000", ""},
+    {"V7S_AVE", "SPEAKER-DEMO", "LOW_AVE_1", "-20000", ""},
+    {"V7S_AVE", "SPEAKER-DEMO", "FREQ_1", "6000000", ""},
+    {"V7S_AVE", "SPEAKER-DEMO", "SEN_1", "2", ""},
+    {"V7S_AVE", "SPEAKER-DEMO", "SLP_START", "0", ""},
+    {"V7S_AVE", "SPEAKER-DEMO", "SLP_END", "60000", ""},
+    {"V7S_AVE", "SPEAKER-DEMO", "SLP_HZPTS", "3", ""},
     // The setup's fields without a read rule are taken as stored.
-    {"V7SETUP", "SPEAKER-DEMO", "AVE_LOW", "-15000", "", ""},
-    {"V7SETUP", "SPEAKER-DEMO", "Q_LOW", "-5", "", ""},
-    {"V7SETUP", "SPEAKER-DEMO", "Q_TYPE", "7", "", ""},
-    {"V7SETUP", "SPEAKER-DEMO", "F_VALUE", "20000", "", ""},
-    {"V7SETUP", "SPEAKER-DEMO", "F_TOL", "150", "", ""},
-    {"V7SETUP", "SPEAKER-DEMO", "SEN_FREQ", "25000", "", ""},
-    {"V7SETUP", "SPEAKER-DEMO", "D_SMOOTH_A", "8", "", ""},
-    {"V7SETUP", "SPEAKER-DEMO", "D_MUX", "0", "", ""},
-    {"V7SETUP", "SPEAKER-DEMO", "FAVE_END", "600", "", ""},
+    {"V7SETUP", "SPEAKER-DEMO", "AVE_LOW", "-15000", ""},
+    {"V7SETUP", "SPEAKER-DEMO", "Q_LOW", "-5", ""},
+    {"V7SETUP", "SPEAKER-DEMO", "Q_TYPE", "7", ""},
+    {"V7SETUP", "SPEAKER-DEMO", "F_VALUE", "20000", ""},
+    {"V7SETUP", "SPEAKER-DEMO", "F_TOL", "150", ""},
+    {"V7SETUP", "SPEAKER-DEMO", "SEN_FREQ", "25000", ""},
+    {"V7SETUP", "SPEAKER-DEMO", "D_SMOOTH_A", "8", ""},
+    {"V7SETUP", "SPEAKER-DEMO", "D_MUX", "0", ""},
+    {"V7SETUP", "SPEAKER-DEMO", "FAVE_END", "600", ""},
     // Its read rules: 0 ohm is 0.01 ohm, a pulse position of 2 and more the
     // tone burst, a sweep speed other than 0..3 neither flag.
-    {"V7SETUP", "SPEAKER-DEMO", "Q_RE", "0", "1", "V7SETUP.DBF: Q_RE 0 is read as 1"},
-    {"V7SETUP", "SPEAKER-DEMO", "PULS_POS", "5", "2", "V7SETUP.DBF: PULS_POS 5 is read as 2"},
-    {"V7SETUP", "SPEAKER-DEMO", "SWEEPSLOW", "5", "0", "V7SETUP.DBF: SWEEPSLOW 5 is read as 0"},
+    {"V7SETUP", "SPEAKER-DEMO", "Q_RE", "0", "V7SETUP.DBF: Q_RE 0 is read as 1"},
+    {"V7SETUP", "SPEAKER-DEMO", "PULS_POS", "5", "V7SETUP.DBF: PULS_POS 5 is read as 2"},
+    {"V7SETUP", "SPEAKER-DEMO", "SWEEPSLOW", "5", "V7SETUP.DBF: SWEEPSLOW 5 is read as 0"},
     // The phase-family table's fields without a rule; "*" in R23_ON and
     // R23_CH, which an older table's upgrade leaves, reads as 0.
-    {"V7F_AVE", "SPEAKER-DEMO", "TOL_1", "-5", "", ""},
-    {"PH_SETUP", "SPEAKER-DEMO", "P_SMOOTH_D", "9", "", ""},
-    {"PH_SETUP", "SPEAKER-DEMO", "B_GAIN", "5", "", ""},
-    {"PH_SETUP", "SPEAKER-DEMO", "R_MODE", "2", "", ""},
-    {"PH_SETUP", "SPEAKER-DEMO", "R_HIGH", "-5", "", ""},
-    {"PH_SETUP", "SPEAKER-DEMO", "R_START", "-5", "", ""},
-    {"PH_SETUP", "SPEAKER-DEMO", "QR_HIGH", "-5", "", ""},
-    {"PH_SETUP", "SPEAKER-DEMO", "N_IN", "14", "", ""},
-    {"PH_SETUP", "SPEAKER-DEMO", "WAKEUP", "6000", "", ""},
-    {"PH_SETUP", "SPEAKER-DEMO", "R23_ON", "*", "0", "PH_SETUP.DBF: R23_ON \"*\" is read as 0"},
-    {"PH_SETUP", "SPEAKER-DEMO", "R23_CH", "*", "0", "PH_SETUP.DBF: R23_CH \"*\" is read as 0"},
+    {"V7F_AVE", "SPEAKER-DEMO", "TOL_1", "-5", ""},
+    {"PH_SETUP", "SPEAKER-DEMO", "P_SMOOTH_D", "9", ""},
+    {"PH_SETUP", "SPEAKER-DEMO", "B_GAIN", "5", ""},
+    {"PH_SETUP", "SPEAKER-DEMO", "R_MODE", "2", ""},
+    {"PH_SETUP", "SPEAKER-DEMO", "R_HIGH", "-5", ""},
+    {"PH_SETUP", "SPEAKER-DEMO", "R_START", "-5", ""},
+    {"PH_SETUP", "SPEAKER-DEMO", "QR_HIGH", "-5", ""},
+    {"PH_SETUP", "SPEAKER-DEMO", "N_IN", "14", ""},
+    {"PH_SETUP", "SPEAKER-DEMO", "WAKEUP", "6000", ""},
+    {"PH_SETUP", "SPEAKER-DEMO", "R23_ON", "*", "PH_SETUP.DBF: R23_ON \"*\" is read as 0"},
+    {"PH_SETUP", "SPEAKER-DEMO", "R23_CH", "*", "PH_SETUP.DBF: R23_CH \"*\" is read as 0"},
     // Curve points are stored as read, past the code scale included.
-    {"V7CURVE", "ucSPEAKER-DEMO", "DATA1", "5000", "", ""},
-    {"PH_CURVE", "puSPEAKER-DEMO", "DATA1", "6143", "", ""},
+    {"V7CURVE", "ucSPEAKER-DEMO", "DATA1", "5000", ""},
+    {"PH_CURVE", "puSPEAKER-DEMO", "DATA1", "6143", ""},
 };
 // clang-format on
 
@@ -148,7 +147,7 @@ click ids::save_file::kSaveReference
     const std::string log = prog.station.get("LOG/V7_LOG.TXT");
     for (const StoredValue& v : kValues) {
         SCOPED_TRACE(std::string(v.table) + " " + v.field + " " + v.stored);
-        EXPECT_EQ(held(v), *v.after ? v.after : v.stored);
+        EXPECT_EQ(held(v), v.stored);
         const std::string named = std::string(v.field) + " ";
         if (*v.line) {
             EXPECT_NE(log.find(v.line), std::string::npos) << log;
