@@ -146,9 +146,17 @@ void fill_every_table(const std::string& type) {
            {"FAVE_REF", "2047"},
            {"C_REF_CH", "1"},
            // The read takes a sweep time of 0 as 4.2 s.
-           {"SWEEP_TIME", "0"}});
+           {"SWEEP_TIME", "0"},
+           // Values the read takes that the editor would not let be typed.
+           {"P_DELAY", "6000"},
+           {"SEN_FREQ", "25000"}});
     store("PH_SETUP", type,
-          {{"P_ON", "1"}, {"B_ON", "1"}, {"R_START", "400"}, {"R_END", "450"}, {"R23_ON", "1"}});
+          {{"P_ON", "1"},
+           {"B_ON", "1"},
+           {"R_START", "400"},
+           {"R_END", "450"},
+           {"R23_ON", "1"},
+           {"WAKEUP", "6000"}});
     store("V7S_AVE", type, {{"SEN_1", "1"}, {"FREQ_1", "100000"}, {"UPPER_1", "300"}});
     std::vector<std::pair<const char*, std::string>> tolerances;
     static const std::vector<std::string> kNames = [] {
