@@ -401,23 +401,26 @@ void walk(WalkTest& t, Way way) {
                 boxes.answer(BoxAnswer::Ok);
                 const bool in =
                     !import_type_text_file(g_typedb.loaded, t.text_path + ".in").empty();
-                EXPECT_EQ(!in, want.refused || unplanned)
+                // The line's text form takes a number it does not keep to
+                // its own value before the domain judges it.
+                // Blanks read as 0.
+                const long given = n.is_number() ? static_cast<long>(n.value) : 0;
+                const bool text_form = f.has_text_range() && !zero_written &&
+                                       (n.is_number() || n.is_blank()) &&
+                                       f.text_keeps(given) != given;
+                const bool refused = want.refused && !text_form;
+                EXPECT_EQ(!in, refused || unplanned)
                     << (boxes.shown().empty() ? "" : boxes.shown()[0].text);
-                if (!in || want.refused || unplanned) continue;
+                if (!in || refused || unplanned) continue;
                 ++imported;
                 const std::string padded = padded_type_name(name);
                 ASSERT_TRUE(seek_type(WalkTest::table_of(*table), padded));
-                // What the read takes for the station's rate is stored as
-                // written. The look-up of the sensitivity frequency's line
-                // takes it into the sweep before the domain judges it.
-                long stored = zero_written ? std::lround(line->offset)
-                              : f.for_the_rate && n.value >= f.lowest && n.value <= f.highest
-                                  ? static_cast<long>(n.value)
-                                  : want.read;
-                // What the import keeps of the line's number comes first.
-                if (f.has_text_range() && !zero_written &&
-                    (stored < f.text_lowest || stored > f.text_highest))
-                    stored = f.text_otherwise;
+                // The import reads the type for this station, the rate's
+                // repair included. The look-up of the sensitivity frequency's
+                // line takes it into the sweep before the domain judges it.
+                long stored = zero_written ? std::lround(line->offset) : want.read;
+                // What the line's text form keeps of its number comes first.
+                if (text_form) stored = f.text_keeps(given);
                 if (std::string_view(f.name) == "SEN_FREQ")
                     stored = std::clamp<long>(stored, g_typedb.loaded.setup.START_FREQ[0],
                                               g_typedb.loaded.setup.END_FREQ[0]);
