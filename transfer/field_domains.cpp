@@ -58,10 +58,15 @@ std::string typed(const FieldDef& f) {
 // number.
 std::string text_line(const FieldDef& f, const TextNumber* line) {
     std::string out = line ? "\"" + std::string(line->label) + "\"" : "";
-    if (f.has_text_range())
-        out += (out.empty() ? "" : "; ") + std::string("keeps ") +
-               range_text(f.text_lowest, f.text_highest) + ", else " +
-               std::to_string(f.text_otherwise);
+    if (!f.has_text_range()) return out;
+    std::string kept = range_text(f.text_lowest, f.text_highest);
+    if (f.text_value_count) {
+        kept = "one of";
+        for (int i = 0; i < f.text_value_count; ++i)
+            kept += (i ? ", " : " ") + std::to_string(f.text_values[i]);
+    }
+    out += (out.empty() ? "" : "; ") + std::string("keeps ") + kept + ", else " +
+           (f.text_to_nearer ? std::string("the nearer end") : std::to_string(f.text_otherwise));
     return out;
 }
 

@@ -376,7 +376,8 @@ std::vector<FieldValue> check_record_as_read(const RecordIn& r, std::span<const 
     return check_record(r, fields, scratch);
 }
 
-std::vector<FieldValue> held_faults(std::span<const FieldDef> fields, const RecordPlace& place) {
+std::vector<FieldValue> held_faults(std::span<const FieldDef> fields, const RecordPlace& place,
+                                    bool at_this_station) {
     WrittenRecord written;
     write_record(written, fields, place);
     std::vector<FieldValue> found;
@@ -398,7 +399,8 @@ std::vector<FieldValue> held_faults(std::span<const FieldDef> fields, const Reco
         if (!judged) continue;
         // What the read takes for the station's rate stays in the copy while
         // the field holds it.
-        const bool kept = f.for_the_rate && stored >= f.lowest && stored <= f.highest;
+        const bool kept =
+            !at_this_station && f.for_the_rate && stored >= f.lowest && stored <= f.highest;
         if (v.refused() || (v.repaired() && !kept)) found.push_back(v);
     }
     return found;
@@ -412,10 +414,16 @@ std::vector<FieldValue> keep_text_ranges(std::span<const FieldDef> fields, const
     for (const FieldDef& f : fields) {
         if (f.type != 'N' || !f.has_text_range() || !read_field(f)) continue;
         if (only.size() && std::find(only.begin(), only.end(), f.name) == only.end()) continue;
-        const long v = written.number(f.name, false).value_or(0);
-        if ((v >= f.text_lowest && v <= f.text_highest) || v == f.text_otherwise) continue;
-        kept.push_back({f.name, v, f.text_otherwise});
-        store_number(f, f.text_otherwise, written, place);
+        // The number as the line gave it, before a write rule turns a value
+        // the table cannot hold into one it can: that too is a change the
+        // import names.
+        const long given = f.member && !f.write_hook ? to_stored(f, f.member(place))
+                                                     : written.number(f.name, false).value_or(0);
+        const long keep = f.text_keeps(given);
+        const long stored = f.write_rule ? f.write_rule(keep) : keep;
+        if (stored == given) continue;
+        kept.push_back({f.name, given, stored});
+        store_number(f, stored, written, place);
     }
     return kept;
 }
@@ -425,7 +433,7 @@ std::vector<FieldValue> repair_held(std::span<const FieldDef> fields, const Reco
     WrittenRecord written;
     write_record(written, fields, place);
     std::vector<FieldValue> found;
-    for (const FieldValue& v : held_faults(fields, place)) {
+    for (const FieldValue& v : held_faults(fields, place, true)) {
         if (only.size() && std::find(only.begin(), only.end(), v.field) == only.end()) continue;
         found.push_back(v);
         const FieldDef* f = find_field(fields, v.field);

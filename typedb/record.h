@@ -194,12 +194,16 @@ struct FieldDef {
     // what it keeps to, in words ("at most half of END_FREQ").
     TypedBounds typed_bounds = nullptr;
     const char* typed_bounds_say = nullptr;
-    // What the type text's import keeps of the number its line gives: one
-    // outside text_lowest..text_highest is stored as text_otherwise, with a
-    // note. It bounds that one way in, never a read.
+    // What the type text's import keeps of the number its line gives, in
+    // stored units: one outside text_lowest..text_highest (or none of
+    // `text_values`) is stored as text_otherwise, or as the nearer end where
+    // `text_to_nearer`, with a note. It bounds that one way in, never a read.
     long text_lowest = LONG_MIN;
     long text_highest = LONG_MAX;
     long text_otherwise = 0;
+    const long* text_values = nullptr;
+    int text_value_count = 0;
+    bool text_to_nearer = false;
     // What the repair does, in words ("below 1: 42"); a repair built by
     // clamped() or or_else() says it from its values.
     const char* repair_say = nullptr;
@@ -271,8 +275,26 @@ struct FieldDef {
             .with(&FieldDef::text_highest, hi)
             .with(&FieldDef::text_otherwise, otherwise);
     }
+    // Lo..Hi, a number outside stored as the nearer end.
+    constexpr FieldDef text_nearer(long lo, long hi) const {
+        return text_kept(lo, hi, 0).with(&FieldDef::text_to_nearer, true);
+    }
+    template <std::size_t N>
+    constexpr FieldDef text_one_of(const long (&v)[N], long otherwise) const {
+        return text_kept(v[0], v[N - 1], otherwise)
+            .with(&FieldDef::text_values, &v[0])
+            .with(&FieldDef::text_value_count, static_cast<int>(N));
+    }
     constexpr bool has_text_range() const {
         return text_lowest != LONG_MIN || text_highest != LONG_MAX;
+    }
+    // What the type text's import stores of the number v its line gives.
+    constexpr long text_keeps(long v) const {
+        if (v < text_lowest || v > text_highest)
+            return text_to_nearer ? (v < text_lowest ? text_lowest : text_highest) : text_otherwise;
+        for (int i = 0; i < text_value_count; ++i)
+            if (text_values[i] == v) return v;
+        return text_value_count ? text_otherwise : v;
     }
     constexpr FieldDef in(const char* u) const { return with(&FieldDef::unit, u); }
     constexpr FieldDef on_write(WriteRule r) const { return with(&FieldDef::write_rule, r); }
@@ -440,15 +462,18 @@ std::vector<FieldValue> check_record_as_read(const RecordIn& record,
 // What a read of the record the place would be written as makes of its
 // numbers: those it would refuse or repair (the copy would not read back as
 // it is held), and those whose stored form would not fit the field's width
-// (the engine would store asterisks, which are no number).
-std::vector<FieldValue> held_faults(std::span<const FieldDef> fields, const RecordPlace& place);
+// (the engine would store asterisks, which are no number). What a read
+// takes for the station's rate is a fault only `at_this_station` (a copy
+// keeps it for a station that takes it as it stands).
+std::vector<FieldValue> held_faults(std::span<const FieldDef> fields, const RecordPlace& place,
+                                    bool at_this_station = false);
 // The held numbers that the type text's import does not keep (text_kept),
 // stored at the place as the value it keeps instead; `only`, when not empty,
 // names the fields looked at.
 std::vector<FieldValue> keep_text_ranges(std::span<const FieldDef> fields, const RecordPlace& place,
                                          std::initializer_list<std::string_view> only = {});
-// held_faults, and the repaired values stored at the place as a read of the
-// copy stores them; `only`, when not empty, names the fields looked at.
+// held_faults at this station, and the repaired values stored at the place
+// as a read at this station stores them; `only`, when not empty, names the fields looked at.
 std::vector<FieldValue> repair_held(std::span<const FieldDef> fields, const RecordPlace& place,
                                     std::initializer_list<std::string_view> only = {});
 // The held numbers that lie outside the bounds other values of the type give

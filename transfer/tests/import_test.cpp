@@ -125,7 +125,6 @@ TEST_F(Lookups, EachLineSetsItsField) {
          151},
         {"general", "\"Mute Left:\",\"Off\"\r\n", [&] { return t.left_out_on[0]; }, 1},
         {"general", "\"Mute Left:\",\"On\"\r\n", [&] { return t.left_out_on[0]; }, 0},
-        {"general", "\"Ave test low:\",-150\r\n", [&] { return t.AVE_LOW[0][0]; }, 0},
         {"general",
          "\"Start frequency:\",20\r\n\"End frequency:\",20000\r\n\"Q test Re:\",1.00\r\n\"Slope "
          "test start freq.:\",4\r\n",
@@ -151,7 +150,6 @@ TEST_F(Lookups, EachLineSetsItsField) {
          "\"Output level:\",0.7873,\"V =>\",-25.00,\"dB\"\r\n\"Channel C:\",70.0,\"db\"\r\n"
          "\"R Sense:\",0.05,\"Ohm\"\r\n",
          [&] { return t.channel_gain[0][2]; }, 13},
-        {"general", "\"Display A range:\",9\r\n", [&] { return t.display_range[0][0]; }, 0},
         {"general", "\"Display A range:\",5\r\n", [&] { return t.display_range[0][0]; }, 5},
         {"general", "\"Channel C:\",50.0,\"db\"\r\n\"Channel C2:\",-3.25,\"db\"\r\n",
          [&] { return run_state.curve_unit_offset[0][4]; }, -3.25},
@@ -166,11 +164,8 @@ TEST_F(Lookups, EachLineSetsItsField) {
          [&] { return t.FAVE_START[0][0]; }, -1},
         {"phase", "", [&] { return t.P_FILTER[0][0] * 1000 + t.P_ENDPT[0][0]; }, 1009},
         {"phase", "", [&] { return t.PH_P_DELAY[0][0]; }, 60},
-        {"phase", "\"Phase delay:\",30,\"mSec\"\r\n", [&] { return t.PH_P_DELAY[0][0]; }, 1920},
         // 0.01 ms is written for one sample.
         {"phase", "\"Phase delay:\",0.01,\"mSec\"\r\n", [&] { return t.PH_P_DELAY[0][0]; }, 1},
-        {"phase", "\"Phase offset:\", 200,\"deg\"\r\n", [&] { return t.P_OFFSET[0][0]; }, 180},
-        {"phase", "\"Phase offset:\",-200,\"deg\"\r\n", [&] { return t.P_OFFSET[0][0]; }, -180},
         {"bl", "\"Bl display:\",\"Ch C\"\r\n", [&] { return t.B_CH[0][0]; }, 2},
         {"bl", "\"Bl gain:\",\"20.0\"\r\n", [&] { return t.B_GAIN[0][0]; }, 4},
         {"bl", "\"Bl gain:\",\" 1.0\"\r\n", [&] { return t.B_GAIN[0][0]; }, 0},
@@ -179,7 +174,6 @@ TEST_F(Lookups, EachLineSetsItsField) {
         {"thd", "\"Thd harmonic:\",\"2  \"\r\n", [&] { return t.T_HAR[0][0]; }, 1},
         {"thd", "\"Thd detector:\",\"SPL\"\r\n",
          [&] { return t.T_DET[0][0] * 10 + t.spl_scale[0][GROUP_THD]; }, 11},
-        {"noise", "\"Noise input:\",14\r\n", [&] { return t.N_IN[0][0]; }, 14},
         {"r2", "\"R2 test start:\",\"OFF\"\r\n", [&] { return t.R_START[0][0]; }, -1},
         {"r2", "\"R2 test start:\",30000.0\r\n", [&] { return t.R_START[0][0]; }, -1},
         {"r23", "\"R23 input:\",\"Ch D\"\r\n", [&] { return t.R23_IN[0][0]; }, 3},
@@ -248,8 +242,8 @@ namespace {
 class ImportFile : public Import {
   protected:
     // The export of a small stored type, as text.
-    std::string exported(const char* name) {
-        small_type(name);
+    std::string exported(const char* name, int points = 10) {
+        small_type(name, points);
         store_normalized(name);
         EXPECT_TRUE(export_one_type_text(g_typedb.loaded, name, path, 0, 0));
         return sys::read_all(path).value_or("");
@@ -452,8 +446,40 @@ TEST_F(ImportFile, AValueARuleChangesIsNamedInTheChangeLog) {
          "Sync Delay:", " \"Sync Delay:\" 110.1: stored as 0.0\n"},
         {with_lines(block, {{"Start frequency:", "\"Start frequency:\",3,\"Hz\""}}),
          "Start frequency:", " \"Start frequency:\" 3: stored as 5\n"},
+        // Each line's own rule first (kept, the nearer end, or the line's
+        // fallback), then the field's domain.
+        {with_lines(block, {{"Test Points:", "\"Test Points:\","}}),
+         "Test Points:", " \"Test Points:\": stored as 10\n"},
+        // The rows of the 40 points the type had: the first 10 are read.
+        {with_lines(exported("GOOD", 40), {{"Test Points:", "\"Test Points:\","}}),
+         "Reference Upper A",
+         " \"Reference Upper A\" dB: 30 values past the 10 test points not used\n"},
+        {with_lines(block, {{"End frequency:", "\"End frequency:\",30001,\"Hz\""}}),
+         "End frequency:", " \"End frequency:\" 30001: stored as 30000\n"},
         {with_lines(block, {{"Noise input:", "\"Noise input:\",30"}}),
-         "Noise input:", " \"Noise input:\" 30: stored as 22\n"},
+         "Noise input:", " \"Noise input:\" 30: stored as 12\n"},
+        {with_lines(block, {{"Noise input:", "\"Noise input:\",14"}}),
+         "Noise input:", " \"Noise input:\" 14: stored as 12\n"},
+        {with_lines(block, {{"Q test Re:", "\"Q test Re:\",0.00,\"Ohm\""}}),
+         "Q test Re:", " \"Q test Re:\" 0.00: stored as 0.01\n"},
+        {with_lines(block, {{"Q test Re:", "\"Q test Re:\",-2,\"Ohm\""}}),
+         "Q test Re:", " \"Q test Re:\" -2: stored as 1.00\n"},
+        {with_lines(block, {{"Ave test low:", "\"Ave test low:\",-150"}}),
+         "Ave test low:", " \"Ave test low:\" -150: stored as 0.00\n"},
+        {with_lines(block, {{"F test value:", "\"F test value:\",150"}}),
+         "F test value:", " \"F test value:\" 150: stored as 100\n"},
+        {with_lines(block, {{"F test high:", "\"F test high:\",3200.1"}}),
+         "F test high:", " \"F test high:\" 3200.1: stored as 0.0\n"},
+        {with_lines(block, {{"Loud. ref. value:", "\"Loud. ref. value:\",-1000,\"dB\""}}),
+         "Loud. ref. value:", " \"Loud. ref. value:\" -1000: stored as -999.9\n"},
+        {with_lines(block, {{"Hi2 limit range:", "\"Hi2 limit range:\",19,\"dB\""}}),
+         "Hi2 limit range:", " \"Hi2 limit range:\" 19: stored as 0\n"},
+        {with_lines(block, {{"R23 input:", "\"R23 input:\",2"}}),
+         "R23 input:", " \"R23 input:\" 2: stored as 0\n"},
+        {with_lines(block, {{"Bl display window:", "\"Bl display window:\",-9"}}),
+         "Bl display window:", " \"Bl display window:\" -9: stored as 0\n"},
+        {with_lines(block, {{"Phase delay:", "\"Phase delay:\",30,\"mSec\""}}),
+         "Phase delay:", " \"Phase delay:\" 30: stored as 20\n"},
         {with_lines(block, {{"Slope test start freq.:", "\"Slope test start freq.:\",4,\"Hz\""}}),
          "Slope test start freq.:", " \"Slope test start freq.:\" 4: stored as 100\n"},
         {with_lines(block, {{"Multiplex A:", "\"Multiplex A:\", 9,\"Selected\""}}),
@@ -467,7 +493,8 @@ TEST_F(ImportFile, AValueARuleChangesIsNamedInTheChangeLog) {
     };
     int n = 0;
     for (const auto& k : cases) {
-        const std::string name = "NOTE" + std::to_string(n++) + "       ";
+        std::string name = "NOTE" + std::to_string(n++);
+        name.resize(12, ' ');
         const std::string text = replaced(k.text, "GOOD        ", name);
         ASSERT_TRUE(sys::write_all(copy, text));
         BoxScript boxes;
@@ -533,9 +560,10 @@ TEST_F(ImportFile, TheMediaCopyAndTheImportTakeAndRefuseTheSameValues) {
          "\"Sentivity test:\" 99999: stored as 20000"},
         {"START_FREQ", "5", "Start frequency:", "5", true, "", ""},
         // The station's rate reaches 30000 Hz: every load limits the end to
-        // it, and a station of a higher rate sweeps on.
+        // it, the import too (a set's copy keeps it for a station of a
+        // higher rate, which sweeps on).
         {"END_FREQ", "40000", "End frequency:", "40000", true, "END_FREQ 40000 is read as 30000",
-         ""},
+         "\"End frequency:\" 40000: stored as 30000"},
         {"POINT", "5", "Test Points:", "5", true, "POINT 5 is read as 10",
          "\"Test Points:\" 5: stored as 10"},
     };

@@ -445,3 +445,25 @@ TEST_F(StationTypes, GeneratedTypesComeBackFromEveryCopy) {
 }
 
 }  // namespace
+
+namespace {
+
+// The phase delay at the ends the line writes to a hundredth of a ms: each
+// comes back as it was stored (the nearest sample of what the line writes).
+TEST_F(StationTypes, EveryPhaseDelayComesBackThroughTheText) {
+    int n = 0;
+    for (const int samples : {0, 1, 59, 61, 1919, 1920}) {
+        SCOPED_TRACE(samples);
+        load(kDemo);
+        g_typedb.loaded.setup.PH_P_DELAY[0][0] = samples + g_settings.phase_delay_base;
+        const std::string name = padded_type_name("DELAY-" + std::to_string(n));
+        store(name.c_str());
+        ASSERT_EQ(refusal(name), "");
+        const Records stored = records_of(name);
+        const std::string copy_name = padded_type_name("BACK-" + std::to_string(n++));
+        through_text(name, copy_name);
+        EXPECT_EQ(compare(stored, records_of(copy_name)), "");
+    }
+}
+
+}  // namespace
