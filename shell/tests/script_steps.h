@@ -68,9 +68,10 @@ wait " Z950 - Edit Mode"
 }
 
 // From Utility Select to the processing job's channel choice: the first type
-// of the statistics file the file dialog offers, every record.
-inline std::string into_channel_choice() {
-    return R"(click ids::utility_select::kProcessStat
+// of the statistics file the file dialog offers, every record; `extract`
+// processes and extracts, to the target file the dialog proposes.
+inline std::string into_channel_choice(bool extract = false) {
+    return std::string(R"(click ids::utility_select::kProcessStat
 wait "Open Statistical Data File"
 key Enter
 wait "List Data File"
@@ -78,11 +79,13 @@ key End
 key Home
 click ids::util_list::kOk
 wait "Statistical Data - Select Menu"
-click ids::how_to_process::kProcess
-wait "Utility - Record Select"
+)") +
+           (extract ? "click ids::how_to_process::kProcessExtract\n"
+                    : "click ids::how_to_process::kProcess\n") +
+           R"(wait "Utility - Record Select"
 click ids::ask_stat::kOk
-wait "Select Processing Ch"
-)";
+)" + (extract ? "wait \"Select destination file\"\nkey Enter\n" : "") +
+           "wait \"Select Processing Ch\"\n";
 }
 
 // From the channel choice through the stepping window to the statistics
