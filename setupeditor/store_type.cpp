@@ -28,6 +28,7 @@
 #include "typedb/ph_curve_table.h"
 #include "typedb/ph_setup_table.h"
 #include "typedb/s_ave_table.h"
+#include "typedb/setup_record.h"
 #include "typedb/setup_table.h"
 #include "typedb/table_groups.h"
 #include "typedb/table_steps.h"
@@ -239,7 +240,45 @@ std::string type_words(const LoadedType& loaded, const char* what) {
     return "Type " + shown_type_name(name(loaded)) + " " + what;
 }
 
+// The tables of the type the editor's values go to, with what their rules
+// need of the station.
+struct EditedTables {
+    SetupReadContext setup{max_frequency(), system_select_per_type()};
+    int phase_base = phase_delay_base();
+
+    struct Table {
+        std::span<const FieldDef> fields;
+        const void* station;
+    };
+    std::vector<Table> all() const {
+        return {{setup_fields(), &setup},
+                {fave_fields(), nullptr},
+                {s_ave_fields(), nullptr},
+                {ph_setup_fields(), &phase_base}};
+    }
+};
+
 }  // namespace
+
+bool type_fit_to_store(LoadedType& loaded) {
+    const EditedTables tables;
+    // Judged whole before anything moves: a refused save leaves the type as
+    // it was, in memory and in the tables.
+    for (const EditedTables::Table& t : tables.all()) {
+        for (const FieldValue& v : held_faults(t.fields, {&loaded, 0, 0, t.station})) {
+            if (!v.refused()) continue;
+            show_warning(nullptr, type_words(loaded, "was not saved") + ":\n" + describe(v) +
+                                      ".\nA read of the type would refuse it.");
+            return false;
+        }
+    }
+    // A value another one bounds (a test point past the points once POINT
+    // went down) is moved as a read moves it: the log names the move, and
+    // the tables hold what Run reads.
+    for (const EditedTables::Table& t : tables.all())
+        (void)follow_held_bounds(t.fields, {&loaded, 0, 0, t.station});
+    return true;
+}
 
 void write_editor_tables(LoadedType& loaded) {
     write_setup_record(name(loaded));
@@ -326,7 +365,8 @@ void restore_working_curves(LoadedType& loaded) {
 }
 
 bool save_type_setup(LoadedType& loaded, int reason) {
-    return log_type_save(loaded, reason) && write_setup_or_fatal(loaded);
+    return type_fit_to_store(loaded) && log_type_save(loaded, reason) &&
+           write_setup_or_fatal(loaded);
 }
 
 void save_as_reference(LoadedType& loaded) {
@@ -342,6 +382,7 @@ void save_as_reference(LoadedType& loaded) {
         }
         if (refused > 0) return;
     }
+    if (!type_fit_to_store(loaded)) return;
     ChangeUnderWay change(ChangeKind::save, save_scope(loaded),
                           type_words(loaded, "was not saved"));
     if (!change.begun() || !log_type_save(loaded, kReasonSave)) return;
@@ -400,6 +441,7 @@ void save_curve_as(LoadedType& loaded, CurveChoice choice) {
     const Messages& m = kMessages[static_cast<int>(choice)];
 
     if (limits_differ(loaded) == 1 && ask_use_upper_curve() != 0) return;
+    if (choice != CurveChoice::Compensation && !type_fit_to_store(loaded)) return;
     ChangeUnderWay change(
         ChangeKind::save,
         choice == CurveChoice::Compensation ? TypeScope{{name(loaded)}, {}} : save_scope(loaded),

@@ -37,9 +37,13 @@ int ask_save_ai_changed(int kind);
 void keep_working_curves(const LoadedType& loaded);
 void restore_working_curves(LoadedType& loaded);
 
+// Whether the held type may be stored: a value the read would refuse stops
+// the save with a box naming it (false); a value left outside the bounds
+// another one gives it is moved as the read moves it.
+bool type_fit_to_store(LoadedType& loaded);
 // The setup record of the type with its change-log entry; false when the
-// entry or the record could not be written (reported; nothing after it may
-// be written).
+// type may not be stored, or the entry or the record could not be written
+// (reported; nothing after it may be written).
 bool save_type_setup(LoadedType& loaded, int reason);
 
 // The Save File buttons. Every one closes the dialog afterwards.

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "app/app_state.h"
+#include "app/boxes.h"
 #include "curves/edit.h"
 #include "curves/units.h"
 #include "graph/graph_state.h"
@@ -24,9 +25,12 @@ using namespace ids::new_value;
 
 constexpr std::string_view kDigitsPoint = "0123456789.";
 
+const FieldDef& setup_field(const char* field) {
+    return *find_field(setup_fields(), field);
+}
 // The largest stored value a user may type for a V7SETUP field.
 long most_of(const char* field) {
-    return find_field(setup_fields(), field)->typed_highest;
+    return setup_field(field).typed_highest;
 }
 constexpr std::string_view kSignedDigits = "0123456789-.";
 
@@ -218,19 +222,22 @@ void QLimitPrompt::changed(DialogControls& c, int id) {
             return l <= most_of("Q_LOW") && (l < high || l <= 0);
         }));
     } else if (id == kQRe) {
-        filter_edit(c, id, 7, kDigitsPoint, [](double v) { return v >= 0 && v < 5000; });
+        filter_edit(c, id, 7, kDigitsPoint,
+                    [](double v) { return v >= 0 && hundredths(v) <= most_of("Q_RE"); });
     }
 }
 
 void QLimitPrompt::focus_lost(DialogControls& c, int id) {
     if (id != kQRe) return;
-    double v = leading_number(c.text(id));
-    if (v >= 5000) {
-        v = 4999.9;
-        c.set_text(id, "4999.9");
-    } else if (v < 0.01) {
-        v = 0.01;
-        c.set_text(id, "0.01");
+    const double v = leading_number(c.text(id));
+    // Typing keeps the Re below its highest; one below its lowest is
+    // refused with its range.
+    const FieldDef& f = setup_field("Q_RE");
+    if (hundredths(v) < f.typed_lowest) {
+        show_warning(nullptr, formatted("Re must lie within %.2f", f.typed_lowest * 0.01) +
+                                  formatted("..%.2f ohm.", f.typed_highest * 0.01));
+        c.set_text(id, formatted("%.2f", re));
+        return;
     }
     re = v;
 }
@@ -246,8 +253,11 @@ void QLimitPrompt::ok(LoadedType& loaded) const {
 // --- "Move Data " ----------------------------------------------------------
 
 namespace {
+// 4096 codes a move of 80 dB.
 bool move_in_range(double v) {
-    return v >= -80 && v <= 80;
+    const FieldDef& f = setup_field("MOVE_CUR_A");
+    const double codes = std::trunc(v * 4096 / 80);
+    return codes >= f.typed_lowest && codes <= f.typed_highest;
 }
 }  // namespace
 

@@ -49,7 +49,9 @@ std::string stars_and_fault(const FieldDef& f) {
 }
 
 std::string typed(const FieldDef& f) {
-    return f.has_typed_range() ? range_text(f.typed_lowest, f.typed_highest) : "";
+    std::string out = f.has_typed_range() ? range_text(f.typed_lowest, f.typed_highest) : "";
+    if (f.typed_bounds_say) out += (out.empty() ? "" : ", ") + std::string(f.typed_bounds_say);
+    return out;
 }
 
 // The type text's line of the field, and what its import keeps of the

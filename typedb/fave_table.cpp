@@ -27,6 +27,7 @@ constexpr std::array<FieldDef, FAVE_FIELD_COUNT> fave_layout(std::integer_sequen
                 .as_stored()
                 .missing_as(-1)
                 .upgrade_as(-1)
+                .typed(0, 4095)
                 .in("curve code around 2047 (0 dB, 51.2 a dB), below 0 not set")...};
 }
 

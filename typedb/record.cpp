@@ -437,6 +437,20 @@ std::vector<FieldValue> repair_held(std::span<const FieldDef> fields, const Reco
     return found;
 }
 
+std::vector<FieldValue> follow_held_bounds(std::span<const FieldDef> fields,
+                                           const RecordPlace& place) {
+    WrittenRecord written;
+    write_record(written, fields, place);
+    std::vector<FieldValue> moved;
+    for (const FieldValue& v : held_faults(fields, place)) {
+        const FieldDef* f = find_field(fields, v.field);
+        if (!f->bounds || !f->clamped_to_bounds || !v.repaired() || !read_field(*f)) continue;
+        store_number(*f, v.read, written, place);
+        moved.push_back(v);
+    }
+    return moved;
+}
+
 void write_record(RecordOut& w, std::span<const FieldDef> fields, const RecordPlace& place) {
     for (const FieldDef& f : fields) {
         if (!f.member && !f.write_hook) continue;
@@ -482,4 +496,14 @@ const FieldDef* find_field(std::span<const FieldDef> fields, std::string_view na
         if (name == f.name) return &f;
     }
     return nullptr;
+}
+
+std::pair<long, long> typed_range(const FieldDef& field, const RecordIn& values,
+                                  const RecordPlace& place) {
+    std::pair<long, long> range{field.typed_lowest, field.typed_highest};
+    if (field.typed_bounds) {
+        const auto [lo, hi] = field.typed_bounds(values, place);
+        range = {std::max(range.first, lo), std::min(range.second, hi)};
+    }
+    return range;
 }

@@ -124,6 +124,11 @@ struct Fallback {
 using RecordBounds = std::optional<std::pair<long, long>> (*)(const RecordIn& record,
                                                               const RecordPlace& place);
 
+// What a user may type where other values of the type give the range (a
+// stop at least twice the start): from the values being edited, by field
+// name, and the station at the place.
+using TypedBounds = std::pair<long, long> (*)(const RecordIn& values, const RecordPlace& place);
+
 // What a field whose every value is read as stored says of its domain.
 inline constexpr const char* kAsStored = "read as stored";
 
@@ -185,6 +190,10 @@ struct FieldDef {
     // bounds typing only.
     long typed_lowest = LONG_MIN;
     long typed_highest = LONG_MAX;
+    // Narrows typed_lowest..typed_highest by the other values being edited;
+    // what it keeps to, in words ("at most half of END_FREQ").
+    TypedBounds typed_bounds = nullptr;
+    const char* typed_bounds_say = nullptr;
     // What the type text's import keeps of the number its line gives: one
     // outside text_lowest..text_highest is stored as text_otherwise, with a
     // note. It bounds that one way in, never a read.
@@ -250,6 +259,9 @@ struct FieldDef {
     }
     constexpr FieldDef typed(long lo, long hi) const {
         return with(&FieldDef::typed_lowest, lo).with(&FieldDef::typed_highest, hi);
+    }
+    constexpr FieldDef typed_within(TypedBounds b, const char* says) const {
+        return with(&FieldDef::typed_bounds, b).with(&FieldDef::typed_bounds_say, says);
     }
     constexpr bool has_typed_range() const {
         return typed_lowest != LONG_MIN || typed_highest != LONG_MAX;
@@ -442,6 +454,12 @@ std::vector<FieldValue> keep_text_ranges(std::span<const FieldDef> fields, const
 // copy stores them; `only`, when not empty, names the fields looked at.
 std::vector<FieldValue> repair_held(std::span<const FieldDef> fields, const RecordPlace& place,
                                     std::initializer_list<std::string_view> only = {});
+// The held numbers that lie outside the bounds other values of the type give
+// them (a test point past the points once POINT went down) and that a read
+// takes to the nearer bound: stored at the place as that bound, as a read
+// of the copy would store them. Each is returned as found.
+std::vector<FieldValue> follow_held_bounds(std::span<const FieldDef> fields,
+                                           const RecordPlace& place);
 // Writes every held field (and every field with a write hook) at the place.
 void write_record(RecordOut& record, std::span<const FieldDef> fields, const RecordPlace& place);
 // The copy of a record into a table of the current layout: every field by
@@ -452,6 +470,11 @@ void write_record(RecordOut& record, std::span<const FieldDef> fields, const Rec
 using CopyFallback = Fallback (*)(const FieldDef& field);
 void copy_record(const RecordIn& source, RecordOut& target, std::span<const FieldDef> fields,
                  CopyFallback fallback = nullptr, const RecordIn* type_setup = nullptr);
+
+// What a user may type into the field's edit while the other values being
+// edited are `values`: its typed range, narrowed by its typed bounds.
+std::pair<long, long> typed_range(const FieldDef& field, const RecordIn& values,
+                                  const RecordPlace& place);
 
 // The entry of a field; nullptr when the layout has none of that name.
 const FieldDef* find_field(std::span<const FieldDef> fields, std::string_view name);

@@ -1,7 +1,10 @@
 #include "typedb/setup_record.h"
 
 #include <algorithm>
+#include <climits>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "app/dir_files.h"
 #include "typedb/setup_members.h"
@@ -74,6 +77,33 @@ long end_frequency(long v, const RecordPlace& p) {
 }
 long sweep_time(long v, const RecordPlace&) {
     return v < 1 ? 42 : v;
+}
+
+// What the editor lets a user type of the sweep, by the values on screen.
+long edited(const RecordIn& values, std::string_view field) {
+    return values.number(field, false).value_or(0);
+}
+// The stop at least twice the start: the start at most half the stop.
+std::pair<long, long> start_typed(const RecordIn& values, const RecordPlace&) {
+    return {LONG_MIN, edited(values, "END_FREQ") / 2};
+}
+// At most the highest end of the rate, which the sweep plan takes no
+// further (50000 Hz at 192 kHz, else 30000 Hz and never above the rate's).
+std::pair<long, long> stop_typed(const RecordIn& values, const RecordPlace& p) {
+    const long rate = station_of(p).max_frequency;
+    const long highest = rate == 50000 ? 50000 : rate > 0 ? std::min(rate, 30000L) : 30000;
+    return {2 * edited(values, "START_FREQ"), highest};
+}
+// A sweep from below 100 Hz takes at least half a second.
+std::pair<long, long> time_typed(const RecordIn& values, const RecordPlace&) {
+    return {edited(values, "START_FREQ") < 100 ? 5 : LONG_MIN, LONG_MAX};
+}
+std::pair<long, long> in_the_sweep(const RecordIn& values, const RecordPlace&) {
+    return {edited(values, "START_FREQ"), edited(values, "END_FREQ")};
+}
+// A fixed filter's frequency, in 0.01 Hz, no lower than the start.
+std::pair<long, long> from_the_start(const RecordIn& values, const RecordPlace&) {
+    return {100 * edited(values, "START_FREQ"), LONG_MAX};
 }
 long mux_read(long v, const RecordPlace&) {
     return decode_mux(v);
@@ -190,9 +220,9 @@ constexpr FieldDef kFields[SETUP_FIELD_COUNT] = {
     text("TYPE", 12, type_name_of, "the type name: letters, digits, blank and !#$%&'()-@^_`{}"),
     text("MEMO", 27, at_system<&TS::MEMO>, "any text (the description)"),
     num("POINT", 3, at_system<&TS::POINT>).within(10, MAX_POINTS).rule(point_count, kRepairs).typed(10, MAX_POINTS).in("test points"),
-    num("START_FREQ", 5, at_system<&TS::START_FREQ>).within(5, LONG_MAX).rule(start_frequency, "below 5: 5").typed(5, 25000).in("Hz"),
-    num("END_FREQ", 5, at_system<&TS::END_FREQ>).within(LONG_MIN, 50000).rule(end_frequency, "above the highest end of the rate (50000 Hz at 192 kHz, else 30000 Hz): that end").at_the_rate().typed(10, 50000).in("Hz (a stop below the start cannot be planned: Run refuses the type, Setup opens it to be mended)"),
-    num("SWEEP_TIME", 3, at_system<&TS::SWEEP_TIME>).within(1, LONG_MAX).rule(sweep_time, "below 1: 42").typed(1, 320).in("0.1 s (a sweep the capture rings cannot hold at the station's rate: Run refuses the type, Setup opens it to be mended)"),
+    num("START_FREQ", 5, at_system<&TS::START_FREQ>).within(5, LONG_MAX).rule(start_frequency, "below 5: 5").typed(5, 25000).typed_within(start_typed, "at most half of END_FREQ").in("Hz"),
+    num("END_FREQ", 5, at_system<&TS::END_FREQ>).within(LONG_MIN, 50000).rule(end_frequency, "above the highest end of the rate (50000 Hz at 192 kHz, else 30000 Hz): that end").at_the_rate().typed(10, 50000).typed_within(stop_typed, "at least twice START_FREQ, at most the rate's highest end (50000 Hz at 192 kHz, else 30000 Hz and never above the rate's highest frequency)").in("Hz (a stop below the start cannot be planned: Run refuses the type, Setup opens it to be mended)"),
+    num("SWEEP_TIME", 3, at_system<&TS::SWEEP_TIME>).within(1, LONG_MAX).rule(sweep_time, "below 1: 42").typed(1, 320).typed_within(time_typed, "at least 5 from a START_FREQ below 100 Hz").in("0.1 s (a sweep the capture rings cannot hold at the station's rate: Run refuses the type, Setup opens it to be mended)"),
     num("DELAY_TIME", 4, at_system<&TS::DELAY_TIME>).as_stored().typed(0, 9999).in("ms (a delay below 0, or one the capture rings cannot hold with the sweep: Run refuses the type, Setup opens it to be mended)"),
     num("OUT_LEVEL", 3).write_only().hooks(nullptr, out_level_written).free("written as OUT_LEVEL2 / 10, never read").in("0.1 dB"),
     num("OUT_LEVEL2", 4, at_system<&TS::OUT_LEVEL2>).as_stored().typed(0, 9000).upgrade_from(out_level2_of_older).in("0.01 dB below 0 dB"),
@@ -238,13 +268,13 @@ constexpr FieldDef kFields[SETUP_FIELD_COUNT] = {
     num("F1_FBW", 7, at_system_index<&TS::filter_fbw, 0>).scaled(100).as_stored().in("0.01 harmonics (bandwidth) or 0.01 Hz (fixed filter)"),
     num("F2_TYPE", 1, at_system_index<&TS::filter_type, 1>).as_stored().rule(folded_filter_type, "4..7 fold: 3, 5 and 6 read as 3, 4 and 7 as 2").in("filter type: 0 OFF, 1 TRK-BP, 2 TRK-HP, 3 FIX-HP, 8 MOD-HP"),
     num("F2_HAR", 2, at_system_index<&TS::filter_har, 1>).within(0, 12).rule(folded_harmonic<1>, "outside: 5; 1 on a TRK-HP filter: 2").in("harmonic"),
-    num("F2_FBW", 7, at_system_index<&TS::filter_fbw, 1>).scaled(100).as_stored().in("0.01 harmonics (bandwidth) or 0.01 Hz (fixed filter)"),
+    num("F2_FBW", 7, at_system_index<&TS::filter_fbw, 1>).scaled(100).as_stored().typed(500, 2000000).typed_within(from_the_start, "at least START_FREQ Hz").in("0.01 harmonics (bandwidth) or 0.01 Hz (fixed filter)"),
     num("F3_TYPE", 1, at_system_index<&TS::filter_type, 2>).as_stored().in("filter type: 0 OFF .. 8 MOD-HP"),
     num("F3_HAR", 2, at_system_index<&TS::filter_har, 2>).within(0, 12).rule(harmonic_0_12, "outside: 5").in("harmonic"),
-    num("F3_FBW", 7, at_system_index<&TS::filter_fbw, 2>).scaled(100).as_stored().in("0.01 harmonics (bandwidth) or 0.01 Hz (fixed filter)"),
+    num("F3_FBW", 7, at_system_index<&TS::filter_fbw, 2>).scaled(100).as_stored().typed(500, 2000000).typed_within(from_the_start, "at least START_FREQ Hz").in("0.01 harmonics (bandwidth) or 0.01 Hz (fixed filter)"),
     num("F4_TYPE", 1, at_system_index<&TS::filter_type, 3>).as_stored().rule(folded_filter_type, "4..7 fold: 3, 5 and 6 read as 3, 4 and 7 as 2").in("filter type: 0 OFF, 1 TRK-BP, 2 TRK-HP, 3 FIX-HP, 8 MOD-HP"),
     num("F4_HAR", 2, at_system_index<&TS::filter_har, 3>).within(0, 12).rule(folded_harmonic<3>, "outside: 5; 1 on a TRK-HP filter: 2").in("harmonic"),
-    num("F4_FBW", 7, at_system_index<&TS::filter_fbw, 3>).scaled(100).as_stored().in("0.01 harmonics (bandwidth) or 0.01 Hz (fixed filter)"),
+    num("F4_FBW", 7, at_system_index<&TS::filter_fbw, 3>).scaled(100).as_stored().typed(500, 2000000).typed_within(from_the_start, "at least START_FREQ Hz").in("0.01 harmonics (bandwidth) or 0.01 Hz (fixed filter)"),
     num("PULS_ON", 1, at_step<&TS::PULS_ON>).as_stored(kOnIfOne),
     num("PULS_FREQ", 1, at_step<&TS::PULS_FREQ>).within(0, 5).because("an index past the six pulse times").in("pulse time: 0 75 ms .. 5 3 ms"),
     num("PULS_PP", 1, at_step<&TS::PULS_PP>).as_stored().in("1 negative; any other value positive"),
@@ -260,7 +290,7 @@ constexpr FieldDef kFields[SETUP_FIELD_COUNT] = {
     num("R_SMOOTHC2", 1, at_step_index<&TS::smooth_r, GROUP_C2>).as_stored(kSmoothing).upgrade_as(0),
     num("R_SMOOTH_D", 1, at_step_index<&TS::smooth_r, GROUP_D>).as_stored(kSmoothing),
     num("FREQ_MOVE", 1, at_step<&TS::FREQ_MOVE>).as_stored("0 off; any other value on"),
-    num("SEN_FREQ", 5, at_step<&TS::SEN_FREQ>).as_stored().in("Hz (one outside the sweep is tested at the sweep's nearer end)"),
+    num("SEN_FREQ", 5, at_step<&TS::SEN_FREQ>).as_stored().typed_within(in_the_sweep, "START_FREQ..END_FREQ").in("Hz (one outside the sweep is tested at the sweep's nearer end)"),
     num("RES_START", 3, at_step<&TS::RES_START>).as_stored().in("test point, below 0 off (a window past the points is searched up to the last point)"),
     num("RES_END", 3, at_step<&TS::RES_END>).as_stored().in("test point (a window past the points is searched up to the last point)"),
     num("F_VALUE", 5, at_step<&TS::F_VALUE>).as_stored().typed(0, 9999).in("0.1 Hz"),
@@ -293,13 +323,13 @@ constexpr FieldDef kFields[SETUP_FIELD_COUNT] = {
     num("Q_HIGH", 5, at_step<&TS::Q_HIGH>).as_stored().typed(0, 32000).upgrade_as(0).in("0.01, 0 off"),
     num("Q_LOW", 5, at_step<&TS::Q_LOW>).as_stored().typed(0, 32000).upgrade_as(0).in("0.01, 0 off"),
     num("Q_TYPE", 1, at_step<&TS::Q_TYPE>).as_stored().upgrade_as(0).in("Q test type 0..6; any other value the bandwidth method"),
-    num("Q_RE", 7, at_step<&TS::Q_RE>).scaled(100).as_stored().rule(q_re, "0: 1 (0.01 ohm)").on_write(never_zero_written).missing_as(100).upgrade_as(0).in("0.01 ohm"),
+    num("Q_RE", 7, at_step<&TS::Q_RE>).scaled(100).as_stored().rule(q_re, "0: 1 (0.01 ohm)").on_write(never_zero_written).missing_as(100).upgrade_as(0).typed(1, 499999).in("0.01 ohm"),
     num("F_HIGH", 5, at_step<&TS::F_HIGH>).as_stored().typed(0, 32000).upgrade_as(0).in("0.1 Hz, 0 off"),
     num("F_LOW", 5, at_step<&TS::F_LOW>).as_stored().typed(0, 32000).upgrade_as(0).in("0.1 Hz"),
-    num("MOVE_CUR_A", 5, channel_option<&ChannelOptions::MOVE_CUR, GROUP_A>).as_stored().upgrade_as(0).in("curve codes"),
-    num("MOVE_CUR_B", 5, channel_option<&ChannelOptions::MOVE_CUR, GROUP_B>).as_stored().upgrade_as(0).in("curve codes"),
-    num("MOVE_CUR_C", 5, channel_option<&ChannelOptions::MOVE_CUR, GROUP_C>).as_stored().upgrade_as(0).in("curve codes"),
-    num("MOVE_CUR_D", 5, channel_option<&ChannelOptions::MOVE_CUR, GROUP_D>).as_stored().upgrade_as(0).in("curve codes"),
+    num("MOVE_CUR_A", 5, channel_option<&ChannelOptions::MOVE_CUR, GROUP_A>).as_stored().typed(-4096, 4096).upgrade_as(0).in("curve codes, 4096 a 80 dB move"),
+    num("MOVE_CUR_B", 5, channel_option<&ChannelOptions::MOVE_CUR, GROUP_B>).as_stored().typed(-4096, 4096).upgrade_as(0).in("curve codes, 4096 a 80 dB move"),
+    num("MOVE_CUR_C", 5, channel_option<&ChannelOptions::MOVE_CUR, GROUP_C>).as_stored().typed(-4096, 4096).upgrade_as(0).in("curve codes, 4096 a 80 dB move"),
+    num("MOVE_CUR_D", 5, channel_option<&ChannelOptions::MOVE_CUR, GROUP_D>).as_stored().typed(-4096, 4096).upgrade_as(0).in("curve codes, 4096 a 80 dB move"),
     num("SAVE", 1, at_system<&TS::SAVE>).within(0, 7).rule(save_bits, "outside: 0").upgrade_as(0).in("bits: 1 approved data, 2 rejected data, 4 result lines"),
     text("DAT_PATH", 254, at_system<&TS::DAT_PATH>, "a folder by the folder rule (one it refuses is kept, and refused where used)").cleaned(stored_folder),
     text("STAT_PATH", 254, at_system<&TS::STAT_PATH>, "a folder by the folder rule (one it refuses is kept, and refused where used)").cleaned(stored_folder),

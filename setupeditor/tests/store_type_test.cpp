@@ -159,6 +159,43 @@ TEST_F(StoreTest, ReferenceSaveStoresEveryTableAndLogsOnce) {
     for (int i = 0; i < 200; ++i) ASSERT_EQ(g_typedb.loaded.curves.upper_limit_x[i], upper[i]) << i;
 }
 
+// A save judges the whole type by the read's domains before it writes: a
+// value the read would refuse stops it with a box naming the field, the
+// value and its bounds, and nothing is stored, logged or moved; a test point
+// the points left behind is moved to the last point a read takes, stored
+// and logged.
+TEST_F(StoreTest, ASaveRefusesWhatTheReadRefusesAndMovesWhatThePointsBound) {
+    rich_type();
+    BoxScript boxes;
+    save_as_reference(g_typedb.loaded);
+    const std::vector<std::string> stored = stored_records();
+    const std::string log = log_entries();
+
+    // 200 points: a test point up to 249.
+    g_typedb.loaded.setup.P_ENDPT[0][0] = 499;
+    const std::int16_t gain = g_typedb.loaded.setup.channel_gain[0][0];
+    g_typedb.loaded.setup.channel_gain[0][0] = 20;
+    boxes.answer(BoxAnswer::Ok);
+    save_as_reference(g_typedb.loaded);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    const std::string& box = boxes.shown()[0].text;
+    EXPECT_NE(box.find("was not saved"), std::string::npos) << box;
+    EXPECT_NE(box.find("A_GAIN holds 20, outside 0..17"), std::string::npos) << box;
+    EXPECT_EQ(g_typedb.loaded.setup.P_ENDPT[0][0], 499)
+        << "nothing moves before the whole is judged";
+    EXPECT_EQ(stored_records(), stored);
+    EXPECT_EQ(log_entries(), log);
+
+    g_typedb.loaded.setup.channel_gain[0][0] = gain;
+    save_as_reference(g_typedb.loaded);
+    EXPECT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(g_typedb.loaded.setup.P_ENDPT[0][0], 249);
+    ASSERT_TRUE(seek_key(g_typedb.tables.ph_setup.table, kType));
+    EXPECT_EQ(g_typedb.tables.ph_setup.table->field("P_ENDPT")->to_long(), 249);
+    EXPECT_NE(log_entries().find("Phase End Freq.", log.size()), std::string::npos)
+        << log_entries();
+}
+
 TEST_F(StoreTest, EntryComparesTheStoredTypeWithTheEditsThatAreThenWritten) {
     make_stored_type();
     const std::string before_log = log_entries();

@@ -103,9 +103,19 @@ TEST_F(Prompts, QTestMethodsAndRe) {
 
     type(p, kQRe, "5000");
     EXPECT_EQ(controls.text(kQRe), "500");
+    type(p, kQRe, "4999.99");
+    p.focus_lost(controls, kQRe);
+    EXPECT_DOUBLE_EQ(p.re, 4999.99);
+    // Below 0.01 ohm: refused with its range, the Re kept.
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::Ok);
     type(p, kQRe, "0");
     p.focus_lost(controls, kQRe);
-    EXPECT_EQ(controls.text(kQRe), "0.01");
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, "Re must lie within 0.01..4999.99 ohm.");
+    EXPECT_EQ(controls.text(kQRe), "4999.99");
+    type(p, kQRe, "0.01");
+    p.focus_lost(controls, kQRe);
     type(p, kQHigh, "2.5");
     type(p, kQLow, "1.25");
     p.ok(g_typedb.loaded);
@@ -313,15 +323,21 @@ TEST_F(Groups, EnteredValuesAreStoredOnTheCodeScale) {
         const char* shown;
     };
     const Case cases[] = {
-        {"1", 2098, "1.00"},   {"-1", 1995, "-1.02"}, {"0.02", 2048, "0.02"},
-        {"60", 4095, "40.00"}, {"-60", 0, "-39.98"},  {"99", -1, "--.--"},
-        {"-99", -1, "--.--"},  {"1280", -1, "--.--"}, {"--.--", -1, "--.--"},
-        {"", -1, "--.--"},
+        {"1", 2098, "1.00"},    {"-1", 1995, "-1.02"},   {"0.02", 2048, "0.02"},
+        {"40", 4095, "40.00"},  {"-39.98", 0, "-39.98"}, {"40.02", -1, "--.--"},
+        {"60", -1, "--.--"},    {"-40.02", -1, "--.--"}, {"-60", -1, "--.--"},
+        {"99", -1, "--.--"},    {"-99", -1, "--.--"},    {"1280", -1, "--.--"},
+        {"--.--", -1, "--.--"}, {"", -1, "--.--"},
     };
     for (const Case& c : cases) {
         g.reset();
         EXPECT_EQ(g.commit(14, c.text), c.shown) << c.text;
         EXPECT_EQ(g.bounds[14], c.stored) << c.text;
+        // Beyond the code scale: refused with its range, never cut to it.
+        EXPECT_EQ(g.refusal, c.stored == -1 && *c.text && std::string(c.text) != "--.--"
+                                 ? "The bound must lie within -39.98..40.00 dB."
+                                 : "")
+            << c.text;
     }
 }
 
@@ -338,6 +354,7 @@ TEST_F(Groups, NeighboursAreClampedAndOverlapsRefused) {
     EXPECT_EQ(g.commit(14, "0.5"), "0.49");
     // P1 High inside group 0 is refused.
     EXPECT_EQ(g.commit(0, "0.2"), "--.--");
+    EXPECT_NE(g.refusal.find("would make groups overlap."), std::string::npos) << g.refusal;
     EXPECT_EQ(g.commit(0, "3"), "2.99");
     // A range that would take in another group whole.
     g.commit(16, "-10");  // M2 High
@@ -372,6 +389,14 @@ TEST_F(Groups, DialogRulesFilterShowAndKeepTheTypeUntilStored) {
     // Leaving an untouched unset bound does not make it 0 dB.
     commit_group_edit(controls, g, 0);
     EXPECT_EQ(g.bounds[0], -1);
+    // A bound beyond the scale is refused with a box.
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::Ok);
+    controls.set_text(edit(3), "60");
+    commit_group_edit(controls, g, 3);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, "The bound must lie within -39.98..40.00 dB.");
+    EXPECT_EQ(controls.text(edit(3)), "--.--");
     g.reset();
     EXPECT_EQ(g_typedb.loaded.setup.tol[0][0][14], 2098) << "only Ok stores";
     g.store(g_typedb.loaded);

@@ -1,7 +1,8 @@
 // A save of the setup editor in the real program writes back only what the
 // engineer changed: Setup, OK and Save as Reference with nothing edited
-// leave every table of the type as it was, and a change of the points is
-// logged with the values the type held and holds.
+// leave every table of the type as it was, and a change of the points moves
+// the fields they bound as a read would, logged with the values the type
+// held and holds.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <map>
 #include <regex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +20,10 @@
 #include "platform/dbase/dbase.h"
 #include "program_run.h"
 #include "run_units.h"
+#include "typedb/fave_table.h"
+#include "typedb/ph_setup_table.h"
+#include "typedb/s_ave_table.h"
+#include "typedb/setup_record.h"
 #include "typedb/table_steps.h"
 #include "typedb/tables.h"
 
@@ -142,9 +148,17 @@ void fill_every_table(const std::string& type) {
            {"FAVE_REF", "2047"},
            {"C_REF_CH", "1"},
            // The read takes a sweep time of 0 as 4.2 s.
-           {"SWEEP_TIME", "0"}});
+           {"SWEEP_TIME", "0"},
+           // Values the read takes that the editor would not let be typed.
+           {"P_DELAY", "6000"},
+           {"SEN_FREQ", "25000"}});
     store("PH_SETUP", type,
-          {{"P_ON", "1"}, {"B_ON", "1"}, {"R_START", "400"}, {"R_END", "450"}, {"R23_ON", "1"}});
+          {{"P_ON", "1"},
+           {"B_ON", "1"},
+           {"R_START", "400"},
+           {"R_END", "450"},
+           {"R23_ON", "1"},
+           {"WAKEUP", "6000"}});
     store("V7S_AVE", type, {{"SEN_1", "1"}, {"FREQ_1", "100000"}, {"UPPER_1", "300"}});
     std::vector<std::pair<const char*, std::string>> tolerances;
     static const std::vector<std::string> kNames = [] {
@@ -251,19 +265,43 @@ std::map<std::string, std::string> expect_only_setup_changed(
     return setup_after;
 }
 
-// Lowering the points writes the new count alone; the points of the
-// resonance, average, R, phase, Bl and R-23 tests stay as stored, so no
-// line names them, and every frequency the entry names lies in the sweep.
-TEST(SetupSaveProgram, LoweredPointsAreLoggedWithTheValuesStored) {
+// The fields of the type's tables whose domain the points bound, from the
+// tables' field lists, by table.
+std::vector<std::pair<const char*, std::string>> fields_the_points_bound() {
+    const struct {
+        const char* table;
+        std::span<const FieldDef> fields;
+    } tables[] = {{"V7SETUP", setup_fields()},
+                  {"V7F_AVE", fave_fields()},
+                  {"V7S_AVE", s_ave_fields()},
+                  {"PH_SETUP", ph_setup_fields()}};
+    std::vector<std::pair<const char*, std::string>> found;
+    for (const auto& t : tables)
+        for (const FieldDef& f : t.fields)
+            if (f.bounds) found.push_back({t.table, f.name});
+    return found;
+}
+
+// Lowering the points from 500 to 100 moves every field the points bound
+// from the last point of 500 (499) to the last the type's test points allow
+// up to 250 points (249), as a read moves it, and the entry names the moves;
+// every other field of the type is as it was, every frequency the entry
+// names lies in the sweep, and Run then takes the type with nothing to
+// repair.
+TEST(SetupSaveProgram, LoweredPointsMoveTheFieldsTheyBound) {
     ProgramRun prog;
     StationCopy& st = prog.station;
     const std::string type = "SPEAKER-DEMO";
     fill_every_table(type);
+    const auto bounded = fields_the_points_bound();
+    ASSERT_FALSE(bounded.empty());
+    for (const auto& [table, field] : bounded) store(table, type, {{field.c_str(), "499"}});
     index_times_as_tables(st);
     const auto before = reference_files(st);
-    const auto setup_before = stored_record("V7SETUP", type);
-    const auto phase_before = stored_record("PH_SETUP", type);
-    ASSERT_EQ(setup_before.at("POINT"), "500");
+    std::map<std::string, std::map<std::string, std::string>> records_before;
+    for (const char* table : {"V7SETUP", "V7F_AVE", "V7S_AVE", "PH_SETUP"})
+        records_before[table] = stored_record(table, type);
+    ASSERT_EQ(records_before["V7SETUP"].at("POINT"), "500");
 
     // Start, Stop, Delay, then Points.
     const std::string script = into_setup() + R"(key Tab
@@ -281,11 +319,24 @@ click ids::save_file::kSaveReference
     ASSERT_TRUE(r.finished) << r.errors;
     ASSERT_EQ(r.exit_code, 0) << r.errors;
 
-    // The setup record changes in its points alone; every other table of
-    // the type is as it was.
-    const auto setup_after = expect_only_setup_changed(st, before, setup_before, type, {"POINT"});
-    EXPECT_EQ(setup_after.at("POINT"), "100");
-    ASSERT_EQ(stored_record("PH_SETUP", type), phase_before);
+    // Tables of no field the save changed are as they were.
+    const auto after = reference_files(st);
+    for (const auto& [name, bytes] : before) {
+        if (name.rfind("V7SETUP.", 0) == 0 || name.rfind("PH_SETUP.", 0) == 0) continue;
+        EXPECT_TRUE(after.at(name) == bytes) << name << " was written";
+    }
+    for (const auto& [table, fields] : records_before) {
+        const auto stored = stored_record(table, type);
+        for (const auto& [field, text] : fields) {
+            const bool moved = std::any_of(bounded.begin(), bounded.end(), [&](const auto& b) {
+                return table == b.first && field == b.second;
+            });
+            const std::string want = field == "POINT" ? "100" : moved ? "249" : text;
+            const std::string got = stored.at(field);
+            EXPECT_EQ(moved ? got.substr(got.find_first_not_of(' ')) : got, want)
+                << table << " " << field;
+        }
+    }
 
     const auto entries = entries_of(st.get("LOG/V7_LOG.TXT"), type);
     ASSERT_EQ(entries.size(), 1u) << st.get("LOG/V7_LOG.TXT");
@@ -295,9 +346,11 @@ click ids::save_file::kSaveReference
               std::string::npos)
         << entry;
     for (const char* item :
-         {"Resonance test", "Freq ave. test", "R Test", "Phase Scale x", "Phase Start Freq.",
-          "Phase End Freq.", "Bl Start Freq.", "Bl End Freq.", "R-23 Start Freq.", "R-23 End Freq.",
-          "Sweep time", "Sen-1", "AI "})
+         {"Phase Scale x 2 Start", "Phase Scale x 4 Start", "Phase Start Freq.", "Phase End Freq.",
+          "Bl Start Freq.", "Bl End Freq.", "R-23 Start Freq.", "R-23 End Freq."})
+        EXPECT_NE(entry.find(item), std::string::npos) << item << "\n" << entry;
+    for (const char* item :
+         {"Resonance test", "Freq ave. test", "R Test", "Sweep time", "Sen-1", "AI "})
         EXPECT_EQ(entry.find(item), std::string::npos) << item << "\n" << entry;
     // The sweep runs from 20 Hz to 20 kHz on both sides.
     const std::regex hz(R"(([-0-9.]+) Hz)");
@@ -306,6 +359,18 @@ click ids::save_file::kSaveReference
         const double f = std::atof((*it)[1].str().c_str());
         EXPECT_TRUE(f >= 20 && f <= 20000) << it->str() << "\n" << entry;
     }
+
+    // Run reads the type as stored: nothing refused, no moved field repaired
+    // (the values the fill keeps as stored are read as before).
+    const std::string log_before_run = st.get("LOG/V7_LOG.TXT");
+    const ProgramResult run =
+        prog.run(steps::main_window() + steps::into_run(false) + "key E\n" + steps::exit_program());
+    ASSERT_TRUE(run.finished) << run.errors;
+    EXPECT_EQ(run.exit_code, 0) << run.errors;
+    const std::string log = st.get("LOG/V7_LOG.TXT").substr(log_before_run.size());
+    EXPECT_NE(log.find("SWEEP_TIME 0 is read as 42"), std::string::npos) << log;
+    for (const auto& [table, field] : bounded)
+        EXPECT_EQ(log.find(": " + field + " "), std::string::npos) << field << "\n" << log;
 }
 
 // A type Run refuses for values no field can mean (an input range code past
