@@ -79,10 +79,14 @@ void log_polarity_changes(Entry& e, const SetupSides& s) {
     static const char* const kPosition[2] = {"First", "After"};
     auto describe = [&](bool old_side) {
         auto v = [&](const char* f) { return old_side ? s.old_value(f) : s.new_value(f); };
-        const long period = std::clamp(v("PULS_FREQ"), 0L, 5L);
+        const long stored = v("PULS_FREQ");
+        const long period = std::clamp(stored, 0L, 5L);
         const long pos = v("PULS_POS");
-        std::string text = format("%s mSec, %s, %s,", kPeriod[period],
-                                  at_or(kPolarity, v("PULS_PP"), ""), kPosition[pos == 1 ? 1 : 0]);
+        // A code past the six pulse times is named as stored.
+        const std::string time = period == stored ? format("%s mSec", kPeriod[period])
+                                                  : format("pulse time code %ld", stored);
+        std::string text = format("%s, %s, %s,", time.c_str(), at_or(kPolarity, v("PULS_PP"), ""),
+                                  kPosition[pos == 1 ? 1 : 0]);
         const long start = v("PULS_START"), end = v("PULS_END");
         if (start < 0 || start >= end) return text + " markers OFF\n";
         const long points = (old_side ? s.old_sweep() : s.new_sweep()).points;

@@ -63,6 +63,8 @@ long split_lin_log(long v) {
 }
 
 std::string gain_text(long gain, long lin_log) {
+    // A code past the instrument's ranges is named as stored.
+    if (gain < 0 || gain >= 18) return format("range code %ld", gain);
     const long lin = split_lin_log(lin_log);
     const double value = lin == 1 ? at_or(kGainVolt, gain, 0.0) : at_or(kGainDb, gain, 0.0);
     return format("%6.1f %s%s", value, lin == 1 ? "V" : "db", lin_log == 2 ? " SPL" : "");

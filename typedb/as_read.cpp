@@ -20,10 +20,6 @@ RecordAsRead* kept_record(const dbase::Table* table, std::string_view key) {
     return it == kept.end() ? nullptr : &it->second;
 }
 
-void keep_fields(RecordAsRead& record, const RecordImage& image) {
-    for (const auto& [name, value] : image.fields()) record.fields[name] = value;
-}
-
 bool same_as_kept(const RecordAsRead& record, const std::string& name,
                   const RecordImage::Value& value) {
     const auto it = record.fields.find(name);
@@ -107,10 +103,13 @@ void forget_as_read() {
 
 KeptAsRead::KeptAsRead(const char* type_name, const std::function<void()>& writes) {
     forget_as_read();
-    if (!seek_type(g_typedb.tables.setup.table, type_name)) return;
-    const auto setup = std::make_unique<TypeSetup>(g_typedb.loaded.setup);
-    take_as_read(writes);
-    g_typedb.loaded.setup = *setup;
+    if (seek_type(g_typedb.tables.setup.table, type_name)) {
+        const auto setup = std::make_unique<TypeSetup>(g_typedb.loaded.setup);
+        take_as_read(writes);
+        g_typedb.loaded.setup = *setup;
+    }
+    // What the read moved is taken; the next read says anew.
+    g_typedb.mended.clear();
 }
 
 bool write_as_read(dbase::Table* table, const std::string& key, bool found,
@@ -120,11 +119,15 @@ bool write_as_read(dbase::Table* table, const std::string& key, bool found,
         fill(image);
         RecordAsRead& record = g_typedb.as_read[kept_key(table, key)];
         record.stored = found;
-        keep_fields(record, image);
-        if (found) {
-            const TableRecord stored(table);
-            for (const auto& [name, value] : image.fields())
-                if (auto text = stored.text(name, false)) record.stored_text[name] = *text;
+        const TableRecord stored(table);
+        const std::string where = found ? stored.where() + '\n' : std::string();
+        for (const auto& [name, value] : image.fields()) {
+            // A number the read moved to open the type to be mended is not
+            // what the table holds: the save writes the value shown.
+            if (found && g_typedb.mended.count(where + name)) continue;
+            record.fields[name] = value;
+            if (!found) continue;
+            if (auto text = stored.text(name, false)) record.stored_text[name] = *text;
         }
         written = true;
         return true;

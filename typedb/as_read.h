@@ -12,7 +12,9 @@
 // from the kept one: a field nobody changed keeps the bytes it was read
 // from, and a record the table did not hold is not added unless a field of
 // it changed. A field that already holds the value to store is not assigned
-// either, so that a record nobody changed is not written at all.
+// either, so that a record nobody changed is not written at all. A number
+// the read moved to open a type Run refuses (g_typedb.mended) is not kept:
+// the save writes the value the editor shows, and the change log names it.
 
 #include <functional>
 #include <map>

@@ -38,7 +38,10 @@ void load_current_type(ui::Window* parent, const TypeLoadSteps& steps) {
     const char* name = g_typedb.loaded.type_name[0];
     // Setup opens a type that Run refuses, to be mended.
     struct Mending {
-        Mending() { g_typedb.mending = true; }
+        Mending() {
+            g_typedb.mending = true;
+            g_typedb.mended.clear();
+        }
         ~Mending() { g_typedb.mending = false; }
     } mending;
     const std::int16_t found = read_setup_of_type(name, 0, 0);

@@ -72,6 +72,12 @@ std::int16_t read_curve_record(const char* type_name, int s, int index, int k) {
         return 1;
     }
     TableRecord record(t);
+    // Opened to be mended, a switch or top that is no number is written as
+    // it reads.
+    for (const char* name : {"LIN_LOG", "MAX"})
+        if (g_typedb.mending && (index == 1 || is_band_index(index)) &&
+            not_a_number(record.text(name, false).value_or("")))
+            g_typedb.mended.insert(record.where() + '\n' + name);
     if (index == 1) {
         g_typedb.loaded.out_comp_lin_log[s] =
             static_cast<std::int16_t>(record.number("LIN_LOG").value_or(0));

@@ -100,9 +100,15 @@ std::optional<std::string> curve_scale_fault(const RecordIn& record, std::string
 void read_curve_points(const RecordIn& record, std::int16_t* target, int n) {
     std::string text;
     for (int i = 0; i < n; ++i) {
-        if (i % POINTS_PER_FIELD == 0)
-            text = record.text(data_field_name(i / POINTS_PER_FIELD)).value_or("");
+        const std::string field = data_field_name(i / POINTS_PER_FIELD);
+        if (i % POINTS_PER_FIELD == 0) text = record.text(field).value_or("");
         target[i] = point_from_field(text, i);
+        // Opened to be mended, a point that is no number reads as 0 and its
+        // field is written as shown.
+        const std::size_t at = static_cast<std::size_t>(i % POINTS_PER_FIELD) * 4;
+        if (g_typedb.mending && at < text.size() &&
+            not_a_number(std::string_view(text).substr(at, 4)) && !record.where().empty())
+            g_typedb.mended.insert(record.where() + '\n' + field);
     }
 }
 

@@ -351,10 +351,13 @@ std::optional<FieldValue> read_record(const RecordIn& r, std::span<const FieldDe
         const auto refused = std::find_if(mended.begin(), mended.end(), [&](const FieldValue& v) {
             return std::string_view(v.field) == f.name;
         });
-        if (refused == mended.end())
+        if (refused == mended.end()) {
             read_number(r, f, place);
-        else
+        } else {
             store_number(f, nearest_in_domain(f, *refused), r, place);
+            if (std::string where = r.where(); !where.empty())
+                g_typedb.mended.insert(where + '\n' + f.name);
+        }
     }
     return std::nullopt;
 }

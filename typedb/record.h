@@ -368,6 +368,9 @@ class RecordIn {
     // the table has no such field.
     virtual std::optional<std::string> text(std::string_view name,
                                             bool report_missing = true) const = 0;
+    // Where a record of a table is stored (its file and record number);
+    // empty for one held elsewhere.
+    virtual std::string where() const { return {}; }
 };
 
 class RecordOut {

@@ -21,6 +21,7 @@ void TypeDatabaseState::reset() {
     as_read.clear();
     taking_as_read = false;
     mending = false;
+    mended.clear();
 }
 
 void set_setup_start_values(TypeSetup& t) {

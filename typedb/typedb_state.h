@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 
 #include "platform/dbase/dbase.h"
@@ -116,6 +117,10 @@ struct TypeDatabaseState {
     // domain refuses is read as the nearest value the domain holds, after one
     // box that names them all; every other load refuses the type.
     bool mending = false;
+    // The stored numbers that read moved, by where() of their record and
+    // field name: they are not kept as read, so a save writes the value the
+    // editor shows in their place.
+    std::set<std::string, std::less<>> mended;
 
     // Values to their start; buffers and open tables stay with their owners.
     void reset();

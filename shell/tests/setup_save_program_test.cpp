@@ -13,11 +13,13 @@
 #include <regex>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "adaptive/tables.h"
 #include "platform/dbase/dbase.h"
 #include "program_run.h"
+#include "run_units.h"
 #include "typedb/fave_table.h"
 #include "typedb/ph_setup_table.h"
 #include "typedb/s_ave_table.h"
@@ -243,6 +245,26 @@ std::map<std::string, std::string> stored_record(const std::string& table, const
     return fields;
 }
 
+// Expects every table of the type as `before` holds it but V7SETUP, and each
+// field of its setup record as `setup_before` holds it but those `changed`;
+// the record as it is now.
+std::map<std::string, std::string> expect_only_setup_changed(
+    const StationCopy& st, const std::map<std::string, std::string>& before,
+    const std::map<std::string, std::string>& setup_before, const std::string& type,
+    std::initializer_list<std::string_view> changed) {
+    const auto after = reference_files(st);
+    for (const auto& [name, bytes] : before) {
+        if (name.rfind("V7SETUP.", 0) == 0) continue;
+        EXPECT_TRUE(after.at(name) == bytes) << name << " was written";
+    }
+    const auto setup_after = stored_record("V7SETUP", type);
+    for (const auto& [field, text] : setup_before) {
+        if (std::find(changed.begin(), changed.end(), field) != changed.end()) continue;
+        EXPECT_EQ(setup_after.at(field), text) << field;
+    }
+    return setup_after;
+}
+
 // The fields of the type's tables whose domain the points bound, from the
 // tables' field lists, by table.
 std::vector<std::pair<const char*, std::string>> fields_the_points_bound() {
@@ -349,6 +371,73 @@ click ids::save_file::kSaveReference
     EXPECT_NE(log.find("SWEEP_TIME 0 is read as 42"), std::string::npos) << log;
     for (const auto& [table, field] : bounded)
         EXPECT_EQ(log.find(": " + field + " "), std::string::npos) << field << "\n" << log;
+}
+
+// A type Run refuses for values no field can mean (an input range code past
+// the instrument's 18 ranges, a pulse time past the six) is opened in Setup
+// with each shown as the nearest value its field holds. Saved as shown,
+// whether nothing was touched or the shown value was picked again, those
+// values are written and logged from what was stored to what is written;
+// every other byte of the type stays, and Run takes the type and tests a
+// unit with it.
+TEST(SetupSaveProgram, ATypeRunRefusesIsSavedAsSetupShowsItAndRunTakesIt) {
+    const struct {
+        const char* what;
+        const char* keys;
+    } cases[] = {
+        {"nothing touched", ""},
+        // Negative set and cleared again, then past After to the pulse
+        // time list: its first time, then its last again, the one shown.
+        {"the pulse time shown picked again",
+         "click ids::setup::kNegative\nclick ids::setup::kNegative\nkey Tab\nkey Tab\n"
+         "key Home\nkey End\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramRun prog;
+        StationCopy& st = prog.station;
+        const std::string type = "SPEAKER-DEMO";
+        store("V7SETUP", type, {{"D_GAIN", "20"}, {"PULS_FREQ", "9"}});
+        index_times_as_tables(st);
+        const auto before = reference_files(st);
+        const auto setup_before = stored_record("V7SETUP", type);
+
+        const std::string script =
+            steps::start(60) + "key Alt+M\nkey R\n" + steps::create_tables() +
+            "wait \"Available Setup's\"\nkey Enter\n"
+            "wait-text \"D_GAIN holds 20, outside 0..17.\"\n"
+            "key Enter\nwait \"Available Setup's\"\nkey Escape\n" +
+            steps::main_window() + "key Alt+M\nkey S\n" + steps::code_prompt() +
+            "wait \"Available Setup's\"\nkey Enter\n"
+            "wait-text \"The type SPEAKER-DEMO holds values that Run refuses:\"\n"
+            "key Enter\nwait \"Setup Of Parameters\"\n" +
+            c.keys + kSaveAsReference + steps::exit_program();
+        const ProgramResult r = prog.run(script);
+        ASSERT_TRUE(r.finished) << r.errors;
+        ASSERT_EQ(r.exit_code, 0) << r.errors;
+
+        // The two values as shown; every other field and table as it was.
+        const auto setup_after =
+            expect_only_setup_changed(st, before, setup_before, type, {"D_GAIN", "PULS_FREQ"});
+        EXPECT_EQ(setup_after.at("D_GAIN"), " 17");
+        EXPECT_EQ(setup_after.at("PULS_FREQ"), "5");
+
+        const auto entries = entries_of(st.get("LOG/V7_LOG.TXT"), type);
+        ASSERT_EQ(entries.size(), 1u) << st.get("LOG/V7_LOG.TXT");
+        for (const char* line : {"Channel D changed              from: range code 20\r\n"
+                                 "                                 to:   50.0 db\r\n",
+                                 "Polarity test changed          from: pulse time code 9, "})
+            EXPECT_NE(entries[0].find(line), std::string::npos) << line << "\n" << entries[0];
+        EXPECT_NE(entries[0].find("                                 to: <3 mSec, "),
+                  std::string::npos)
+            << entries[0];
+
+        // Run takes the type now and stores a unit tested with it.
+        const auto units =
+            run_units::judged(prog, steps::start(60) + run_units::units_in_run(prog, 1), 1);
+        EXPECT_EQ(units.size(), 1u);
+        EXPECT_EQ(stored_record("V7SETUP", type), setup_after);
+    }
 }
 
 }  // namespace

@@ -189,10 +189,12 @@ TEST(StoredValuesProgram, ASweepTheCaptureCannotHoldIsRefusedAtRunAndOpensInSetu
                  !st.get("drives/c/V7/DATA/V7M_STAT.DAT").empty());
 }
 
-// Units judged by the shipped type with a Sen-1 and an Ave-1 test of 1 kHz
-// down to -200 dB, limits below every level channel A shows: each unit
-// passes both.
-TEST(StoredValuesProgram, UnitsJudgedWithSensitivityLimitsBelowEveryLevelPassThem) {
+// Units judged by the shipped type with limits at the edges of what its
+// tables hold: a Sen-1 and an Ave-1 test of 1 kHz down to -200 dB and a
+// band average over the whole sweep down to -150 dB, below every level
+// channel A shows, pass each unit; a slope span of 5..60000 Hz takes the
+// whole sweep. Every stored verdict and value is the one the rules give.
+TEST(StoredValuesProgram, UnitsJudgedWithLimitsAtTheEdgesGetTheVerdictsOfTheRules) {
     constexpr int kUnits = 4;
     ProgramRun prog;
     {
@@ -203,20 +205,37 @@ TEST(StoredValuesProgram, UnitsJudgedWithSensitivityLimitsBelowEveryLevelPassThe
              {std::pair{"SEN_1", 1L}, std::pair{"SEN_OK_1", 1L}, std::pair{"FREQ_1", 100000L},
               std::pair{"UPPER_1", 2000L}, std::pair{"LOWER_1", -20000L}, std::pair{"AVE_1A", 1L},
               std::pair{"AVE_OK_1", 1L}, std::pair{"UP_AVE_1", 2000L},
-              std::pair{"LOW_AVE_1", -20000L}})
+              std::pair{"LOW_AVE_1", -20000L}, std::pair{"SLP_START", 5L},
+              std::pair{"SLP_END", 60000L}, std::pair{"SLP_HZPTS", 2L}, std::pair{"SLP_SPAN", 0L},
+              std::pair{"SLP_UPPER", 50000L}, std::pair{"SLP_LOWER", -50000L}})
             ASSERT_EQ(s_ave->field(field)->assign_long(value), dbase::Code::ok) << field;
+        dbase::Table* setup = seek(c, "V7SETUP", kType);
+        ASSERT_TRUE(setup);
+        for (auto [field, value] : {std::pair{"AVE_HIGH", 2000L}, std::pair{"AVE_LOW", -15000L},
+                                    std::pair{"FAVE_START", 0L}, std::pair{"FAVE_END", 600L}})
+            ASSERT_EQ(setup->field(field)->assign_long(value), dbase::Code::ok) << field;
         ASSERT_EQ(c.close_all(), dbase::Code::ok);
     }
     const std::vector<std::string> verdicts = run_units::judged(
         prog, steps::start(60) + run_units::units_in_run(prog, kUnits, "key Enter\n", true),
         kUnits);
     ASSERT_EQ(verdicts.size(), static_cast<std::size_t>(kUnits));
-    // Ave1 and Sen1 of the data record.
-    for (const std::string& v : verdicts) {
-        EXPECT_EQ(v[14], '0') << v;
-        EXPECT_EQ(v[16], '0') << v;
-    }
-    for (const std::string& d : verdicts_the_rules_deny(prog.station, kUnits)) ADD_FAILURE() << d;
+    // The band average, Ave1, Sen1 and the slope, in the data record's order.
+    for (const std::string& v : verdicts)
+        for (int test : {12, 14, 16, 25}) EXPECT_EQ(v[test], '0') << test << " " << v;
+    // The rules judge by the values as stored, whatever the read made of them.
+    auto as_stored = [](TypeSetup& t) {
+        t.sen_freq[0][0][0] = 1000;
+        t.sen_lower[0][0][0] = t.sen_lower[0][0][5] = -200;
+        t.sen_upper[0][0][0] = t.sen_upper[0][0][5] = 20;
+        t.AVE_LOW[0][0] = -150, t.AVE_HIGH[0][0] = 20;
+        t.FAVE_START[0][0] = 0, t.FAVE_END[0][0] = 600;
+        t.SLP_START[0][0] = 5, t.SLP_END[0][0] = 60000;
+        t.SLP_HZPTS[0][0] = 2, t.SLP_SPAN[0][0] = 0;
+        t.SLP_UPPER[0][0] = 50, t.SLP_LOWER[0][0] = -50;
+    };
+    for (const std::string& d : verdicts_the_rules_deny(prog.station, kUnits, as_stored))
+        ADD_FAILURE() << d;
 }
 
 }  // namespace

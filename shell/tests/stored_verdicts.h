@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,10 @@
 #include "typedb/typedb_state.h"
 
 // Each stored verdict or value of the `count` units that the rules would not
-// give, "unit N: what".
-inline std::vector<std::string> verdicts_the_rules_deny(StationCopy& st, int count) {
+// give, "unit N: what". `stored` sets the values a test stored as the design
+// reads them, so that a read that moves one is seen.
+inline std::vector<std::string> verdicts_the_rules_deny(
+    StationCopy& st, int count, const std::function<void(TypeSetup&)>& stored = nullptr) {
     std::vector<verdict_check::StoredUnit> units =
         verdict_check::files::data_records(st.get("drives/c/V7/DATA/V7M_STAT.DAT"));
     verdict_check::files::table_records(st.get("drives/c/V7/DATA/V7STAT.DBF"), units);
@@ -51,6 +54,7 @@ inline std::vector<std::string> verdicts_the_rules_deny(StationCopy& st, int cou
     EXPECT_EQ(read_ph_setup_record(name, 0, 0), 0);
     EXPECT_EQ(read_ph_curves(name, 0), 0);
     close_ref_tables();
+    if (stored) stored(g_typedb.loaded.setup);
     const LoadedType& loaded = g_typedb.loaded;
     const verdict_check::Type type{&loaded.setup,
                                    loaded.curves.upper_limit_x,

@@ -12,6 +12,7 @@
 
 #include "app/read_repairs.h"
 #include "table_fixture.h"
+#include "typedb/as_read.h"
 #include "typedb/current_type.h"
 #include "typedb/curve_text.h"
 #include "typedb/defaults.h"
@@ -42,6 +43,33 @@ class RefusedType : public TablesTest {
         ASSERT_TRUE(seek_type(t, name));
         ASSERT_EQ(t->field(field)->assign(stored), dbase::Code::ok);
         ASSERT_FALSE(dbase::failed(t->flush()));
+    }
+
+    // The Setup command on AB1, another type held before: how often the
+    // editor opened.
+    static int open_in_setup() {
+        set_setup_start_values();
+        copy_text(g_typedb.loaded.type_name[0], NAME_SIZE, "HELD");
+        static int editors = 0;
+        editors = 0;
+        TypeLoadSteps steps{};
+        steps.choose_setup_type = [](int) {
+            copy_text(g_typedb.loaded.type_name[0], NAME_SIZE, kName);  // as the type choice does
+            return 'C';
+        };
+        steps.read_ai_setup_record = [](const char*, int) { return std::int16_t{7}; };
+        steps.read_ai_curves = [](const char*, int) { return std::int16_t{7}; };
+        steps.reset_edit_state_for_loaded_type = [](int) {};
+        steps.run_setup_editor = [](ui::Window*) { ++editors; };
+        load_current_type(nullptr, steps);
+        return editors;
+    }
+
+    // The editor's save with nothing edited: its writers, with the type kept
+    // as read when the editor opened.
+    static void save_as_setup_does() {
+        const KeptAsRead kept(kName, [] { write_type_tables(kName); });
+        write_type_tables(kName);
     }
 
     // What a read must leave as it was: the setups and names of every system.
@@ -367,22 +395,9 @@ TEST_F(RefusedType, SetupOpensARefusedTypeToBeMended) {
     poke("V7SETUP", "A_GAIN", "20");
     poke("V7SETUP", "PULS_FREQ", "*");
     poke("V7SETUP", "DELAY_TIME", "321");
-    set_setup_start_values();
-    copy_text(g_typedb.loaded.type_name[0], NAME_SIZE, "HELD");
-    static int editors = 0;
-    editors = 0;
-    TypeLoadSteps steps{};
-    steps.choose_setup_type = [](int) {
-        copy_text(g_typedb.loaded.type_name[0], NAME_SIZE, kName);  // as the type choice does
-        return 'C';
-    };
-    steps.read_ai_setup_record = [](const char*, int) { return std::int16_t{7}; };
-    steps.read_ai_curves = [](const char*, int) { return std::int16_t{7}; };
-    steps.reset_edit_state_for_loaded_type = [](int) {};
-    steps.run_setup_editor = [](ui::Window*) { ++editors; };
     BoxScript boxes;
     boxes.answer(BoxAnswer::Ok);
-    load_current_type(nullptr, steps);
+    EXPECT_EQ(open_in_setup(), 1);
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].text,
               "The type AB1 holds values that Run refuses:\n" + ref("V7SETUP.DBF") +
@@ -391,7 +406,6 @@ TEST_F(RefusedType, SetupOpensARefusedTypeToBeMended) {
                   ": PULS_FREQ holds \"*\", which is not a number.\n" +
                   "Setup shows each as the nearest value the type can hold: mend them, and save "
                   "the type.");
-    EXPECT_EQ(editors, 1);
     const TypeSetup& t = g_typedb.loaded.setup;
     EXPECT_EQ(t.START_FREQ[0], 32767);
     EXPECT_EQ(t.channel_gain[0][0], 17);
@@ -399,9 +413,66 @@ TEST_F(RefusedType, SetupOpensARefusedTypeToBeMended) {
     EXPECT_EQ(t.DELAY_TIME[0], 321);
     EXPECT_FALSE(g_typedb.mending);
     // Run's read refuses it still.
-    BoxScript run;
-    run.answer(BoxAnswer::Ok);
-    EXPECT_EQ(read_setup_of_type(kName, 0, 0), 1);
+    {
+        BoxScript run;
+        run.answer(BoxAnswer::Ok);
+        EXPECT_EQ(read_setup_of_type(kName, 0, 0), 1);
+    }
+
+    // Saved with nothing edited, each moved value is written as shown; the
+    // rest keeps the characters it was read from, a value the read repairs
+    // (a sweep time of 0) among them. Run then takes the type.
+    poke("V7SETUP", "SWEEP_TIME", "0");
+    save_as_setup_does();
+    dbase::Table* setup = g_typedb.tables.setup.table;
+    ASSERT_TRUE(seek_type(setup, kName));
+    const TableRecord stored(setup);
+    for (auto [field, text] :
+         {std::pair{"START_FREQ", "32767"}, std::pair{"A_GAIN", " 17"}, std::pair{"PULS_FREQ", "0"},
+          std::pair{"DELAY_TIME", " 321"}, std::pair{"SWEEP_TIME", "  0"}})
+        EXPECT_EQ(stored.text(field), text) << field;
+    EXPECT_TRUE(g_typedb.mended.empty());
+    EXPECT_EQ(read_setup_of_type(kName, 0, 0), 0);
+}
+
+// A curve point that is no number opens in Setup as 0; saved with nothing
+// edited, its field is written as shown and the type reads again, while
+// the other curve records keep their characters.
+TEST_F(RefusedType, ACurvePointThatIsNoNumberIsSavedAsSetupShowsIt) {
+    open_new_setup_group();
+    set_setup_defaults();
+    g_typedb.loaded.setup.POINT[0] = 100;
+    copy_text(g_typedb.loaded.type_name[0], NAME_SIZE, kName);
+    write_type_tables(kName);
+    data_base_curve(kName, 0, 1, 1);
+    dbase::Table* t = g_typedb.tables.curve.table;
+    ASSERT_TRUE(seek_key(t, std::string("ua") + kName));
+    std::string data1 = t->field("DATA1")->text();
+    const std::string data2 = t->field("DATA2")->text();
+    data1.replace(44, 4, "abcd");  // point 12
+    ASSERT_EQ(t->field("DATA1")->assign(data1), dbase::Code::ok);
+    ASSERT_FALSE(dbase::failed(t->flush()));
+    ASSERT_TRUE(seek_key(t, std::string("la") + kName));
+    const std::string lower = t->field("DATA1")->text();
+
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::Ok);
+    EXPECT_EQ(open_in_setup(), 1);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_NE(boxes.shown()[0].text.find("ua point 12 (DATA1) holds \"abcd\""), std::string::npos)
+        << boxes.shown()[0].text;
+    EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[11], 0);
+    save_as_setup_does();
+
+    ASSERT_TRUE(seek_key(t, std::string("ua") + kName));
+    std::string shown = data1;
+    shown.replace(44, 4, "0   ");
+    EXPECT_EQ(t->field("DATA1")->text(), shown);
+    EXPECT_EQ(t->field("DATA2")->text(), data2);
+    ASSERT_TRUE(seek_key(t, std::string("la") + kName));
+    EXPECT_EQ(t->field("DATA1")->text(), lower);
+    EXPECT_EQ(read_setup_of_type(kName, 0, 0), 0);
+    EXPECT_EQ(boxes.shown().size(), 1u);
 }
 
 }  // namespace
