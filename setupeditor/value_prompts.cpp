@@ -132,18 +132,29 @@ void AveLimitPrompt::changed(DialogControls& c, int id) {
 }
 
 void AveLimitPrompt::focus_lost(DialogControls& c, int id) {
-    const double v = leading_number(c.text(id));
-    const bool in_range = lowest <= v && v <= highest;
-    if (id == kAveUpper) {
-        if (in_range && (lower == 0 || v > lower))
-            upper = v;
-        else
-            c.set_text(id, formatted("%3.1f", upper));
-    } else if (id == kAveLower) {
-        if (in_range && (upper == 0 || v < upper))
-            lower = v;
-        else
-            c.set_text(id, formatted("%3.1f", lower));
+    if (id != kAveUpper && id != kAveLower) return;
+    const bool is_upper = id == kAveUpper;
+    double& limit = is_upper ? upper : lower;
+    const std::string text = c.text(id);
+    // Focus passing through an edit not typed in judges nothing.
+    if (text == formatted("%3.1f", limit)) return show_ave_status(c, *this);
+    const double v = leading_number(text);
+    const double other = is_upper ? lower : upper;
+    const char* label = is_upper ? "Upper limit" : "Lower limit";
+    std::string refused;
+    if (v < lowest || v > highest)
+        refused = std::string(label) + " must lie within " + formatted("%.1f", lowest) + ".." +
+                  formatted("%.1f dB.", highest);
+    else if (other != 0 && (is_upper ? v <= other : v >= other))
+        refused =
+            std::string(label) +
+            (is_upper ? " must lie above the lower limit " : " must lie below the upper limit ") +
+            formatted("%.1f dB.", other);
+    if (refused.empty()) {
+        limit = v;
+    } else {
+        show_warning(nullptr, refused);
+        c.set_text(id, formatted("%3.1f", limit));
     }
     show_ave_status(c, *this);
 }

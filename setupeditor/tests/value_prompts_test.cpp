@@ -136,23 +136,53 @@ TEST_F(Prompts, FAveLimits) {
     EXPECT_EQ(controls.text(kAveUpper), "0.0");
     EXPECT_EQ(controls.text(kAveStatus), "F-Ave Test is OFF");
 
-    // Limits within the scale of channel A.
-    const double top = std::floor(p.highest) - 2;
-    const std::string upper = std::to_string(static_cast<int>(top));
-    type(p, kAveUpper, upper);
-    p.focus_lost(controls, kAveUpper);
+    // Limits within the scale of channel A; one outside it, or on the wrong
+    // side of the other limit, is refused on leaving with a box naming why.
+    const double lowest = curve_value_to_unit(g_typedb.loaded, 0, 0, 0, 0);
+    const double highest = curve_value_to_unit(g_typedb.loaded, 0, 4096, 0, 0);
+    char scale[64];
+    std::snprintf(scale, sizeof scale, "%.1f..%.1f dB.", lowest, highest);
+    const auto leave = [&](int id, const std::string& typed) {
+        BoxScript boxes;
+        boxes.answer(BoxAnswer::Ok);
+        type(p, id, typed);
+        p.focus_lost(controls, id);
+        return boxes.shown().empty() ? std::string() : boxes.shown()[0].text;
+    };
+    const auto shown = [](double v) {
+        char t[16];
+        std::snprintf(t, sizeof t, "%3.1f", v);
+        return std::string(t);
+    };
+    const double top = std::floor(highest) - 2;
+    EXPECT_EQ(leave(kAveUpper, shown(top)), "");
     EXPECT_EQ(p.upper, top);
     EXPECT_EQ(controls.text(kAveStatus), "Reset to set Test OFF");
-    type(p, kAveLower, upper);  // not below the upper limit
-    p.focus_lost(controls, kAveLower);
+    EXPECT_EQ(leave(kAveLower, shown(top)),
+              "Lower limit must lie below the upper limit " + shown(top) + " dB.");
     EXPECT_EQ(controls.text(kAveLower), "0.0");
-    type(p, kAveUpper, std::to_string(static_cast<int>(p.highest) + 2));  // above the scale
-    p.focus_lost(controls, kAveUpper);
+    EXPECT_EQ(leave(kAveUpper, shown(highest + 0.1)),
+              "Upper limit must lie within " + std::string(scale));
+    EXPECT_EQ(controls.text(kAveUpper), shown(top));
     EXPECT_EQ(p.upper, top);
-    type(p, kAveLower, std::to_string(static_cast<int>(top) - 3));
-    p.focus_lost(controls, kAveLower);
+    EXPECT_EQ(leave(kAveLower, shown(lowest - 0.1)),
+              "Lower limit must lie within " + std::string(scale));
+    EXPECT_EQ(leave(kAveLower, shown(lowest)), "") << "each end of the scale is taken";
+    EXPECT_EQ(p.lower, lowest);
+    EXPECT_EQ(leave(kAveUpper, shown(lowest)),
+              "Upper limit must lie above the lower limit " + shown(lowest) + " dB.");
+    EXPECT_EQ(leave(kAveUpper, shown(highest)), "");
+    EXPECT_EQ(p.upper, highest);
+    EXPECT_EQ(leave(kAveLower, shown(top - 3)), "");
+    // Focus passing through an edit not typed in judges nothing.
+    {
+        BoxScript boxes;
+        p.focus_lost(controls, kAveUpper);
+        p.focus_lost(controls, kAveLower);
+        EXPECT_TRUE(boxes.shown().empty());
+    }
     p.ok(g_typedb.loaded);
-    EXPECT_EQ(g_typedb.loaded.setup.AVE_HIGH[0][0], top);
+    EXPECT_EQ(g_typedb.loaded.setup.AVE_HIGH[0][0], highest);
     EXPECT_EQ(g_typedb.loaded.setup.AVE_LOW[0][0], top - 3);
     p.reset(controls);
     EXPECT_EQ(controls.text(kAveStatus), "F-Ave Test is OFF");
