@@ -13,6 +13,7 @@
 #include "graph/graph_state.h"
 #include "typedb/curve_buffers.h"
 #include "typedb/setup_record.h"
+#include "typedb/type_setup.h"
 #include "typedb/typedb_state.h"
 
 namespace {
@@ -49,11 +50,16 @@ double filter_edit(DialogControls& c, int id, std::size_t limit, std::string_vie
     return leading_number(kept);
 }
 
+// Truncated toward zero, a hair past the binary product, so that a typed
+// 319.9 is 31990 hundredths and not 31989.
+int truncated(double v) {
+    return static_cast<int>(v < 0 ? std::ceil(v - 1e-9) : std::floor(v + 1e-9));
+}
 int tenths(double v) {
-    return static_cast<int>(std::trunc(v * 10));
+    return truncated(v * 10);
 }
 int hundredths(double v) {
-    return static_cast<int>(std::trunc(v * 100));
+    return truncated(v * 100);
 }
 
 constexpr const char* kQMethodNames[7] = {
@@ -308,7 +314,8 @@ void NewValuePrompt::open(const LoadedType& loaded, DialogControls& c) {
 void NewValuePrompt::changed(DialogControls& c, int id) {
     if (id != kNewValue) return;
     value = filter_edit(c, id, 5, kSignedDigits, [this](double x) {
-        return x >= -120 && x <= 120 && x + room.above <= 120 && x - room.below >= -120;
+        constexpr double limit = GAIN_VALUE_LIMIT_DB;
+        return x >= -limit && x <= limit && x + room.above <= limit && x - room.below >= -limit;
     });
 }
 
