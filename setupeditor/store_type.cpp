@@ -254,7 +254,8 @@ struct EditedTables {
         return {{setup_fields(), &setup},
                 {fave_fields(), nullptr},
                 {s_ave_fields(), nullptr},
-                {ph_setup_fields(), &phase_base}};
+                {ph_setup_fields(), &phase_base},
+                {links().ai_setup_fields(), nullptr}};
     }
 };
 

@@ -13,6 +13,7 @@
 #include "graph/graph_state.h"
 #include "typedb/curve_buffers.h"
 #include "typedb/setup_record.h"
+#include "typedb/type_setup.h"
 #include "typedb/typedb_state.h"
 
 namespace {
@@ -49,11 +50,16 @@ double filter_edit(DialogControls& c, int id, std::size_t limit, std::string_vie
     return leading_number(kept);
 }
 
+// Truncated toward zero, a hair past the binary product, so that a typed
+// 319.9 is 31990 hundredths and not 31989.
+int truncated(double v) {
+    return static_cast<int>(v < 0 ? std::ceil(v - 1e-9) : std::floor(v + 1e-9));
+}
 int tenths(double v) {
-    return static_cast<int>(std::trunc(v * 10));
+    return truncated(v * 10);
 }
 int hundredths(double v) {
-    return static_cast<int>(std::trunc(v * 100));
+    return truncated(v * 100);
 }
 
 constexpr const char* kQMethodNames[7] = {
@@ -132,18 +138,29 @@ void AveLimitPrompt::changed(DialogControls& c, int id) {
 }
 
 void AveLimitPrompt::focus_lost(DialogControls& c, int id) {
-    const double v = leading_number(c.text(id));
-    const bool in_range = lowest <= v && v <= highest;
-    if (id == kAveUpper) {
-        if (in_range && (lower == 0 || v > lower))
-            upper = v;
-        else
-            c.set_text(id, formatted("%3.1f", upper));
-    } else if (id == kAveLower) {
-        if (in_range && (upper == 0 || v < upper))
-            lower = v;
-        else
-            c.set_text(id, formatted("%3.1f", lower));
+    if (id != kAveUpper && id != kAveLower) return;
+    const bool is_upper = id == kAveUpper;
+    double& limit = is_upper ? upper : lower;
+    const std::string text = c.text(id);
+    // Focus passing through an edit not typed in judges nothing.
+    if (text == formatted("%3.1f", limit)) return show_ave_status(c, *this);
+    const double v = leading_number(text);
+    const double other = is_upper ? lower : upper;
+    const char* label = is_upper ? "Upper limit" : "Lower limit";
+    std::string refused;
+    if (v < lowest || v > highest)
+        refused = std::string(label) + " must lie within " + formatted("%.1f", lowest) + ".." +
+                  formatted("%.1f dB.", highest);
+    else if (other != 0 && (is_upper ? v <= other : v >= other))
+        refused =
+            std::string(label) +
+            (is_upper ? " must lie above the lower limit " : " must lie below the upper limit ") +
+            formatted("%.1f dB.", other);
+    if (refused.empty()) {
+        limit = v;
+    } else {
+        show_warning(nullptr, refused);
+        c.set_text(id, formatted("%3.1f", limit));
     }
     show_ave_status(c, *this);
 }
@@ -297,7 +314,8 @@ void NewValuePrompt::open(const LoadedType& loaded, DialogControls& c) {
 void NewValuePrompt::changed(DialogControls& c, int id) {
     if (id != kNewValue) return;
     value = filter_edit(c, id, 5, kSignedDigits, [this](double x) {
-        return x >= -120 && x <= 120 && x + room.above <= 120 && x - room.below >= -120;
+        constexpr double limit = GAIN_VALUE_LIMIT_DB;
+        return x >= -limit && x <= limit && x + room.above <= limit && x - room.below >= -limit;
     });
 }
 

@@ -187,8 +187,20 @@ TEST_F(StoreTest, ASaveRefusesWhatTheReadRefusesAndMovesWhatThePointsBound) {
     EXPECT_EQ(log_entries(), log);
 
     g_typedb.loaded.setup.channel_gain[0][0] = gain;
+    // The adaptive setup record is judged by its own declared domains too.
+    const auto count = g_typedb.loaded.setup.ai_count_x[0][0];
+    g_typedb.loaded.setup.ai_count_x[0][0] = 100000000;
+    boxes.answer(BoxAnswer::Ok);
     save_as_reference(g_typedb.loaded);
-    EXPECT_EQ(boxes.shown().size(), 1u);
+    ASSERT_EQ(boxes.shown().size(), 2u);
+    EXPECT_NE(boxes.shown()[1].text.find("AI_NX0 holds 100000000"), std::string::npos)
+        << boxes.shown()[1].text;
+    EXPECT_EQ(stored_records(), stored);
+    EXPECT_EQ(log_entries(), log);
+    g_typedb.loaded.setup.ai_count_x[0][0] = count;
+
+    save_as_reference(g_typedb.loaded);
+    EXPECT_EQ(boxes.shown().size(), 2u);
     EXPECT_EQ(g_typedb.loaded.setup.P_ENDPT[0][0], 249);
     ASSERT_TRUE(seek_key(g_typedb.tables.ph_setup.table, kType));
     EXPECT_EQ(g_typedb.tables.ph_setup.table->field("P_ENDPT")->to_long(), 249);
