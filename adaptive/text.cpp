@@ -187,7 +187,7 @@ class NoFields : public RecordIn {
 // does not take, the section is refused.
 void read_count(SectionReader& r, const SectionLines& lines,
                 std::initializer_list<std::string_view> words, const FieldDef& field,
-                std::int32_t& count, AiTextRead& read) {
+                const RecordPlace& place, std::int32_t& count, AiTextRead& read) {
     auto line = r.find(words);
     if (!line || !read.refusal.empty()) return;
     const sys::NumberText n = read_number(line->fields.size() > 1 ? line->fields[1] : "");
@@ -198,7 +198,7 @@ void read_count(SectionReader& r, const SectionLines& lines,
     }
     // Far beyond any count's digits either way: the domain refuses it.
     const long given = static_cast<long>(std::clamp(n.value, -1e12, 1e12));
-    const FieldValue v = judge_number(field, given, NoFields{}, {});
+    const FieldValue v = judge_number(field, given, NoFields{}, place);
     if (v.refused()) {
         read.refusal = at + ", " + as_written(*line) + ": the count lies outside " +
                        std::to_string(v.lowest) + ".." + std::to_string(v.highest);
@@ -379,8 +379,10 @@ AiTextRead import_ai_text(LoadedType& loaded, const AiTextFile& file, int import
         // The setup record holds TYPE and AI_ON, then four fields a kind.
         const std::span<const FieldDef> fields = ai_setup_fields();
         const std::size_t first = 2 + 4 * static_cast<std::size_t>(k);
-        read_count(r, lines, {w, "util", "test"}, fields[first], h.count_x[k], read);
-        read_count(r, lines, {w, "run", "test"}, fields[first + 1], h.count_r[k], read);
+        // The member the count goes to judges what it can hold.
+        const RecordPlace place{&loaded};
+        read_count(r, lines, {w, "util", "test"}, fields[first], place, h.count_x[k], read);
+        read_count(r, lines, {w, "run", "test"}, fields[first + 1], place, h.count_r[k], read);
     }
     if (!read.refusal.empty()) return read;
     t.AI_ON[0] = h.on;
