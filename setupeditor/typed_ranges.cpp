@@ -76,10 +76,12 @@ std::string typed_text(const NumberEdit& edit, long stored) {
     return edit_fields::format("%.*f", edit.decimals, stored * edit.per_stored + 0.0);
 }
 
-long stored_of(const NumberEdit& edit, double typed) {
-    // A hair above the typed value, so that 1.3 s is 13 and not 12.
-    const double v = typed / edit.per_stored;
+long typed_truncated(double v) {
     return static_cast<long>(v < 0 ? std::ceil(v - 1e-9) : std::floor(v + 1e-9));
+}
+
+long stored_of(const NumberEdit& edit, double typed) {
+    return typed_truncated(typed / edit.per_stored);
 }
 
 std::string typed_range_text(const NumberEdit& edit, std::pair<long, long> range) {

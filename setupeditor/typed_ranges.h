@@ -36,6 +36,9 @@ const FieldDef& edit_field(const NumberEdit& edit);
 std::pair<long, long> typed_now(const NumberEdit& edit);
 // A stored value as the edit shows it ("12.3", "-20.00").
 std::string typed_text(const NumberEdit& edit, long stored);
+// A typed number truncated toward zero, a hair past the binary product, so
+// that a typed 1.3 s is 13 tenths and 319.9 is 31990 hundredths.
+long typed_truncated(double v);
 // The value typed in stored units: the typed number × 1/per_stored,
 // truncated toward zero.
 long stored_of(const NumberEdit& edit, double typed);

@@ -11,6 +11,7 @@
 #include "curves/edit.h"
 #include "curves/units.h"
 #include "graph/graph_state.h"
+#include "setupeditor/typed_ranges.h"
 #include "typedb/curve_buffers.h"
 #include "typedb/setup_record.h"
 #include "typedb/type_setup.h"
@@ -50,16 +51,11 @@ double filter_edit(DialogControls& c, int id, std::size_t limit, std::string_vie
     return leading_number(kept);
 }
 
-// Truncated toward zero, a hair past the binary product, so that a typed
-// 319.9 is 31990 hundredths and not 31989.
-int truncated(double v) {
-    return static_cast<int>(v < 0 ? std::ceil(v - 1e-9) : std::floor(v + 1e-9));
-}
 int tenths(double v) {
-    return truncated(v * 10);
+    return static_cast<int>(typed_truncated(v * 10));
 }
 int hundredths(double v) {
-    return truncated(v * 100);
+    return static_cast<int>(typed_truncated(v * 100));
 }
 
 constexpr const char* kQMethodNames[7] = {
