@@ -92,31 +92,133 @@ class NoRecord : public RecordIn {
     std::optional<std::string> text(std::string_view, bool) const override { return std::nullopt; }
 };
 
-// A record as it would be written, to judge what a read of it makes of it.
+// A table's field names, made once per table and thread: for each field the
+// first field of its name (where a write by that name lands), and those
+// first fields in the order of their names.
+struct FieldNames {
+    const FieldDef* fields = nullptr;
+    // The names as declared, to tell this table from another declared later
+    // at the same place (a test's table on the stack).
+    std::vector<const char*> names;
+    std::vector<std::uint32_t> first;
+    std::vector<std::uint32_t> by_name;
+
+    static constexpr std::uint32_t none = UINT32_MAX;
+
+    std::uint32_t find(std::string_view name) const {
+        const auto at = std::lower_bound(
+            by_name.begin(), by_name.end(), name,
+            [&](std::uint32_t i, std::string_view n) { return std::string_view(names[i]) < n; });
+        return at != by_name.end() && names[*at] == name ? *at : none;
+    }
+};
+
+bool same_table(const FieldNames& n, std::span<const FieldDef> fields) {
+    if (n.fields != fields.data() || n.names.size() != fields.size()) return false;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (n.names[i] != fields[i].name) return false;
+    return true;
+}
+
+const FieldNames& field_names(std::span<const FieldDef> fields) {
+    thread_local std::vector<std::unique_ptr<FieldNames>> known;
+    std::unique_ptr<FieldNames>* slot = nullptr;
+    for (std::unique_ptr<FieldNames>& k : known) {
+        if (same_table(*k, fields)) return *k;
+        if (k->fields == fields.data()) slot = &k;
+    }
+    auto n = std::make_unique<FieldNames>();
+    n->fields = fields.data();
+    for (const FieldDef& f : fields) n->names.push_back(f.name);
+    std::vector<std::uint32_t> order(fields.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return std::string_view(n->names[a]) < std::string_view(n->names[b]);
+    });
+    n->first.resize(fields.size());
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        const bool repeat = k > 0 && std::string_view(n->names[order[k]]) ==
+                                         std::string_view(n->names[order[k - 1]]);
+        if (!repeat) n->by_name.push_back(order[k]);
+        n->first[order[k]] = n->by_name.back();
+    }
+    if (!slot) slot = &known.emplace_back();
+    *slot = std::move(n);
+    return **slot;
+}
+
+// A record as it would be written, to judge what a read of it makes of it:
+// one slot per field name of the table, so that writing and judging a record
+// allocates nothing per field. A name the table lacks is kept aside.
 class WrittenRecord : public RecordIn, public RecordOut {
   public:
+    explicit WrittenRecord(std::span<const FieldDef> fields)
+        : names_(field_names(fields)), slots_(fields.size()) {}
+
     std::optional<long> number(std::string_view name, bool) const override {
-        const auto it = numbers_.find(std::string(name));
-        if (it == numbers_.end()) return std::nullopt;
-        return it->second;
+        const Slot* s = find(name);
+        if (!s || !s->has_number) return std::nullopt;
+        return s->number;
+    }
+    // The number written for the field at `index` of the table.
+    std::optional<long> number_at(std::size_t index) const {
+        const Slot& s = slots_[names_.first[index]];
+        if (!s.has_number) return std::nullopt;
+        return s.number;
     }
     std::optional<std::string> text(std::string_view name, bool) const override {
-        const auto it = texts_.find(std::string(name));
-        if (it == texts_.end()) return std::nullopt;
-        return it->second;
+        const Slot* s = find(name);
+        if (!s || !s->has_text) return std::nullopt;
+        return texts_.substr(s->text_at, s->text_size);
     }
     bool has(std::string_view) const override { return true; }
     void set_number(std::string_view name, long value) override {
-        numbers_[std::string(name)] = value;
+        Slot& s = slot(name);
+        s.number = value;
+        s.has_number = true;
     }
     void set_text(std::string_view name, std::string_view value) override {
-        texts_[std::string(name)] = value;
+        Slot& s = slot(name);
+        s.text_at = texts_.size();
+        s.text_size = value.size();
+        s.has_text = true;
+        texts_ += value;
     }
     void set_blank(std::string_view name) override { set_number(name, 0); }
 
   private:
-    std::map<std::string, long> numbers_;
-    std::map<std::string, std::string> texts_;
+    struct Slot {
+        long number = 0;
+        std::size_t text_at = 0;
+        std::size_t text_size = 0;
+        bool has_number = false;
+        bool has_text = false;
+    };
+
+    const Slot* find(std::string_view name) const {
+        if (const std::uint32_t i = names_.find(name); i != FieldNames::none) return &slots_[i];
+        const auto it = others_.find(name);
+        return it == others_.end() ? nullptr : &it->second;
+    }
+    Slot& slot(std::string_view name) {
+        // write_record names the fields in their order, by their declared names.
+        const std::size_t n = names_.names.size();
+        for (std::size_t i = next_; i < n && i < next_ + 8; ++i) {
+            const char* declared = names_.names[i];
+            if (declared == name.data() && declared[name.size()] == '\0') {
+                next_ = i + 1;
+                return slots_[names_.first[i]];
+            }
+        }
+        if (const std::uint32_t i = names_.find(name); i != FieldNames::none) return slots_[i];
+        return others_.try_emplace(std::string(name)).first->second;
+    }
+
+    const FieldNames& names_;
+    std::vector<Slot> slots_;
+    std::size_t next_ = 0;
+    std::string texts_;
+    std::map<std::string, Slot, std::less<>> others_;
 };
 
 std::optional<std::pair<long, long>> bounds_of(const FieldDef& f, const RecordIn& r,
@@ -379,14 +481,26 @@ std::vector<FieldValue> check_record_as_read(const RecordIn& r, std::span<const 
     return check_record(r, fields, scratch);
 }
 
-std::vector<FieldValue> held_faults(std::span<const FieldDef> fields, const RecordPlace& place,
-                                    bool at_this_station) {
-    WrittenRecord written;
-    write_record(written, fields, place);
+namespace {
+
+bool named(std::initializer_list<std::string_view> only, const char* name) {
+    return only.size() == 0 || std::find(only.begin(), only.end(), name) != only.end();
+}
+
+bool held_number(const FieldDef& f) {
+    return f.type == 'N' && (f.member || f.write_hook);
+}
+
+// held_faults of the record `written` holds for the place, of the fields
+// `only` names (every field when empty).
+std::vector<FieldValue> faults_written(std::span<const FieldDef> fields, const RecordPlace& place,
+                                       const WrittenRecord& written, bool at_this_station,
+                                       std::initializer_list<std::string_view> only = {}) {
     std::vector<FieldValue> found;
-    for (const FieldDef& f : fields) {
-        if (f.type != 'N' || (!f.member && !f.write_hook)) continue;
-        const long stored = written.number(f.name, false).value_or(0);
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const FieldDef& f = fields[i];
+        if (!held_number(f) || !named(only, f.name)) continue;
+        const long stored = written.number_at(i).value_or(0);
         // The domain is named before the field's width, which says less.
         const bool judged = read_field(f) || has_range(f) || f.values;
         const FieldValue v = judged ? judge_number(f, stored, written, place) : FieldValue{};
@@ -409,19 +523,33 @@ std::vector<FieldValue> held_faults(std::span<const FieldDef> fields, const Reco
     return found;
 }
 
+}  // namespace
+
+std::vector<FieldValue> held_faults(std::span<const FieldDef> fields, const RecordPlace& place,
+                                    bool at_this_station) {
+    WrittenRecord written(fields);
+    write_record(written, fields, place);
+    return faults_written(fields, place, written, at_this_station);
+}
+
 std::vector<FieldValue> keep_text_ranges(std::span<const FieldDef> fields, const RecordPlace& place,
                                          std::initializer_list<std::string_view> only) {
-    WrittenRecord written;
-    write_record(written, fields, place);
+    const auto keeps = [&](const FieldDef& f) {
+        return f.type == 'N' && f.has_text_range() && read_field(f) && named(only, f.name);
+    };
     std::vector<FieldValue> kept;
-    for (const FieldDef& f : fields) {
-        if (f.type != 'N' || !f.has_text_range() || !read_field(f)) continue;
-        if (only.size() && std::find(only.begin(), only.end(), f.name) == only.end()) continue;
+    // Most tables hold no such field: nothing to write then.
+    if (std::none_of(fields.begin(), fields.end(), keeps)) return kept;
+    WrittenRecord written(fields);
+    write_record(written, fields, place);
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const FieldDef& f = fields[i];
+        if (!keeps(f)) continue;
         // The number as the line gave it, before a write rule turns a value
         // the table cannot hold into one it can: that too is a change the
         // import names.
         const long given = f.member && !f.write_hook ? to_stored(f, f.member(place))
-                                                     : written.number(f.name, false).value_or(0);
+                                                     : written.number_at(i).value_or(0);
         const long keep = f.text_keeps(given);
         const long stored = f.write_rule ? f.write_rule(keep) : keep;
         if (stored == given) continue;
@@ -433,12 +561,14 @@ std::vector<FieldValue> keep_text_ranges(std::span<const FieldDef> fields, const
 
 std::vector<FieldValue> repair_held(std::span<const FieldDef> fields, const RecordPlace& place,
                                     std::initializer_list<std::string_view> only) {
-    WrittenRecord written;
-    write_record(written, fields, place);
     std::vector<FieldValue> found;
-    for (const FieldValue& v : held_faults(fields, place, true)) {
-        if (only.size() && std::find(only.begin(), only.end(), v.field) == only.end()) continue;
-        found.push_back(v);
+    if (std::none_of(fields.begin(), fields.end(),
+                     [&](const FieldDef& f) { return held_number(f) && named(only, f.name); }))
+        return found;
+    WrittenRecord written(fields);
+    write_record(written, fields, place);
+    found = faults_written(fields, place, written, true, only);
+    for (const FieldValue& v : found) {
         const FieldDef* f = find_field(fields, v.field);
         if (v.repaired() && read_field(*f)) store_number(*f, v.read, written, place);
     }
@@ -447,10 +577,10 @@ std::vector<FieldValue> repair_held(std::span<const FieldDef> fields, const Reco
 
 std::vector<FieldValue> follow_held_bounds(std::span<const FieldDef> fields,
                                            const RecordPlace& place) {
-    WrittenRecord written;
+    WrittenRecord written(fields);
     write_record(written, fields, place);
     std::vector<FieldValue> moved;
-    for (const FieldValue& v : held_faults(fields, place)) {
+    for (const FieldValue& v : faults_written(fields, place, written, false)) {
         const FieldDef* f = find_field(fields, v.field);
         if (!f->bounds || !f->clamped_to_bounds || !v.repaired() || !read_field(*f)) continue;
         store_number(*f, v.read, written, place);

@@ -335,3 +335,30 @@ TEST_F(RecordTest, AHeldValueTheReadWouldChangeIsFound) {
               (std::vector<std::string>{"KEPT 70 is read as 50", "BASE holds 2, not one of 0, 1, 3",
                                         "COUNT 3 is read as 42"}));
 }
+
+namespace {
+
+// A table declared on the stack: called twice, both tables lie at one place.
+std::vector<std::string> faults_of_table_on_stack(bool limit_last) {
+    const FieldDef limit = num("LIMIT", 4, at<&Sample::limit>).within(0, 9000);
+    const FieldDef kept =
+        num("KEPT", 2, at<&Sample::kept>).bounded_by(up_to_limit, "0..LIMIT", true);
+    const FieldDef fields[] = {limit_last ? kept : limit, limit_last ? limit : kept};
+    std::vector<std::string> found;
+    for (const FieldValue& v : held_faults(fields, {.s = 0})) found.push_back(describe(v));
+    return found;
+}
+
+}  // namespace
+
+// Each table's fields are found by their own names, whatever table was
+// judged before at the same place.
+TEST_F(RecordTest, ATableJudgedWhereAnotherWasFindsItsOwnFields) {
+    g_sample.limit[0] = 50;
+    g_sample.kept[0] = 70;
+    for (const bool limit_last : {false, true, false}) {
+        SCOPED_TRACE(limit_last);
+        EXPECT_EQ(faults_of_table_on_stack(limit_last),
+                  std::vector<std::string>{"KEPT 70 is read as 50"});
+    }
+}

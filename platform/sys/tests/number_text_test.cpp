@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -54,6 +56,34 @@ TEST(NumberText, TheCharactersSayTheNumberWholeOrNone) {
     }
     // Digits beyond a double are still a number, one that fits nowhere.
     EXPECT_TRUE(std::isinf(sys::read_number(std::string(400, '9'), NumberForm::whole).value));
+}
+
+// Short numbers and long ones are read by different means: each must give
+// the double nearest to what the characters say, the one the C library's
+// own reading gives, for every count of digits and place of the point.
+TEST(NumberText, EveryCountOfDigitsAndPlaceOfThePointRoundsToTheNearestDouble) {
+    std::uint64_t seed = 0x9e3779b97f4a7c15u;
+    const auto next_digit = [&] {
+        seed = seed * 6364136223846793005u + 1442695040888963407u;
+        return static_cast<char>('0' + (seed >> 33) % 10);
+    };
+    for (int count = 1; count <= 20; ++count)
+        for (int point = -1; point <= count; ++point)
+            for (int sample = 0; sample < 25; ++sample) {
+                std::string text = sample % 2 ? "-" : "";
+                for (int d = 0; d < count; ++d) {
+                    if (d == point) text += '.';
+                    text += sample == 0 ? '9' : next_digit();
+                }
+                if (point == count) text += '.';
+                SCOPED_TRACE(text);
+                const NumberForm form = point < 0 ? NumberForm::whole : NumberForm::decimal;
+                const sys::NumberText n = sys::read_number(text, form);
+                ASSERT_EQ(n.kind, Kind::number);
+                const double expected = std::strtod(text.c_str(), nullptr);
+                EXPECT_EQ(n.value, expected);
+                EXPECT_EQ(std::signbit(n.value), std::signbit(expected));
+            }
 }
 
 }  // namespace
