@@ -379,6 +379,10 @@ std::vector<FieldValue> check_record_as_read(const RecordIn& r, std::span<const 
     return check_record(r, fields, scratch);
 }
 
+FieldValue field_fit(const FieldDef& f, long stored) {
+    return {f.name, stored, stored, -widest(f.length - 1), widest(f.length), true};
+}
+
 std::vector<FieldValue> held_faults(std::span<const FieldDef> fields, const RecordPlace& place,
                                     bool at_this_station) {
     WrittenRecord written;
@@ -390,7 +394,7 @@ std::vector<FieldValue> held_faults(std::span<const FieldDef> fields, const Reco
         // The domain is named before the field's width, which says less.
         const bool judged = read_field(f) || has_range(f) || f.values;
         const FieldValue v = judged ? judge_number(f, stored, written, place) : FieldValue{};
-        const FieldValue fit{f.name, stored, stored, -widest(f.length - 1), widest(f.length), true};
+        const FieldValue fit = field_fit(f, stored);
         if (judged && v.refused()) {
             found.push_back(v);
             continue;
@@ -415,7 +419,7 @@ std::vector<FieldValue> keep_text_ranges(std::span<const FieldDef> fields, const
     write_record(written, fields, place);
     std::vector<FieldValue> kept;
     for (const FieldDef& f : fields) {
-        if (f.type != 'N' || !f.has_text_range() || !read_field(f)) continue;
+        if (f.type != 'N' || !f.has_text_range() || f.text_at_line || !read_field(f)) continue;
         if (only.size() && std::find(only.begin(), only.end(), f.name) == only.end()) continue;
         // The number as the line gave it, before a write rule turns a value
         // the table cannot hold into one it can: that too is a change the
