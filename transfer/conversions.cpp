@@ -20,9 +20,9 @@ constexpr double kEdgeSteps = 16;
 // Nearest, not truncated: a value written with two decimals comes back to
 // the point it was written from.
 int to_point(double p) {
-    if (!(p > -kEdgeSteps && p < 4095 + kEdgeSteps)) ++g_transfer.points_beyond_scale;
+    if (!(p > -kEdgeSteps && p < CURVE_MAX + kEdgeSteps)) ++g_transfer.points_beyond_scale;
     if (!(p > 0)) return 0;
-    if (p >= 4095) return 4095;
+    if (p >= CURVE_MAX) return CURVE_MAX;
     return static_cast<int>(std::lround(p));
 }
 

@@ -67,6 +67,7 @@ std::string text_line(const FieldDef& f, const TextNumber* line) {
     }
     out += (out.empty() ? "" : "; ") + std::string("keeps ") + kept + ", else " +
            (f.text_to_nearer ? std::string("the nearer end") : std::to_string(f.text_otherwise));
+    if (f.text_at_line) out += ", as its line's rule reads the number";
     return out;
 }
 

@@ -251,8 +251,27 @@ int point_at_or_below(C& c, int none) {
 // beside them holds it to a hundredth: taken where the volts written from
 // that level are the volts the line holds, as their four decimals tell low
 // levels apart only to tenths of a dB or worse.
+// What the output level's text form keeps of an attenuation: the nearer
+// end of what the station can set.
+const FieldDef& output_level_form() {
+    static const FieldDef& f = *find_field(setup_fields(), "OUT_LEVEL2");
+    return f;
+}
+
+// An output level as the line's dB column gives it ("0 dB", never "-0").
+std::string level_db(long level) {
+    return shown(level == 0 ? 0.0 : -level / 100.0) + " dB";
+}
+
+// Channel C's range step at an output level: the deeper the attenuation,
+// the more sensitive its range (0 to 19.99 dB, to 29.99 dB, beyond).
+int channel_c_step(long level) {
+    return level > 2999 ? 2 : level > 1999 ? 1 : 0;
+}
+
+// No voltage at all is the deepest attenuation the level keeps.
 double output_level(double volts, double v0, double db) {
-    if (volts == 0) return 9000;
+    if (volts == 0) return static_cast<double>(output_level_form().text_highest);
     const double level = std::floor(-2000 * std::log10(volts / v0));
     const double written = std::round(-db * 100);
     if (std::isfinite(db) &&
@@ -277,12 +296,10 @@ void rule_a(C& c, F l) {
     }
     const double level = output_level(v, 14, c.out_level_db);
     c.out_level_at = c.line_start;
-    const int l_ = static_cast<int>(std::clamp(level, 0.0, 9000.0));
-    if (l_ != level) note(c, shown(-l_ / 100.0) + " dB");
+    const long l_ = output_level_form().text_keeps(held<std::int32_t>(level));
+    if (l_ != level) note(c, level_db(l_));
     c.loaded.setup.OUT_LEVEL2[0] = static_cast<std::int16_t>(l_);
-    c.loaded.setup.channel_gain[0][2] = static_cast<std::int16_t>(l_ <= 1999   ? 0
-                                                                  : l_ <= 2999 ? 1
-                                                                               : 2);
+    c.loaded.setup.channel_gain[0][2] = static_cast<std::int16_t>(channel_c_step(l_));
 }
 
 // Refuses a sweep the plan cannot be made from, at the line that is wrong: a
@@ -312,15 +329,16 @@ void rule_b(C& c) {
     TypeSetup& t = c.loaded.setup;
     if (g_settings.ext_amplifier != 1 || t.OUT_CH[0] != 1 || c.out_level_value < 0) return;
     if (c.out_level_value == 0 || !(g_settings.ext_amp_vout > 0)) {
-        t.OUT_LEVEL2[0] = 9000;
+        t.OUT_LEVEL2[0] = static_cast<std::int16_t>(output_level_form().text_highest);
         return;
     }
     const double l_ = output_level(c.out_level_value, g_settings.ext_amp_vout, c.out_level_db);
-    t.OUT_LEVEL2[0] = static_cast<std::int16_t>(std::clamp(l_, 0.0, 9000.0));
+    t.OUT_LEVEL2[0] =
+        static_cast<std::int16_t>(output_level_form().text_keeps(held<std::int32_t>(l_)));
     if (t.OUT_LEVEL2[0] != l_) {
         const std::int64_t here = c.line_start;
         c.line_start = c.out_level_at;
-        note(c, shown(-t.OUT_LEVEL2[0] / 100.0) + " dB");
+        note(c, level_db(t.OUT_LEVEL2[0]));
         c.line_start = here;
     }
 }
@@ -521,7 +539,8 @@ template <int X>
 void mux_line(C& c, F) {
     const std::string v = whole_value(c);
     if (parse_input_mux(c.loaded, X, v))
-        note(c, shown(std::clamp(sys::read_number(v, sys::NumberForm::whole).value, 1.0, 6.0)));
+        note(c, shown(mux_input_number(c.loaded.setup.channel_options.MUX[0][X],
+                                       g_settings.swap_inputs == 1)));
 }
 template <int G>
 void data_smooth(C& c, F l) {
@@ -580,8 +599,7 @@ void r_sense(C& c, F l) {
         choose_channel_c_range(c.loaded, 0);
         return;
     }
-    const int level = c.loaded.setup.OUT_LEVEL2[0];
-    const int step = level > 2999 ? 2 : level > 1999 ? 1 : 0;
+    const int step = channel_c_step(c.loaded.setup.OUT_LEVEL2[0]);
     c.loaded.setup.channel_gain[0][2] = static_cast<std::int16_t>((r == 10 ? 3 : 6) + step);
 }
 

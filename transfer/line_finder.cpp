@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 #include "curves/units.h"
@@ -11,6 +13,7 @@
 #include "platform/sys/text_lines.h"
 #include "settings/settings_state.h"
 #include "transfer/type_text.h"
+#include "typedb/setup_record.h"
 #include "typedb/typedb_state.h"
 
 namespace {
@@ -198,9 +201,15 @@ namespace {
 double number(const std::string& v) {
     return sys::read_number(v, sys::NumberForm::decimal).value;
 }
+// A whole number as a text form compares it: one beyond what a field holds
+// stays beyond it.
+long as_whole(double x) {
+    using Limits = std::numeric_limits<std::int32_t>;
+    return static_cast<long>(
+        std::clamp(x, static_cast<double>(Limits::lowest()), static_cast<double>(Limits::max())));
+}
 long whole(const std::string& v) {
-    const double x = sys::read_number(v, sys::NumberForm::whole).value;
-    return static_cast<long>(std::clamp(x, -2147483648.0, 2147483647.0));
+    return as_whole(sys::read_number(v, sys::NumberForm::whole).value);
 }
 
 constexpr double kRangeDb[18] = {-40, -34, -30, -26, -20, -14, -10, -6, 0,
@@ -213,6 +222,18 @@ int smoothing_of(const std::string& value) {
         if (contains(value, kWords[i])) r = i + 1;
     return r;
 }
+
+// What the text form of the field of a channel or filter (0..3) keeps of the
+// number its line gives.
+long kept_by(const char* const (&fields)[4], int index, long v) {
+    const FieldDef* f = find_field(setup_fields(), fields[index]);
+    return f ? f->text_keeps(v) : v;
+}
+constexpr const char* kMuxFields[] = {"A_MUX", "B_MUX", "C_MUX", "D_MUX"};
+constexpr const char* kGainFields[] = {"SPL_OLD_A", "SPL_OLD_B", "", "SPL_OLD_D"};
+constexpr const char* kMoveFields[] = {"MOVE_CUR_A", "MOVE_CUR_B", "MOVE_CUR_C", "MOVE_CUR_D"};
+constexpr const char* kHarmonicFields[] = {"F1_HAR", "F2_HAR", "F3_HAR", "F4_HAR"};
+constexpr const char* kBandwidthFields[] = {"F1_FBW", "F2_FBW", "F3_FBW", "F4_FBW"};
 
 }  // namespace
 
@@ -253,11 +274,10 @@ void parse_channel_unit(LoadedType& loaded, int channel, std::string value, std:
     t.channel_gain[0][c] = 0;
     if (c == 2) {
         // The first range index of the written top; the R-sense line refines it.
-        static const double kDb[3] = {50, 60, 70}, kOhm[3] = {50, 500, 5000};
-        const double* tops = mode == 1 ? kOhm : kDb;
-        for (int i = 0; i < 3; ++i)
-            if (std::fabs(v - tops[i]) < 0.5)
-                t.channel_gain[0][c] = static_cast<std::int16_t>(3 * i);
+        const int per_top = type_text::kChannelCRangesPerTop;
+        for (int i = 0; type_text::channel_c_scale(i, mode == 1) != 0; i += per_top)
+            if (std::fabs(v - type_text::channel_c_scale(i, mode == 1)) < 0.5)
+                t.channel_gain[0][c] = static_cast<std::int16_t>(i);
         return;
     }
     if (millivolt && v > 0) v /= 1000;
@@ -271,12 +291,9 @@ void parse_channel_unit(LoadedType& loaded, int channel, std::string value, std:
 bool parse_input_mux(LoadedType& loaded, int channel, const std::string& value) {
     TypeSetup& t = loaded.setup;
     if (channel < 0 || channel > 3) return false;
-    static const std::int16_t kCodes[6] = {11, 12, 13, 21, 22, 23};
     const long written = whole(value);
-    const long n = std::clamp(written, 1L, 6L);
-    const int i = static_cast<int>(n - 1);
-    t.channel_options.MUX[0][channel] = kCodes[g_settings.swap_inputs == 1 ? (i + 3) % 6 : i];
-    return n != written;
+    t.channel_options.MUX[0][channel] = mux_of_input_number(written, g_settings.swap_inputs == 1);
+    return kept_by(kMuxFields, channel, written) != written;
 }
 
 void parse_data_smoothing(LoadedType& loaded, int group, const std::string& value) {
@@ -318,7 +335,8 @@ bool parse_relative_gain(LoadedType& loaded, int channel, const std::string& val
         (number(value) - relative_scale_level(t.spl_gain[0][channel]) +
          type_text::channel_scale(t.channel_gain[0][channel], t.lin_log[0][channel] == 1)) *
         4096.0 / 80.0;
-    old = static_cast<std::int16_t>(std::clamp(std::round(steps), -511.0, 511.0));
+    const long written = as_whole(std::round(steps));
+    old = static_cast<std::int16_t>(kept_by(kGainFields, channel, written));
     return old != std::round(steps);
 }
 
@@ -339,7 +357,7 @@ bool parse_move_curve(LoadedType& loaded, int channel, std::string value, std::s
     }
     const double span = channel == 2 ? 50.0 : 80.0;
     const double steps = std::trunc(number(value) * 4096 / span);
-    move = static_cast<std::int16_t>(std::clamp(steps, -4095.0, 4095.0));
+    move = static_cast<std::int16_t>(kept_by(kMoveFields, channel, as_whole(steps)));
     return move != steps;
 }
 
@@ -370,7 +388,7 @@ bool parse_filter_harmonic(LoadedType& loaded, int filter, const std::string& va
         return false;
     }
     const long n = whole(value);
-    t.filter_har[0][filter] = static_cast<std::int16_t>(n <= 0 ? 1 : std::min(n, 12L));
+    t.filter_har[0][filter] = static_cast<std::int16_t>(kept_by(kHarmonicFields, filter, n));
     return t.filter_har[0][filter] != n;
 }
 
@@ -381,9 +399,12 @@ bool parse_filter_bandwidth(LoadedType& loaded, int filter, const std::string& v
         t.filter_fbw[0][filter] = 1.0;
         return false;
     }
+    // Kept in the field's unit, hundredths of a harmonic.
     const double v = number(value);
-    t.filter_fbw[0][filter] = std::clamp(v, 0.25, 35.0);
-    return t.filter_fbw[0][filter] != v;
+    const long hundredths = as_whole(std::round(v * 100));
+    const long kept = kept_by(kBandwidthFields, filter, hundredths);
+    t.filter_fbw[0][filter] = kept == hundredths ? v : kept / 100.0;
+    return kept != hundredths;
 }
 
 bool parse_filter_frequency(LoadedType& loaded, int filter, const std::string& value) {

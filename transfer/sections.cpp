@@ -2,11 +2,13 @@
 
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <string_view>
 
 #include "curves/units.h"
 #include "settings/settings_state.h"
 #include "transfer/type_text.h"
+#include "typedb/setup_record.h"
 #include "typedb/typedb_state.h"
 
 namespace {
@@ -69,19 +71,11 @@ void display_lines(std::string& o, char s, const char* range_label, const char* 
     bare_line(o, s, window_label, window[g]);
 }
 
-double channel_c_scale(int gain, bool linear) {
-    if (gain < 0 || gain > 8) return 0;
-    static const double kDb[] = {50, 60, 70}, kOhm[] = {50, 500, 5000};
-    return linear ? kOhm[gain / 3] : kDb[gain / 3];
-}
 double relative_scale(int step) {
     return 130.0 - 10.0 * step;
 }
-long mux_input(long held) {
-    static const long kHeld[] = {11, 12, 13, 21, 22, 23};
-    for (int i = 0; i < 6; ++i)
-        if (held == kHeld[i]) return g_settings.swap_inputs == 1 ? (i + 3) % 6 + 1 : i + 1;
-    return 0;
+long mux_input(std::int16_t held) {
+    return mux_input_number(held, g_settings.swap_inputs == 1);
 }
 
 void channel_abd(const LoadedType& loaded, std::string& o, char s, int c, const std::string& unit,
@@ -140,7 +134,8 @@ void channel_c(const LoadedType& loaded, std::string& o, char s, const std::stri
                const std::int16_t (&range)[11], const std::int16_t (&window)[11]) {
     const TypeSetup& t = loaded.setup;
     const bool linear = t.lin_log[0][2] == 1;
-    number_line(o, s, "Channel C:", "%7.1f", channel_c_scale(t.channel_gain[0][2], linear), unit);
+    number_line(o, s, "Channel C:", "%7.1f",
+                type_text::channel_c_scale(t.channel_gain[0][2], linear), unit);
     number_line(o, s, "R Sense:", "%5.2f", 0.05, "Ohm");
     number_line(o, s, "Ext Sense:", "%5.2f", g_settings.ext_amp_rs, "Ohm");
     smoothing(loaded, o, s, "Data smooth C:", "Ref. smooth C:", GROUP_C, false);
@@ -155,6 +150,13 @@ void channel_c(const LoadedType& loaded, std::string& o, char s, const std::stri
 }  // namespace
 
 namespace type_text {
+
+double channel_c_scale(int gain, bool linear) {
+    static const double kDb[] = {50, 60, 70}, kOhm[] = {50, 500, 5000};
+    const int top = gain / kChannelCRangesPerTop;
+    if (gain < 0 || top >= static_cast<int>(std::size(kDb))) return 0;
+    return linear ? kOhm[top] : kDb[top];
+}
 
 Units channel_units(const LoadedType& loaded) {
     const TypeSetup& t = loaded.setup;

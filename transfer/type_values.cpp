@@ -7,6 +7,7 @@
 
 #include "adaptive/tables.h"
 #include "engine/sweep_plan.h"
+#include "typedb/curve_table.h"
 #include "typedb/fave_table.h"
 #include "typedb/ph_setup_table.h"
 #include "typedb/s_ave_table.h"
@@ -227,10 +228,14 @@ std::optional<ValueFault> type_value_fault(const LoadedType& loaded) {
     // A pulse window mark past the pulse's grid (kept when the points went
     // down to 250) is no fault: the polarity test looks to the pulse's end,
     // every load takes it, and the text carries it as it is.
-    if (loaded.has_out_comp_curve[0][0] == 1 &&
-        (loaded.out_comp_max[0] < 0 || loaded.out_comp_max[0] > CURVE_MAX))
-        return ValueFault{"Compressor level:", number_text("%3.1f", compressor_db(loaded)),
-                          "the value lies beyond the scale of the output compression"};
+    // The compressor level is the output compression record's MAX, which
+    // takes any number its field can store.
+    if (loaded.has_out_comp_curve[0][0] == 1)
+        if (const FieldValue max =
+                field_fit(*find_field(curve_fields(), "MAX"), loaded.out_comp_max[0]);
+            max.refused())
+            return ValueFault{"Compressor level:", number_text("%3.1f", compressor_db(loaded)),
+                              describe(max)};
     return std::nullopt;
 }
 

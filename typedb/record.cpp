@@ -481,6 +481,10 @@ std::vector<FieldValue> check_record_as_read(const RecordIn& r, std::span<const 
     return check_record(r, fields, scratch);
 }
 
+FieldValue field_fit(const FieldDef& f, long stored) {
+    return {f.name, stored, stored, -widest(f.length - 1), widest(f.length), true};
+}
+
 namespace {
 
 bool named(std::initializer_list<std::string_view> only, const char* name) {
@@ -504,7 +508,7 @@ std::vector<FieldValue> faults_written(std::span<const FieldDef> fields, const R
         // The domain is named before the field's width, which says less.
         const bool judged = read_field(f) || has_range(f) || f.values;
         const FieldValue v = judged ? judge_number(f, stored, written, place) : FieldValue{};
-        const FieldValue fit{f.name, stored, stored, -widest(f.length - 1), widest(f.length), true};
+        const FieldValue fit = field_fit(f, stored);
         if (judged && v.refused()) {
             found.push_back(v);
             continue;
@@ -535,7 +539,8 @@ std::vector<FieldValue> held_faults(std::span<const FieldDef> fields, const Reco
 std::vector<FieldValue> keep_text_ranges(std::span<const FieldDef> fields, const RecordPlace& place,
                                          std::initializer_list<std::string_view> only) {
     const auto keeps = [&](const FieldDef& f) {
-        return f.type == 'N' && f.has_text_range() && read_field(f) && named(only, f.name);
+        return f.type == 'N' && f.has_text_range() && !f.text_at_line && read_field(f) &&
+               named(only, f.name);
     };
     std::vector<FieldValue> kept;
     // Most tables hold no such field: nothing to write then.

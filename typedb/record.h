@@ -204,6 +204,10 @@ struct FieldDef {
     const long* text_values = nullptr;
     int text_value_count = 0;
     bool text_to_nearer = false;
+    // The line's own rule keeps the number where it reads it, in the unit the
+    // rule names (an input number, a bandwidth in 0.01 harmonics), before it
+    // becomes the member: what is held later is not that number.
+    bool text_at_line = false;
     // What the repair does, in words ("below 1: 42"); a repair built by
     // clamped() or or_else() says it from its values.
     const char* repair_say = nullptr;
@@ -285,6 +289,7 @@ struct FieldDef {
             .with(&FieldDef::text_values, &v[0])
             .with(&FieldDef::text_value_count, static_cast<int>(N));
     }
+    constexpr FieldDef at_its_line() const { return with(&FieldDef::text_at_line, true); }
     constexpr bool has_text_range() const {
         return text_lowest != LONG_MIN || text_highest != LONG_MAX;
     }
@@ -436,6 +441,10 @@ std::string describe_repair(const FieldDef& field);
 // set.
 FieldValue judge_number(const FieldDef& field, long stored, const RecordIn& record,
                         const RecordPlace& place);
+
+// A whole number as the field's width can store it: refused where the
+// engine would write asterisks.
+FieldValue field_fit(const FieldDef& field, long stored);
 
 // The stored numbers of the record that the reader refuses, and those its
 // read rules repair, in field order; nothing is stored. Fields the table

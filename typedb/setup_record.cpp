@@ -225,7 +225,7 @@ constexpr FieldDef kFields[SETUP_FIELD_COUNT] = {
     num("SWEEP_TIME", 3, at_system<&TS::SWEEP_TIME>).within(1, LONG_MAX).rule(sweep_time, "below 1: 42").typed(1, 320).typed_within(time_typed, "at least 5 from a START_FREQ below 100 Hz").in("0.1 s (a sweep the capture rings cannot hold at the station's rate: Run refuses the type, Setup opens it to be mended)"),
     num("DELAY_TIME", 4, at_system<&TS::DELAY_TIME>).as_stored().typed(0, 9999).in("ms (a delay below 0, or one the capture rings cannot hold with the sweep: Run refuses the type, Setup opens it to be mended)"),
     num("OUT_LEVEL", 3).write_only().hooks(nullptr, out_level_written).free("written as OUT_LEVEL2 / 10, never read").in("0.1 dB"),
-    num("OUT_LEVEL2", 4, at_system<&TS::OUT_LEVEL2>).as_stored().typed(0, 9000).upgrade_from(out_level2_of_older).in("0.01 dB below 0 dB"),
+    num("OUT_LEVEL2", 4, at_system<&TS::OUT_LEVEL2>).as_stored().typed(0, 9000).upgrade_from(out_level2_of_older).text_nearer(0, 9000).at_its_line().in("0.01 dB below 0 dB"),
     num("OUT_CH", 1, at_system<&TS::OUT_CH>).as_stored().in("output: 1 B; any other value A"),
     num("A_VALID", 1, at_system_index<&TS::group_enabled, 0>).as_stored(kOnIfOne),
     num("A_GAIN", 3, at_system_index<&TS::channel_gain, 0>).within(0, 17).because(kGainFault).in("input range code"),
@@ -233,7 +233,7 @@ constexpr FieldDef kFields[SETUP_FIELD_COUNT] = {
     num("A_THAU", 1, channel_option<&ChannelOptions::THAU, 0>).free(kCarried),
     num("A_PRIM_SEC", 1, channel_option<&ChannelOptions::PRIM_SEC, 0>).free(kCarried),
     num("A_FILTER", 1, channel_option<&ChannelOptions::FILTER, 0>).free(kCarried),
-    num("A_MUX", 1, channel_option<&ChannelOptions::MUX, 0>).within(0, LONG_MAX).because(kMuxFault).converted(mux_read).on_write(encode_mux_long).in("input code: 1..3 inputs 11..13, 4..6 inputs 21..23; another code selects no input"),
+    num("A_MUX", 1, channel_option<&ChannelOptions::MUX, 0>).within(0, LONG_MAX).because(kMuxFault).converted(mux_read).on_write(encode_mux_long).text_nearer(1, 6).at_its_line().in("input code: 1..3 inputs 11..13, 4..6 inputs 21..23; another code selects no input"),
     num("A_DISP_R", 1, at_system_index<&TS::display_range, 0>).as_stored().text_kept(0, 7, 0).in("display range code"),
     num("A_DISP_WIN", 1, at_system_index<&TS::display_offset, 0>).as_stored().text_kept(0, 7, 0).in("10 dB steps down from the top"),
     num("B_VALID", 1, at_system_index<&TS::group_enabled, 1>).as_stored(kOnIfOne),
@@ -242,7 +242,7 @@ constexpr FieldDef kFields[SETUP_FIELD_COUNT] = {
     num("B_THAU", 1, channel_option<&ChannelOptions::THAU, 1>).free(kCarried),
     num("B_PRIM_SEC", 1, channel_option<&ChannelOptions::PRIM_SEC, 1>).free(kCarried),
     num("B_FILTER", 1, channel_option<&ChannelOptions::FILTER, 1>).free(kCarried),
-    num("B_MUX", 1, channel_option<&ChannelOptions::MUX, 1>).within(0, LONG_MAX).because(kMuxFault).converted(mux_read).on_write(encode_mux_long).in("input code: 1..3 inputs 11..13, 4..6 inputs 21..23; another code selects no input"),
+    num("B_MUX", 1, channel_option<&ChannelOptions::MUX, 1>).within(0, LONG_MAX).because(kMuxFault).converted(mux_read).on_write(encode_mux_long).text_nearer(1, 6).at_its_line().in("input code: 1..3 inputs 11..13, 4..6 inputs 21..23; another code selects no input"),
     num("B_DISP_R", 1, at_system_index<&TS::display_range, 1>).as_stored().text_kept(0, 7, 0).in("display range code"),
     num("B_DISP_WIN", 1, at_system_index<&TS::display_offset, 1>).as_stored().text_kept(0, 7, 0).in("10 dB steps down from the top"),
     num("C_VALID", 1, at_system_index<&TS::group_enabled, 2>).as_stored(kOnIfOne),
@@ -251,7 +251,7 @@ constexpr FieldDef kFields[SETUP_FIELD_COUNT] = {
     num("C_THAU", 1, channel_option<&ChannelOptions::THAU, 2>).free(kCarried),
     num("C_PRIM_SEC", 1, channel_option<&ChannelOptions::PRIM_SEC, 2>).free(kCarried),
     num("C_FILTER", 1, channel_option<&ChannelOptions::FILTER, 2>).free(kCarried),
-    num("C_MUX", 1, channel_option<&ChannelOptions::MUX, 2>).within(0, LONG_MAX).because(kMuxFault).converted(mux_read).on_write(encode_mux_long).in("channel C has no choice of input; the code is carried, nothing acts on it"),
+    num("C_MUX", 1, channel_option<&ChannelOptions::MUX, 2>).within(0, LONG_MAX).because(kMuxFault).converted(mux_read).on_write(encode_mux_long).text_nearer(1, 6).at_its_line().in("channel C has no choice of input; the code is carried, nothing acts on it"),
     num("C_DISP_R", 1, at_system_index<&TS::display_range, 2>).as_stored().text_kept(0, 7, 0).in("display range code"),
     num("C_DISP_WIN", 1, at_system_index<&TS::display_offset, 2>).as_stored().text_kept(0, 7, 0).in("steps down from the top"),
     num("D_VALID", 1, at_system_index<&TS::group_enabled, 3>).as_stored(kOnIfOne),
@@ -260,21 +260,21 @@ constexpr FieldDef kFields[SETUP_FIELD_COUNT] = {
     num("D_THAU", 1, channel_option<&ChannelOptions::THAU, 3>).free(kCarried),
     num("D_PRIM_SEC", 1, channel_option<&ChannelOptions::PRIM_SEC, 3>).free(kCarried),
     num("D_FILTER", 1, channel_option<&ChannelOptions::FILTER, 3>).free(kCarried),
-    num("D_MUX", 1, channel_option<&ChannelOptions::MUX, 3>).within(0, LONG_MAX).because(kMuxFault).converted(mux_read).on_write(encode_mux_long).in("input code: 1..3 inputs 11..13, 4..6 inputs 21..23; another code selects no input"),
+    num("D_MUX", 1, channel_option<&ChannelOptions::MUX, 3>).within(0, LONG_MAX).because(kMuxFault).converted(mux_read).on_write(encode_mux_long).text_nearer(1, 6).at_its_line().in("input code: 1..3 inputs 11..13, 4..6 inputs 21..23; another code selects no input"),
     num("D_DISP_R", 1, at_system_index<&TS::display_range, 3>).as_stored().text_kept(0, 7, 0).in("display range code"),
     num("D_DISP_WIN", 1, at_system_index<&TS::display_offset, 3>).as_stored().text_kept(0, 7, 0).in("10 dB steps down from the top"),
     num("F1_TYPE", 1, at_system_index<&TS::filter_type, 0>).as_stored().in("filter type: 0 OFF .. 8 MOD-HP"),
-    num("F1_HAR", 2, at_system_index<&TS::filter_har, 0>).within(0, 12).rule(harmonic_0_12, "outside: 5").in("harmonic"),
-    num("F1_FBW", 7, at_system_index<&TS::filter_fbw, 0>).scaled(100).as_stored().in("0.01 harmonics (bandwidth) or 0.01 Hz (fixed filter)"),
+    num("F1_HAR", 2, at_system_index<&TS::filter_har, 0>).within(0, 12).rule(harmonic_0_12, "outside: 5").text_nearer(1, 12).at_its_line().in("harmonic"),
+    num("F1_FBW", 7, at_system_index<&TS::filter_fbw, 0>).scaled(100).as_stored().text_nearer(25, 3500).at_its_line().in("0.01 harmonics (bandwidth) or 0.01 Hz (fixed filter)"),
     num("F2_TYPE", 1, at_system_index<&TS::filter_type, 1>).as_stored().rule(folded_filter_type, "4..7 fold: 3, 5 and 6 read as 3, 4 and 7 as 2").in("filter type: 0 OFF, 1 TRK-BP, 2 TRK-HP, 3 FIX-HP, 8 MOD-HP"),
-    num("F2_HAR", 2, at_system_index<&TS::filter_har, 1>).within(0, 12).rule(folded_harmonic<1>, "outside: 5; 1 on a TRK-HP filter: 2").in("harmonic"),
-    num("F2_FBW", 7, at_system_index<&TS::filter_fbw, 1>).scaled(100).as_stored().typed(500, 2000000).typed_within(from_the_start, "at least START_FREQ Hz").in("0.01 harmonics (bandwidth) or 0.01 Hz (fixed filter)"),
+    num("F2_HAR", 2, at_system_index<&TS::filter_har, 1>).within(0, 12).rule(folded_harmonic<1>, "outside: 5; 1 on a TRK-HP filter: 2").text_nearer(1, 12).at_its_line().in("harmonic"),
+    num("F2_FBW", 7, at_system_index<&TS::filter_fbw, 1>).scaled(100).as_stored().typed(500, 2000000).typed_within(from_the_start, "at least START_FREQ Hz").text_nearer(25, 3500).at_its_line().in("0.01 harmonics (bandwidth) or 0.01 Hz (fixed filter)"),
     num("F3_TYPE", 1, at_system_index<&TS::filter_type, 2>).as_stored().in("filter type: 0 OFF .. 8 MOD-HP"),
-    num("F3_HAR", 2, at_system_index<&TS::filter_har, 2>).within(0, 12).rule(harmonic_0_12, "outside: 5").in("harmonic"),
-    num("F3_FBW", 7, at_system_index<&TS::filter_fbw, 2>).scaled(100).as_stored().typed(500, 2000000).typed_within(from_the_start, "at least START_FREQ Hz").in("0.01 harmonics (bandwidth) or 0.01 Hz (fixed filter)"),
+    num("F3_HAR", 2, at_system_index<&TS::filter_har, 2>).within(0, 12).rule(harmonic_0_12, "outside: 5").text_nearer(1, 12).at_its_line().in("harmonic"),
+    num("F3_FBW", 7, at_system_index<&TS::filter_fbw, 2>).scaled(100).as_stored().typed(500, 2000000).typed_within(from_the_start, "at least START_FREQ Hz").text_nearer(25, 3500).at_its_line().in("0.01 harmonics (bandwidth) or 0.01 Hz (fixed filter)"),
     num("F4_TYPE", 1, at_system_index<&TS::filter_type, 3>).as_stored().rule(folded_filter_type, "4..7 fold: 3, 5 and 6 read as 3, 4 and 7 as 2").in("filter type: 0 OFF, 1 TRK-BP, 2 TRK-HP, 3 FIX-HP, 8 MOD-HP"),
-    num("F4_HAR", 2, at_system_index<&TS::filter_har, 3>).within(0, 12).rule(folded_harmonic<3>, "outside: 5; 1 on a TRK-HP filter: 2").in("harmonic"),
-    num("F4_FBW", 7, at_system_index<&TS::filter_fbw, 3>).scaled(100).as_stored().typed(500, 2000000).typed_within(from_the_start, "at least START_FREQ Hz").in("0.01 harmonics (bandwidth) or 0.01 Hz (fixed filter)"),
+    num("F4_HAR", 2, at_system_index<&TS::filter_har, 3>).within(0, 12).rule(folded_harmonic<3>, "outside: 5; 1 on a TRK-HP filter: 2").text_nearer(1, 12).at_its_line().in("harmonic"),
+    num("F4_FBW", 7, at_system_index<&TS::filter_fbw, 3>).scaled(100).as_stored().typed(500, 2000000).typed_within(from_the_start, "at least START_FREQ Hz").text_nearer(25, 3500).at_its_line().in("0.01 harmonics (bandwidth) or 0.01 Hz (fixed filter)"),
     num("PULS_ON", 1, at_step<&TS::PULS_ON>).as_stored(kOnIfOne),
     num("PULS_FREQ", 1, at_step<&TS::PULS_FREQ>).within(0, 5).because("an index past the six pulse times").in("pulse time: 0 75 ms .. 5 3 ms"),
     num("PULS_PP", 1, at_step<&TS::PULS_PP>).as_stored().in("1 negative; any other value positive"),
@@ -304,9 +304,9 @@ constexpr FieldDef kFields[SETUP_FIELD_COUNT] = {
     num("SPL_GAIN_A", 2, at_system_index<&TS::spl_gain, GROUP_A>).as_stored().in("relative scale index, 0 none"),
     num("SPL_GAIN_B", 2, at_system_index<&TS::spl_gain, GROUP_B>).as_stored().in("relative scale index, 0 none"),
     num("SPL_GAIN_D", 2, at_system_index<&TS::spl_gain, GROUP_D>).as_stored().in("relative scale index, 0 none"),
-    num("SPL_OLD_A", 5, channel_option<&ChannelOptions::SPL_OLD, GROUP_A>).as_stored().in("curve codes (4096 = 80 dB)"),
-    num("SPL_OLD_B", 5, channel_option<&ChannelOptions::SPL_OLD, GROUP_B>).as_stored().in("curve codes (4096 = 80 dB)"),
-    num("SPL_OLD_D", 5, channel_option<&ChannelOptions::SPL_OLD, GROUP_D>).as_stored().in("curve codes (4096 = 80 dB)"),
+    num("SPL_OLD_A", 5, channel_option<&ChannelOptions::SPL_OLD, GROUP_A>).as_stored().text_nearer(-511, 511).at_its_line().in("curve codes (4096 = 80 dB)"),
+    num("SPL_OLD_B", 5, channel_option<&ChannelOptions::SPL_OLD, GROUP_B>).as_stored().text_nearer(-511, 511).at_its_line().in("curve codes (4096 = 80 dB)"),
+    num("SPL_OLD_D", 5, channel_option<&ChannelOptions::SPL_OLD, GROUP_D>).as_stored().text_nearer(-511, 511).at_its_line().in("curve codes (4096 = 80 dB)"),
     num("LOUDNESS", 1, at_step<&TS::LOUDNESS>).as_stored().in("loudness form: 1 SLR 200 - 4000 Hz .. 6 RLR dk; any other value off"),
     num("LOUD_REF", 5, at_step<&TS::LOUD_REF>).as_stored().text_nearer(-9999, 9999).in("0.1 dB"),
     num("LOUD_TEST", 3, at_step<&TS::LOUD_TEST>).as_stored().text_nearer(0, 100).in("0.1 %"),
@@ -326,10 +326,10 @@ constexpr FieldDef kFields[SETUP_FIELD_COUNT] = {
     num("Q_RE", 7, at_step<&TS::Q_RE>).scaled(100).as_stored().rule(q_re, "0: 1 (0.01 ohm)").on_write(never_zero_written).missing_as(100).upgrade_as(0).typed(1, 499999).text_kept(0, 3200000, 100).in("0.01 ohm"),
     num("F_HIGH", 5, at_step<&TS::F_HIGH>).as_stored().typed(0, 32000).upgrade_as(0).text_kept(0, 32000, 0).in("0.1 Hz, 0 off"),
     num("F_LOW", 5, at_step<&TS::F_LOW>).as_stored().typed(0, 32000).upgrade_as(0).text_kept(0, 32000, 0).in("0.1 Hz"),
-    num("MOVE_CUR_A", 5, channel_option<&ChannelOptions::MOVE_CUR, GROUP_A>).as_stored().typed(-4096, 4096).upgrade_as(0).in("curve codes, 4096 a 80 dB move"),
-    num("MOVE_CUR_B", 5, channel_option<&ChannelOptions::MOVE_CUR, GROUP_B>).as_stored().typed(-4096, 4096).upgrade_as(0).in("curve codes, 4096 a 80 dB move"),
-    num("MOVE_CUR_C", 5, channel_option<&ChannelOptions::MOVE_CUR, GROUP_C>).as_stored().typed(-4096, 4096).upgrade_as(0).in("curve codes, 4096 a 80 dB move"),
-    num("MOVE_CUR_D", 5, channel_option<&ChannelOptions::MOVE_CUR, GROUP_D>).as_stored().typed(-4096, 4096).upgrade_as(0).in("curve codes, 4096 a 80 dB move"),
+    num("MOVE_CUR_A", 5, channel_option<&ChannelOptions::MOVE_CUR, GROUP_A>).as_stored().typed(-4096, 4096).upgrade_as(0).text_nearer(-4095, 4095).at_its_line().in("curve codes, 4096 a 80 dB move"),
+    num("MOVE_CUR_B", 5, channel_option<&ChannelOptions::MOVE_CUR, GROUP_B>).as_stored().typed(-4096, 4096).upgrade_as(0).text_nearer(-4095, 4095).at_its_line().in("curve codes, 4096 a 80 dB move"),
+    num("MOVE_CUR_C", 5, channel_option<&ChannelOptions::MOVE_CUR, GROUP_C>).as_stored().typed(-4096, 4096).upgrade_as(0).text_nearer(-4095, 4095).at_its_line().in("curve codes, 4096 a 80 dB move"),
+    num("MOVE_CUR_D", 5, channel_option<&ChannelOptions::MOVE_CUR, GROUP_D>).as_stored().typed(-4096, 4096).upgrade_as(0).text_nearer(-4095, 4095).at_its_line().in("curve codes, 4096 a 80 dB move"),
     num("SAVE", 1, at_system<&TS::SAVE>).within(0, 7).rule(save_bits, "outside: 0").upgrade_as(0).in("bits: 1 approved data, 2 rejected data, 4 result lines"),
     text("DAT_PATH", 254, at_system<&TS::DAT_PATH>, "a folder by the folder rule (one it refuses is kept, and refused where used)").cleaned(stored_folder),
     text("STAT_PATH", 254, at_system<&TS::STAT_PATH>, "a folder by the folder rule (one it refuses is kept, and refused where used)").cleaned(stored_folder),
@@ -351,6 +351,31 @@ constexpr FieldDef kFields[SETUP_FIELD_COUNT] = {
 
 std::span<const FieldDef> setup_fields() {
     return kFields;
+}
+
+namespace {
+// The inputs the multiplexer lines number, by their stored codes.
+const FieldDef& mux_inputs() {
+    static const FieldDef& f = *find_field(kFields, "A_MUX");
+    return f;
+}
+long swapped_bank(long input) {
+    const long first = mux_inputs().text_lowest, count = mux_inputs().text_highest - first + 1;
+    return (input - first + count / 2) % count + first;
+}
+}  // namespace
+
+long mux_input_number(std::int16_t held, bool swapped) {
+    const long stored = encode_mux(held);
+    if (decode_mux(stored) != held || stored < mux_inputs().text_lowest ||
+        stored > mux_inputs().text_highest)
+        return 0;
+    return swapped ? swapped_bank(stored) : stored;
+}
+
+std::int16_t mux_of_input_number(long input, bool swapped) {
+    const long kept = mux_inputs().text_keeps(input);
+    return decode_mux(swapped ? swapped_bank(kept) : kept);
 }
 
 std::optional<FieldValue> decode_setup_record(LoadedType& loaded, const RecordIn& r, int s, int k,

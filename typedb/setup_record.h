@@ -53,6 +53,12 @@ std::optional<std::int16_t> point_count_of(const RecordIn& setup);
 // (0..3 -> 10..13, 4 -> 21); writing reverses it.
 std::int16_t decode_mux(long stored);
 long encode_mux(std::int16_t held);
+// The input number the type text writes for a held multiplexer code (0 for
+// a code of no input), and the code of an input number its field's text form
+// keeps: the stored codes in order, the two banks changing places while
+// `swapped`.
+long mux_input_number(std::int16_t held, bool swapped);
+std::int16_t mux_of_input_number(long input, bool swapped);
 
 // F_LIMIT read below 192 kHz: a filter's 34 kHz limit becomes 22 kHz, its
 // 52 kHz limit none.

@@ -115,6 +115,37 @@ TEST_F(Tables, ReadingClearsAndCleansAndAKindWithoutItsCurveIsOff) {
     EXPECT_EQ(g_typedb.loaded.setup.AI_ON[0], 0);
 }
 
+// What a .tai edited by hand stores: a kind's limits on ("Run active: ON")
+// while its reference average is off, so no writer keeps its records. The
+// type's read turns that kind off, said once, and each kind after it reads
+// its own records as it would without it.
+TEST_F(Tables, AKindOnWithoutItsReferenceAverageIsOffAndTheKindsAfterItRead) {
+    fill_system0();
+    TypeSetup& t = g_typedb.loaded.setup;
+    t.ai_kind_available[0][1] = 0;
+    ASSERT_EQ(t.ai_limits_on[0][1], 1);
+    ASSERT_EQ(write_ai_run_flags(g_typedb.loaded, "ALPHA"), 0);
+    ASSERT_EQ(write_ai_setup_record(g_typedb.loaded, "ALPHA"), 0);
+    ASSERT_EQ(write_ai_curves(g_typedb.loaded, "ALPHA"), 0);
+    for (int k = 0; k < AI_KINDS; ++k) std::fill_n(ref_avg(0, k), AI_POINTS, std::int16_t{-5});
+    ASSERT_EQ(read_ai_setup_record(g_typedb.loaded, "ALPHA", 0), 0);
+    ASSERT_EQ(t.ai_limits_on[0][1], 1);
+    g_app.repairs_waiting.clear();
+    EXPECT_EQ(read_ai_curves(g_typedb.loaded, "ALPHA", 0), 1);
+    EXPECT_EQ(t.ai_limits_on[0][1], 0);
+    EXPECT_EQ(t.ai_kind_available[0][1], 0);
+    for (int k = 0; k < AI_KINDS; ++k) {
+        if (k == 1) continue;
+        EXPECT_EQ(ref_avg(0, k)[5], (k * 500 + 5) % 4096) << "kind " << k << " read";
+        EXPECT_EQ(t.ai_kind_available[0][k], 1) << k;
+        EXPECT_EQ(t.ai_limits_on[0][k], k % 2) << k;
+    }
+    ASSERT_EQ(g_app.repairs_waiting.size(), 1u);
+    const std::string said = g_app.repairs_waiting[0].text;
+    EXPECT_EQ(said.substr(said.find(" is missing")),
+              " is missing: the adaptive limits of ChB are off");
+}
+
 // An average point or an adaptive count stored as characters that are no
 // number refuses the type at its load as any curve point or number of its
 // other tables does: named in the box, and nothing of it read (no unit is

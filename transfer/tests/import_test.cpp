@@ -435,6 +435,13 @@ TEST_F(ImportFile, AValueARuleChangesIsNamedInTheChangeLog) {
     const std::size_t value = block.find(row) + row.size();
     const std::string beyond =
         block.substr(0, value) + "200.00" + block.substr(block.find(',', value));
+    // Filter A with a harmonic and a bandwidth in place of its frequency.
+    const auto filter = [&](const char* harmonic, const char* bandwidth) {
+        return with_lines(
+            block, {{"Filter A - Harmonic:", "\"Filter A - Harmonic:\", " + std::string(harmonic)},
+                    {"Filter A - freq:",
+                     "\"Filter A - Bw:\"," + std::string(bandwidth) + ",\"Harmonic\""}});
+    };
     const struct {
         std::string text;
         const char* label;
@@ -488,6 +495,26 @@ TEST_F(ImportFile, AValueARuleChangesIsNamedInTheChangeLog) {
          "Display A range:", " \"Display A range:\" 9: stored as 0\n"},
         {with_lines(block, {{"Phase offset:", "\"Phase offset:\", 200,\"deg\""}}),
          "Phase offset:", " \"Phase offset:\" 200: stored as 180\n"},
+        // The channel and filter lines keep what their fields' text forms
+        // keep, the nearer end, in the number their rule reads.
+        {with_lines(block, {{"Output level:", "\"Output level:\",20.0000,\"V =>\",3.10,\"dB\""}}),
+         "Output level:", " \"Output level:\" 20.0000: stored as 0 dB\n"},
+        {with_lines(block, {{"Output level:", "\"Output level:\",0.0001,\"V =>\",-102.92,\"dB\""}}),
+         "Output level:", " \"Output level:\" 0.0001: stored as -90 dB\n"},
+        {with_lines(block, {{"Multiplex A:", "\"Multiplex A:\", 0,\"Selected\""}}),
+         "Multiplex A:", " \"Multiplex A:\" 0: stored as 1\n"},
+        {with_lines(block, {{"Multiplex D:", "\"Multiplex D:\", -3,\"Selected\""}}),
+         "Multiplex D:", " \"Multiplex D:\" -3: stored as 1\n"},
+        {filter("15", "0.50"),
+         "Filter A - Harmonic:", " \"Filter A - Harmonic:\" 15: stored as 12\n"},
+        {filter("-2", "1.00"),
+         "Filter A - Harmonic:", " \"Filter A - Harmonic:\" -2: stored as 1\n"},
+        {filter("3", "40.00"), "Filter A - Bw:", " \"Filter A - Bw:\" 40.00: stored as 35\n"},
+        {filter("3", "0.10"), "Filter A - Bw:", " \"Filter A - Bw:\" 0.10: stored as 0.25\n"},
+        {with_lines(block, {{"Move A Data:", "\"Move A Data:\", 90.0,\"db\""}}),
+         "Move A Data:", " \"Move A Data:\" 90.0: stored as 79.9805\n"},
+        {with_lines(block, {{"Move B Data:", "\"Move B Data:\", -100.0,\"db\""}}),
+         "Move B Data:", " \"Move B Data:\" -100.0: stored as -79.9805\n"},
         {beyond, "Reference Upper A",
          " \"Reference Upper A\" dB: 1 value beyond the scale stored at its edge\n"},
     };
@@ -948,6 +975,61 @@ TEST_F(ImportFile, ATypeThatCannotBeWrittenWholeIsNotImportedAndOneBoxSaysSo) {
                   "goes on.");
     EXPECT_TRUE(records_of("NEWTYPE     ").empty());
     EXPECT_EQ(log_text().find("Current Type"), std::string::npos) << log_text();
+}
+
+// The compressor level is written to a tenth of a dB and read back by its
+// line's rule, the level x 4096 / 80 in dB or 10^(-level / 20) x 4096 linear,
+// truncated: a top the text rounds up past the curve's scale (4095, written
+// 80.0 or 0.0) comes back as 4096, which the record's MAX stores as it stands.
+// Only a top the field cannot store refuses the type, naming the line.
+TEST_F(ImportFile, ACompressorLevelIsReadAsItsLineGivesIt) {
+    const struct {
+        std::int16_t lin_log, max;
+        const char* written;
+        long read;  // -1: refused
+    } cases[] = {
+        {0, 4095, "80.0", 4096}, {1, 4095, "0.0", 4096},  {0, 2048, "40.0", 2048},
+        {1, 1024, "12.0", 1028}, {0, -200, "-3.9", -199}, {0, -999, "-19.5", -998},
+    };
+    int n = 0;
+    std::string in_db;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.max) + (c.lin_log ? " linear" : " dB"));
+        small_type("COMP");
+        g_typedb.loaded.has_out_comp_curve[0][0] = 1;
+        g_typedb.loaded.out_comp_lin_log[0] = c.lin_log;
+        g_typedb.loaded.out_comp_max[0] = c.max;
+        store_normalized("COMP");
+        BoxScript export_boxes;
+        ASSERT_TRUE(export_one_type_text(g_typedb.loaded, "COMP", path, 0, 0));
+        EXPECT_TRUE(export_boxes.shown().empty()) << export_boxes.shown()[0].text;
+        const std::string text = sys::read_all(path).value_or("");
+        if (n == 0) in_db = text;
+        EXPECT_NE(text.find("\"Compressor level:\"," + std::string(c.written) + ","),
+                  std::string::npos);
+        std::string name = "COMP" + std::to_string(n++);
+        name.resize(12, ' ');
+        ASSERT_TRUE(sys::write_all(copy, replaced(text, "COMP        ", name)));
+        BoxScript boxes;
+        ASSERT_EQ(import_type_text_file(g_typedb.loaded, copy), std::vector<std::string>{name})
+            << (boxes.shown().empty() ? "" : boxes.shown()[0].text);
+        g_typedb.loaded.out_comp_max[0] = 0;
+        ASSERT_EQ(read_curve_record(name.c_str(), 0, 1, 0), 0);
+        EXPECT_EQ(g_typedb.loaded.out_comp_max[0], c.read);
+    }
+
+    // Beyond what MAX can store (-300 dB, 15360 codes below 0): refused.
+    const std::string block =
+        with_lines(replaced(in_db, "COMP        ", "WIDE        "),
+                   {{"Compressor level:", "\"Compressor level:\",-300.0,\"db\""}});
+    ASSERT_TRUE(sys::write_all(copy, block));
+    BoxScript boxes;
+    EXPECT_TRUE(import_type_text_file(g_typedb.loaded, copy).empty());
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_NE(boxes.shown()[0].text.find("MAX holds -15360, which does not fit its field"),
+              std::string::npos)
+        << boxes.shown()[0].text;
+    EXPECT_TRUE(records_of("WIDE        ").empty());
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "settings/settings_state.h"
 #include "transfer/line_finder.h"
+#include "typedb/setup_record.h"
 #include "typedb/tests/fixture.h"
 #include "typedb/typedb_state.h"
 
@@ -210,6 +212,57 @@ TEST_F(LineFinder, ValueParsers) {
     parse_ref_smoothing(g_typedb.loaded, GROUP_THD, "off");
     EXPECT_EQ(t.smooth_d[0][0][GROUP_THD], 3);
     EXPECT_EQ(t.smooth_r[0][0][GROUP_THD], 0);
+}
+
+// The multiplexer lines number the inputs 1 to 6, the two banks changing
+// places while the inputs are swapped: the number written is the number read
+// back, a code of no input is written 0, and a number past the inputs is read
+// as the nearer end (the parser says so, for the change log).
+TEST_F(LineFinder, TheMultiplexLinesNumberTheInputsEitherBankFirst) {
+    const struct {
+        std::int16_t code;
+        long input, swapped;
+    } written[] = {{11, 1, 4}, {12, 2, 5}, {13, 3, 6}, {21, 4, 1}, {22, 5, 2},
+                   {23, 6, 3}, {14, 0, 0}, {10, 0, 0}, {0, 0, 0}};
+    TypeSetup& t = g_typedb.loaded.setup;
+    for (const auto& w : written)
+        for (const bool swap : {false, true}) {
+            SCOPED_TRACE(std::to_string(w.code) + (swap ? " swapped" : ""));
+            g_settings.swap_inputs = swap ? 1 : 0;
+            const long input = swap ? w.swapped : w.input;
+            EXPECT_EQ(mux_input_number(w.code, swap), input);
+            if (input == 0) continue;
+            EXPECT_FALSE(parse_input_mux(g_typedb.loaded, 1, " " + std::to_string(input)));
+            EXPECT_EQ(t.channel_options.MUX[0][1], w.code);
+        }
+    const struct {
+        const char* value;
+        bool swap;
+        std::int16_t code;
+    } beyond[] = {{"0", false, 11}, {"-5", false, 11}, {"7", false, 23}, {"99999999999", false, 23},
+                  {"0", true, 21},  {"7", true, 13},   {"-40", true, 21}};
+    for (const auto& b : beyond) {
+        g_settings.swap_inputs = b.swap ? 1 : 0;
+        EXPECT_TRUE(parse_input_mux(g_typedb.loaded, 3, b.value)) << b.value;
+        EXPECT_EQ(t.channel_options.MUX[0][3], b.code) << b.value << (b.swap ? " swapped" : "");
+    }
+    g_settings.swap_inputs = 0;
+}
+
+// Channel C's line writes the top of its range: the first range of each top
+// is read back, and a value that is no top leaves the first range.
+TEST_F(LineFinder, ChannelCIsReadByTheTopsItsLineWrites) {
+    const struct {
+        const char* value;
+        const char* unit;
+        int gain;
+    } cases[] = {{"50", "dB", 0},   {"60.0", "dB", 3},  {"70.4", "dB", 6}, {"80", "dB", 0},
+                 {"500", "Ohm", 3}, {"5000", "Ohm", 6}, {"55", "Ohm", 0},  {"-50", "dB", 0}};
+    for (const auto& c : cases) {
+        g_typedb.loaded.setup.channel_gain[0][2] = 8;
+        parse_channel_unit(g_typedb.loaded, 2, c.value, c.unit);
+        EXPECT_EQ(g_typedb.loaded.setup.channel_gain[0][2], c.gain) << c.value << " " << c.unit;
+    }
 }
 
 }  // namespace
