@@ -32,6 +32,9 @@ bool StatInput::open(std::string_view path) {
     }
     size_ = sys::tell(file_);
     if (size_ < 0) size_ = 0;
+    version_ = sys::file_version(file_).value_or(sys::FileVersion{});
+    window_end_ = -1;
+    bytes_read_ = 0;
     // The buffer below is the only one: each fill is one read.
     std::setvbuf(file_, nullptr, _IONBF, 0);
     file_pos_ = -1;
@@ -46,12 +49,14 @@ void StatInput::close() {
     if (file_) std::fclose(file_);
     file_ = nullptr;
     path_.clear();
+    version_ = {};
+    window_end_ = -1;
     size_ = pos_ = buf_start_ = buf_len_ = 0;
     file_pos_ = -1;
     checked_at_ = -1;
 }
 
-bool StatInput::fill(std::int64_t at) {
+bool StatInput::fill(std::int64_t at, std::int64_t need) {
     if (!file_ || at < 0 || at >= size_) return false;
     // The bytes from `at` on that the buffer holds stay, and the file is read
     // on from where the last read ended: a scan reads the file front to back
@@ -68,10 +73,14 @@ bool StatInput::fill(std::int64_t at) {
         file_pos_ = -1;
         return buf_len_ > 0;
     }
+    std::int64_t want = static_cast<std::int64_t>(buf_.size()) - kept;
+    if (window_end_ > at)
+        want = std::min(want, std::max({window_end_ - from, need - kept, std::int64_t{1}}));
     const auto got = static_cast<std::int64_t>(
-        std::fread(buf_.data() + kept, 1, buf_.size() - static_cast<std::size_t>(kept), file_));
+        std::fread(buf_.data() + kept, 1, static_cast<std::size_t>(want), file_));
     file_pos_ = from + got;
     buf_len_ += got;
+    bytes_read_ += got;
     return buf_len_ > 0;
 }
 
@@ -87,6 +96,7 @@ std::int64_t StatInput::read(void* out, std::int64_t n) {
                     std::fread(dst + done, 1, static_cast<std::size_t>(n - done), file_));
                 file_pos_ = got > 0 ? pos_ + got : -1;
                 if (got <= 0) break;
+                bytes_read_ += got;
                 done += got;
                 pos_ += got;
                 continue;
@@ -105,7 +115,7 @@ std::int64_t StatInput::read(void* out, std::int64_t n) {
 const unsigned char* StatInput::peek(std::int64_t at, std::int64_t n) {
     if (at < 0 || n > static_cast<std::int64_t>(buf_.size()) || at + n > size_) return nullptr;
     if ((at < buf_start_ || at + n > buf_start_ + buf_len_) &&
-        (!fill(at) || at + n > buf_start_ + buf_len_))
+        (!fill(at, n) || at + n > buf_start_ + buf_len_))
         return nullptr;
     return buf_.data() + (at - buf_start_);
 }

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/sys/files.h"
+
 class StatInput {
   public:
     StatInput() = default;
@@ -24,6 +26,14 @@ class StatInput {
     const std::string& path() const { return path_; }
 
     std::int64_t size() const { return size_; }
+    // The file's version when it was opened (a default one when unknown).
+    const sys::FileVersion& version() const { return version_; }
+    // Reads that fill the buffer from before `end` stop at it (unless more
+    // is asked for at once): a reader that wants only some records of the
+    // file reads those, not the bytes between them. -1: whole buffers.
+    void read_window(std::int64_t end) { window_end_ = end; }
+    // Bytes read from the file since it was opened.
+    std::int64_t bytes_read() const { return bytes_read_; }
     std::int64_t tell() const { return pos_; }
     void seek(std::int64_t offset) { pos_ = offset; }
     void skip(std::int64_t bytes) { pos_ += bytes; }
@@ -50,10 +60,15 @@ class StatInput {
     }
 
   private:
-    bool fill(std::int64_t at);
+    // Makes the buffer start at `at` and hold at least `need` bytes where
+    // the file has them.
+    bool fill(std::int64_t at, std::int64_t need = 1);
 
     std::FILE* file_ = nullptr;
     std::string path_;
+    sys::FileVersion version_;
+    std::int64_t window_end_ = -1;
+    std::int64_t bytes_read_ = 0;
     std::int64_t size_ = 0;
     std::int64_t pos_ = 0;
     std::vector<unsigned char> buf_;

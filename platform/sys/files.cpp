@@ -199,6 +199,17 @@ bool same_file(std::string_view a, std::string_view b) {
     return ka && ka == file_key(b);
 }
 
+std::optional<FileVersion> file_version(std::FILE* f) {
+    struct stat st;
+    if (!f || ::fstat(fileno(raw_stream(f)), &st) != 0) return std::nullopt;
+    const auto ns = [](const timespec& t) {
+        return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+    };
+    return FileVersion{
+        FileKey{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)},
+        static_cast<std::uint64_t>(st.st_size), ns(st.st_mtim), ns(st.st_ctim)};
+}
+
 AppendOutcome append_whole(std::FILE* f, std::string_view bytes) {
     AppendOutcome out;
     const int fd = flush_to_system(f);

@@ -68,6 +68,17 @@ struct FileKey {
 std::optional<FileKey> file_key(std::string_view path);
 // True when both paths name one existing file.
 bool same_file(std::string_view a, std::string_view b);
+// What a change of an open file's bytes changes: its identity, its size and
+// the times of its last change (nanoseconds). Two equal versions are taken
+// to hold the same bytes.
+struct FileVersion {
+    FileKey key;
+    std::uint64_t size = 0;
+    std::int64_t modified_ns = 0;
+    std::int64_t changed_ns = 0;
+    auto operator<=>(const FileVersion&) const = default;
+};
+std::optional<FileVersion> file_version(std::FILE* f);
 
 // What an append of one record left behind.
 enum class AppendResult {
