@@ -12,8 +12,9 @@ namespace {
 StatTypeIndex& x = g_utility.stat_index;
 
 // Runs closer than this are read in one read: a read costs about what
-// copying this many bytes more does.
-constexpr std::int64_t kJoinedGap = 4096;
+// copying this many bytes more does (a system call is dear on a virtual
+// machine).
+constexpr std::int64_t kJoinedGap = 16 << 10;
 // One read fills at most the reader's buffer.
 constexpr std::int64_t kJoinedReach = 1 << 20;
 
@@ -58,6 +59,7 @@ void step(const StatTypeRuns& t, StatRunCursor& c) {
 
 void rewind(StatRunCursor& c) {
     c = StatRunCursor{};
+    x.read_to = -1;
     if (x.cursor_type >= 0) step(x.types[static_cast<std::size_t>(x.cursor_type)], c);
 }
 
@@ -140,15 +142,17 @@ std::int64_t stat_index_seek(StatInput& in, const char* name12, std::int64_t at,
     }
     known_end = c.run.end;
     // The runs close ahead are read with this one.
-    std::int64_t window = c.run.end;
-    StatRunCursor ahead = c;
-    for (;;) {
-        step(*t, ahead);
-        if (!ahead.has_run || ahead.run.start - window > kJoinedGap ||
-            ahead.run.end - to > kJoinedReach)
-            break;
-        window = ahead.run.end;
+    if (c.run.end > x.read_to) {
+        x.read_to = c.run.end;
+        StatRunCursor ahead = c;
+        for (;;) {
+            step(*t, ahead);
+            if (!ahead.has_run || ahead.run.start - x.read_to > kJoinedGap ||
+                ahead.run.end - to > kJoinedReach)
+                break;
+            x.read_to = ahead.run.end;
+        }
     }
-    in.read_window(window);
+    in.read_window(x.read_to);
     return to;
 }

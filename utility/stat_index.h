@@ -58,6 +58,7 @@ struct StatTypeIndex {
     std::string cursor_name;
     int cursor_type = -1;
     StatRunCursor cursor;
+    std::int64_t read_to = -1;  // where the reads of the runs ahead end
 };
 
 // The listing's side: begins an index of `in`, adds each whole record (of

@@ -37,7 +37,6 @@ bool StatInput::open(std::string_view path) {
     bytes_read_ = 0;
     // The buffer below is the only one: each fill is one read.
     std::setvbuf(file_, nullptr, _IONBF, 0);
-    file_pos_ = -1;
     pos_ = 0;
     buf_.resize(kReadBuffer);
     buf_start_ = buf_len_ = 0;
@@ -52,14 +51,13 @@ void StatInput::close() {
     version_ = {};
     window_end_ = -1;
     size_ = pos_ = buf_start_ = buf_len_ = 0;
-    file_pos_ = -1;
     checked_at_ = -1;
 }
 
 bool StatInput::fill(std::int64_t at, std::int64_t need) {
     if (!file_ || at < 0 || at >= size_) return false;
     // The bytes from `at` on that the buffer holds stay, and the file is read
-    // on from where the last read ended: a scan reads the file front to back
+    // on from where the buffer ended: a scan reads the file front to back
     // once, which the system's read-ahead follows.
     std::int64_t kept = 0;
     if (at >= buf_start_ && at < buf_start_ + buf_len_) {
@@ -69,16 +67,10 @@ bool StatInput::fill(std::int64_t at, std::int64_t need) {
     const std::int64_t from = at + kept;
     buf_start_ = at;
     buf_len_ = kept;
-    if (from != file_pos_ && !sys::seek(file_, from)) {
-        file_pos_ = -1;
-        return buf_len_ > 0;
-    }
     std::int64_t want = static_cast<std::int64_t>(buf_.size()) - kept;
     if (window_end_ > at)
         want = std::min(want, std::max({window_end_ - from, need - kept, std::int64_t{1}}));
-    const auto got = static_cast<std::int64_t>(
-        std::fread(buf_.data() + kept, 1, static_cast<std::size_t>(want), file_));
-    file_pos_ = from + got;
+    const std::int64_t got = sys::read_at(file_, buf_.data() + kept, want, from);
     buf_len_ += got;
     bytes_read_ += got;
     return buf_len_ > 0;
@@ -91,10 +83,8 @@ std::int64_t StatInput::read(void* out, std::int64_t n) {
         if (pos_ < buf_start_ || pos_ >= buf_start_ + buf_len_) {
             // Large reads go straight to the caller's memory.
             if (n - done >= static_cast<std::int64_t>(buf_.size()) && file_ && pos_ >= 0 &&
-                pos_ < size_ && sys::seek(file_, pos_)) {
-                const auto got = static_cast<std::int64_t>(
-                    std::fread(dst + done, 1, static_cast<std::size_t>(n - done), file_));
-                file_pos_ = got > 0 ? pos_ + got : -1;
+                pos_ < size_) {
+                const std::int64_t got = sys::read_at(file_, dst + done, n - done, pos_);
                 if (got <= 0) break;
                 bytes_read_ += got;
                 done += got;

@@ -74,7 +74,6 @@ class StatInput {
     std::vector<unsigned char> buf_;
     std::int64_t buf_start_ = 0;
     std::int64_t buf_len_ = 0;
-    std::int64_t file_pos_ = -1;  // where the file's own position stands, -1 unknown
     std::int64_t checked_at_ = -1;
     std::int64_t checked_size_ = 0;
 };

@@ -183,6 +183,20 @@ std::int64_t tell(std::FILE* f) {
     return static_cast<std::int64_t>(ftello(f));
 }
 
+std::int64_t read_at(std::FILE* f, void* out, std::int64_t n, std::int64_t offset) {
+    const int fd = f ? fileno(raw_stream(f)) : -1;
+    auto* dst = static_cast<char*>(out);
+    std::int64_t done = 0;
+    while (fd >= 0 && done < n) {
+        const ssize_t got = ::pread(fd, dst + done, static_cast<std::size_t>(n - done),
+                                    static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        done += got;
+    }
+    return done;
+}
+
 bool flush_in_batch(std::FILE* f) {
     const int fd = flush_to_system(f);
     return fd >= 0 && (defer_sync(fd) || ::fsync(fd) == 0);

@@ -56,6 +56,10 @@ bool seek(std::FILE* f, std::int64_t offset);
 bool seek_end(std::FILE* f);
 // The stream's position, or -1 on failure.
 std::int64_t tell(std::FILE* f);
+// Reads up to `n` bytes at `offset` of a stream opened for reading, in one
+// call where the system allows, without moving its position; the count read,
+// short only at the end of the file or on a failure.
+std::int64_t read_at(std::FILE* f, void* out, std::int64_t n, std::int64_t offset);
 // The identity of an existing file or folder: two paths name one (links and
 // other spellings of a path included) exactly when their keys are equal.
 // Resolving each path once and comparing keys keeps a check of many paths

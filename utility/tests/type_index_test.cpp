@@ -20,7 +20,7 @@ using namespace stat_testing;
 constexpr int kGroups = 12;
 
 // TYPE1 units of 8 points, alone or two and three in a row, between groups
-// of six TYPE2 records of 500 points (more than a read joins), with zero
+// of six TYPE2 records of 4 x 500 points (further apart than a read joins), with zero
 // padding, one TYPE1 unit of another point count (a miss), a damaged
 // stretch between two groups, and at the end a TYPE1 record cut short.
 struct IndexedFile {
@@ -46,7 +46,7 @@ IndexedFile indexed_file() {
             Record big;
             big.name = "TYPE2";
             big.points = 500;
-            big.curves = {channel(1, 500, 900 + g)};
+            for (int id = 1; id <= 4; ++id) big.curves.push_back(channel(id, 500, 900 + g));
             f.add(big, i == 2 ? 5 : 0);
             if (g == 0 && i == 1) out.second_type2 = f.records.back().first + 4;
         }
