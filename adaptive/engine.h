@@ -34,6 +34,6 @@ void restore_ai_limits(LoadedType& loaded, int s, int code, int t);
 void take_over_ai_averages(LoadedType& loaded);
 void clear_ai_include_flags();
 
-// The count a kind's averages stop at: beyond it the running sum of a
-// full-scale average no longer fits 32 bits (4095 x 524416 > 2^31).
-inline constexpr std::int32_t AI_COUNT_MAX = 524415;
+// The count a kind's averages stop at: the largest its 8-digit fields hold
+// (the running sum of an average is taken in 64 bits).
+inline constexpr std::int32_t AI_COUNT_MAX = 99999999;

@@ -9,8 +9,10 @@
 #include "app/change_log_file.h"
 #include "changelog/backup.h"
 #include "changelog/change_log.h"
+#include "typedb/as_read.h"
 #include "typedb/curve_text.h"
 #include "typedb/table_steps.h"
+#include "typedb/text_fields.h"
 #include "typedb/typedb_state.h"
 
 void load_adaptive_limits(LoadedType& loaded, const char* type_name, int s, int t) {
@@ -54,13 +56,19 @@ void log_ai_changes(const LoadedType& loaded, std::int16_t* changed_items,
     if (!seek_type(t, type_name)) return;
     if (reason >= changelog::REASON_DELETE && reason <= changelog::REASON_RESTORE_NEW) return;
     const TableRecord stored(t);
+    // A switch the save keeps as stored is no change, whatever its read made
+    // of it.
+    const std::string key = padded_type_name(type_name);
+    auto changed = [&](std::string_view field, long old, long now) {
+        return old != now && !number_kept_as_stored(t, key, field, now);
+    };
     const long ai_on = stored.number("AI_ON", false).value_or(0);
-    if (ai_on != loaded.setup.AI_ON[0])
+    if (changed("AI_ON", ai_on, loaded.setup.AI_ON[0]))
         change_line(changed_items, out, "AI changed                     ", ai_on);
     for (int k = 0; k < AI_KINDS; ++k) {
         const std::string name = "AI_C" + std::to_string(ai_kind_digit(k)) + "R";
         const auto old = stored.number(name, false);
-        if (old && *old != loaded.setup.ai_limits_on[0][k])
+        if (old && changed(name, *old, loaded.setup.ai_limits_on[0][k]))
             change_line(changed_items, out, kKindLabels[k], *old);
     }
 }

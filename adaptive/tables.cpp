@@ -7,10 +7,12 @@
 #include "adaptive/engine.h"
 #include "adaptive/state.h"
 #include "app/boxes.h"
+#include "app/read_repairs.h"
 #include "changelog/backup.h"
 #include "typedb/curve_text.h"
 #include "typedb/setup_members.h"
 #include "typedb/table_steps.h"
+#include "typedb/tables.h"
 #include "typedb/text_fields.h"
 #include "typedb/typedb_state.h"
 
@@ -24,26 +26,31 @@ long switch_value(long v, const RecordPlace&) {
 }
 constexpr long kOffOn[] = {0, 1};
 constexpr const char* kNegative = "negative: 0";
+constexpr const char* kCountFault = "a count its 8 digits cannot hold";
 
+// Every count the 8 digits hold and every flag is read; a flag other than 1
+// is off.
 template <int K>
 constexpr std::array<FieldDef, 4> kind_fields(const char* nx, const char* nr, const char* cx,
                                               const char* cr) {
     return {num(nx, 8, at_system_index<&TypeSetup::ai_count_x, K>)
                 .rule(non_negative, kNegative)
                 .within(0, AI_COUNT_MAX)
+                .because(kCountFault)
                 .in("units in the reference average"),
             num(nr, 8, at_system_index<&TypeSetup::ai_count_r, K>)
                 .rule(non_negative, kNegative)
                 .within(0, AI_COUNT_MAX)
+                .because(kCountFault)
                 .in("units in the running average"),
             num(cx, 1, at_system_index<&TypeSetup::ai_kind_available, K>)
                 .rule(non_negative, kNegative)
-                .one_of(kOffOn)
-                .in("1: the reference average is kept"),
+                .within(0, LONG_MAX)
+                .in("1: the reference average is kept; any other value: none"),
             num(cr, 1, at_system_index<&TypeSetup::ai_limits_on, K>)
                 .rule(non_negative, kNegative)
-                .one_of(kOffOn)
-                .in("1: the limits follow the running average")};
+                .within(0, LONG_MAX)
+                .in("1: the limits follow the running average; any other value: off")};
 }
 
 constexpr auto k0 = kind_fields<0>("AI_NX0", "AI_NR0", "AI_C0X", "AI_C0R");
@@ -100,16 +107,6 @@ constexpr FieldDef kSetupFields[38] = {
     r23(k8[1]),
     r23(k8[2]),
     r23(k8[3]),
-};
-
-// An older layout lacks DATA6..DATA10 (curves of at most 250 points).
-constexpr FieldDef kCurveFields[11] = {
-    text("TYPE", 14, nullptr, kCurveKey),       text("DATA1", 200, nullptr, kCurvePoints),
-    text("DATA2", 200, nullptr, kCurvePoints),  text("DATA3", 200, nullptr, kCurvePoints),
-    text("DATA4", 200, nullptr, kCurvePoints),  text("DATA5", 200, nullptr, kCurvePoints),
-    text("DATA6", 200, nullptr, kCurvePoints),  text("DATA7", 200, nullptr, kCurvePoints),
-    text("DATA8", 200, nullptr, kCurvePoints),  text("DATA9", 200, nullptr, kCurvePoints),
-    text("DATA10", 200, nullptr, kCurvePoints),
 };
 
 bool setup_layout_current(dbase::Table* t) {
@@ -179,7 +176,7 @@ const RefTableInfo& ai_curve_table_info() {
     static const RefTableInfo info{
         "AI_CURVE",
         "AIC",
-        kCurveFields,
+        point_curve_fields(),
         has_ten_data_fields,
         {&g_adaptive.ai_curve_context, &g_adaptive.ai_curve_table, &g_adaptive.ai_curve_index},
         {&g_adaptive.log_ai_curve_context, &g_adaptive.log_ai_curve_table,
@@ -249,16 +246,40 @@ std::int16_t read_ai_setup_record(LoadedType& loaded, const char* type_name, int
     return 0;
 }
 
+namespace {
+
+// A kind whose averages are not stored is off for the type, said once for
+// as long as the table lacks the record.
+void name_kind_without_curves(const char* type_name, int k, const char* tag) {
+    static constexpr const char* kKinds[AI_KINDS] = {"ChA",   "ChB", "ChC", "ChD", "Current",
+                                                     "Phase", "Thd", "Bl",  "R-23"};
+    const std::string subject = repair_line(g_adaptive.ai_curve_table, type_name, tag);
+    changelog::note_repairs(home_folder(), std::vector<changelog::RepairLine>{
+                                               {subject + " is missing: the adaptive limits of " +
+                                                    kKinds[k] + " are off",
+                                                subject, true}});
+}
+
+}  // namespace
+
 std::int16_t read_ai_curves(LoadedType& loaded, const char* type_name, int s) {
     if (s < 0 || s >= SYSTEM_COUNT) return 1;
+    std::int16_t missing = 0;
     for (int k = 0; k < AI_KINDS; ++k) {
-        if (loaded.setup.ai_kind_available[s][k] != 1 && loaded.setup.ai_limits_on[s][k] != 1)
-            continue;
-        if (read_ai_curve(loaded, type_name, s, k) != 0 ||
-            read_ai_curve(loaded, type_name, s, k + 10) != 0)
-            return 1;
+        std::int32_t& available = loaded.setup.ai_kind_available[s][k];
+        std::int32_t& on = loaded.setup.ai_limits_on[s][k];
+        if (available != 1 && on != 1) continue;
+        // Every kind reads its own records: one that lacks them moves no
+        // other kind's limits.
+        const int lacking = read_ai_curve(loaded, type_name, s, k) != 0        ? k
+                            : read_ai_curve(loaded, type_name, s, k + 10) != 0 ? k + 10
+                                                                               : -1;
+        if (lacking < 0) continue;
+        available = on = 0;
+        name_kind_without_curves(type_name, k, ai_curve_code_tag(lacking));
+        missing = 1;
     }
-    return 0;
+    return missing;
 }
 
 std::int16_t read_ai_curve(LoadedType& loaded, const char* type_name, int s, int code) {

@@ -37,8 +37,9 @@ void close_ai_tables();
 // adaptive member of the system then 0); 1 when a number of the record is
 // refused (said, and nothing changed).
 std::int16_t read_ai_setup_record(LoadedType& loaded, const char* type_name, int s);
-// The averages of every kind of system s that is available or on; 1 at the
-// first missing record.
+// The averages of every kind of system s that is available or on, each from
+// its own records; a kind whose record is missing is off (both its flags 0,
+// named once in the change log), and the call returns 1.
 std::int16_t read_ai_curves(LoadedType& loaded, const char* type_name, int s);
 // One curve record into system s's buffer; 1 when it does not exist.
 std::int16_t read_ai_curve(LoadedType& loaded, const char* type_name, int s, int code);

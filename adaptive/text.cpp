@@ -14,6 +14,8 @@
 #include "platform/sys/files.h"
 #include "platform/sys/number_text.h"
 #include "platform/sys/text_lines.h"
+#include "typedb/curve_text.h"
+#include "typedb/record.h"
 #include "typedb/typedb_state.h"
 
 namespace {
@@ -172,39 +174,59 @@ std::string as_written(const Line& line) {
     return "\"" + label + "\"" + (b == std::string::npos ? "" : " " + value.substr(b));
 }
 
+// A record with no fields: the counts have no bounds other values give.
+class NoFields : public RecordIn {
+  public:
+    std::optional<long> number(std::string_view, bool) const override { return std::nullopt; }
+    std::optional<std::string> text(std::string_view, bool) const override { return std::nullopt; }
+};
+
 // A count from all the characters of its field, so that a longer number is
-// not read as its first ten; one the program does not keep, or that is no
-// number, refuses the section.
+// not read as its first ten, judged by its field's domain as the table read
+// judges it: repaired with a line, or, when it is no number or one the field
+// does not take, the section is refused.
 void read_count(SectionReader& r, const SectionLines& lines,
-                std::initializer_list<std::string_view> words, std::int32_t& count,
-                std::string& refusal) {
+                std::initializer_list<std::string_view> words, const FieldDef& field,
+                const RecordPlace& place, std::int32_t& count, AiTextRead& read) {
     auto line = r.find(words);
-    if (!line || !refusal.empty()) return;
+    if (!line || !read.refusal.empty()) return;
     const sys::NumberText n = read_number(line->fields.size() > 1 ? line->fields[1] : "");
-    const std::string at =
-        "Line " + std::to_string(lines.number(line->begin)) + ", " + as_written(*line) + ": ";
+    const std::string at = "Line " + std::to_string(lines.number(line->begin));
     if (n.kind == sys::NumberText::Kind::none) {
-        refusal = at + "the count is not a number";
+        read.refusal = at + ", " + as_written(*line) + ": the count is not a number";
         return;
     }
-    if (n.value < 0 || n.value > AI_COUNT_MAX) {
-        refusal = at + "the count lies outside 0.." + std::to_string(AI_COUNT_MAX);
+    // Far beyond any count's digits either way: the domain refuses it.
+    const long given = static_cast<long>(std::clamp(n.value, -1e12, 1e12));
+    const FieldValue v = judge_number(field, given, NoFields{}, place);
+    if (v.refused()) {
+        read.refusal = at + ", " + as_written(*line) + ": the count lies outside " +
+                       std::to_string(v.lowest) + ".." + std::to_string(v.highest);
         return;
     }
-    count = static_cast<std::int32_t>(n.value);
+    if (v.repaired())
+        read.notes.push_back(at + " " + as_written(*line) + ": " + describe(v) + "\n");
+    count = static_cast<std::int32_t>(v.read);
 }
 
-// The values of a curve row into ai_row_values: their count. `beyond`
-// counts those the rule took to the nearer end of 0..4096; `no_number`, when
-// empty, takes the first value that is no number.
-int row_values(const Line& line, int& beyond, std::string& no_number) {
+// The values of a curve row into ai_row_values: their count. A value the
+// curve tables' points do not hold is refused (`beyond`, when empty, takes
+// the first); text that is no number reads as 0 (`no_number` counts them).
+int row_values(const Line& line, std::string& beyond, int& no_number) {
     int n = 0;
     for (std::size_t f = 2; f < line.fields.size() && n < AI_ROW_VALUES; ++f) {
         const sys::NumberText v = read_number(line.fields[f]);
-        if (v.kind == sys::NumberText::Kind::none && no_number.empty())
-            no_number = "value " + std::to_string(n + 1) + ", \"" + std::string(v.text) + "\",";
-        if (v.value < 0 || v.value > 4096) ++beyond;
-        g_adaptive.ai_row_values[n++] = static_cast<std::int32_t>(std::clamp(v.value, 0.0, 4096.0));
+        double value = v.value;
+        if (v.kind == sys::NumberText::Kind::none) {
+            ++no_number;
+            value = 0;
+        }
+        if ((value < CURVE_POINT_LOWEST || value > CURVE_POINT_HIGHEST) && beyond.empty())
+            beyond = "value " + std::to_string(n + 1) + ", " + std::string(v.text) +
+                     ", lies outside " + std::to_string(CURVE_POINT_LOWEST) + ".." +
+                     std::to_string(CURVE_POINT_HIGHEST) + ", what a curve point holds";
+        g_adaptive.ai_row_values[n++] = static_cast<std::int32_t>(
+            std::clamp<double>(value, CURVE_POINT_LOWEST, CURVE_POINT_HIGHEST));
     }
     return n;
 }
@@ -212,18 +234,19 @@ int row_values(const Line& line, int& beyond, std::string& no_number) {
 void read_row(LoadedType& loaded, const SectionLines& lines, const Line& line, int first, int code,
               AiTextRead& read, int& n) {
     std::vector<std::string>& notes = read.notes;
-    int beyond = 0;
-    std::string no_number;
+    std::string beyond;
+    int no_number = 0;
     n = row_values(line, beyond, no_number);
-    if (!no_number.empty() && read.refusal.empty())
+    if (!beyond.empty() && read.refusal.empty())
         read.refusal = "Line " + std::to_string(lines.number(line.begin)) + ", " +
-                       as_written(line) + ": " + no_number + " is not a number";
+                       as_written(line) + ": " + beyond;
     store_ai_curve_values(loaded, g_adaptive.ai_row_values, n, first, code);
-    if (beyond > 0)
-        notes.push_back("Line " + std::to_string(lines.number(line.begin)) + " " +
-                        as_written(line) + ": " + std::to_string(beyond) +
-                        (beyond == 1 ? " value" : " values") +
-                        " beyond 0..4096 stored at the nearer end\n");
+    if (no_number > 0)
+        notes.push_back(
+            "Line " + std::to_string(lines.number(line.begin)) + " " + as_written(line) + ": " +
+            std::to_string(no_number) +
+            (no_number == 1 ? " value that is no number" : " values that are no number") +
+            " read as 0\n");
 }
 
 void read_curve(LoadedType& loaded, SectionReader& r, const SectionLines& lines, const char* word,
@@ -353,8 +376,13 @@ AiTextRead import_ai_text(LoadedType& loaded, const AiTextFile& file, int import
         const char* w = kWords[k];
         read_flag(r, {w, "util", "active"}, h.available[k]);
         read_flag(r, {w, "run", "active"}, h.limits_on[k]);
-        read_count(r, lines, {w, "util", "test"}, h.count_x[k], read.refusal);
-        read_count(r, lines, {w, "run", "test"}, h.count_r[k], read.refusal);
+        // The setup record holds TYPE and AI_ON, then four fields a kind.
+        const std::span<const FieldDef> fields = ai_setup_fields();
+        const std::size_t first = 2 + 4 * static_cast<std::size_t>(k);
+        // The member the count goes to judges what it can hold.
+        const RecordPlace place{&loaded};
+        read_count(r, lines, {w, "util", "test"}, fields[first], place, h.count_x[k], read);
+        read_count(r, lines, {w, "run", "test"}, fields[first + 1], place, h.count_r[k], read);
     }
     if (!read.refusal.empty()) return read;
     t.AI_ON[0] = h.on;

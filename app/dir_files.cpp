@@ -165,6 +165,20 @@ std::string completed_config_path(std::string_view path) {
     return completed;
 }
 
+std::string cannot_make_folder(std::string_view folder) {
+    std::string above(folder);
+    while (!above.empty() && !sys::dir_exists(above)) {
+        if (above.back() == '\\') above.pop_back();
+        if (sys::file_exists(above)) return sys::error_text(ENOTDIR);  // a file in the way
+        const std::size_t cut = above.find_last_of("\\:");
+        above = cut == std::string::npos ? std::string() : above.substr(0, cut + 1);
+    }
+    if (above.empty()) return sys::error_text(ENOENT);
+    if (std::string why = cannot_create_in(above); !why.empty()) return why;
+    if (sys::free_space(above).value_or(1) == 0) return sys::error_text(ENOSPC);
+    return {};
+}
+
 std::string cannot_create_in(std::string_view folder) {
     // A real file tells what the folder allows, whoever the user is.
     const std::string probe = std::string(folder) + kCreateProbeName;

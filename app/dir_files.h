@@ -23,6 +23,10 @@ int remove_file_in_dir(std::string_view name, std::string_view folder);
 // removes a file of this name there, which a stop in between leaves.
 inline constexpr char kCreateProbeName[] = "Z950$NEW.$$$";
 std::string cannot_create_in(std::string_view folder);
+// Why the missing folder `folder` cannot be made where it would go: what the
+// nearest folder above it that exists says (it takes no file, its disk has
+// no room), or that no such folder exists; empty when it can be made.
+std::string cannot_make_folder(std::string_view folder);
 
 // Makes sure a folder exists, asking "Create Path" before creating it (a
 // slash in `path` is shown and taken as a backslash). 1 when the user

@@ -17,6 +17,7 @@
 #include "platform/sys/files.h"
 #include "settings/settings_state.h"
 #include "typedb/tables.h"
+#include "typedb/text_fields.h"
 #include "typedb/typedb_state.h"
 
 namespace changelog {
@@ -140,7 +141,7 @@ void compare_with_stored(Entry& e, const SetupSides& s, const char* type_name, i
     log_io_switch_changes(e, s);
     log_freq_average_changes(e, s, type_name);
     log_s_ave_changes(e, type_name);
-    log_ph_setup_changes(e, type_name);
+    log_ph_setup_changes(e, s, type_name);
     log_phase_limit_changes(e, type_name);
     log_best_fit_changes(e, type_name);
     g_change_log_links.log_ai_changes(e.loaded, &e.changed_items, e.out, type_name, reason);
@@ -155,9 +156,39 @@ int calibrated_system(const LoadedType& loaded, const char* type_name) {
     return 0;
 }
 
-std::string log_unwritable(const EntryWriter& out) {
-    return "The change log LOG\\V7_LOG.TXT cannot be written: " + out.failure() +
-           "\nNothing was changed.";
+// What the change of a type would have been, for its box: "saved", "deleted".
+const char* change_done(int reason) {
+    switch (reason) {
+        case REASON_DELETE:
+            return "deleted";
+        case REASON_MEDIA_COPY:
+            return "copied from the media set";
+        case REASON_RENAME:
+            return "renamed";
+        case REASON_IMPORT:
+            return "imported";
+        case REASON_RESTORE_NEW:
+        case REASON_RESTORE_OVER:
+            return "restored from its backup";
+        case REASON_CALIBRATION:
+            return "given its new compensation curve";
+        default:
+            return "saved";
+    }
+}
+
+// The one box of an entry the log did not take: the type, what was not
+// done, the file and the reason.
+std::string trimmed_name(const char* type_name) {
+    std::string type(type_name);
+    type.erase(type.find_last_not_of(' ') + 1);
+    return type;
+}
+
+std::string log_unwritable(const EntryWriter& out, const char* type_name, int reason) {
+    return "Type " + trimmed_name(type_name) + " was not " + change_done(reason) +
+           ": it is as it was before.\nThe change log LOG\\V7_LOG.TXT cannot be written: " +
+           out.failure() + "\nThe program goes on.";
 }
 
 }  // namespace
@@ -189,7 +220,7 @@ bool write_change_log(LoadedType& loaded, const char* type_name, int reason, con
 
     EntryWriter out(g_app.home_path, kTypeWorkFile, true);
     if (!out.alive()) {
-        show_error(log_unwritable(out));
+        show_error(log_unwritable(out, type_name, reason));
         return false;
     }
     Entry e{out, loaded};
@@ -229,15 +260,16 @@ bool write_change_log(LoadedType& loaded, const char* type_name, int reason, con
         if (!make_type_backup(type_name, stamp.c_str(), log_tables_open)) {
             std::string first = held.take();
             if (!first.empty()) first += "\n";
-            show_error(format("Backup of type %s into the LOG tables failed.\n", type_name) +
-                       first + "Nothing was changed.");
+            show_error("Type " + trimmed_name(type_name) + " was not " + change_done(reason) +
+                       ": it is as it was before.\nIts backup into the LOG tables failed.\n" +
+                       first + "The program goes on.");
             return false;
         }
     }
     if (sides) log_ebp_items(e, *sides);
     if (e.changed_items == 0 && e.changed_curves == 0) return true;
     if (!out.commit()) {
-        show_error(log_unwritable(out));
+        show_error(log_unwritable(out, type_name, reason));
         return false;
     }
     return true;

@@ -17,10 +17,11 @@ std::string field(const char* stem, int channel) {
     return format(stem, letter(channel));
 }
 
-// A marker time of the polarity pulse window in tenths of a millisecond.
-std::string pulse_time(const LoadedType& loaded, long point, long period) {
+// A marker time of the polarity pulse window in tenths of a millisecond, on
+// a sweep of `sweep_points`.
+std::string pulse_time(long sweep_points, long point, long period) {
     static constexpr long kSpan[6] = {75, 30, 20, 15, 10, 3};
-    const long points = std::max<long>(loaded.setup.POINT[0] - 1, 1);
+    const long points = std::max<long>(sweep_points - 1, 1);
     const long t = at_or(kSpan, period, 75L) * point * 10 / points;
     return format("%2ld.%1ld ms", t / 10, t % 10);
 }
@@ -78,14 +79,19 @@ void log_polarity_changes(Entry& e, const SetupSides& s) {
     static const char* const kPosition[2] = {"First", "After"};
     auto describe = [&](bool old_side) {
         auto v = [&](const char* f) { return old_side ? s.old_value(f) : s.new_value(f); };
-        const long period = std::clamp(v("PULS_FREQ"), 0L, 5L);
+        const long stored = v("PULS_FREQ");
+        const long period = std::clamp(stored, 0L, 5L);
         const long pos = v("PULS_POS");
-        std::string text = format("%s mSec, %s, %s,", kPeriod[period],
-                                  at_or(kPolarity, v("PULS_PP"), ""), kPosition[pos == 1 ? 1 : 0]);
+        // A code past the six pulse times is named as stored.
+        const std::string time = period == stored ? format("%s mSec", kPeriod[period])
+                                                  : format("pulse time code %ld", stored);
+        std::string text = format("%s, %s, %s,", time.c_str(), at_or(kPolarity, v("PULS_PP"), ""),
+                                  kPosition[pos == 1 ? 1 : 0]);
         const long start = v("PULS_START"), end = v("PULS_END");
         if (start < 0 || start >= end) return text + " markers OFF\n";
-        return text + " markers " + pulse_time(e.loaded, start, period) + " - " +
-               pulse_time(e.loaded, end, period) + "\n";
+        const long points = (old_side ? s.old_sweep() : s.new_sweep()).points;
+        return text + " markers " + pulse_time(points, start, period) + " - " +
+               pulse_time(points, end, period) + "\n";
     };
     if (s.old_value("PULS_ON") == 0 && s.new_value("PULS_ON") != 0) {
         e.write("Polarity test changed          from: OFF\n");
@@ -251,21 +257,22 @@ void log_freq_average_changes(Entry& e, const SetupSides& s, const char* type_na
             return format("ref = %6.2f dB\n",
                           curve_value_to_unit(e.loaded, 0, static_cast<short>(level), 0, 0));
         };
-        auto span = [&](long start, long end) {
-            return format("%5.1f Hz - %5.1f Hz, ", point_frequency(e.loaded, start),
-                          point_frequency(e.loaded, end));
+        auto span = [&](long start, long end, const Sweep& sweep) {
+            return format("%5.1f Hz - %5.1f Hz, ", point_frequency(sweep, start),
+                          point_frequency(sweep, end));
         };
         if (on_a) {
-            e.write("Freq ave. test changed         from: " + span(sa, ea) + reference(true));
+            e.write("Freq ave. test changed         from: " + span(sa, ea, s.old_sweep()) +
+                    reference(true));
             if (on_b) {
-                e.write(std::string(kTo) + span(sb, eb) + reference(false));
+                e.write(std::string(kTo) + span(sb, eb, s.new_sweep()) + reference(false));
                 log_tolerance_changes(e, stored_tol);
             } else {
                 e.print("%sOFF\n", kTo.data());
             }
         } else if (on_b) {
             e.write("Freq ave. test changed         from: OFF\n");
-            e.write(std::string(kTo) + span(sb, eb) + reference(false));
+            e.write(std::string(kTo) + span(sb, eb, s.new_sweep()) + reference(false));
         }
     }
     const long ha = s.old_value("AVE_HIGH"), la = s.old_value("AVE_LOW");

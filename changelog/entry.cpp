@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "typedb/as_read.h"
 #include "typedb/typedb_state.h"
 
 namespace changelog {
@@ -70,6 +71,19 @@ void MemoryRecord::set_text(std::string_view name, std::string_view value) {
 
 void MemoryRecord::set_blank(std::string_view name) {
     set_text(name, "");
+}
+
+void MemoryRecord::take(std::string_view name, const MemoryRecord& from) {
+    if (auto it = from.numbers_.find(name); it != from.numbers_.end())
+        set_number(name, it->second);
+    else if (auto t = from.texts_.find(name); t != from.texts_.end())
+        set_text(name, t->second);
+}
+
+void keep_stored_fields(MemoryRecord& new_side, const MemoryRecord& old_side, dbase::Table* table,
+                        std::string_view key, const RecordIn& held) {
+    for (const std::string& name : fields_kept_as_stored(table, key, held))
+        new_side.take(name, old_side);
 }
 
 MemoryRecord stored_in_memory(const RecordIn& record, std::span<const FieldDef> fields) {

@@ -15,6 +15,9 @@
 #include "typedb/record.h"
 
 struct LoadedType;
+namespace dbase {
+class Table;
+}
 
 namespace changelog {
 
@@ -60,6 +63,8 @@ class MemoryRecord : public RecordIn, public RecordOut {
     void set_number(std::string_view name, long value) override;
     void set_text(std::string_view name, std::string_view value) override;
     void set_blank(std::string_view name) override;
+    // The field as `from` holds it, a number or a text; none when it has none.
+    void take(std::string_view name, const MemoryRecord& from);
 
   private:
     std::map<std::string, long, std::less<>> numbers_;
@@ -80,6 +85,13 @@ using ReadBack = std::function<std::optional<MemoryRecord>(const RecordIn& recor
 MemoryRecord stored_as_read(const RecordIn& stored, std::span<const FieldDef> fields,
                             const RecordPlace& place, const MemoryRecord& held,
                             const ReadBack& read_back);
+
+// What a save leaves as the table holds it is no change: the fields of the
+// record (its table and key) that the save keeps (typedb/as_read.h), `held`
+// being the record as its writer stores it now, take the stored side's value
+// on the new side.
+void keep_stored_fields(MemoryRecord& new_side, const MemoryRecord& old_side, dbase::Table* table,
+                        std::string_view key, const RecordIn& held);
 
 // Runs `encode` on the type into a memory record and puts the type's setup
 // back afterwards: the setup record's writer normalises members of system 0 as

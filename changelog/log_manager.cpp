@@ -22,6 +22,7 @@
 #include "typedb/s_ave_table.h"
 #include "typedb/setup_table.h"
 #include "typedb/tables.h"
+#include "typedb/text_fields.h"
 #include "typedb/type_change.h"
 #include "typedb/typedb_state.h"
 
@@ -72,7 +73,8 @@ bool restore_open(LoadedType& loaded, std::string_view home, const std::string& 
     if (!stored) {
         if (!setup_code_accepted(home)) return false;
     } else {
-        const std::string question = format("\n\nDo you want to overwrite: %s", type.c_str());
+        const std::string question =
+            format("\n\nDo you want to overwrite: %s", shown_type_name(type).c_str());
         if (ask_yes_no(question, "Overwrite Type") != 0) return false;
         if (!setup_code_accepted(home)) return false;
         load_stored_type(loaded, type.c_str());
@@ -87,14 +89,13 @@ bool restore_open(LoadedType& loaded, std::string_view home, const std::string& 
     if (!has_backup(backup.c_str())) return false;
     if (!restore_type_records(backup.c_str(), type.c_str())) {
         // Half a restore is a wrong type: none at all is kept.
-        change.undo();
-        show_error(change.not_made(
-            format("Type %s was not restored from backup %s", type.c_str(), backup.c_str())));
+        change.show_not_made("", format("Type %s was not restored from backup %s",
+                                        shown_type_name(type).c_str(), backup.c_str()));
         return true;
     }
     if (!change.finish())
-        show_error(change.not_made(
-            format("Type %s was not restored from backup %s", type.c_str(), backup.c_str())));
+        change.show_not_made("", format("Type %s was not restored from backup %s",
+                                        shown_type_name(type).c_str(), backup.c_str()));
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "typedb/ph_setup_table.h"
 #include "typedb/setup_record.h"
 #include "typedb/tables.h"
+#include "typedb/text_fields.h"
 #include "typedb/typedb_state.h"
 
 namespace changelog {
@@ -52,6 +53,8 @@ class PhSides {
         const std::int16_t stored_points = stored_point_count(type_name, loaded.setup.POINT[0]);
         old_ = stored_as_read(TableRecord(g_typedb.tables.ph_setup.table), ph_setup_fields(),
                               {&loaded, 0, 0, &base}, held, read_back_on(stored_points));
+        keep_stored_fields(new_, old_, g_typedb.tables.ph_setup.table, padded_type_name(type_name),
+                           held);
     }
     bool found() const { return found_; }
     long old_value(const char* f) const { return old_.number(f).value_or(0); }
@@ -70,8 +73,10 @@ class PhSides {
 
 }  // namespace
 
-void log_ph_setup_changes(Entry& e, const char* type_name) {
+void log_ph_setup_changes(Entry& e, const SetupSides& sides, const char* type_name) {
     const PhSides s(e.loaded, type_name);
+    // Each side's points are frequencies of its own sweep.
+    const Sweep old_sweep = sides.old_sweep(), new_sweep = sides.new_sweep();
     // A type without a record has every test off on the stored side; nothing
     // else of it is known.
     auto sw = [&](const char* f, const char* label) {
@@ -97,6 +102,12 @@ void log_ph_setup_changes(Entry& e, const char* type_name) {
         e.count_item();
         e.print(line, text(a).c_str(), text(b).c_str());
     };
+    auto point_line = [&](const char* f, const char* line) {
+        const long a = s.old_value(f), b = s.new_value(f);
+        if (a == b) return;
+        e.count_item();
+        e.print(line, point_frequency(old_sweep, a), point_frequency(new_sweep, b));
+    };
     auto two_lines = [&](const char* f, const char* from_line, const char* to_line, auto text) {
         const long a = s.old_value(f), b = s.new_value(f);
         if (a == b) return;
@@ -107,7 +118,6 @@ void log_ph_setup_changes(Entry& e, const char* type_name) {
     auto name = [](const auto& table) {
         return [&table](long v) { return std::string(at_or(table, v, "")); };
     };
-    auto point = [&](long v) { return format("%5.1f", point_frequency(e.loaded, v)); };
     auto on_stored = [&](const char* f, const char* label) {
         const long a = s.old_value(f), b = s.new_value(f);
         if (a == b) return;
@@ -137,10 +147,10 @@ void log_ph_setup_changes(Entry& e, const char* type_name) {
     static constexpr const char* kScale[3] = {"x 1", "x 2", "x 1 & 2"};
     one_line("P_SCALE", "Phase Scale changed\t\t\t   from: %s to %s\n", name(kScale));
     on_stored("P_INV", "Phase Invert changed\t\t   ");
-    one_line("P_ST2XPT", "Phase Scale x 2 Start changed  from: %s Hz to %s Hz\n", point);
-    one_line("P_ST4XPT", "Phase Scale x 4 Start changed  from: %s Hz to %s Hz\n", point);
-    one_line("P_STARTPT", "Phase Start Freq. changed      from: %s Hz to %s Hz\n", point);
-    one_line("P_ENDPT", "Phase End Freq. changed        from: %s Hz to %s Hz\n", point);
+    point_line("P_ST2XPT", "Phase Scale x 2 Start changed  from: %5.1f Hz to %5.1f Hz\n");
+    point_line("P_ST4XPT", "Phase Scale x 4 Start changed  from: %5.1f Hz to %5.1f Hz\n");
+    point_line("P_STARTPT", "Phase Start Freq. changed      from: %5.1f Hz to %5.1f Hz\n");
+    point_line("P_ENDPT", "Phase End Freq. changed        from: %5.1f Hz to %5.1f Hz\n");
     smooth("P_SMOOTH_D", "Phase Smoothing changed\t       ");
     smooth("P_SMOOTH_R", "Phase Ref. smoothing changed   ");
     static constexpr const char* kPhaseRange[8] = {"1", "8/7", "8/6", "8/5", "2", "8/3", "4", "8"};
@@ -184,8 +194,8 @@ void log_ph_setup_changes(Entry& e, const char* type_name) {
 
     sw("B_ON", "Bl Test changed                ");
     one_line("B_CH", "Bl Display Channel changed     from: %s to %s\n", name(kChannel));
-    one_line("B_STARTPT", "Bl Start Freq. changed         from: %s Hz to %s Hz\n", point);
-    one_line("B_ENDPT", "Bl End Freq. changed           from: %s Hz to %s Hz\n", point);
+    point_line("B_STARTPT", "Bl Start Freq. changed         from: %5.1f Hz to %5.1f Hz\n");
+    point_line("B_ENDPT", "Bl End Freq. changed           from: %5.1f Hz to %5.1f Hz\n");
     static constexpr const char* kBlGain[7] = {" 0.2", " 0.5", " 1.0", " 2.0",
                                                " 5.0", "10.0", "20.0"};
     one_line("B_GAIN", "Bl gain                       from: %s to %s \n",
@@ -214,16 +224,16 @@ void log_ph_setup_changes(Entry& e, const char* type_name) {
         if (rs_b >= 0 && re_b >= 0 && (rs_a < 0 || re_a < 0)) {
             e.print(
                 "R Test marker changed          from: OFF to ON start:%6.1f Hz to end:%6.1f Hz\n",
-                point_frequency(e.loaded, rs_b), point_frequency(e.loaded, re_b));
+                point_frequency(new_sweep, rs_b), point_frequency(new_sweep, re_b));
         } else if (rs_a >= 0 && re_a >= 0 && (rs_b < 0 || re_b < 0)) {
             e.write("R Test marker changed          from: ON to OFF\n");
         } else if (rs_a >= 0 && re_a >= 0 && rs_b >= 0 && re_b >= 0) {
             if (rs_a != rs_b)
                 e.print("R Test start marker changed    from: %6.1f Hz to %6.1f Hz\n",
-                        point_frequency(e.loaded, rs_a), point_frequency(e.loaded, rs_b));
+                        point_frequency(old_sweep, rs_a), point_frequency(new_sweep, rs_b));
             if (re_a != re_b)
                 e.print("R Test end marker changed      from: %6.1f Hz to %6.1f Hz\n",
-                        point_frequency(e.loaded, re_a), point_frequency(e.loaded, re_b));
+                        point_frequency(old_sweep, re_a), point_frequency(new_sweep, re_b));
         }
     }
     // High and low limits of the R and QR tests: on, off or changed.
@@ -260,8 +270,8 @@ void log_ph_setup_changes(Entry& e, const char* type_name) {
              [](long v) { return format("%d", static_cast<int>(v)); });
     smooth("R23SMOOTHD", "R-23 Smoothing changed\t         ");
     smooth("R23SMOOTHR", "R-23 Ref. smoothing changed     ");
-    one_line("R23_START", "R-23 Start Freq. changed        from: %s Hz to %s Hz\n", point);
-    one_line("R23_END", "R-23 End Freq. changed          from: %s Hz to %s Hz\n", point);
+    point_line("R23_START", "R-23 Start Freq. changed        from: %5.1f Hz to %5.1f Hz\n");
+    point_line("R23_END", "R-23 End Freq. changed          from: %5.1f Hz to %5.1f Hz\n");
     static constexpr int kR23Range[9] = {40, 30, 20, 10, 0, -10, -20, -30, -40};
     static constexpr int kR23Window[8] = {-40, -30, -20, -10, 0, 10, 20, 30};
     two_lines("R23_DISP_R", "R-23 Display range changed      from: %s dB\n", "%s dB\n",

@@ -10,6 +10,7 @@
 #include "app/change_log_file.h"
 #include "changelog/clean_up.h"
 #include "changelog/log_index.h"
+#include "platform/dbase/dbase.h"
 #include "platform/sys/files.h"
 #include "platform/sys/text_lines.h"
 #include "typedb/type_change.h"
@@ -187,12 +188,18 @@ bool end_change(std::string_view home, const UnfinishedChange& c) {
 bool finish_unfinished_change(std::string_view home) {
     const std::optional<UnfinishedChange> c = read_unfinished_change();
     if (!c) return true;
+    // What the table engine meets first goes into the one box.
+    dbase::HeldReports held;
     if (c->state == MarkState::whole ? end_change(home, *c) && remove_change_mark()
-                                     : report_damaged_mark(home, *c))
+                                     : report_damaged_mark(home, *c)) {
+        held.take();
         return true;
+    }
+    std::string first = held.take();
+    if (!first.empty()) first += "\n";
     show_error(
-        "An unfinished change of types (LOG\\V7_TYPE.JNL) could not be brought to an end.\n"
-        "It is tried again at the next start of the program.");
+        "An unfinished change of types (LOG\\V7_TYPE.JNL) could not be brought to an end:\n" +
+        first + "The next start of the program tries it again; the program goes on.");
     return false;
 }
 

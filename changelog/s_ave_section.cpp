@@ -3,6 +3,7 @@
 #include "changelog/sections.h"
 #include "typedb/s_ave_table.h"
 #include "typedb/tables.h"
+#include "typedb/text_fields.h"
 #include "typedb/typedb_state.h"
 
 namespace changelog {
@@ -72,8 +73,11 @@ std::string slope_units_line(long from, long to) {
 void log_s_ave_changes(Entry& e, const char* type_name) {
     if (!seek_type(g_typedb.tables.s_ave.table, type_name)) return;
     const TableRecord stored(g_typedb.tables.s_ave.table);
-    const MemoryRecord now = encode_in_memory(e.loaded, encode_s_ave_record);
-    auto old_value = [&](const char* f) { return stored.number(f, false).value_or(0); };
+    const MemoryRecord held = encode_in_memory(e.loaded, encode_s_ave_record);
+    const MemoryRecord old = stored_in_memory(stored, s_ave_fields());
+    MemoryRecord now = held;
+    keep_stored_fields(now, old, g_typedb.tables.s_ave.table, padded_type_name(type_name), held);
+    auto old_value = [&](const char* f) { return old.number(f).value_or(0); };
     auto new_value = [&](const char* f) { return now.number(f).value_or(0); };
 
     for (const Flag& f : kFlags) {

@@ -5,6 +5,7 @@
 // Every section puts back whatever in-memory value it borrowed.
 
 #include "changelog/entry.h"
+#include "changelog/setup_items.h"
 
 namespace changelog {
 
@@ -22,8 +23,9 @@ void log_compensation_changes(Entry& e, const char* type_name, int reason, int s
 void log_master_changes(Entry& e, const char* type_name, int reason);
 void log_best_fit_changes(Entry& e, const char* type_name);
 
-// The settings of PH_SETUP.
-void log_ph_setup_changes(Entry& e, const char* type_name);
+// The settings of PH_SETUP; `sides` gives the two sweeps its points are
+// shown on.
+void log_ph_setup_changes(Entry& e, const SetupSides& sides, const char* type_name);
 
 // The nine limit curves of PH_CURVE.
 void log_phase_limit_changes(Entry& e, const char* type_name);

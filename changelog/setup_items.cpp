@@ -1,5 +1,6 @@
 #include "changelog/setup_items.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "typedb/curve_text.h"
 #include "typedb/setup_record.h"
 #include "typedb/tables.h"
+#include "typedb/text_fields.h"
 #include "typedb/typedb_state.h"
 
 namespace changelog {
@@ -61,6 +63,8 @@ long split_lin_log(long v) {
 }
 
 std::string gain_text(long gain, long lin_log) {
+    // A code past the instrument's ranges is named as stored.
+    if (gain < 0 || gain >= 18) return format("range code %ld", gain);
     const long lin = split_lin_log(lin_log);
     const double value = lin == 1 ? at_or(kGainVolt, gain, 0.0) : at_or(kGainDb, gain, 0.0);
     return format("%6.1f %s%s", value, lin == 1 ? "V" : "db", lin_log == 2 ? " SPL" : "");
@@ -94,6 +98,16 @@ SetupSides::SetupSides(LoadedType& loaded, const char* type_name) {
     const MemoryRecord held = encode_in_memory(loaded, encode);
     new_ = read_back(held).value_or(held);
     old_ = stored_as_read(stored, setup_fields(), {&loaded, 0, 0, &context}, held, read_back);
+    keep_stored_fields(new_, old_, g_typedb.tables.setup.table, padded_type_name(type_name), held);
+}
+
+Sweep SetupSides::old_sweep() const {
+    return {old_value("START_FREQ"), old_value("END_FREQ"), old_value("POINT"),
+            old_value("SWEEP_REV") == 1};
+}
+Sweep SetupSides::new_sweep() const {
+    return {new_value("START_FREQ"), new_value("END_FREQ"), new_value("POINT"),
+            new_value("SWEEP_REV") == 1};
 }
 
 long SetupSides::old_value(const char* f) const {
@@ -109,12 +123,14 @@ std::string SetupSides::raw_text(const char* f) const {
     return raw_.text(f).value_or("");
 }
 
-double point_frequency(const LoadedType& loaded, long index) {
-    const double start = loaded.setup.START_FREQ[0], end = loaded.setup.END_FREQ[0];
-    const int n = loaded.setup.POINT[0];
+double point_frequency(const Sweep& sweep, long index) {
+    const double start = static_cast<double>(sweep.start), end = static_cast<double>(sweep.end);
+    const long n = sweep.points;
     if (n < 2 || start < 1 || end < 1) return start;
-    if (loaded.setup.SWEEP_REV[0] == 1) index = n - 1 - index;
-    return start * std::pow(end / start, static_cast<double>(index) / (n - 1));
+    // A sweep has no point beyond its ends.
+    index = std::clamp(index, 0L, n - 1);
+    if (sweep.reverse) index = n - 1 - index;
+    return start * std::pow(end / start, static_cast<double>(index) / static_cast<double>(n - 1));
 }
 
 void log_general_items(Entry& e, const SetupSides& s, const char* type_name) {
@@ -375,9 +391,9 @@ void log_channel_c_items(Entry& e, const SetupSides& s) {
             static const char* const kQType[7] = {"Qms -3dB",       "Qms Re",   "Qms Zmin",
                                                   "Qts Re",         "Qts Zmin", "Qms Measured Re",
                                                   "Qts Measured Re"};
-            std::string t =
-                format("%5.1f Hz - %5.1f Hz\n", point_frequency(e.loaded, v("RES_START")),
-                       point_frequency(e.loaded, v("RES_END")));
+            const Sweep sweep = old_side ? s.old_sweep() : s.new_sweep();
+            std::string t = format("%5.1f Hz - %5.1f Hz\n", point_frequency(sweep, v("RES_START")),
+                                   point_frequency(sweep, v("RES_END")));
             if (const char* q = at_or(kQType, v("Q_TYPE"), static_cast<const char*>(nullptr)))
                 t += format("                                     Q-type = %s\n", q);
             if (v("Q_HIGH") > 0 || v("Q_LOW") < v("Q_HIGH"))

@@ -11,6 +11,13 @@ struct LoadedType;
 
 namespace changelog {
 
+// A sweep of system 0, point indexes of which the entry shows as frequencies.
+struct Sweep {
+    long start = 0, end = 0;  // Hz
+    long points = 0;
+    bool reverse = false;
+};
+
 class SetupSides {
   public:
     // Positions V7SETUP on the type; valid() is false when it holds none.
@@ -21,14 +28,19 @@ class SetupSides {
     long new_value(const char* field) const;  // in-memory value as stored
     long raw_value(const char* field) const;  // the stored value as it is
     std::string raw_text(const char* field) const;
+    // The sweep as the type held it, and as the save stores it: each side's
+    // points are frequencies of its own sweep.
+    Sweep old_sweep() const;
+    Sweep new_sweep() const;
 
   private:
     bool valid_ = false;
     MemoryRecord old_, new_, raw_;
 };
 
-// The frequency of a sweep point of system 0's in-memory sweep.
-double point_frequency(const LoadedType& loaded, long index);
+// The frequency of a point of the sweep; an index beyond the sweep is taken
+// at its nearer end.
+double point_frequency(const Sweep& sweep, long index);
 
 // Items 1 to 18: texts, sweep, output and compressor.
 void log_general_items(Entry& e, const SetupSides& s, const char* type_name);

@@ -69,11 +69,14 @@ std::int16_t compressed_level(const LoadedType& loaded, int point, int system) {
     if (!loaded.curves.co_out_curve || point < 0 || point >= engine::kMaxPoints)
         return static_cast<std::int16_t>(O);
     const int c = loaded.curves.co_out_curve[s * MAX_POINTS + point];
+    // A stored curve is read as it stands: a point off the code scale never
+    // asks for more than the full level, and a linear one at or below 0 for
+    // no compression.
     if (loaded.out_comp_lin_log[s] == 0)
-        return static_cast<std::int16_t>(static_cast<int>(O + c * 8000.0 / 4096));
-    if (c == 0) return static_cast<std::int16_t>(O);
+        return static_cast<std::int16_t>(std::max(0, static_cast<int>(O + c * 8000.0 / 4096)));
+    if (c <= 0) return static_cast<std::int16_t>(O);
     return static_cast<std::int16_t>(
-        static_cast<int>(O + std::fabs(20 * std::log10(c / 4096.0) * 100 * -1)));
+        std::max(0, static_cast<int>(O + std::fabs(20 * std::log10(c / 4096.0) * 100 * -1))));
 }
 
 void convert_level_offset(const LoadedType& loaded, int point, int system) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "app/boxes.h"
@@ -162,6 +163,70 @@ bool refuse_unplanned_sweep(const LoadedType& loaded, int system) {
     if (why.empty()) return false;
     show_error(why);
     return true;
+}
+
+long long run_capture_samples(const LoadedType& loaded, int system, int rate) {
+    const int s = std::clamp(system, 0, SYSTEM_COUNT - 1);
+    const TypeSetup& t = loaded.setup;
+    const int points = std::clamp<int>(t.POINT[s], 1, engine::kMaxPoints);
+    // The plan fits the points into the sweep time, to within a hundredth of
+    // a second, unless every point needs its shortest duration.
+    const long long sweep =
+        std::max(static_cast<long long>(t.SWEEP_TIME[s]) * rate / 10 + rate / 100,
+                 static_cast<long long>(points) * minimum_point_samples(loaded, s, rate));
+    const int per_ms = rate >= 192000 ? 192 : rate >= 96000 ? 96 : 48;
+    const long long lead = static_cast<long long>(t.DELAY_TIME[s]) * rate / 1000;
+    const long long wakeup =
+        t.WAKEUP[s] > 0 ? static_cast<long long>(t.WAKEUP[s]) * rate / 10000 : 0;
+    const long long pre_delay =
+        t.P_DELAY[s] > 0 ? static_cast<long long>(t.P_DELAY[s] * per_ms * 0.1) : 0;
+    // The longest pulse window, the tone burst and the pulse train; the
+    // link's latency and its allowance for the instrument's words.
+    const long long pulses = static_cast<long long>(0.085 * rate) + 10560 + 9600;
+    const long long link = std::max(engine_state.loop_latency, 0) +
+                           16LL * std::max(engine_state.sync_allowance, 0) + rate / 10;
+    return std::max(lead, 0LL) + sweep + wakeup + pre_delay + pulses + link;
+}
+
+std::string unplayable_sweep_text(const LoadedType& loaded, int system) {
+    const int s = std::clamp(system, 0, SYSTEM_COUNT - 1);
+    const int rate = engine_state.sample_rate;
+    if (rate <= 0) return {};
+    const TypeSetup& t = loaded.setup;
+    std::string_view name = loaded.type_name[s];
+    name = name.substr(0, name.find_last_not_of(' ') + 1);
+    char head[256];
+    std::snprintf(head, sizeof head,
+                  "The sweep of type \"%.*s\" cannot be played at %d Hz:\ndelay %d ms, sweep "
+                  "%.1f s, %d points.",
+                  static_cast<int>(name.size()), name.data(), rate, t.DELAY_TIME[s],
+                  t.SWEEP_TIME[s] / 10.0, t.POINT[s]);
+    if (t.DELAY_TIME[s] < 0) return std::string(head) + "\nThe delay is below 0 ms.";
+    const long long samples = run_capture_samples(loaded, s, rate);
+    if (samples <= engine::kRingLength) return {};
+    char why[160];
+    std::snprintf(why, sizeof why,
+                  "\nWith its pulses and the link's latency a unit takes %.1f s; the capture "
+                  "holds %.1f s.",
+                  static_cast<double>(samples) / rate,
+                  static_cast<double>(engine::kRingLength) / rate);
+    return std::string(head) + why;
+}
+
+bool refuse_unplayable_sweep(const LoadedType& loaded, int system) {
+    const std::string why = unplayable_sweep_text(loaded, system);
+    if (why.empty()) return false;
+    show_error(why);
+    return true;
+}
+
+std::string rate_limited_stop_text(const LoadedType& loaded, int system) {
+    const int s = std::clamp(system, 0, SYSTEM_COUNT - 1);
+    const std::int32_t end = loaded.setup.END_FREQ[s];
+    const int top = engine_state.max_frequency;
+    if (top <= 0 || end <= top) return {};
+    return "END_FREQ " + std::to_string(end) + " is measured up to " + std::to_string(top) +
+           " Hz at " + std::to_string(engine_state.sample_rate) + " Hz";
 }
 
 int init_osc_PC_setup(const LoadedType& loaded, std::int16_t start, std::int32_t end,

@@ -27,6 +27,23 @@ std::string unplanned_sweep_text(std::string_view type_name, std::int16_t start,
 // box with that text, when it cannot be planned.
 bool refuse_unplanned_sweep(const LoadedType& loaded, int system);
 
+// The samples a unit's run of the system's type takes in the capture rings
+// at `rate`: the delay, the sweep with the shortest duration its points may
+// have, the wake-up tone, the process delay, the pulses and the link's
+// latency together.
+long long run_capture_samples(const LoadedType& loaded, int system, int rate);
+// The text that refuses a type whose sweep the instrument cannot play at the
+// station's rate: a delay below 0, or a run the capture rings cannot hold;
+// its name, what does not fit and why. Empty when it plays.
+std::string unplayable_sweep_text(const LoadedType& loaded, int system);
+// A mode about to measure with the type's sweep of the system: true, after
+// an error box with that text, when the instrument cannot play it.
+bool refuse_unplayable_sweep(const LoadedType& loaded, int system);
+// "END_FREQ 25000 is measured up to 22000 Hz at 48000 Hz": the stop above the
+// highest frequency the station's rate measures, which the plan limits to
+// it; empty when the stop lies within it.
+std::string rate_limited_stop_text(const LoadedType& loaded, int system);
+
 // 0 when the plan was made, 1 when the arguments were rejected (nothing
 // changes then).
 int init_osc_PC_setup(const LoadedType& loaded, std::int16_t start, std::int32_t end,

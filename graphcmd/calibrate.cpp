@@ -84,13 +84,12 @@ void calibrate(const GraphCall& call) {
     if (g_typedb.tables.curve.table == nullptr ||
         data_base_curve(call.loaded.type_name[s], 0, 20, 1) == 1 ||
         dbase::failed(g_typedb.tables.curve.table->flush())) {
-        change.undo();
-        show_fatal_error("-gfx2 1, ERROR in write V7CURVE.DBF file !!!\n" +
-                         change.not_made("The compensation curve was not stored"));
+        change.show_not_made("-gfx2 1, ERROR in write V7CURVE.DBF file !!!",
+                             "The compensation curve was not stored", true);
         return;
     }
     if (!change.finish()) {
-        show_error(change.not_made("The compensation curve was not stored"));
+        change.show_not_made("", "The compensation curve was not stored");
         return;
     }
     compensate_with_reference(call.loaded, s, points, 0);

@@ -8,6 +8,7 @@
 #include "curves/edit.h"
 #include "typedb/curve_buffers.h"
 #include "typedb/curve_table.h"
+#include "typedb/text_fields.h"
 #include "typedb/typedb_state.h"
 
 namespace {
@@ -303,8 +304,8 @@ void save_tolerance(LoadedType& loaded, const std::string& name) {
 }
 
 bool delete_tolerance(ToleranceState& s, ui::Window* owner) {
-    if (ask_yes_no_parent("\n\nDo you want to delete TYPE " + s.tol_name, "Delete Tolerance Type",
-                          owner) != 0)
+    if (ask_yes_no_parent("\n\nDo you want to delete TYPE " + shown_type_name(s.tol_name),
+                          "Delete Tolerance Type", owner) != 0)
         return false;
     delete_curve_record(s.tol_name.c_str(), kUpperTolerance);
     delete_curve_record(s.tol_name.c_str(), kLowerTolerance);

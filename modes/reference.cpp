@@ -72,7 +72,7 @@ int family_offset(int choice) {
 }  // namespace
 
 bool prepare_reference_mode(const LoadedType& loaded) {
-    if (refuse_unplanned_sweep(loaded, 0)) return false;
+    if (refuse_unplanned_sweep(loaded, 0) || refuse_unplayable_sweep(loaded, 0)) return false;
     modes_state.show_passed_pulse = 1;
     modes_state.ref_data_compensated = 1;
     init_osc_setup_or_exit(loaded, loaded.setup.START_FREQ[0], loaded.setup.END_FREQ[0],

@@ -7,11 +7,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/chosen_work.h"
 #include "modes/modes_state.h"
 #include "platform/sys/files.h"
 #include "platform/sys/folder_rule.h"
 #include "platform/sys/paths.h"
 #include "settings/settings_state.h"
+#include "typedb/text_fields.h"
 #include "typedb/typedb_state.h"
 
 namespace {
@@ -145,6 +147,7 @@ std::string save_ts_record(std::string_view path) {
     const std::string error = "-tsd 3, ERROR in write " + std::string(path) + " file !!!";
     // A file saved over keeps its old data until the new is whole.
     const std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const ChosenWork listed({std::string(path) + "~"});
     return sys::replace_whole(path, std::string(path) + "~", data, "wb") == sys::WholeWrite::done
                ? std::string()
                : error;
@@ -174,8 +177,8 @@ std::string load_ts_record(std::string_view path) {
 }
 
 std::string default_ts_file_name(const LoadedType& loaded) {
-    const std::string type(loaded.type_name[0],
-                           text_length(loaded.type_name[0], sizeof loaded.type_name[0]));
+    const std::string type = shown_type_name(
+        {loaded.type_name[0], text_length(loaded.type_name[0], sizeof loaded.type_name[0])});
     if (sys::is_drive_folder(g_settings.curve_file_path))
         return sys::join(g_settings.curve_file_path, type + ".tsd");
     return type + ".tsd";

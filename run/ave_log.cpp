@@ -9,6 +9,7 @@
 #include "run/run_state.h"
 #include "run/unit_stores.h"
 #include "run/whole_appends.h"
+#include "rundisplay/level_tests.h"
 #include "settings/settings_state.h"
 #include "typedb/typedb_state.h"
 
@@ -27,9 +28,17 @@ std::string ave_log_path() {
 bool open_ave_log() {
     if (!log_on() || run_state.ave_log_file) return true;
     const std::string path = ave_log_path();
-    // Appending makes a missing log; any other failure leaves the log as it is.
-    run_state.ave_log_file = sys::open_file(path, "a");
-    int err = run_state.ave_log_file ? 0 : errno;
+    // Appending makes a missing log; any other failure leaves the log as it
+    // is, and a log another program holds is not written.
+    int err = 0;
+    if (sys::file_exists(path)) {
+        err = sys::append_open_error(path);
+        if (err == 0) err = sys::file_held_by_another(path);
+    }
+    if (err == 0) {
+        run_state.ave_log_file = sys::open_file(path, "a");
+        if (!run_state.ave_log_file) err = errno;
+    }
     if (err == 0 &&
         sys::free_space(g_settings.stat_path).value_or(kResultRecordRoom) < kResultRecordRoom)
         err = ENOSPC;
@@ -55,9 +64,20 @@ void write_ave_log_line(const LoadedType& loaded, float level, int group, int sy
     int err = 0;
     const UnitAppend result = append_unit_record(run_state.ave_log_file, path, line, at, err);
     if (result == UnitAppend::written) return;
-    show_error("V7_AVE.TXT could not be written: " + path + sys::reason_line(err) +
-               (result == UnitAppend::torn ? "\n" + torn_store_message(path) : std::string()) +
-               take_back_unit_stores(loaded));
+    show_unit_not_stored(
+        loaded, system,
+        "V7_AVE.TXT could not be written: " + path + sys::reason_line(err) +
+            (result == UnitAppend::torn ? "\n" + torn_store_message(path) : std::string()));
+}
+
+std::string ave_log_line_due(const LoadedType& loaded, int system, int step) {
+    if (!log_on() || !run_state.ave_log_file || system < 0 || system >= SYSTEM_COUNT || step < 0 ||
+        step >= CHAIN_STEPS)
+        return {};
+    // As the band average classifies the unit.
+    if (!band_average_defined(loaded, system, step) || loaded.setup.FAVE_REF[step][system] < 0)
+        return {};
+    return ave_log_path();
 }
 
 void close_ave_log() {

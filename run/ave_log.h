@@ -4,6 +4,7 @@
 // does nothing unless entry 18 of the hardware configuration is 1.
 
 #include <cstdio>
+#include <string>
 
 struct LoadedType;
 
@@ -14,4 +15,8 @@ inline constexpr char kAveLogName[] = "V7_AVE.TXT";
 bool open_ave_log();
 // "TYPE","MMDDYYhhmmss", level,group - flushed to the disk at once.
 void write_ave_log_line(const LoadedType& loaded, float level, int group, int system);
+// The log's path when the unit tested in system s at chain step k gets a line
+// (the log is open and the step classifies it into a band-average group);
+// else empty.
+std::string ave_log_line_due(const LoadedType& loaded, int system, int step);
 void close_ave_log();

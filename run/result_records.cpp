@@ -263,7 +263,7 @@ void release_type_table() {
 
 bool write_table_record(LoadedType& loaded, const StatResult& r, int s, int k, std::string& why) {
     if (type_folder_chosen(loaded, s) && !table_path(loaded, s).empty())
-        open_stat_table_for_type(loaded, s);
+        open_stat_table_for_type(loaded, s, true);
     dbase::Table* t = chosen_table(loaded, s);
     bool ok = false;
     if (t && !dbase::failed(t->append_start())) {
@@ -417,17 +417,23 @@ bool write_stat_result(LoadedType& loaded, const UnitRecord& rec, int step) {
     const StatResult r = make_stat_result(loaded, rec, k);
     bool torn = false;
     std::string why;
+    // What the table engine meets goes into the unit's one box.
+    dbase::HeldReports held;
     const bool ok = text_form() ? write_text_line(loaded, r, s, k, torn, why)
                                 : write_table_record(loaded, r, s, k, why);
+    const std::string engine = held.take();
     if (!ok) {
         const std::string folder = stat_result_folder(loaded, s);
         const std::string path =
             (folder.empty() ? std::string(loaded.setup.STAT_PATH[s]) : folder) +
             (text_form() ? kStatTextName : kStatTableName);
-        show_error("The result of this unit could not be written to " + path +
-                   (why.empty() ? std::string() : "\n" + why) +
-                   (torn ? "\n" + torn_store_message(path) : std::string()) +
-                   take_back_unit_stores(loaded));
+        const std::string failed = !why.empty() || engine.empty()
+                                       ? std::string(text_form() ? kStatTextName : kStatTableName) +
+                                             " could not be written: " + path +
+                                             (why.empty() ? "" : "\n" + why)
+                                       : engine;
+        show_unit_not_stored(loaded, s,
+                             failed + (torn ? "\n" + torn_store_message(path) : std::string()));
     }
     return ok;
 }
@@ -533,20 +539,44 @@ void close_stat_table() {
     run_state.stat_table = nullptr;
 }
 
-bool open_stat_table_for_type(LoadedType& loaded, int system) {
+bool open_stat_table_for_type(LoadedType& loaded, int system, bool quiet) {
     char* folder = loaded.setup.STAT_PATH[system];
     if (type_folder(folder).empty()) return true;
+    std::string type(loaded.type_name[system], strnlen(loaded.type_name[system], 12));
+    type.erase(type.find_last_not_of(' ') + 1);
+    const std::string refused =
+        "\nThe units of type \"" + type + "\" are stored there: Run does not start with it.";
+    // A folder that cannot be made is said before its making is tried.
+    if (const std::string made = type_folder(folder); !sys::dir_exists(made)) {
+        if (const std::string why = cannot_make_folder(made); !why.empty()) {
+            if (!quiet)
+                show_error("V7STAT.DBF cannot be created in " + made +
+                           ": the folder cannot be made:\n" + why + refused);
+            return false;
+        }
+    }
     ensure_config_path(folder, PATH_SIZE);
     const std::string path = type_folder(folder) + kStatTableName;
     if (!mend_before_open(path)) return false;
     start_prepare_context(run_state.type_stat_context);
     run_state.type_stat_context.settings.report_field_name = false;
+    // One box says what failed, not the table engine's.
+    dbase::HeldReports held;
     bool usable = true;
     if (!run_state.type_stat_context.open(path)) {
         if (!sys::file_exists(path) || dbase::remove_interrupted_create(path) ||
             set_aside_if_damaged(run_state.type_stat_context, path,
                                  ", and a new V7STAT.DBF takes its place.")) {
-            run_state.type_stat_context.create(path, table_field_list());
+            if (!run_state.type_stat_context.create(path, table_field_list())) {
+                usable = false;
+                if (quiet) {
+                    close_context(run_state.type_stat_context);
+                    return false;
+                }
+                held.take();
+                show_error("V7STAT.DBF cannot be created in " + type_folder(folder) + ":\n" +
+                           dbase::failure_reason(run_state.type_stat_context) + refused);
+            }
         } else {
             // Never created anew over a table that exists.
             show_error("V7STAT.DBF exists but cannot be opened: " + path + "\n" +

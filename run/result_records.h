@@ -54,9 +54,11 @@ bool write_stat_result(LoadedType& loaded, const UnitRecord& rec, int step);
 std::int16_t prepare_stat_table();
 std::int16_t open_stat_table();
 void close_stat_table();
-// False when the type's V7STAT.DBF exists but does not open (said in a box):
-// no result of the type can be stored.
-bool open_stat_table_for_type(LoadedType& loaded, int system);
+// Makes the type's own V7STAT.DBF when it is missing. False when it exists
+// but does not open, or cannot be made (said in a box unless `quiet`, whose
+// caller's box says it; the table engine's report then goes to the caller's
+// held reports): no result of the type can be stored.
+bool open_stat_table_for_type(LoadedType& loaded, int system, bool quiet = false);
 
 // Takes a record the unit's stores of this pass appended to a V7STAT.DBF out
 // again, when it is still that table's last record: empty when it went, else

@@ -7,6 +7,7 @@
 #include "run/run_state.h"
 #include "run/unit_loop.h"
 #include "settings/settings_state.h"
+#include "typedb/text_fields.h"
 #include "typedb/typedb_state.h"
 
 namespace {
@@ -103,7 +104,7 @@ ResultsReportData results_report_data(const LoadedType& loaded, int system, int 
     d.chain = g_settings.chain_on != 0;
     d.step = k;
     const char* name = d.chain ? run_state.chain_type_names[k] : loaded.type_name[s];
-    d.type_name.assign(name, strnlen(name, NAME_SIZE));
+    d.type_name = shown_type_name({name, strnlen(name, NAME_SIZE)});
     const RunStatistics& st = run_state.run_stats;
     d.tested = st.unit_count[k][s][0];
     d.approved = st.approved_count[k][s][0];

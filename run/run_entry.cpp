@@ -9,6 +9,7 @@
 #include "app/app_state.h"
 #include "app/boxes.h"
 #include "app/dir_files.h"
+#include "app/read_repairs.h"
 #include "curves/curves_state.h"
 #include "engine/filter_bank.h"
 #include "engine/sweep_plan.h"
@@ -28,6 +29,8 @@
 #include "typedb/ph_setup_table.h"
 #include "typedb/s_ave_table.h"
 #include "typedb/setup_table.h"
+#include "typedb/table_steps.h"
+#include "typedb/text_fields.h"
 #include "typedb/typedb_state.h"
 
 namespace {
@@ -65,12 +68,6 @@ void load_adaptive_limits(LoadedType& loaded, const char* name, int s, int k) {
 
 enum class Loaded { yes, not_found, refused, fatal };
 
-std::string shown_name(const char* name) {
-    std::string shown(name);
-    shown.erase(shown.find_last_not_of(' ') + 1);
-    return shown;
-}
-
 // A type that is not stored is not kept as the system's type, so that the
 // next choice starts from the default again instead of from it.
 void forget_chosen_type(LoadedType& loaded, int s) {
@@ -100,7 +97,7 @@ class HeldSystem {
 };
 
 void report_unknown_type(LoadedType& loaded, const char* name, int s) {
-    show_error("The type \"" + shown_name(name) +
+    show_error("The type \"" + shown_type_name(name) +
                "\" is not stored in V7SETUP.DBF.\nChoose one of the listed types.");
     forget_chosen_type(loaded, s);
 }
@@ -113,8 +110,19 @@ std::string unresolved_folder_text(const LoadedType& loaded, int s) {
     const std::string folder = data.empty() ? unresolved_result_folder(loaded, s) : data;
     if (folder.empty()) return {};
     return std::string("The ") + (data.empty() ? "result" : "data") + " folder \"" + folder +
-           "\" of type \"" + shown_name(loaded.type_name[s]) + "\" " + sys::folder_refusal(folder) +
-           ".";
+           "\" of type \"" + shown_type_name(loaded.type_name[s]) + "\" " +
+           sys::folder_refusal(folder) + ".";
+}
+
+// A stop above what the station's rate measures is measured up to that
+// frequency, which the change log says once while the type keeps it.
+void name_rate_limited_stop(const LoadedType& loaded, int s) {
+    const std::string what = rate_limited_stop_text(loaded, s);
+    if (what.empty()) return;
+    const std::string line = repair_line(g_typedb.tables.setup.table, loaded.type_name[s], what);
+    const std::string subject = line.substr(0, line.find(" is measured"));
+    changelog::note_repairs(g_app.home_path,
+                            std::vector<changelog::RepairLine>{{line, subject, true}});
 }
 
 // The chosen type, read into the system, and with the chain function on the
@@ -130,6 +138,8 @@ bool chain_loads(LoadedType& loaded, const char* name, int s) {
         std::memcpy(tested[k], loaded.type_name[s], NAME_SIZE);
         why = unplanned_sweep_text(loaded.type_name[s], loaded.setup.START_FREQ[s],
                                    loaded.setup.END_FREQ[s], loaded.setup.POINT[s]);
+        if (why.empty()) why = unplayable_sweep_text(loaded, s);
+        if (why.empty()) name_rate_limited_stop(loaded, s);
         if (why.empty()) why = unresolved_folder_text(loaded, s);
         // A unit is stored in every file of its type or in none: each can
         // be written before the first unit is.
@@ -150,13 +160,14 @@ bool chain_loads(LoadedType& loaded, const char* name, int s) {
         ++k;
         // Its reader's box has said why; every unit would say it again.
         if (read != 0) {
-            why = "The type \"" + shown_name(next) + "\" cannot be read.";
+            why = "The type \"" + shown_type_name(next) + "\" cannot be read.";
             break;
         }
     }
-    const std::string step = k == 0 ? std::string()
-                                    : "\nIt is step " + std::to_string(k + 1) +
-                                          " of the chain of type \"" + shown_name(name) + "\".";
+    const std::string step = k == 0
+                                 ? std::string()
+                                 : "\nIt is step " + std::to_string(k + 1) +
+                                       " of the chain of type \"" + shown_type_name(name) + "\".";
     if (!files.empty()) {
         show_error(files + step);
         return false;

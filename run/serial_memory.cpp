@@ -11,6 +11,7 @@
 #include "run/run_state.h"
 #include "run/serial_numbers.h"
 #include "settings/config_text.h"
+#include "typedb/text_fields.h"
 #include "typedb/typedb_state.h"
 
 namespace {
@@ -118,7 +119,7 @@ bool confirm_entered_serial(std::string_view home, const char* type, int step,
     std::snprintf(text, sizeof text,
                   "The serial numbers from %llu on were given to type %s already (up to %llu).\n"
                   "Do you want to give them again?",
-                  static_cast<unsigned long long>(entered), type_key(type).c_str(),
+                  static_cast<unsigned long long>(entered), shown_type_name(type).c_str(),
                   static_cast<unsigned long long>(given->highest));
     return ask_yes_no(text, "User - Number") == 0;
 }

@@ -247,7 +247,7 @@ bool write_stat_data_record(LoadedType& loaded, const UnitRecord& rec, int step)
                           (path.empty() ? std::string(loaded.setup.DAT_PATH[s]) : path);
     message += sys::reason_line(err);
     if (result == UnitAppend::torn) message += "\n" + torn_store_message(path);
-    show_error(message + take_back_unit_stores(loaded));
+    show_unit_not_stored(loaded, s, message);
     return false;
 }
 

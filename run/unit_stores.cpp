@@ -19,6 +19,7 @@
 #include "platform/sys/files.h"
 #include "platform/sys/sync_batch.h"
 #include "platform/sys/text_lines.h"
+#include "run/ave_log.h"
 #include "run/result_records.h"
 #include "run/run_mode.h"
 #include "run/run_snapshot.h"
@@ -86,10 +87,16 @@ std::string file_refusal(const std::string& path, std::uint64_t room, bool own_f
     const std::string name = file_name(path);
     const std::string folder = path.substr(0, path.size() - name.size());
     if (sys::file_exists(path)) {
-        if (const int err = sys::append_open_error(path); err != 0)
-            return name + " cannot be written: " + path + sys::reason_line(err);
+        // The engine sees a table another program holds; a plain file is
+        // refused by the same rule.
+        int err = sys::append_open_error(path);
+        if (err == 0 && name != kStatTableName) err = sys::file_held_by_another(path);
+        if (err != 0) return name + " cannot be written: " + path + sys::reason_line(err);
     } else if (own_folder && !sys::dir_exists(folder)) {
-        return {};
+        // The writer makes a folder of the type's own: it must be able to.
+        const std::string why = cannot_make_folder(folder);
+        if (why.empty()) return {};
+        return name + " cannot be created in " + folder + ": the folder cannot be made:\n" + why;
     } else if (const std::string why = cannot_create_in(folder); !why.empty()) {
         return name + " cannot be created in " + folder + ":\n" + why;
     }
@@ -169,6 +176,13 @@ void begin_unit_stores(const LoadedType& loaded, const UnitRecord& rec, bool dat
         text += "Data=" + std::to_string(before) + "|" + path + "\n";
         any = true;
     }
+    // The band-average line is the unit's last store.
+    if (const std::string path = ave_log_line_due(loaded, s, rec.stat_step); !path.empty()) {
+        const std::uint64_t before =
+            torn_store_boundary(path).value_or(sys::file_size(path).value_or(0));
+        text += "Average=" + std::to_string(before) + "|" + path + "\n";
+        any = true;
+    }
     if (!any) return;
     if (run_counts_kept()) {
         keep_run_counts(loaded);
@@ -210,19 +224,30 @@ std::string take_back_unit_stores(const LoadedType& loaded) {
             continue;
         }
         const int s = std::clamp(it->system, 0, SYSTEM_COUNT - 1);
-        changelog::write_log_note(
-            g_app.home_path, "Unit " + padded(loaded.type_name[s], 12) + " of " + unit_time +
-                                 " is stored in " + file_name(it->path) + " (" + it->path +
-                                 ") but not in all of its files: its record could not be taken "
-                                 "out again (" +
-                                 why + ")");
+        std::string unlogged;
+        const bool logged = changelog::write_log_note(
+            g_app.home_path,
+            "Unit " + padded(loaded.type_name[s], 12) + " of " + unit_time + " is stored in " +
+                file_name(it->path) + " (" + it->path +
+                ") but not in all of its files: its record could not be taken out again (" + why +
+                ")",
+            &unlogged);
         std::memcpy(sys::g_date_stamp, stamp, sizeof stamp);
-        kept += "\nIts record could not be taken out of " + it->path + " again (" + why +
-                "): the change log names the unit.";
+        kept += "\nIts record could not be taken out of " + it->path + " again (" + why + ")" +
+                (logged ? std::string(": the change log names the unit.")
+                        : ", and the change log could not name the unit either: " + unlogged);
     }
     if (taken.empty()) return kept;
     return "\nIts record was taken out of " + joined(taken) + " again" +
            (kept.empty() ? ": the unit is stored in none of its files." : ".") + kept;
+}
+
+void show_unit_not_stored(const LoadedType& loaded, int system, const std::string& failed) {
+    std::string type = padded(loaded.type_name[std::clamp(system, 0, SYSTEM_COUNT - 1)], 12);
+    type.erase(type.find_last_not_of(' ') + 1);
+    const std::string taken = take_back_unit_stores(loaded);
+    show_error("The unit of type " + type + " was not stored:\n" + failed + taken +
+               (run_stopped_by_stores() ? "" : "\nRun goes on with the next unit."));
 }
 
 std::string unit_files_refusal(const LoadedType& loaded, int s, int k) {
@@ -289,11 +314,12 @@ std::optional<UnitMark> read_unit_mark(std::string_view home) {
         if (line.rfind("Counted=", 0) == 0) mark.countable = true;
         count("Counted=", mark.count.counted_before);
         const bool result = line.rfind("Result=", 0) == 0;
-        if (!result && line.rfind("Data=", 0) != 0) continue;
+        const bool average = line.rfind("Average=", 0) == 0;
+        if (!result && !average && line.rfind("Data=", 0) != 0) continue;
         const std::size_t bar = line.find('|');
         if (bar == std::string::npos) continue;
         // A file whose length before cannot be read is mended from its start.
-        const auto before = mark_number(line, result ? 7 : 5, bar, UINT64_MAX);
+        const auto before = mark_number(line, result ? 7 : average ? 8 : 5, bar, UINT64_MAX);
         if (!before) mark.damaged = line;
         mark.files.push_back({result, before.value_or(0), line.substr(bar + 1)});
     }

@@ -1,6 +1,7 @@
 #pragma once
-// The stores of one unit (its result line or record and its statistics data
-// record) go to two files one after the other, and the Run window's counts
+// The stores of one unit (its result line or record, its statistics data
+// record and its line in the band-average log) go to their files one after
+// the other, and the Run window's counts
 // (V7S_RUN.BIN, when kept) follow. From the first store until the counts are
 // kept, "V7S_UNIT.TXT" in the program folder names the unit and how long
 // each file was before; a stop of the program in between leaves it behind,
@@ -9,8 +10,9 @@
 //
 // Layout (text, CR LF): "Type=" and the 12 name characters, "Time=" and the
 // 12 digits of the unit's date stamp, then one line per file due,
-// "Result=" (V7STAT.TXT: its length in bytes; V7STAT.DBF: its record count)
-// or "Data=" (V7M_STAT.DAT: its length), the number, '|' and the file's path.
+// "Result=" (V7STAT.TXT: its length in bytes; V7STAT.DBF: its record count),
+// "Data=" (V7M_STAT.DAT: its length) or "Average=" (V7_AVE.TXT, the
+// band-average log: its length), the number, '|' and the file's path.
 // With the counts kept: "System=" 0..2, "Step=" 0..3, "Verdict=" A or R and
 // "Counted=" the step's tested count in V7S_RUN.BIN before the unit.
 
@@ -42,17 +44,21 @@ void end_unit_counts(const LoadedType& loaded);
 // failure (empty when nothing was stored); a record that cannot be taken out
 // is named in the change log as well.
 std::string take_back_unit_stores(const LoadedType& loaded);
+// The one box of a unit whose file failed (`failed`: the file and the
+// system's reason, in lines): the unit's type, what was taken back, and
+// whether Run goes on.
+void show_unit_not_stored(const LoadedType& loaded, int system, const std::string& failed);
 
 // At the Run entry, for the type in system s at chain step k: the box text
 // naming the first file its units are stored in that cannot be written now
 // (it cannot be opened for appending or made in its folder, or its disk has
 // no room for one record), or empty. A missing folder of the type's own is
-// made by its writer and not looked at here.
+// made by its writer: the folder above it must take it.
 std::string unit_files_refusal(const LoadedType& loaded, int s, int k);
 
 // A file the mark of an unfinished store names: the unit's result line or
-// record (`result`) or its statistics data record, and the file's length
-// (a table: its record count) before the unit.
+// record (`result`), its statistics data record or its band-average line,
+// and the file's length (a table: its record count) before the unit.
 struct UnitStoreFile {
     bool result = false;
     std::uint64_t before = 0;  // 0 when the mark's number could not be read

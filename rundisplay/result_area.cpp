@@ -10,6 +10,7 @@
 #include "graph/paint.h"
 #include "rundisplay/level_drawing.h"
 #include "settings/settings_state.h"
+#include "typedb/text_fields.h"
 #include "typedb/typedb_state.h"
 
 namespace rundisplay {
@@ -66,7 +67,7 @@ void draw_result_area(LoadedType& loaded, graph::Canvas& dc, RunPicture& pic,
     const int s = clamp(unit.system, 0, SYSTEM_COUNT - 1);
     const int t = clamp(unit.displayed_step, 0, CHAIN_STEPS - 1);
     const char* name = g_settings.chain_on == 1 ? unit.chain_type_names[t] : loaded.type_name[s];
-    pic.text(1, 0, "Type: " + std::string(name, strnlen(name, NAME_SIZE)), kBlack, kWhite,
+    pic.text(1, 0, "Type: " + shown_type_name({name, strnlen(name, NAME_SIZE)}), kBlack, kWhite,
              RunFont::Graph);
     if (g_settings.multi_system != 0 && unit.system_number >= 1 && unit.system_number <= 3)
         pic.text(37 * pic.grid().cu(), 0, "System " + std::to_string(unit.system_number), kBlack,

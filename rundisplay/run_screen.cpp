@@ -10,6 +10,7 @@
 #include "settings/settings_state.h"
 #include "settings/sw_config.h"
 #include "settings/sw_triples.h"
+#include "typedb/text_fields.h"
 #include "typedb/typedb_state.h"
 
 namespace rundisplay {
@@ -790,7 +791,7 @@ void draw_type_header(const LoadedType& loaded, RunPicture& pic, int kind,
         put(11 * cu, 1, "Type:");
         put(desc, 1, "Description:");
         if (g_settings.multi_system == 0) {
-            put(18 * cu, 1, field_text(loaded.type_name[0]));
+            put(18 * cu, 1, shown_type_name(field_text(loaded.type_name[0])));
             put(desc, 3, compensation_note(loaded, step, 0));
             if (g_settings.chain_on == 1) {
                 put(11 * cu, 2, "Chain:");
@@ -806,7 +807,7 @@ void draw_type_header(const LoadedType& loaded, RunPicture& pic, int kind,
         put(desc, 2, "System " + std::to_string(unit.system_number));
     put(11 * cu, 3, "Type:");
     put(desc, 3, "Description:");
-    put(18 * cu, 3, field_text(loaded.type_name[s]));
+    put(18 * cu, 3, shown_type_name(field_text(loaded.type_name[s])));
     put(desc, 5, compensation_note(loaded, step, s));
     if (g_settings.chain_on == 1) {
         put(11 * cu, 4, "Chain:");

@@ -16,19 +16,29 @@ std::string_view last_line_of(std::string_view bytes) {
     return end == std::string_view::npos ? bytes : bytes.substr(end + 1);
 }
 
-// "key = value": a last line without its line end that may be whole (a file
-// saved by an editor that leaves the last line end out).
-bool is_whole_triple(std::string_view line) {
+std::vector<std::string_view> words_of(std::string_view line) {
     std::vector<std::string_view> words;
     std::size_t i = 0;
-    while (words.size() < 3) {
+    for (;;) {
         while (i < line.size() && is_blank_char(line[i])) ++i;
         if (i == line.size()) break;
         const std::size_t start = i;
         while (i < line.size() && !is_blank_char(line[i])) ++i;
         words.push_back(line.substr(start, i - start));
     }
-    return words.size() == 3 && is_key_word(words[0]) && words[1][0] == '=';
+    return words;
+}
+
+// A last line without its line end that says what it says whole (a file
+// saved by an editor that leaves the last line end out): "key = value", or
+// a key without "=", which the reader names and skips with or without the
+// line end.
+bool is_whole_last_line(std::string_view line) {
+    const std::vector<std::string_view> words = words_of(line);
+    if (words.empty() || !is_key_word(words[0])) return false;
+    if (words.size() >= 3 && words[1][0] == '=') return true;
+    return std::none_of(words.begin(), words.end(),
+                        [](std::string_view w) { return w.find('=') != std::string_view::npos; });
 }
 
 }  // namespace
@@ -59,7 +69,7 @@ FileDamage check_key_file(std::string_view bytes) {
     if (!key) damage.problems.push_back("the file holds no key");
     const std::size_t last = bytes.find_last_not_of(" \t\r\n\v\f");
     if (bytes.find_first_of("\r\n", last) == std::string_view::npos &&
-        !is_whole_triple(last_line_of(bytes))) {
+        !is_whole_last_line(last_line_of(bytes))) {
         damage.last_line = sys::count_line_ends(bytes);
         damage.problems.push_back("line " + std::to_string(damage.last_line + 1) +
                                   " is cut off (it is not read)");

@@ -23,7 +23,8 @@ struct FileDamage {
 };
 
 // The shape of the file's bytes: empty, not text, no key word, a last line
-// cut off: without its line end and not a whole "key = value" (then
+// cut off: without its line end and neither a whole "key = value" nor a key
+// without "=", which is named and skipped as it is with its line end (then
 // `last_line` is the line before it).
 FileDamage check_key_file(std::string_view bytes);
 

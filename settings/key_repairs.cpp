@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <utility>
 
 #include "settings/config_text.h"
 
@@ -43,8 +44,31 @@ std::string values_on_lines(const std::vector<const GivenKeys::Given*>& values) 
     return out;
 }
 
+// Words the reader took for the key from later lines (a stray "=" on a
+// line of its own) are named with their lines: "p87 1 on line 70 and = on
+// line 71".
+std::string words_by_line(const GivenKeys::Given& g) {
+    std::vector<std::pair<int, std::string>> lines;
+    for (std::size_t i = 0; i < g.words.size(); ++i) {
+        if (i == 0 && g.words[i] == "=") continue;
+        const int line = i < g.word_lines.size() ? g.word_lines[i] : g.line;
+        if (lines.empty() || lines.back().first != line)
+            lines.emplace_back(line, g.words[i]);
+        else
+            lines.back().second += " " + g.words[i];
+    }
+    std::string out;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        out += (i == 0 ? "" : " and ") + lines[i].second + " on line " +
+               std::to_string(lines[i].first);
+    return out;
+}
+
 // "p63 99999999999" or "p26=700": the key with what the file gives it.
 std::string key_and_value(const GivenKeys::Given& g) {
+    const bool one_line = std::all_of(g.word_lines.begin(), g.word_lines.end(),
+                                      [&](int line) { return line == g.line; });
+    if (!one_line && g.rest.empty()) return key_name(g.key) + " " + words_by_line(g);
     return g.rest.empty() ? key_name(g.key) + " " + shown(g.text()) : g.as_in_file();
 }
 
@@ -91,10 +115,16 @@ std::string GivenKeys::Given::as_in_file() const {
 
 void GivenKeys::add(std::string_view word, int line) {
     if (is_key_word(word))
-        given_.push_back(
-            {(word[1] - '0') * 10 + (word[2] - '0'), line, std::string(word.substr(3)), {}, false});
-    else if (!given_.empty())
+        given_.push_back({(word[1] - '0') * 10 + (word[2] - '0'),
+                          line,
+                          std::string(word.substr(3)),
+                          {},
+                          {},
+                          false});
+    else if (!given_.empty()) {
         given_.back().words.emplace_back(word);
+        given_.back().word_lines.push_back(line);
+    }
 }
 
 void GivenKeys::named_in_box(int key) {

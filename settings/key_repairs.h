@@ -27,7 +27,8 @@ class GivenKeys {
         // "p26=700"); the reader takes no "=" or value from it.
         std::string rest;
         std::vector<std::string> words;
-        bool named = false;  // a box names this value: no line does
+        std::vector<int> word_lines;  // the line of each word
+        bool named = false;           // a box names this value: no line does
         // The value as the reader takes it: the words, without the "="
         // before them.
         std::string text() const;

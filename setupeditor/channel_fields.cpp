@@ -11,6 +11,7 @@
 #include "setupeditor/input_pairs.h"
 #include "setupeditor/links.h"
 #include "setupeditor/state.h"
+#include "setupeditor/typed_ranges.h"
 #include "typedb/typedb_state.h"
 
 using namespace ids::setup;
@@ -382,10 +383,13 @@ void harmonic_selected(DialogControls& c, int f) {
     d.F_HAR[f] = static_cast<std::int16_t>(row);
 }
 
-void filter_frequency(DialogControls& c, int f) {
+void filter_frequency(DialogControls& c, SetupDialogHost& host, int f) {
     EditParZ9Members& d = w();
+    const NumberEdit& edit = *number_edit(kFilterFreq[f]);
     const long v = leading_integer(c.text(kFilterFreq[f]), 5);
-    if (v >= 5 && v <= 20000 && v >= d.START_FREQ) d.f_freq[f] = static_cast<std::int32_t>(v);
+    if (!refused_typing(c, host, edit, stored_of(edit, static_cast<double>(v)),
+                        stored_of(edit, d.f_freq[f])))
+        d.f_freq[f] = static_cast<std::int32_t>(v);
     c.set_text(kFilterFreq[f], format("%d", d.f_freq[f]));
 }
 
@@ -465,7 +469,8 @@ void fill_filter_rows(DialogControls& c, int f) {
     for (int r = 0; r < (f == 1 ? 2 : 4); ++r) c.add_row(kFilterType[f], rows[r]);
 }
 
-bool handle_channel_event(const LoadedType& loaded, DialogControls& c, int id, EditEvent e) {
+bool handle_channel_event(const LoadedType& loaded, DialogControls& c, SetupDialogHost& host,
+                          int id, EditEvent e) {
     int i;
     if (e == EditEvent::Clicked) {
         if ((i = index_of(kValid, id)) >= 0) {
@@ -488,7 +493,7 @@ bool handle_channel_event(const LoadedType& loaded, DialogControls& c, int id, E
     }
     if (e == EditEvent::FocusLost) {
         if ((i = index_of(kFilterFreq, id)) < 0) return false;
-        filter_frequency(c, i);
+        filter_frequency(c, host, i);
         return true;
     }
     // Selected.

@@ -11,6 +11,7 @@
 
 #include "app/app_state.h"
 #include "app/boxes.h"
+#include "app/chosen_work.h"
 #include "curves/curve_codes.h"
 #include "curves/frequencies.h"
 #include "curves/units.h"
@@ -23,6 +24,7 @@
 #include "platform/sys/text_lines.h"
 #include "settings/settings_state.h"
 #include "typedb/curve_buffers.h"
+#include "typedb/text_fields.h"
 #include "typedb/typedb_state.h"
 
 using namespace ids::curve_list;
@@ -211,9 +213,10 @@ std::string filtered_edit(std::string text, bool value, int& toggles) {
     return out;
 }
 
-// A type name as a file name part: it never leaves the chosen folder.
+// A type name as a file name part, without the blanks that fill the key: it
+// never leaves the chosen folder.
 std::string safe_name_part(const char* name) {
-    std::string s(name, strnlen(name, NAME_SIZE - 1));
+    std::string s = shown_type_name({name, strnlen(name, NAME_SIZE - 1)});
     for (char& ch : s)
         if (ch == '\\' || ch == '/' || ch == ':') ch = '_';
     return s;
@@ -530,6 +533,7 @@ bool CurveList::write_file(DialogControls&, const std::string& path) {
         if (point_index[i] >= 0) bytes += file_line(i);
     // A complete new file replaces the old one; a failed write keeps it.
     int err = 0;
+    const ChosenWork chosen({path + ".$$$"});
     if (sys::replace_whole(path, path + ".$$$", bytes, "wb", &err) != sys::WholeWrite::done) {
         show_error("-ecl 1, ERROR in write " + path + " !!!" + sys::reason_line(err));
         return false;

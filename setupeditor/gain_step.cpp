@@ -56,7 +56,8 @@ GainRoom gain_room(const LoadedType& loaded, int channel, int v) {
 int set_gain_step(LoadedType& loaded, double room_above, double value, double cursor_db,
                   int channel) {
     const double s = room_above + value;
-    // The prompt keeps value + room within 120 dB, so the step stays <= 12.
+    // The prompt keeps value + room within GAIN_VALUE_LIMIT_DB, so the step
+    // stays <= 12.
     const int n = s == 0 ? 0 : std::clamp(static_cast<int>(std::ceil(s / 10)), -5, 12);
     std::int16_t& gain = loaded.setup.spl_gain[0][channel];
     const bool unset = gain == 0;

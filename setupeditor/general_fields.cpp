@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "app/boxes.h"
@@ -18,6 +19,7 @@
 #include "setupeditor/general_fields.h"
 #include "setupeditor/links.h"
 #include "setupeditor/state.h"
+#include "setupeditor/typed_ranges.h"
 #include "typedb/config_path.h"
 #include "typedb/ph_setup_table.h"
 #include "typedb/setup_record.h"
@@ -67,15 +69,6 @@ long round_half_down(double x) {
     return static_cast<long>(std::ceil(x - 0.5));
 }
 
-// A field of V7SETUP (or PH_SETUP) as its one declaration gives it: the
-// ranges of the edits are its domain.
-const FieldDef& setup_field(const char* name) {
-    return *find_field(setup_fields(), name);
-}
-const FieldDef& phase_field(const char* name) {
-    return *find_field(ph_setup_fields(), name);
-}
-
 double zero_db_volts() {
     return g_settings.ext_amplifier == 1 ? g_settings.ext_amp_vout : 14.0;
 }
@@ -101,101 +94,75 @@ void after_sweep_change(const LoadedType& loaded, DialogControls& c) {
     show_points_per_octave(c);
 }
 
-void start_frequency(const LoadedType& loaded, DialogControls& c) {
+const NumberEdit& edit_of(int id) {
+    return *number_edit(id);
+}
+
+void start_frequency(const LoadedType& loaded, DialogControls& c, SetupDialogHost& host) {
     EditParZ9Members& d = w();
-    long v = leading_integer(c.text(kStart), 5);
-    // The lowest start the sweep plan takes.
-    const long lowest = setup_field("START_FREQ").lowest;
-    if (v < lowest) {
-        d.START_FREQ = static_cast<std::int16_t>(lowest);
-        c.set_text(kStart, format("%5ld", lowest));
-    } else if (2 * v > d.END_FREQ) {
-        d.START_FREQ = static_cast<std::int16_t>(d.END_FREQ / 2);
-        c.set_text(kStart, format("%5d", d.START_FREQ));
-    } else {
-        d.START_FREQ = static_cast<std::int16_t>(v);
-    }
+    const long v = leading_integer(c.text(kStart), 5);
+    if (refused_typing(c, host, edit_of(kStart), v, d.START_FREQ)) return;
+    d.START_FREQ = static_cast<std::int16_t>(v);
     after_sweep_change(loaded, c);
 }
 
-void stop_frequency(const LoadedType& loaded, DialogControls& c) {
+void stop_frequency(const LoadedType& loaded, DialogControls& c, SetupDialogHost& host) {
     EditParZ9Members& d = w();
     const long v = leading_integer(c.text(kStop), 5);
-    // 50000 at 192 kHz, else 30000, and never above the rate's highest
-    // frequency, which the sweep plan takes no further.
-    const int max = g_setup_editor_links.max_frequency();
-    const long highest = setup_field("END_FREQ").highest;
-    const long m = max == highest ? highest : max > 0 ? std::min(max, 30000) : 30000;
-    if (v > m) {
-        d.END_FREQ = m;
-        c.set_text(kStop, format("%ld", m));
-    } else if (v < 2L * d.START_FREQ) {
-        d.END_FREQ = 2 * d.START_FREQ;
-        c.set_text(kStop, format("%d", d.END_FREQ));
-    } else {
-        d.END_FREQ = v;
-    }
+    if (refused_typing(c, host, edit_of(kStop), v, d.END_FREQ)) return;
+    d.END_FREQ = v;
     after_sweep_change(loaded, c);
 }
 
-void points(const LoadedType& loaded, DialogControls& c) {
+void points(const LoadedType& loaded, DialogControls& c, SetupDialogHost& host) {
     EditParZ9Members& d = w();
     const long v = leading_integer(c.text(kPoints), 3);
-    const FieldDef& points = setup_field("POINT");
-    if (v < points.lowest) {
-        d.POINT = static_cast<std::int16_t>(points.lowest);
-        c.set_text(kPoints, format("%ld", points.lowest));
-    } else if (v > points.highest) {
-        d.POINT = static_cast<std::int16_t>(points.highest);
-        c.set_text(kPoints, format("%3ld", points.highest));
-    } else {
-        d.POINT = static_cast<std::int16_t>(v);
-    }
+    if (refused_typing(c, host, edit_of(kPoints), v, d.POINT)) return;
+    d.POINT = static_cast<std::int16_t>(v);
     plan_sweep(loaded);
     show_points_per_octave(c);
 }
 
-void sweep_time(DialogControls& c) {
-    EditParZ9Members& d = w();
-    const double v = leading_real(c.text(kTime), 4);
-    const FieldDef& time = setup_field("SWEEP_TIME");
-    if (v > time.highest / 10.0) {
-        d.SWEEP_TIME = static_cast<std::int16_t>(time.highest);
-        c.set_text(kTime, format("%.1f", time.highest / 10.0));
-    } else if (v < time.lowest / 10.0) {
-        // A sweep from below 100 Hz takes at least half a second.
-        const long shortest = d.START_FREQ < 100 ? 5 : time.lowest;
-        d.SWEEP_TIME = static_cast<std::int16_t>(shortest);
-        c.set_text(kTime, format("%.1f", shortest / 10.0));
-    } else {
-        d.SWEEP_TIME = static_cast<std::int16_t>(v * 10);
-    }
+// A number of tenths (a time of 0.1 s, a delay of 0.1 ms): taken to the
+// tenth, and then shown as taken.
+std::optional<long> tenths(DialogControls& c, SetupDialogHost& host, int id, size_t reads,
+                           long kept) {
+    const NumberEdit& edit = edit_of(id);
+    const long v = stored_of(edit, leading_real(c.text(id), reads));
+    if (refused_typing(c, host, edit, v, kept)) return std::nullopt;
+    c.set_text(id, typed_text(edit, v));
+    return v;
 }
 
-void sweep_delay_changed(DialogControls& c) {
-    if (!edit_fields::keep_last_character(c, kDelay, edit_fields::is_digit, 4)) return;
+void sweep_time(DialogControls& c, SetupDialogHost& host) {
+    EditParZ9Members& d = w();
+    if (const auto v = tenths(c, host, kTime, 4, d.SWEEP_TIME))
+        d.SWEEP_TIME = static_cast<std::int16_t>(*v);
+}
+
+void sweep_delay_changed(DialogControls& c, SetupDialogHost& host) {
+    const NumberEdit& edit = edit_of(kDelay);
     const std::string text = c.text(kDelay);
+    // A digit past the longest delay is refused with its range, not dropped
+    // unseen.
+    if (!text.empty() && edit_fields::is_digit(text.back()) &&
+        leading_integer(text, text.size()) > typed_now(edit).second) {
+        show_warning(host.window(), typed_range_text(edit, typed_now(edit)));
+        c.set_text(kDelay, text.substr(0, text.size() - 1));
+        return;
+    }
+    if (!edit_fields::keep_last_character(c, kDelay, edit_fields::is_digit, 4)) return;
     if (text.empty()) return;
     const long v = leading_integer(text, 4);
-    const FieldDef& delay = setup_field("DELAY_TIME");
-    if (v >= delay.lowest && v <= delay.highest) w().DELAY_TIME = static_cast<std::int16_t>(v);
+    const auto [lowest, highest] = typed_now(edit);
+    if (v >= lowest && v <= highest) w().DELAY_TIME = static_cast<std::int16_t>(v);
 }
 
-// A delay edit of 0.1 ms: its value limited to its field's domain, shown
-// with one decimal.
-std::int32_t delay_tenths(DialogControls& c, int id, const FieldDef& field) {
-    double v = leading_real(c.text(id), 5);
-    const double max = field.highest / 10.0;
-    if (v > max) v = max;
-    c.set_text(id, format("%3.1f", v));
-    return static_cast<std::int32_t>(v * 10);
-}
-
-void sensitivity_frequency(DialogControls& c) {
+void sensitivity_frequency(DialogControls& c, SetupDialogHost& host) {
     EditParZ9Members& d = w();
     const long v = leading_integer(c.text(kSenFreq), 5);
+    if (refused_typing(c, host, edit_of(kSenFreq), v, d.SEN_FREQ)) return;
     d.SEN_FREQ = static_cast<std::int32_t>(v);
-    keep_sensitivity_in_sweep(c);
 }
 
 void move_clicked(DialogControls& c) {
@@ -291,31 +258,34 @@ void output_selected(DialogControls& c) {
     show_external_amplifier(c, row);
 }
 
-void level_db(DialogControls& c) {
+void level_db(DialogControls& c, SetupDialogHost& host) {
     EditParZ9Members& d = w();
     double v = leading_real(c.text(kDb), 5, true);
     if (v > 0) v = -v;
-    const double lowest = -setup_field("OUT_LEVEL2").highest / 100.0;
-    if (v < lowest) v = lowest;
-    d.OUT_LEVEL = static_cast<std::int16_t>(round_half_down(-100 * v));
+    const long level = round_half_down(-100 * v);
+    if (refused_typing(c, host, edit_of(kDb), level, d.OUT_LEVEL)) return;
+    d.OUT_LEVEL = static_cast<std::int16_t>(level);
     c.set_text(kVolt, format("%2.3f", out_level_to_volts(d.OUT_LEVEL)));
     c.set_text(kDb, format("%+2.1f", -(d.OUT_LEVEL / 100.0)));
 }
 
-void level_volts(DialogControls& c) {
+void level_volts(DialogControls& c, SetupDialogHost& host) {
     EditParZ9Members& d = w();
     double v = leading_real(c.text(kVolt), 6);
     if (v < 0) v = 0;
     const double v0 = zero_db_volts();
-    // The setup's level fields hold at most 90 dB below 0 dB.
-    const long most = setup_field("OUT_LEVEL2").highest;
-    if (v == 0) {
-        d.OUT_LEVEL = static_cast<std::int16_t>(most);
-    } else {
-        if (v > v0) v = v0;
-        d.OUT_LEVEL =
-            static_cast<std::int16_t>(std::min(most, round_half_down(-2000 * std::log10(v / v0))));
+    // 0 V is the lowest level the setup holds; any other voltage is the
+    // level it gives, which must lie within the level's range.
+    const auto [fewest, most] = typed_now(edit_of(kDb));
+    const long level = v == 0 ? most : round_half_down(-2000 * std::log10(v / v0));
+    if (level < fewest || level > most) {
+        show_warning(host.window(), format("Volt must lie within %.4f..%.4f V, or be 0.",
+                                           out_level_to_volts(static_cast<short>(most)),
+                                           out_level_to_volts(static_cast<short>(fewest))));
+        c.set_text(kVolt, format("%2.4f", out_level_to_volts(d.OUT_LEVEL)));
+        return;
     }
+    d.OUT_LEVEL = static_cast<std::int16_t>(level);
     c.set_text(kVolt, format("%2.4f", out_level_to_volts(d.OUT_LEVEL)));
     c.set_text(kDb, format("%+2.2f", -(d.OUT_LEVEL / 100.0)));
 }
@@ -601,7 +571,7 @@ bool handle_general_event(LoadedType& loaded, DialogControls& c, SetupDialogHost
                 keep_last_character(c, id, is_digit_or_point, 6);
                 return true;
             case kDelay:
-                sweep_delay_changed(c);
+                sweep_delay_changed(c, host);
                 return true;
             case kDataPath:
             case kResultPath:
@@ -627,34 +597,37 @@ bool handle_general_event(LoadedType& loaded, DialogControls& c, SetupDialogHost
                 return true;
             }
             case kStart:
-                start_frequency(loaded, c);
+                start_frequency(loaded, c, host);
                 return true;
             case kStop:
-                stop_frequency(loaded, c);
+                stop_frequency(loaded, c, host);
                 return true;
             case kPoints:
-                points(loaded, c);
+                points(loaded, c, host);
                 return true;
             case kTime:
-                sweep_time(c);
+                sweep_time(c, host);
                 return true;
             case kProcessDelay:
-                d.P_DELAY = delay_tenths(c, kProcessDelay, setup_field("P_DELAY"));
+                if (const auto v = tenths(c, host, kProcessDelay, 5, d.P_DELAY))
+                    d.P_DELAY = static_cast<std::int32_t>(*v);
                 return true;
             case kSyncDelay:
-                d.S_DELAY = delay_tenths(c, kSyncDelay, setup_field("S_DELAY"));
+                if (const auto v = tenths(c, host, kSyncDelay, 5, d.S_DELAY))
+                    d.S_DELAY = static_cast<std::int32_t>(*v);
                 return true;
             case kWakeup:
-                d.WAKEUP = delay_tenths(c, kWakeup, phase_field("WAKEUP"));
+                if (const auto v = tenths(c, host, kWakeup, 5, d.WAKEUP))
+                    d.WAKEUP = static_cast<std::int32_t>(*v);
                 return true;
             case kSenFreq:
-                sensitivity_frequency(c);
+                sensitivity_frequency(c, host);
                 return true;
             case kDb:
-                level_db(c);
+                level_db(c, host);
                 return true;
             case kVolt:
-                level_volts(c);
+                level_volts(c, host);
                 return true;
             case kDataPath:
             case kResultPath:

@@ -20,7 +20,8 @@ inline EditParZ9Members& w() {
 // True when the id is one of the group's controls.
 bool handle_general_event(LoadedType& loaded, DialogControls& c, SetupDialogHost& host, int id,
                           EditEvent e);
-bool handle_channel_event(const LoadedType& loaded, DialogControls& c, int id, EditEvent e);
+bool handle_channel_event(const LoadedType& loaded, DialogControls& c, SetupDialogHost& host,
+                          int id, EditEvent e);
 
 // The instrument's status word read and g_settings.ext_amplifier set from it and the
 // "Force Ext. Amp." setting.

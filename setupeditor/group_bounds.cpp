@@ -6,7 +6,9 @@
 #include <cstdlib>
 
 #include "app/app_state.h"
+#include "app/boxes.h"
 #include "rundisplay/level_tests.h"
+#include "typedb/fave_table.h"
 #include "typedb/typedb_state.h"
 
 namespace {
@@ -90,6 +92,7 @@ int GroupBounds::count_conflicts(int index, std::int16_t v) const {
 }
 
 std::string GroupBounds::commit(int index, std::string_view text) {
+    refusal.clear();
     const std::string read(text.substr(0, kReadChars));
     // An unset bound left as shown, or an emptied one, is unset: not 0 dB.
     if (read.empty() || read == "--.--") {
@@ -97,12 +100,23 @@ std::string GroupBounds::commit(int index, std::string_view text) {
         return format_group_limit(bounds[index]);
     }
     const double number = std::strtod(read.c_str(), nullptr);
-    const double b = std::floor(number * 4096 / 80);
-    if (b < 5068 && b > -5068) {
-        auto v = static_cast<std::int16_t>(std::clamp<double>(b + 2047, 0, 4095));
-        v = clamp_bound(index, v);
-        if (count_conflicts(index, v) == 0) bounds[index] = v;
+    const double code = std::floor(number * 4096 / 80) + 2047;
+    const FieldDef& field = fave_fields()[1];
+    if (!(code >= field.typed_lowest && code <= field.typed_highest)) {
+        // Each text on its own: the format keeps one buffer.
+        const std::string lowest =
+            format_group_limit(static_cast<std::int16_t>(field.typed_lowest));
+        const std::string highest =
+            format_group_limit(static_cast<std::int16_t>(field.typed_highest));
+        refusal = "The bound must lie within " + lowest + ".." + highest + " dB.";
+        return format_group_limit(bounds[index]);
     }
+    const std::int16_t v = clamp_bound(index, static_cast<std::int16_t>(code));
+    if (count_conflicts(index, v) == 0)
+        bounds[index] = v;
+    else
+        refusal =
+            "The bound " + std::string(format_group_limit(v)) + " dB would make groups overlap.";
     return format_group_limit(bounds[index]);
 }
 
@@ -146,4 +160,5 @@ void filter_group_edit(DialogControls& c, int index) {
 void commit_group_edit(DialogControls& c, GroupBounds& g, int index) {
     const int id = ids::group_bounds::kBoundEdits[index];
     c.set_text(id, g.commit(index, c.text(id)));
+    if (!g.refusal.empty()) show_warning(nullptr, g.refusal);
 }

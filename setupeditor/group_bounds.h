@@ -41,8 +41,10 @@ class GroupBounds {
     // its group's range take in another group.
     int count_conflicts(int index, std::int16_t v) const;
     // What leaving an edit with this text does; the text shown afterwards.
+    // A value refused leaves why in `refusal` (empty when taken).
     std::string commit(int index, std::string_view text);
     void reset() { bounds.fill(-1); }
+    std::string refusal;
 
     // True when no two groups with both bounds set overlap.
     bool disjoint() const;

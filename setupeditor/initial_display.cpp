@@ -326,5 +326,5 @@ void handle_setup_event(LoadedType& loaded, DialogControls& c, SetupDialogHost& 
     // where the engineer did not look.
     if (e == EditEvent::FocusLost && st.typed_edits.erase(id) == 0) return;
     const HandlingNotification handling;
-    if (!handle_general_event(loaded, c, host, id, e)) handle_channel_event(loaded, c, id, e);
+    if (!handle_general_event(loaded, c, host, id, e)) handle_channel_event(loaded, c, host, id, e);
 }

@@ -52,7 +52,7 @@ void jitter_limit_curves(LoadedType& loaded) {
     const TypeSetup& t = loaded.setup;
     const int g = g_graph.view.selected_group;
     const int c = g_graph.view.selected_curve;
-    const int n = std::clamp<int>(t.POINT[0], 0, 500);
+    const int n = std::clamp<int>(t.POINT[0], 0, MAX_POINTS);
     const DisplaySelect& ds = g_graph.display_select;
     const int channel_hidden[4] = {ds.ch_a, ds.ch_b, ds.ch_c, ds.ch_d};
 

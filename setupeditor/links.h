@@ -2,11 +2,13 @@
 // The setup editor's link table.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/link_table.h"
+#include "typedb/record.h"
 
 struct LoadedType;
 
@@ -45,6 +47,8 @@ struct SetupEditorLinks {
     std::int16_t (*write_ai_setup_record)(LoadedType& loaded, const char* type_name) = missing_link;
     std::int16_t (*write_ai_curves)(const LoadedType& loaded, const char* type_name) = missing_link;
     std::int16_t (*delete_ai_type)(const char* type_name) = missing_link;
+    // The adaptive setup record's layout, the save judges what it holds.
+    std::span<const FieldDef> (*ai_setup_fields)() = missing_link;
 
     // --- change log ---------------------------------------------------------
     // The entry (and the backup of the type) before a stored type changes;

@@ -28,6 +28,7 @@
 #include "typedb/ph_curve_table.h"
 #include "typedb/ph_setup_table.h"
 #include "typedb/s_ave_table.h"
+#include "typedb/setup_record.h"
 #include "typedb/setup_table.h"
 #include "typedb/table_groups.h"
 #include "typedb/table_steps.h"
@@ -92,13 +93,12 @@ class ChangeUnderWay {
     bool begun() const { return change_.begun(); }
     void finish() {
         change_.tell_failure_myself();
-        if (!change_.finish()) show_error(change_.not_made(not_done_));
+        if (!change_.finish()) change_.show_not_made("", not_done_);
     }
-    // The box of a failure that ends the program, after the type is back.
+    // The box of a write whose failure ends the program unless the type is
+    // back as it was.
     void end_with(const char* fatal_message) {
-        change_.tell_failure_myself();
-        change_.undo();
-        show_fatal_error(std::string(fatal_message) + "\n" + change_.not_made(not_done_));
+        change_.show_not_made(fatal_message, not_done_, true);
     }
     // What failed first, for the box of a failure the change goes on after.
     std::string failure() {
@@ -219,7 +219,8 @@ bool write_setup_or_fatal(const LoadedType& loaded) {
 
 std::string type_question(const LoadedType& loaded, const char* format) {
     char text[200];
-    std::snprintf(text, sizeof text, format, name(loaded), loaded.setup.MEMO[0]);
+    std::snprintf(text, sizeof text, format, shown_type_name(name(loaded)).c_str(),
+                  loaded.setup.MEMO[0]);
     return text;
 }
 
@@ -236,12 +237,71 @@ void report_delete(std::int16_t result) {
 }
 
 std::string type_words(const LoadedType& loaded, const char* what) {
-    std::string type = name(loaded);
-    type.erase(type.find_last_not_of(' ') + 1);
-    return "Type " + type + " " + what;
+    return "Type " + shown_type_name(name(loaded)) + " " + what;
 }
 
+// The tables of the type the editor's values go to, with what their rules
+// need of the station.
+struct EditedTables {
+    SetupReadContext setup{max_frequency(), system_select_per_type()};
+    int phase_base = phase_delay_base();
+
+    struct Table {
+        std::span<const FieldDef> fields;
+        const void* station;
+    };
+    std::vector<Table> all() const {
+        return {{setup_fields(), &setup},
+                {fave_fields(), nullptr},
+                {s_ave_fields(), nullptr},
+                {ph_setup_fields(), &phase_base},
+                {links().ai_setup_fields(), nullptr}};
+    }
+};
+
 }  // namespace
+
+bool type_fit_to_store(LoadedType& loaded) {
+    const EditedTables tables;
+    // Judged whole before anything moves: a refused save leaves the type as
+    // it was, in memory and in the tables.
+    for (const EditedTables::Table& t : tables.all()) {
+        for (const FieldValue& v : held_faults(t.fields, {&loaded, 0, 0, t.station})) {
+            if (!v.refused()) continue;
+            show_warning(nullptr, type_words(loaded, "was not saved") + ":\n" + describe(v) +
+                                      ".\nA read of the type would refuse it.");
+            return false;
+        }
+    }
+    // A value another one bounds (a test point past the points once POINT
+    // went down) is moved as a read moves it: the log names the move, and
+    // the tables hold what Run reads.
+    for (const EditedTables::Table& t : tables.all())
+        (void)follow_held_bounds(t.fields, {&loaded, 0, 0, t.station});
+    return true;
+}
+
+void write_editor_tables(LoadedType& loaded) {
+    write_setup_record(name(loaded));
+    write_limit_curves(name(loaded));
+    const struct {
+        std::int16_t has;
+        int index;
+    } curves[] = {{loaded.has_comp_curve[0][0], 20},
+                  {loaded.has_out_comp_curve[0][0], 1},
+                  {loaded.has_master_curve[0][0], 21},
+                  {loaded.has_master_test[0][0], 18},
+                  {loaded.has_master_comp[0][0], 19}};
+    for (const auto& c : curves)
+        if (c.has == 1) data_base_curve(name(loaded), 0, c.index, 1);
+    write_fave_record(name(loaded));
+    write_s_ave_record(name(loaded));
+    write_ph_setup_record(name(loaded));
+    write_ph_curves(name(loaded));
+    links().write_ai_run_flags(loaded, name(loaded));
+    links().write_ai_setup_record(loaded, name(loaded));
+    links().write_ai_curves(loaded, name(loaded));
+}
 
 int save_dialog_resource() {
     return dialog_resource(ids::save_file::kDialog);
@@ -306,7 +366,8 @@ void restore_working_curves(LoadedType& loaded) {
 }
 
 bool save_type_setup(LoadedType& loaded, int reason) {
-    return log_type_save(loaded, reason) && write_setup_or_fatal(loaded);
+    return type_fit_to_store(loaded) && log_type_save(loaded, reason) &&
+           write_setup_or_fatal(loaded);
 }
 
 void save_as_reference(LoadedType& loaded) {
@@ -322,6 +383,7 @@ void save_as_reference(LoadedType& loaded) {
         }
         if (refused > 0) return;
     }
+    if (!type_fit_to_store(loaded)) return;
     ChangeUnderWay change(ChangeKind::save, save_scope(loaded),
                           type_words(loaded, "was not saved"));
     if (!change.begun() || !log_type_save(loaded, kReasonSave)) return;
@@ -380,6 +442,7 @@ void save_curve_as(LoadedType& loaded, CurveChoice choice) {
     const Messages& m = kMessages[static_cast<int>(choice)];
 
     if (limits_differ(loaded) == 1 && ask_use_upper_curve() != 0) return;
+    if (choice != CurveChoice::Compensation && !type_fit_to_store(loaded)) return;
     ChangeUnderWay change(
         ChangeKind::save,
         choice == CurveChoice::Compensation ? TypeScope{{name(loaded)}, {}} : save_scope(loaded),

@@ -13,6 +13,11 @@ namespace ui {
 class Window;
 }
 
+// Every record of the type a save or delete of the editor writes, from the
+// buffers the type was read into: kept as read (typedb/as_read.h), they are
+// written back only where they changed.
+void write_editor_tables(LoadedType& loaded);
+
 int save_dialog_resource();
 int delete_dialog_resource();
 
@@ -32,9 +37,13 @@ int ask_save_ai_changed(int kind);
 void keep_working_curves(const LoadedType& loaded);
 void restore_working_curves(LoadedType& loaded);
 
+// Whether the held type may be stored: a value the read would refuse stops
+// the save with a box naming it (false); a value left outside the bounds
+// another one gives it is moved as the read moves it.
+bool type_fit_to_store(LoadedType& loaded);
 // The setup record of the type with its change-log entry; false when the
-// entry or the record could not be written (reported; nothing after it may
-// be written).
+// type may not be stored, or the entry or the record could not be written
+// (reported; nothing after it may be written).
 bool save_type_setup(LoadedType& loaded, int reason);
 
 // The Save File buttons. Every one closes the dialog afterwards.

@@ -7,6 +7,7 @@
 #include "app/app_state.h"
 #include "app/boxes.h"
 #include "platform/dbase/dbase.h"
+#include "typedb/text_fields.h"
 #include "typedb/typedb_state.h"
 
 namespace {
@@ -63,9 +64,9 @@ std::string tolerance_name_to_save(const DialogControls& c) {
     name.resize(kNameLength, ' ');
     for (int row = 0; row < c.row_count(ids::tolerance_save::kSaveList); ++row) {
         if (c.row_text(ids::tolerance_save::kSaveList, row) != name) continue;
-        if (ask_yes_no(
-                "Tolerance Curve " + name + " is already stored.\nDo you want to overwrite it ?",
-                "Save / List Tolerance Curve") != 0)
+        if (ask_yes_no("Tolerance Curve " + shown_type_name(name) +
+                           " is already stored.\nDo you want to overwrite it ?",
+                       "Save / List Tolerance Curve") != 0)
             return {};
         break;
     }

@@ -7,11 +7,14 @@
 #include <cstdlib>
 
 #include "app/app_state.h"
+#include "app/boxes.h"
 #include "curves/edit.h"
 #include "curves/units.h"
 #include "graph/graph_state.h"
+#include "setupeditor/typed_ranges.h"
 #include "typedb/curve_buffers.h"
 #include "typedb/setup_record.h"
+#include "typedb/type_setup.h"
 #include "typedb/typedb_state.h"
 
 namespace {
@@ -24,10 +27,12 @@ using namespace ids::new_value;
 
 constexpr std::string_view kDigitsPoint = "0123456789.";
 
-// The largest stored value a V7SETUP field takes: a prompt keeps its field's
-// domain.
+const FieldDef& setup_field(const char* field) {
+    return *find_field(setup_fields(), field);
+}
+// The largest stored value a user may type for a V7SETUP field.
 long most_of(const char* field) {
-    return find_field(setup_fields(), field)->highest;
+    return setup_field(field).typed_highest;
 }
 constexpr std::string_view kSignedDigits = "0123456789-.";
 
@@ -47,10 +52,10 @@ double filter_edit(DialogControls& c, int id, std::size_t limit, std::string_vie
 }
 
 int tenths(double v) {
-    return static_cast<int>(std::trunc(v * 10));
+    return static_cast<int>(typed_truncated(v * 10));
 }
 int hundredths(double v) {
-    return static_cast<int>(std::trunc(v * 100));
+    return static_cast<int>(typed_truncated(v * 100));
 }
 
 constexpr const char* kQMethodNames[7] = {
@@ -129,18 +134,29 @@ void AveLimitPrompt::changed(DialogControls& c, int id) {
 }
 
 void AveLimitPrompt::focus_lost(DialogControls& c, int id) {
-    const double v = leading_number(c.text(id));
-    const bool in_range = lowest <= v && v <= highest;
-    if (id == kAveUpper) {
-        if (in_range && (lower == 0 || v > lower))
-            upper = v;
-        else
-            c.set_text(id, formatted("%3.1f", upper));
-    } else if (id == kAveLower) {
-        if (in_range && (upper == 0 || v < upper))
-            lower = v;
-        else
-            c.set_text(id, formatted("%3.1f", lower));
+    if (id != kAveUpper && id != kAveLower) return;
+    const bool is_upper = id == kAveUpper;
+    double& limit = is_upper ? upper : lower;
+    const std::string text = c.text(id);
+    // Focus passing through an edit not typed in judges nothing.
+    if (text == formatted("%3.1f", limit)) return show_ave_status(c, *this);
+    const double v = leading_number(text);
+    const double other = is_upper ? lower : upper;
+    const char* label = is_upper ? "Upper limit" : "Lower limit";
+    std::string refused;
+    if (v < lowest || v > highest)
+        refused = std::string(label) + " must lie within " + formatted("%.1f", lowest) + ".." +
+                  formatted("%.1f dB.", highest);
+    else if (other != 0 && (is_upper ? v <= other : v >= other))
+        refused =
+            std::string(label) +
+            (is_upper ? " must lie above the lower limit " : " must lie below the upper limit ") +
+            formatted("%.1f dB.", other);
+    if (refused.empty()) {
+        limit = v;
+    } else {
+        show_warning(nullptr, refused);
+        c.set_text(id, formatted("%3.1f", limit));
     }
     show_ave_status(c, *this);
 }
@@ -219,19 +235,22 @@ void QLimitPrompt::changed(DialogControls& c, int id) {
             return l <= most_of("Q_LOW") && (l < high || l <= 0);
         }));
     } else if (id == kQRe) {
-        filter_edit(c, id, 7, kDigitsPoint, [](double v) { return v >= 0 && v < 5000; });
+        filter_edit(c, id, 7, kDigitsPoint,
+                    [](double v) { return v >= 0 && hundredths(v) <= most_of("Q_RE"); });
     }
 }
 
 void QLimitPrompt::focus_lost(DialogControls& c, int id) {
     if (id != kQRe) return;
-    double v = leading_number(c.text(id));
-    if (v >= 5000) {
-        v = 4999.9;
-        c.set_text(id, "4999.9");
-    } else if (v < 0.01) {
-        v = 0.01;
-        c.set_text(id, "0.01");
+    const double v = leading_number(c.text(id));
+    // Typing keeps the Re below its highest; one below its lowest is
+    // refused with its range.
+    const FieldDef& f = setup_field("Q_RE");
+    if (hundredths(v) < f.typed_lowest) {
+        show_warning(nullptr, formatted("Re must lie within %.2f", f.typed_lowest * 0.01) +
+                                  formatted("..%.2f ohm.", f.typed_highest * 0.01));
+        c.set_text(id, formatted("%.2f", re));
+        return;
     }
     re = v;
 }
@@ -247,8 +266,11 @@ void QLimitPrompt::ok(LoadedType& loaded) const {
 // --- "Move Data " ----------------------------------------------------------
 
 namespace {
+// 4096 codes a move of 80 dB.
 bool move_in_range(double v) {
-    return v >= -80 && v <= 80;
+    const FieldDef& f = setup_field("MOVE_CUR_A");
+    const double codes = std::trunc(v * 4096 / 80);
+    return codes >= f.typed_lowest && codes <= f.typed_highest;
 }
 }  // namespace
 
@@ -288,7 +310,8 @@ void NewValuePrompt::open(const LoadedType& loaded, DialogControls& c) {
 void NewValuePrompt::changed(DialogControls& c, int id) {
     if (id != kNewValue) return;
     value = filter_edit(c, id, 5, kSignedDigits, [this](double x) {
-        return x >= -120 && x <= 120 && x + room.above <= 120 && x - room.below >= -120;
+        constexpr double limit = GAIN_VALUE_LIMIT_DB;
+        return x >= -limit && x <= limit && x + room.above <= limit && x - room.below >= -limit;
     });
 }
 

@@ -68,8 +68,8 @@ struct MoveDataPrompt {
 };
 
 // "New Scale - Gain" (qsmt19nv) at the cursor point of the selected channel:
-// the value the measured curve should read there, within 120 dB of the
-// channel's curves above and below.
+// the value the measured curve should read there, within GAIN_VALUE_LIMIT_DB
+// of the channel's curves above and below.
 struct NewValuePrompt {
     double value = 0;  // dB
     GainRoom room;

@@ -43,6 +43,7 @@ SetupEditorLinks setup_editor_links() {
     l.write_ai_setup_record = write_ai_setup_record;
     l.write_ai_curves = write_ai_curves;
     l.delete_ai_type = delete_ai_type;
+    l.ai_setup_fields = ai_setup_fields;
     l.write_change_log = changelog::write_change_log;
     l.changed_ai_limit_kinds = changelog::changed_ai_limit_kinds;
     l.enter_reference_mode = enter_reference_mode;

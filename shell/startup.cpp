@@ -10,6 +10,7 @@
 #include "app/app_state.h"
 #include "app/boxes.h"
 #include "app/change_log_file.h"
+#include "app/chosen_work.h"
 #include "app/dir_files.h"
 #include "app/read_repairs.h"
 #include "changelog/change_log.h"
@@ -172,6 +173,11 @@ std::vector<WorkFile> work_files_left(std::string_view home) {
           std::string(kDefaultTypesFile)})
         add(settings::replacement_file(home, name), Reader::none);
     add(settings::replacement_file(home, "V7V_DSPL.$$$"), Reader::none);
+    // Beside a file the operator chose, wherever it lies: the list names
+    // them, and goes with them.
+    for (std::string& path : chosen_work_files(home)) add(std::move(path), Reader::none);
+    add(in_home(home, kChosenWorkList), Reader::none);
+    add(in_home(home, std::string(kChosenWorkList) + "~"), Reader::none);
     add(changelog::log_file_path(home, "V7_LOG.BIN~"), Reader::none);
     add(settings::replacement_file(home, kStatJobMark), Reader::stat_jobs);
     // The exit that the stop skipped.

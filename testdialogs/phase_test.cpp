@@ -12,19 +12,19 @@
 
 namespace {
 
-// The delay (in samples) and the offset take the domains of their PH_SETUP
-// fields.
+// The delay (in samples) and the offset take what their PH_SETUP fields let
+// a user type.
 const FieldDef& phase_field(const char* name) {
     return *find_field(ph_setup_fields(), name);
 }
 int delay_most() {
-    return static_cast<int>(phase_field("P_DELAY").highest);
+    return static_cast<int>(phase_field("P_DELAY").typed_highest);
 }
 int offset_low() {
-    return static_cast<int>(phase_field("P_OFFSET").lowest);
+    return static_cast<int>(phase_field("P_OFFSET").typed_lowest);
 }
 int offset_high() {
-    return static_cast<int>(phase_field("P_OFFSET").highest);
+    return static_cast<int>(phase_field("P_OFFSET").typed_highest);
 }
 
 constexpr int kSwitched[] = {

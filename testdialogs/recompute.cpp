@@ -15,6 +15,7 @@
 #include "testdialogs/links.h"
 #include "testdialogs/testdialogs_state.h"
 #include "typedb/curve_buffers.h"
+#include "typedb/curve_text.h"
 #include "typedb/typedb_state.h"
 
 namespace {
@@ -312,9 +313,12 @@ void reevaluate_phase(LoadedType& loaded) {
             if (from == to) continue;
             for (std::int16_t* limit :
                  {loaded.curves.upper_limit_x + base + i, loaded.curves.lower_limit_x + base + i}) {
-                // A limit at the scale's edge stays on the 12-bit scale.
+                // A limit the new scale puts off the 12-bit scale keeps its
+                // value, so that the scale switched back gives it back; only
+                // what a stored point's 4 characters cannot hold is cut.
                 const int v = compress_phase_code(expand_phase_code(*limit, from), to);
-                *limit = static_cast<std::int16_t>(std::clamp(v, 0, 4095));
+                *limit = static_cast<std::int16_t>(
+                    std::clamp(v, CURVE_POINT_LOWEST, CURVE_POINT_HIGHEST));
             }
         }
         t.P_SCALE[0][0] = st.phase_scale_edit;

@@ -10,8 +10,10 @@
 #include "adaptive/tables.h"
 #include "adaptive/text.h"
 #include "app/boxes.h"
+#include "app/chosen_work.h"
 #include "engine/sweep_plan.h"
 #include "platform/sys/files.h"
+#include "transfer/import.h"
 #include "transfer/state.h"
 #include "transfer/type_text.h"
 #include "transfer/type_values.h"
@@ -47,14 +49,14 @@ void load_rest_of_type(LoadedType& loaded, const char* name, const char* curve_m
     if (read_ai_curves(loaded, name, 0) != 0) show_error("ERROR in read AI_CURVE.DBF file");
 }
 
-// A type the import of the text would refuse is not written: a copy the
-// station makes reads back as what it copied, or is not made.
-bool importable(const LoadedType& loaded, const std::string& path) {
-    const std::optional<std::string> why = import_refusal(loaded);
+// A type the import of its text would refuse is not written: a copy the
+// station makes reads back as what it copied, or is not made. The text is
+// read back as the import of a new type reads it.
+bool importable(LoadedType& loaded, std::string_view text, const std::string& path) {
+    std::optional<std::string> why = import_refusal(loaded);
+    if (!why) why = type_text_refusal(loaded, text);
     if (!why) return true;
-    std::string name(loaded.type_name[0], strnlen(loaded.type_name[0], TYPE_NAME_LEN));
-    name.erase(name.find_last_not_of(' ') + 1);
-    show_error("Type " + name + " was not exported to " + path +
+    show_error("Type " + shown_type_name(loaded.type_name[0]) + " was not exported to " + path +
                ": the import of the text would refuse it.\n" + *why + ".");
     return false;
 }
@@ -64,8 +66,14 @@ struct ExportTexts {
     std::string text, ai;
 };
 
-bool add_type(LoadedType& loaded, int first, ExportTexts& texts, int delimiter, int line_length) {
-    if (!export_type_text(loaded, first, texts.text, delimiter, line_length)) return false;
+// False when the type is left out (its box said why).
+bool add_type(LoadedType& loaded, int first, ExportTexts& texts, int delimiter, int line_length,
+              const std::string& path) {
+    std::string text;
+    if (!export_type_text(loaded, first, text, delimiter, line_length) ||
+        !importable(loaded, text, path))
+        return false;
+    texts.text += text;
     export_ai_text(loaded, first, texts.ai, delimiter, line_length);
     ++g_transfer.exported_count;
     return true;
@@ -83,6 +91,7 @@ bool write_both(const ExportTexts& texts, const std::string& path, const std::st
         return false;
     };
     int err = 0;
+    const ChosenWork listed({path + "~", companion + "~"});
     for (const auto& [file, bytes] : files)
         if (sys::write_work_file(file, file + "~", *bytes, "wb", &err) != sys::WholeWrite::done)
             return failed(file, err);
@@ -124,11 +133,10 @@ int load_type_for_export(LoadedType& loaded, const char* type_name) {
 bool export_one_type_text(LoadedType& loaded, const char* type_name, const std::string& export_path,
                           int delimiter_choice, int line_length_choice) {
     g_transfer.exported_count = 0;
-    if (load_type_for_export(loaded, type_name) != 0 || !importable(loaded, export_path))
-        return false;
+    if (load_type_for_export(loaded, type_name) != 0) return false;
     g_transfer.progress_text = "\nPlease wait - working";
     ExportTexts texts;
-    return add_type(loaded, 1, texts, delimiter_choice, line_length_choice) &&
+    return add_type(loaded, 1, texts, delimiter_choice, line_length_choice, export_path) &&
            write_both(texts, export_path, export_companion_path(export_path));
 }
 
@@ -148,14 +156,14 @@ bool export_all_types_text(LoadedType& loaded, const std::string& export_path,
         // left out (said in its box).
         if (read_setup_record(0, 0) != 0 || refuse_unplanned_sweep(loaded, 0)) continue;
         char text[64];
-        std::snprintf(text, sizeof text, "Type name: %s\nRecord no: %d", loaded.type_name[0],
-                      counter);
+        std::snprintf(text, sizeof text, "Type name: %s\nRecord no: %d",
+                      shown_type_name(loaded.type_name[0]).c_str(), counter);
         g_transfer.progress_text = text;
         if (progress) progress(text);
         const std::string name = padded(loaded.type_name[0]);
         load_rest_of_type(loaded, name.c_str(), "ERROR in read V7CURVE.DBF file");
-        if (!importable(loaded, export_path)) continue;
-        if (!add_type(loaded, first, texts, delimiter_choice, line_length_choice)) return false;
+        if (!add_type(loaded, first, texts, delimiter_choice, line_length_choice, export_path))
+            continue;
         first = 0;
     }
     // No type, no file: what the path holds stays.

@@ -1,5 +1,6 @@
 #include "transfer/field_domains.h"
 
+#include <climits>
 #include <span>
 
 #include "adaptive/tables.h"
@@ -28,6 +29,47 @@ std::string absent(const FieldDef& f) {
     return std::to_string(f.missing.value);
 }
 
+std::string range_text(long lo, long hi) {
+    auto end = [](long v) {
+        return v == LONG_MIN || v == LONG_MAX ? std::string() : std::to_string(v);
+    };
+    if (lo == LONG_MIN) return "at most " + end(hi);
+    if (hi == LONG_MAX) return "at least " + end(lo);
+    return end(lo) + ".." + end(hi);
+}
+
+// The fault a bound keeps out, and what asterisks stand for where they are
+// read.
+std::string stars_and_fault(const FieldDef& f) {
+    std::string out = f.fault ? f.fault : "";
+    if (f.stars_meaning)
+        out += (out.empty() ? "" : "; ") + std::string("asterisks: ") +
+               std::to_string(f.stars_value) + ", with a change-log line";
+    return out;
+}
+
+std::string typed(const FieldDef& f) {
+    std::string out = f.has_typed_range() ? range_text(f.typed_lowest, f.typed_highest) : "";
+    if (f.typed_bounds_say) out += (out.empty() ? "" : ", ") + std::string(f.typed_bounds_say);
+    return out;
+}
+
+// The type text's line of the field, and what its import keeps of the
+// number.
+std::string text_line(const FieldDef& f, const TextNumber* line) {
+    std::string out = line ? "\"" + std::string(line->label) + "\"" : "";
+    if (!f.has_text_range()) return out;
+    std::string kept = range_text(f.text_lowest, f.text_highest);
+    if (f.text_value_count) {
+        kept = "one of";
+        for (int i = 0; i < f.text_value_count; ++i)
+            kept += (i ? ", " : " ") + std::to_string(f.text_values[i]);
+    }
+    out += (out.empty() ? "" : "; ") + std::string("keeps ") + kept + ", else " +
+           (f.text_to_nearer ? std::string("the nearer end") : std::to_string(f.text_otherwise));
+    return out;
+}
+
 // A Markdown table cell: a bar would end it.
 std::string cell(std::string text) {
     for (std::size_t at = text.find('|'); at != std::string::npos; at = text.find('|', at + 2))
@@ -53,27 +95,36 @@ std::string field_domains_document() {
         "Every way a value comes in (the table reads of Run, Setup and Utility, the media sets "
         "both\n"
         "ways, the type text and .tai import, the setup editor's fields) judges it by its field's\n"
-        "domain. Values are in stored units. Characters that are no whole number (\"5abc\", "
-        "\"1O0\",\n"
-        "\" 1e3\", \"0x10\", \"1,5\", and the asterisks a writer leaves where a number did not "
-        "fit)\n"
-        "refuse the type; blanks read as 0. A value outside the domain refuses the type, naming\n"
-        "file or table, type, field, value and domain, or is read as the repair says, with a\n"
-        "change-log line naming the value the file holds. The type text's line of a field, where\n"
-        "it has one, carries its number in the unit written there.\n";
+        "domain. Values are in stored units. The domain holds every value the program reads and\n"
+        "acts on: most fields take whatever they hold (\"read as stored\"), within what the field\n"
+        "and the member that holds it can hold. A bound stands only where a value outside would "
+        "be\n"
+        "an obvious fault, named in the column \"Why the bound\"; a repair only where the design\n"
+        "states one. Characters that are no whole number (\"5abc\", \"1O0\", \" 1e3\", "
+        "\"0x10\",\n"
+        "\"1,5\", and the asterisks a writer leaves where a number did not fit) refuse the type,\n"
+        "except where the column says what asterisks stand for; blanks read as 0. A value outside\n"
+        "the domain refuses the type, naming file or table, type, field, value and domain, or is\n"
+        "read as the repair says, with a change-log line naming the value the file holds. A sweep\n"
+        "that cannot be planned, or that the capture rings cannot hold at the station's rate, is\n"
+        "refused by Run with a box naming the type; Setup opens such a type to be mended.\n"
+        "\"Typed\" is what the setup editor and the test dialogs let a user enter: it bounds only\n"
+        "typing, never a read. The type text's line of a field, where it has one, carries its\n"
+        "number in the unit written there.\n";
     for (const RefTableInfo* table : type_table_infos()) {
         out += "\n## " + std::string(table->name) + "\n\n";
         out +=
-            "| Field | Stored | Domain | Unit | Outside the domain | Absent field | "
-            "Type text line |\n";
-        out += "|---|---|---|---|---|---|---|\n";
+            "| Field | Stored | Domain | Unit | Outside the domain | Why the bound | Typed | "
+            "Absent field | Type text line |\n";
+        out += "|---|---|---|---|---|---|---|---|---|\n";
         for (const FieldDef& f : table->fields) {
             const TextNumber* line = text_number(table->name, f.name);
             out += "| " + std::string(f.name) + " | " + stored_as(f) + " | " +
                    cell(f.type == 'N' ? describe_domain(f) : "text") + " | " +
                    cell(f.unit ? f.unit : "") + " | " +
-                   cell(f.type == 'N' ? describe_repair(f) : "") + " | " + absent(f) + " | " +
-                   (line ? cell("\"" + std::string(line->label) + "\"") : "") + " |\n";
+                   cell(f.type == 'N' ? describe_repair(f) : "") + " | " +
+                   cell(f.type == 'N' ? stars_and_fault(f) : "") + " | " + typed(f) + " | " +
+                   absent(f) + " | " + cell(text_line(f, line)) + " |\n";
         }
     }
     return out;

@@ -35,6 +35,7 @@
 #include "typedb/s_ave_table.h"
 #include "typedb/setup_table.h"
 #include "typedb/tables.h"
+#include "typedb/text_fields.h"
 #include "typedb/type_change.h"
 #include "typedb/typedb_state.h"
 
@@ -73,8 +74,9 @@ std::vector<BlockStart> block_starts(std::string_view text) {
 std::string missing_lines_question(const std::string& name,
                                    const std::vector<std::string>& missing) {
     constexpr std::size_t kNamed = 6;
-    std::string text = "Type " + name + " lacks " + std::to_string(missing.size()) +
-                       (missing.size() == 1 ? " line" : " lines") + " of the type text:\n";
+    std::string text = "Type " + shown_type_name(name) + " lacks " +
+                       std::to_string(missing.size()) + (missing.size() == 1 ? " line" : " lines") +
+                       " of the type text:\n";
     for (std::size_t i = 0; i < missing.size() && i < kNamed; ++i)
         text += "\"" + missing[i] + "\"\n";
     if (missing.size() > kNamed)
@@ -110,6 +112,7 @@ struct HeldState {
     std::vector<std::vector<std::int16_t>> buffers;
     std::int16_t flags[6][CHAIN_STEPS][SYSTEM_COUNT] = {};
     std::int16_t best_fit = 0, comp_lin_log = 0, comp_max = 0;
+    std::int16_t c2_available[SYSTEM_COUNT] = {};
     char name[NAME_SIZE] = {};
     double offsets[7] = {};
     char chain[kGlobalFieldSize] = {};
@@ -136,6 +139,7 @@ struct HeldState {
         auto arrays = flag_arrays(loaded);
         for (int i = 0; i < 6; ++i) std::memcpy(flags[i], arrays[i], sizeof flags[i]);
         best_fit = loaded.has_best_fit;
+        std::memcpy(c2_available, loaded.c2_available, sizeof c2_available);
         comp_lin_log = loaded.out_comp_lin_log[0];
         comp_max = loaded.out_comp_max[0];
         std::memcpy(name, loaded.type_name[0], NAME_SIZE);
@@ -154,6 +158,7 @@ struct HeldState {
         auto arrays = flag_arrays(loaded);
         for (int i = 0; i < 6; ++i) std::memcpy(arrays[i], flags[i], sizeof flags[i]);
         loaded.has_best_fit = best_fit;
+        std::memcpy(loaded.c2_available, c2_available, sizeof c2_available);
         loaded.out_comp_lin_log[0] = comp_lin_log;
         loaded.out_comp_max[0] = comp_max;
         std::memcpy(loaded.type_name[0], name, NAME_SIZE);
@@ -271,7 +276,9 @@ bool setup_code_granted(FileAnswers& a) {
 
 // `where` names the line and what is wrong there.
 void refused(const std::string& name, const std::string& file, const std::string& where) {
-    show_error("Type " + name + " was not imported from " + file + ".\n" + where + ".");
+    const std::string shown = shown_type_name(name);
+    show_error((shown.empty() ? std::string("A type") : "Type " + shown) +
+               " was not imported from " + file + ".\n" + where + ".");
 }
 
 // The line of a refused block and its value as written, then why.
@@ -281,7 +288,33 @@ std::string refusal_place(const ImportContext& c) {
            line_as_written(c, c.refusal_at) + ": " + c.refusal;
 }
 
+// The type line of a block, which the look-ups start after; false when the
+// block has none.
+bool find_type_line(ImportContext& c) {
+    return find_setup_line(c.block, c.place, c.line, 12, 0, LineWords{{"type"}, {"fil", "chain"}});
+}
+
 }  // namespace
+
+std::optional<std::string> type_text_refusal(LoadedType& loaded, std::string_view text) {
+    const std::vector<BlockStart> starts = block_starts(text);
+    if (starts.empty()) return "the text holds no \"Type:\" line";
+    ImportContext c(loaded);
+    const std::size_t end = starts.size() > 1 ? starts[1].at : text.size();
+    c.block = text.substr(starts[0].at, end - starts[0].at);
+    c.first_line = starts[0].line;
+    if (!find_type_line(c)) return "the text holds no \"Type:\" line";
+    HeldState held;
+    held.take(loaded);
+    new_type_defaults(loaded);
+    std::optional<std::string> why;
+    if (!import_type_block(c))
+        why = c.refusal_at < 0 ? c.refusal : line_as_written(c, c.refusal_at) + ": " + c.refusal;
+    else if (const auto faults = type_field_faults(loaded); !faults.empty())
+        why = faults.front().what;
+    held.put_back(loaded);
+    return why;
+}
 
 std::vector<std::string> import_type_text_file(LoadedType& loaded, const std::string& path,
                                                const ImportProgress& progress) {
@@ -314,9 +347,7 @@ std::vector<std::string> import_type_text_file(LoadedType& loaded, const std::st
         ImportContext c(loaded);
         c.block = std::string_view(text).substr(at, end - at);
         const int first_line = starts[b].line;
-        if (!find_setup_line(c.block, c.place, c.line, 12, 0,
-                             LineWords{{"type"}, {"fil", "chain"}}))
-            continue;
+        if (!find_type_line(c)) continue;
         std::string name = c.line.value;
         while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
         if (!name.empty() && name.back() == '"' && name.size() < 12) name.pop_back();
@@ -330,7 +361,8 @@ std::vector<std::string> import_type_text_file(LoadedType& loaded, const std::st
         const Stored stored_type = load_stored(name.c_str());
         const bool exists = stored_type != Stored::none;
         if (exists) {
-            if (ask_yes_no(format("Do you want to overwrite: %s", name), "Overwrite Type") != 0)
+            if (ask_yes_no(format("Do you want to overwrite: %s", shown_type_name(name)),
+                           "Overwrite Type") != 0)
                 continue;
             if (!answers.asked_defaults) {
                 answers.use_defaults =
@@ -388,7 +420,7 @@ std::vector<std::string> import_type_text_file(LoadedType& loaded, const std::st
         for (std::string& line : missing_lines_notes(c.missing, from_defaults))
             notes.push_back(std::move(line));
 
-        if (progress.show) progress.show("\nPlease wait\nProcessing: " + name);
+        if (progress.show) progress.show("\nPlease wait\nProcessing: " + shown_type_name(name));
         // The entry compares the stored records with the stored state.
         HeldState read_in;
         read_in.take(loaded);
@@ -405,6 +437,9 @@ std::vector<std::string> import_type_text_file(LoadedType& loaded, const std::st
         }
         read_in.put_back(loaded);
         if (!logged) {
+            // Not imported: the type in the program is the one before it, which
+            // the mode's end names in Z950-DEF.CFG.
+            stored.put_back(loaded);
             if (progress.close) progress.close();
             continue;
         }
@@ -413,8 +448,11 @@ std::vector<std::string> import_type_text_file(LoadedType& loaded, const std::st
         const char* failed = write_type(loaded, name.c_str());
         if (progress.close) progress.close();
 
+        // The run flags as well, as the setup editor stores them: the section
+        // carries them and a media set copies them.
         if (!failed && ai.found) {
-            if (write_ai_setup_record(loaded, name.c_str()) == 1)
+            if (write_ai_run_flags(loaded, name.c_str()) == 1 ||
+                write_ai_setup_record(loaded, name.c_str()) == 1)
                 failed = "ERROR in write AI_SETUP.DBF file";
             else if (write_ai_curves(loaded, name.c_str()) == 1)
                 failed = "ERROR in write AI_LIMIT.DBF file";
@@ -422,8 +460,9 @@ std::vector<std::string> import_type_text_file(LoadedType& loaded, const std::st
         // A type is imported whole or not at all, and one box says which.
         if (failed) change.undo();
         if (failed || !change.finish()) {
-            show_error(std::string(failed ? failed : "") + (failed ? "\n" : "") +
-                       change.not_made("Type " + name + " was not imported from " + path));
+            change.show_not_made(failed ? failed : "", "Type " + shown_type_name(name) +
+                                                           " was not imported from " + path);
+            stored.put_back(loaded);
             continue;
         }
         imported.push_back(name);

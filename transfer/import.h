@@ -3,7 +3,9 @@
 // tables, with the Ai section of each type from the companion file.
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct LoadedType;
@@ -31,3 +33,9 @@ struct ImportProgress {
 // of a refused type is written. Returns the names of the types written.
 std::vector<std::string> import_type_text_file(LoadedType& loaded, const std::string& path,
                                                const ImportProgress& progress = {});
+
+// Why the import would refuse the first type of a type text, read as the
+// import of a new type reads it: its line and value as written and why, or
+// the field and why; none when the import takes it. System 0 is left as it
+// was.
+std::optional<std::string> type_text_refusal(LoadedType& loaded, std::string_view text);

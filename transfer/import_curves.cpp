@@ -102,11 +102,22 @@ void read_curve_blocks(ImportContext& c) {
     std::int16_t& extra = c.loaded.extra_limits_on[0][0];
     const int points = c.loaded.setup.POINT[0];
     // A row holds every point, or its first 126 with the rest on its
-    // continuation line; any other count contradicts the point count.
+    // continuation line; fewer contradict the point count. Values past the
+    // points (a row of a type with more of them) are stored and not used,
+    // as the read takes them.
     auto fits = [&](int written, int first) {
         const int expected =
             first == 0 && written == kBreak && points > kBreak ? kBreak : points - first;
         if (written == expected) return true;
+        if (written > expected && expected == points - first) {
+            const std::int64_t at = row_start(c);
+            const int past = written - expected;
+            c.notes.push_back("Line " + std::to_string(file_line(c, at)) + " " +
+                              line_as_written(c, at) + ": " + std::to_string(past) +
+                              (past == 1 ? " value" : " values") + " past the " +
+                              std::to_string(points) + " test points not used\n");
+            return true;
+        }
         c.refusal = "the row holds " + std::to_string(written) + " values for " +
                     std::to_string(points) + " test points" +
                     (first > 0 ? " (" + std::to_string(first) + " on the line before)" : "");

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "transfer/state.h"
 #include "transfer/type_text.h"
 #include "transfer/type_values.h"
+#include "typedb/ph_setup_table.h"
 #include "typedb/setup_record.h"
 #include "typedb/tables.h"
 #include "typedb/typedb_state.h"
@@ -86,13 +88,6 @@ double bounded(C& c, double v, double low, double high) {
     return r;
 }
 
-// A rule that keeps a value only inside `low`..`high`.
-double kept_or(C& c, double v, double low, double high, double otherwise) {
-    if (v >= low && v <= high) return v;
-    if (otherwise != v) note(c, shown(otherwise));
-    return otherwise;
-}
-
 // Numbers beyond what any field holds come from a damaged file.
 constexpr double kLargest = 2147483647.0;
 constexpr const char* kNoFit = "the value does not fit its field";
@@ -135,14 +130,6 @@ long whole_part(double x) {
     return static_cast<long>(std::trunc(x + (x < 0 ? -1e-7 : 1e-7)));
 }
 
-// A rule's bounds on the whole part of ten times the value (a field of
-// tenths).
-long bounded_tenths(C& c, double v, long low, long high) {
-    const long x = whole_part(10 * v), r = std::clamp(x, low, high);
-    if (r != x) note(c, shown(r / 10.0));
-    return r;
-}
-
 // A value for a 16-bit field is bounded to it, not wrapped; the program's
 // own range of the field then refuses it with its line.
 std::int16_t short_value(C& c, double v) {
@@ -156,6 +143,15 @@ std::int32_t long_value(C& c, double v) {
         return 0;
     }
     return static_cast<std::int32_t>(v);
+}
+
+// A number for a member whose field's text form and domain judge it, each
+// with its line: only bounded to what the member holds, without a word.
+template <typename Member>
+Member held(double v) {
+    using Limits = std::numeric_limits<Member>;
+    return static_cast<Member>(std::clamp(std::trunc(v), static_cast<double>(Limits::lowest()),
+                                          static_cast<double>(Limits::max())));
 }
 
 // The line of the block that carries a field, by its label; -1 where the
@@ -365,17 +361,10 @@ void rule_d(C& c, F l, std::int16_t& target) {
     target = static_cast<std::int16_t>(nearest_point(c.loaded, x));
 }
 
+// A limit written in a unit `scale` stored units make, or "OFF" (0).
 template <typename Member>
-void tenths_or_off(C& c, F l, Member& member, double scale, double top) {
-    if (has(l.value, "off")) {
-        member = 0;
-        return;
-    }
-    member = static_cast<Member>(whole_part(kept_or(c, number(c), 0, top / scale, 0) * scale));
-}
-
-void limited(C& c, double& member, double low, double high, double otherwise = 0) {
-    member = kept_or(c, number(c), low, high, otherwise);
+void scaled_or_off(C& c, F l, Member& member, double scale) {
+    member = has(l.value, "off") ? Member{0} : held<Member>(whole_part(number(c) * scale));
 }
 
 // Look-ups 47 to 75: the average and sensitivity groups.
@@ -392,7 +381,7 @@ void group_limit(C& c, F l) {
         return;
     }
     t.sen_ok[0][0][G] = 1;
-    limited(c, High ? t.sen_upper[0][0][G] : t.sen_lower[0][0][G], -140, 210);
+    (High ? t.sen_upper[0][0][G] : t.sen_lower[0][0][G]) = number(c);
 }
 template <int N>
 void sen_freq(C& c, F l) {
@@ -502,10 +491,16 @@ std::int16_t& filter_disp(LoadedType& loaded, int k) {
     TypeSetup& t = loaded.setup;
     return k == 1 ? t.F2_DISP[0] : k == 2 ? t.F3_DISP[0] : t.F4_DISP[0];
 }
+// Written in dB, stored as the switch its field's text form keeps: the curve
+// rows read after it are scaled by it, so it is kept at once. The 0 and 20
+// dB the export writes are the switch as it stands.
 template <int K>
 void filter_gain_line(C& c, F) {
-    // Written in dB: 20 is the gain on.
-    filter_gain(c.loaded, K) = static_cast<std::int16_t>(std::clamp(whole(c), 0L, 1L));
+    static constexpr const char* kField[] = {"", "F2_GAIN", "F3_GAIN", "F4_GAIN"};
+    const long db = whole(c);
+    const long on = find_field(setup_fields(), kField[K])->text_keeps(db);
+    if (db != 0 && db != 20) note(c, on ? "20" : "0");
+    filter_gain(c.loaded, K) = static_cast<std::int16_t>(on);
 }
 template <int K>
 void filter_disp_line(C& c, F l) {
@@ -566,16 +561,13 @@ template <int G>
 void offset_zero(C& c) {
     c.loaded.setup.display_offset[0][G] = 0;
 }
-// Kept when inside, else the field keeps the value it had before.
-template <int G, int Low, int High>
+template <int G>
 void display_range(C& c, F) {
-    std::int16_t& r = c.loaded.setup.display_range[0][G];
-    r = static_cast<std::int16_t>(kept_or(c, static_cast<double>(whole(c)), Low, High, r));
+    c.loaded.setup.display_range[0][G] = held<std::int16_t>(whole(c));
 }
-template <int G, int Low, int High>
+template <int G>
 void display_offset(C& c, F) {
-    std::int16_t& r = c.loaded.setup.display_offset[0][G];
-    r = static_cast<std::int16_t>(kept_or(c, static_cast<double>(whole(c)), Low, High, r));
+    c.loaded.setup.display_offset[0][G] = held<std::int16_t>(whole(c));
 }
 
 // The channel C range from its sense resistor and the output level. On the
@@ -689,8 +681,8 @@ const Lookup kGeneral[] = {
      [](C& c) { c.pulse_end = 0; },
      [](C& c, F) { c.pulse_end = number(c); },
      nullptr, [](const C& c) { return c.loaded.setup.PULS_ON[0][0] > 0; }},
-    // The range the table keeps (0..110 ms), so that a delay the tables
-    // hold comes back.
+    // The field's text_kept: the range the editor lets a user type (0..110
+    // ms), so that a delay a type holds comes back.
     {22, L("Sync Delay:"), 6, 0, nullptr,
      [](C& c, F) {
          c.loaded.setup.S_DELAY[0] = long_value(c, whole_part(10 * number(c)));
@@ -755,20 +747,17 @@ const Lookup kGeneral[] = {
              t.F_VALUE[0][0] = 0;
              return;
          }
-         t.F_VALUE[0][0] = static_cast<std::int16_t>(bounded_tenths(c, number(c), 0, 9999));
+         t.F_VALUE[0][0] = held<std::int16_t>(whole_part(10 * number(c)));
      }},
     {35, L("F test value:"), 6, 0, nullptr,
      [](C& c, F l) {
          TypeSetup& t = c.loaded.setup;
-         t.F_TOL[0][0] = has(l.value, "off")
-                             ? 0
-                             : static_cast<std::int16_t>(
-                                   bounded(c, static_cast<double>(whole(c)), 0, 100));
+         t.F_TOL[0][0] = has(l.value, "off") ? 0 : held<std::int16_t>(whole(c));
      }},
     {36, L("F test high:"), 21, 0, nullptr,
-     [](C& c, F l) { tenths_or_off(c, l, c.loaded.setup.F_HIGH[0][0], 10, 32000); }},
+     [](C& c, F l) { scaled_or_off(c, l, c.loaded.setup.F_HIGH[0][0], 10); }},
     {37, L("F test low:"), 21, 0, nullptr,
-     [](C& c, F l) { tenths_or_off(c, l, c.loaded.setup.F_LOW[0][0], 10, 32000); }},
+     [](C& c, F l) { scaled_or_off(c, l, c.loaded.setup.F_LOW[0][0], 10); }},
     {38, L("Q test type:"), 22, 0, nullptr,
      [](C& c, F l) {
          TypeSetup& t = c.loaded.setup;
@@ -779,11 +768,11 @@ const Lookup kGeneral[] = {
              if (has(l.value, kTexts[i])) t.Q_TYPE[0][0] = static_cast<std::int16_t>(i);
      }},
     {39, L("Q test Re:"), 21, 0, nullptr,
-     [](C& c, F) { c.loaded.setup.Q_RE[0][0] = kept_or(c, number(c), 0, 32000, 1); }},
+     [](C& c, F) { c.loaded.setup.Q_RE[0][0] = number(c); }},
     {40, L("Q test high:"), 21, 0, nullptr,
-     [](C& c, F l) { tenths_or_off(c, l, c.loaded.setup.Q_HIGH[0][0], 100, 32000); }},
+     [](C& c, F l) { scaled_or_off(c, l, c.loaded.setup.Q_HIGH[0][0], 100); }},
     {41, L("Q test low:"), 21, 0, nullptr,
-     [](C& c, F l) { tenths_or_off(c, l, c.loaded.setup.Q_LOW[0][0], 100, 32000); }},
+     [](C& c, F l) { scaled_or_off(c, l, c.loaded.setup.Q_LOW[0][0], 100); }},
     {42, L("EBP test type:"), 18, 0, nullptr,
      [](C& c, F l) {
          int v = 1;
@@ -794,11 +783,11 @@ const Lookup kGeneral[] = {
      }},
     {43, L("EBP test high:"), 21, 0, nullptr,
      [](C& c, F l) {
-         tenths_or_off(c, l, c.loaded.setup.EBP_HIGH[0][0], 100, 99999);
+         scaled_or_off(c, l, c.loaded.setup.EBP_HIGH[0][0], 100);
      }},
     {44, L("EBP test low:"), 21, 0, nullptr,
      [](C& c, F l) {
-         tenths_or_off(c, l, c.loaded.setup.EBP_LOW[0][0], 100, 99999);
+         scaled_or_off(c, l, c.loaded.setup.EBP_LOW[0][0], 100);
      }},
     {45, L("Ave test high:"), 21, 0, nullptr,
      [](C& c, F l) {
@@ -807,7 +796,7 @@ const Lookup kGeneral[] = {
              t.AVE_HIGH[0][0] = t.AVE_LOW[0][0] = 0;
              return;
          }
-         limited(c, t.AVE_HIGH[0][0], -140, 210);
+         t.AVE_HIGH[0][0] = number(c);
      }},
     {46, L("Ave test low:"), 21, 0, nullptr,
      [](C& c, F l) {
@@ -816,7 +805,7 @@ const Lookup kGeneral[] = {
              t.AVE_HIGH[0][0] = t.AVE_LOW[0][0] = 0;
              return;
          }
-         limited(c, t.AVE_LOW[0][0], -140, 210);
+         t.AVE_LOW[0][0] = number(c);
      }},
     {47, L("Ave-1 no-1:"), 21, 0, nullptr, ave_flag<0, 0>},
     {48, L("Ave-1 no-2:"), 21, 0, nullptr, ave_flag<0, 1>},
@@ -864,9 +853,9 @@ const Lookup kGeneral[] = {
          c.loaded.setup.SLP_END[0][0] = long_value(c, whole_part(number(c)));
      }},
     {78, L("Slope test upper limit:"), 21, 0, nullptr,
-     [](C& c, F) { limited(c, c.loaded.setup.SLP_UPPER[0][0], -100, 100); }},
+     [](C& c, F) { c.loaded.setup.SLP_UPPER[0][0] = number(c); }},
     {79, L("Slope test lower limit:"), 21, 0, nullptr,
-     [](C& c, F) { limited(c, c.loaded.setup.SLP_LOWER[0][0], -100, 100); }},
+     [](C& c, F) { c.loaded.setup.SLP_LOWER[0][0] = number(c); }},
     {80, L("Slope test units:"), 21, 0, nullptr,
      [](C& c, F l) {
          int v = 0;
@@ -897,16 +886,12 @@ const Lookup kGeneral[] = {
     {83, L("Loud. ref. value:"), 7, 0, nullptr,
      [](C& c, F l) {
          c.loaded.setup.LOUD_REF[0][0] =
-             has(l.value, "off")
-                 ? 0
-                 : static_cast<std::int16_t>(bounded_tenths(c, number(c), -9999, 9999));
+             has(l.value, "off") ? 0 : held<std::int16_t>(whole_part(10 * number(c)));
      }},
     {84, L("Loud. test value:"), 4, 0, nullptr,
      [](C& c, F l) {
          c.loaded.setup.LOUD_TEST[0][0] =
-             has(l.value, "off")
-                 ? 0
-                 : static_cast<std::int16_t>(bounded_tenths(c, number(c), 0, 100));
+             has(l.value, "off") ? 0 : held<std::int16_t>(whole_part(10 * number(c)));
      }},
     {85, L("IO switch setting:"), 4, 0, nullptr,
      [](C& c, F) {
@@ -989,8 +974,8 @@ const Lookup kGeneral[] = {
     {124, L("Master CO-Curve:"), 4, 0, nullptr,
      [](C& c, F l) { c.loaded.has_master_comp[0][0] = has(l.value, "used") ? 1 : 0; }},
     {125, L("Move A Data:"), 6, 3, nullptr, move_line<0>},
-    {126, L("Display A range:"), 2, 0, display_zero<0>, display_range<0, 0, 7>},
-    {127, L("Display A window:"), 2, 0, offset_zero<0>, display_offset<0, 0, 7>},
+    {126, L("Display A range:"), 2, 0, display_zero<0>, display_range<0>},
+    {127, L("Display A window:"), 2, 0, offset_zero<0>, display_offset<0>},
     // Channel B.
     {128, L("Channel B:"), 7, 7, nullptr, channel_line<1>},
     {129, L("Multiplex B:"), 2, 0, nullptr, mux_line<1>},
@@ -999,8 +984,8 @@ const Lookup kGeneral[] = {
     {132, L("Relative B scale:"), 7, 0, nullptr, rel_scale<1>},
     {133, L("Relative B gain:"), 7, 0, nullptr, rel_gain<1>},
     {134, L("Move B Data:"), 6, 3, nullptr, move_line<1>},
-    {135, L("Display B range:"), 2, 0, display_zero<1>, display_range<1, 0, 7>},
-    {136, L("Display B window:"), 2, 0, offset_zero<1>, display_offset<1, 0, 7>},
+    {135, L("Display B range:"), 2, 0, display_zero<1>, display_range<1>},
+    {136, L("Display B window:"), 2, 0, offset_zero<1>, display_offset<1>},
     // Channel C.
     {137, L("Channel C:"), 7, 7, nullptr, channel_line<2>, nullptr, nullptr,
      [](C& c) { c.loaded.setup.channel_options.MUX[0][2] = 0; }},
@@ -1017,8 +1002,8 @@ const Lookup kGeneral[] = {
     {139, L("Data smooth C:"), 4, 0, nullptr, data_smooth<2>},
     {140, L("Ref. smooth C:"), 4, 0, nullptr, ref_smooth<2>},
     {141, L("Move C Data:"), 6, 3, nullptr, move_line<2>},
-    {142, L("Display C range:"), 2, 0, display_zero<2>, display_range<2, 0, 7>},
-    {143, L("Display C window:"), 2, 0, offset_zero<2>, display_offset<2, 0, 7>},
+    {142, L("Display C range:"), 2, 0, display_zero<2>, display_range<2>},
+    {143, L("Display C window:"), 2, 0, offset_zero<2>, display_offset<2>},
     // Channel D.
     {144, L("Channel D:"), 7, 7, nullptr, channel_line<3>},
     {145, L("Multiplex D:"), 2, 0, nullptr, mux_line<3>},
@@ -1027,8 +1012,8 @@ const Lookup kGeneral[] = {
     {148, L("Relative D scale:"), 7, 0, nullptr, rel_scale<3>},
     {149, L("Relative D gain:"), 7, 0, nullptr, rel_gain<3>},
     {150, L("Move D Data:"), 6, 3, nullptr, move_line<3>},
-    {151, L("Display D range:"), 2, 0, display_zero<3>, display_range<3, 0, 7>},
-    {152, L("Display D window:"), 2, 0, offset_zero<3>, display_offset<3, 0, 7>},
+    {151, L("Display D range:"), 2, 0, display_zero<3>, display_range<3>},
+    {152, L("Display D window:"), 2, 0, offset_zero<3>, display_offset<3>},
     // Channel C2.
     {153, L("Channel C2:"), 8, 0,
      [](C&) { std::fill_n(level_correction(), 5, 0.0); },
@@ -1036,9 +1021,9 @@ const Lookup kGeneral[] = {
     {154, L("Data smooth C2:"), 4, 0, nullptr, data_smooth<GROUP_C2>},
     {155, L("Ref. smooth C2:"), 4, 0, nullptr, ref_smooth<GROUP_C2>},
     {156, L("Display C2 range:"), 2, 0, display_zero<GROUP_C2>,
-     display_range<GROUP_C2, 0, 7>},
+     display_range<GROUP_C2>},
     {157, L("Display C2 window:"), 2, 0, offset_zero<GROUP_C2>,
-     display_offset<GROUP_C2, 0, 7>},
+     display_offset<GROUP_C2>},
 };
 
 // ---- the block parsers ----------------------------------------------------------
@@ -1067,13 +1052,13 @@ template <int G>
 void smooth_r_line(C& c, F l) {
     parse_ref_smoothing(c.loaded, G, l.value);
 }
-template <int G, int Low, int High>
+template <int G>
 void block_range(C& c, F l) {
-    display_range<G, Low, High>(c, l);
+    display_range<G>(c, l);
 }
-template <int G, int Low, int High>
+template <int G>
 void block_window(C& c, F l) {
-    display_offset<G, Low, High>(c, l);
+    display_offset<G>(c, l);
 }
 template <int G>
 void zero_range(C& c) {
@@ -1103,9 +1088,14 @@ const Lookup kPhase[] = {
     {0, L("Phase delay:"), 5, 0,
      [](C& c) { c.loaded.setup.PH_P_DELAY[0][0] = 60 + g_settings.phase_delay_base; },
      [](C& c, F) {
-         const double ms = bounded(c, number(c), 0.01, 20.0);
+         // To the nearest sample, so that every delay the line writes to a
+         // hundredth of a ms comes back; kept by the field's text form here,
+         // as the table's writer would bound it without a word.
+         const long samples = held<std::int32_t>(std::round(number(c) * 96));
+         const long kept = find_field(ph_setup_fields(), "P_DELAY")->text_keeps(samples);
+         if (kept != samples) note(c, shown(kept / 96.0));
          c.loaded.setup.PH_P_DELAY[0][0] =
-             static_cast<std::int32_t>(std::lround(ms * 96)) + g_settings.phase_delay_base;
+             static_cast<std::int32_t>(kept + g_settings.phase_delay_base);
      }},
     {0, L("Phase start:"), 7, 0, [](C& c) { c.loaded.setup.P_STARTPT[0][0] = 0; },
      [](C& c, F l) { c.loaded.setup.P_STARTPT[0][0] = point_at_or_below(c, 0); }},
@@ -1116,10 +1106,7 @@ const Lookup kPhase[] = {
              std::max(point_at_or_below(c, t.P_STARTPT[0][0]), static_cast<int>(t.P_STARTPT[0][0]));
      }},
     {0, L("Phase offset:"), 5, 0, [](C& c) { c.loaded.setup.P_OFFSET[0][0] = 0; },
-     [](C& c, F) {
-         c.loaded.setup.P_OFFSET[0][0] =
-             static_cast<std::int32_t>(bounded(c, static_cast<double>(whole(c)), -180, 180));
-     }},
+     [](C& c, F) { c.loaded.setup.P_OFFSET[0][0] = held<std::int32_t>(whole(c)); }},
     {0, L("Phase x2 scale:"), 4, 0, [](C& c) { c.loaded.setup.P_SCALE[0][0] &= ~1; },
      [](C& c, F l) {
          if (has(l.value, "on")) c.loaded.setup.P_SCALE[0][0] |= 1;
@@ -1134,9 +1121,8 @@ const Lookup kPhase[] = {
      [](C& c, F l) { c.loaded.setup.P_ST4XPT[0][0] = point_at_or_below(c, 0); }},
     {0, L("Phase data smooth:"), 6, 0, nullptr, smooth_d_line<GROUP_PHASE>},
     {0, L("Phase ref. smooth:"), 6, 0, nullptr, smooth_r_line<GROUP_PHASE>},
-    {0, L("Phase display range:"), 2, 0, zero_range<GROUP_PHASE>, block_range<GROUP_PHASE, 0, 7>},
-    {0, L("Phase display window:"), 2, 0, zero_window<GROUP_PHASE>,
-     block_window<GROUP_PHASE, 0, 7>},
+    {0, L("Phase display range:"), 2, 0, zero_range<GROUP_PHASE>, block_range<GROUP_PHASE>},
+    {0, L("Phase display window:"), 2, 0, zero_window<GROUP_PHASE>, block_window<GROUP_PHASE>},
 };
 
 const Lookup kThd[] = {
@@ -1186,8 +1172,8 @@ const Lookup kThd[] = {
      }},
     {0, L("Thd data smooth:"), 6, 0, nullptr, smooth_d_line<GROUP_THD>},
     {0, L("Thd ref. smooth:"), 6, 0, nullptr, smooth_r_line<GROUP_THD>},
-    {0, L("Thd display range:"), 2, 0, zero_range<GROUP_THD>, block_range<GROUP_THD, 0, 7>},
-    {0, L("Thd display window:"), 2, 0, zero_window<GROUP_THD>, block_window<GROUP_THD, 0, 7>},
+    {0, L("Thd display range:"), 2, 0, zero_range<GROUP_THD>, block_range<GROUP_THD>},
+    {0, L("Thd display window:"), 2, 0, zero_window<GROUP_THD>, block_window<GROUP_THD>},
 };
 
 const Lookup kNoise[] = {
@@ -1196,7 +1182,7 @@ const Lookup kNoise[] = {
     {0, L("Noise display:"), 7, 0, [](C& c) { c.loaded.setup.N_CH[0][0] = 1; },
      [](C& c, F l) { channel_rule(c.loaded.setup.N_CH[0][0], l.value, "abd", false); }},
     {0, L("Noise input:"), 5, 0, [](C& c) { c.loaded.setup.N_IN[0][0] = 12; },
-     [](C& c, F) { c.loaded.setup.N_IN[0][0] = long_value(c, whole(c)); }},
+     [](C& c, F) { c.loaded.setup.N_IN[0][0] = held<std::int32_t>(whole(c)); }},
     // Read with the check off too: the file holds the gain either way.
     {0, L("Noise gain:"), 7, 7, nullptr,
      [](C& c, F l) {
@@ -1237,8 +1223,8 @@ const Lookup kBl[] = {
      }},
     {0, L("Bl data smooth:"), 6, 0, nullptr, smooth_d_line<GROUP_BL>},
     {0, L("Bl ref. smooth:"), 6, 0, nullptr, smooth_r_line<GROUP_BL>},
-    {0, L("Bl display range:"), 2, 0, zero_range<GROUP_BL>, block_range<GROUP_BL, 0, 8>},
-    {0, L("Bl display window:"), 2, 0, zero_window<GROUP_BL>, block_window<GROUP_BL, -8, 8>},
+    {0, L("Bl display range:"), 2, 0, zero_range<GROUP_BL>, block_range<GROUP_BL>},
+    {0, L("Bl display window:"), 2, 0, zero_window<GROUP_BL>, block_window<GROUP_BL>},
 };
 
 const Lookup kHi2[] = {
@@ -1251,7 +1237,7 @@ const Lookup kHi2[] = {
     {0, L("Hi2 data smooth:"), 6, 0, nullptr, smooth_d_line<GROUP_HI2>},
     {0, L("Hi2 ref. smooth:"), 6, 0, nullptr, smooth_r_line<GROUP_HI2>},
     {0, L("Hi2 limit range:"), 5, 0, [](C& c) { c.loaded.setup.H_LIMIT[0][0] = 0; },
-     [](C& c, F) { c.loaded.setup.H_LIMIT[0][0] = long_value(c, whole(c)); }},
+     [](C& c, F) { c.loaded.setup.H_LIMIT[0][0] = held<std::int32_t>(whole(c)); }},
 };
 
 // R2 points are found on the sweep as written, either direction.
@@ -1320,10 +1306,7 @@ const Lookup kR23[] = {
          // Past the "C" of "Ch": a channel's letter, or else a number.
          const std::string v = l.value.size() > 1 ? l.value.substr(1) : std::string();
          if (!has(v, "a") && !has(v, "b") && !has(v, "c") && !has(v, "d")) {
-             const long n = whole(c);
-             const bool input = n == 0 || n == 1 || n == 3;
-             if (!input) note(c, "0");
-             c.loaded.setup.R23_IN[0][0] = input ? n : 0;
+             c.loaded.setup.R23_IN[0][0] = held<std::int32_t>(whole(c));
              return;
          }
          channel_rule(c.loaded.setup.R23_IN[0][0], l.value, "abcd", true);
@@ -1338,8 +1321,8 @@ const Lookup kR23[] = {
      }},
     {0, L("R23 data smooth:"), 6, 0, nullptr, smooth_d_line<GROUP_R23>},
     {0, L("R23 ref. smooth:"), 6, 0, nullptr, smooth_r_line<GROUP_R23>},
-    {0, L("R23 display range:"), 2, 0, zero_range<GROUP_R23>, block_range<GROUP_R23, 0, 8>},
-    {0, L("R23 display window:"), 2, 0, zero_window<GROUP_R23>, block_window<GROUP_R23, -8, 8>},
+    {0, L("R23 display range:"), 2, 0, zero_range<GROUP_R23>, block_range<GROUP_R23>},
+    {0, L("R23 display window:"), 2, 0, zero_window<GROUP_R23>, block_window<GROUP_R23>},
 };
 
 // Written with a sign (the sensitivities negative), held without.

@@ -17,6 +17,7 @@
 #include "app/dir_files.h"
 #include "changelog/backup.h"
 #include "changelog/change_log.h"
+#include "platform/dbase/dbase.h"
 #include "platform/sys/date_stamp.h"
 #include "platform/sys/files.h"
 #include "transfer/media_set.h"
@@ -109,13 +110,28 @@ bool unsafe_path(const std::string& path) {
                        [](char ch) { return static_cast<unsigned char>(ch) < 32; });
 }
 
-std::string trimmed(const std::string& name) {
-    return name.substr(0, name.find_last_not_of(' ') + 1);
+// The folder and file names of a setup record as a copy carries them, each
+// that the copy back from a media set refuses: `DAT_PATH "\\srv\DATA\"
+// is a network folder, not one on a drive`.
+std::vector<std::string> path_refusals(const TableRecord& setup) {
+    std::vector<std::string> out;
+    const std::pair<const char*, std::string (*)(std::string_view)> paths[] = {
+        {"HELP_FILE", trim_help_file},
+        {"DAT_PATH", clean_stored_path},
+        {"STAT_PATH", clean_stored_path}};
+    for (const auto& [field, cleaned] : paths) {
+        const std::string path = cleaned(setup.text(field, false).value_or(""));
+        std::string why = unsafe_path(path) ? "leads outside the drive folders" : "";
+        // The type's folders follow the folder rule as well.
+        if (why.empty() && std::strcmp(field, "HELP_FILE") != 0) why = carried_folder_refusal(path);
+        if (!why.empty()) out.push_back(std::string(field) + " \"" + path + "\" " + why);
+    }
+    return out;
 }
 
 // "AB1: its reason", and how many more it has.
 std::string left_out_line(const std::string& name, const std::vector<std::string>& faults) {
-    std::string line = trimmed(name) + ": " + faults.front();
+    std::string line = shown_type_name(name) + ": " + faults.front();
     if (faults.size() > 1) line += " (and " + std::to_string(faults.size() - 1) + " more)";
     return line;
 }
@@ -173,19 +189,8 @@ MediaTypeCheck check_media_type(const std::string& source, const std::string& ba
         if (f.table != TABLE_SETUP) continue;
         (f.refused ? out.faults : out.repairs).push_back(file(f.table) + ": " + f.what);
     }
-    const std::string setup_file = file(MEDIA_DBS);
-    const std::pair<const char*, std::string (*)(std::string_view)> paths[] = {
-        {"HELP_FILE", trim_help_file},
-        {"DAT_PATH", clean_stored_path},
-        {"STAT_PATH", clean_stored_path}};
-    for (const auto& [field, cleaned] : paths) {
-        const std::string path = cleaned(setup.text(field, false).value_or(""));
-        std::string why = unsafe_path(path) ? "leads outside the drive folders" : "";
-        // The type's folders follow the folder rule as well.
-        if (why.empty() && std::strcmp(field, "HELP_FILE") != 0) why = carried_folder_refusal(path);
-        if (!why.empty())
-            out.faults.push_back(setup_file + ": " + field + " \"" + path + "\" " + why);
-    }
+    for (const std::string& why : path_refusals(setup))
+        out.faults.push_back(file(MEDIA_DBS) + ": " + why);
     for (const TypeFinding& f : check.findings) {
         if (f.table == TABLE_SETUP) continue;
         (f.refused ? out.faults : out.repairs).push_back(file(f.table) + ": " + f.what);
@@ -217,7 +222,8 @@ bool rename_type_as(LoadedType& loaded, const char* old_in, const char* new_in) 
         show_error("New Type already present");
         return false;
     }
-    if (ask_yes_no(fmt("\n\nDo you want Rename \"%s\" to \"%s\"", old_name, new_name),
+    if (ask_yes_no(fmt("\n\nDo you want Rename \"%s\" to \"%s\"", shown_type_name(old_name),
+                       shown_type_name(new_name)),
                    "Rename Type") != 0)
         return false;
     clear_ai_include_flags();
@@ -247,8 +253,8 @@ bool rename_type_as(LoadedType& loaded, const char* old_in, const char* new_in) 
     for (dbase::Table* t : {ai_setup, ai_curve})
         if (t) t->flush();
     if (change.finish()) return true;
-    show_error(change.not_made(
-        fmt("Type \"%s\" was not renamed to \"%s\"", trimmed(old_name), trimmed(new_name))));
+    change.show_not_made("", fmt("Type \"%s\" was not renamed to \"%s\"", shown_type_name(old_name),
+                                 shown_type_name(new_name)));
     return false;
 }
 
@@ -327,7 +333,7 @@ int delete_types_matching(LoadedType& loaded, const char* pattern_in) {
                 show_error(
                     fmt("Backup of the curves of %s into the LOG tables failed.\n"
                         "Nothing of %s was deleted.",
-                        name, name));
+                        shown_type_name(name), shown_type_name(name)));
         }
         if (!saved) kept.insert(name);
     }
@@ -357,7 +363,7 @@ int delete_types_matching(LoadedType& loaded, const char* pattern_in) {
     changelog::close_log_copies();
     if (!packed) change.undo();
     if (!packed || !change.finish()) {
-        show_error(change.not_made(fmt("\"%s\" was not deleted", pattern)));
+        change.show_not_made("", fmt("\"%s\" was not deleted", pattern));
         return 0;
     }
     return static_cast<int>(names.size() - kept.size());
@@ -404,6 +410,9 @@ std::map<std::string, std::vector<std::string>> refused_types(const char* patter
             check_stored_type({name, 0, 0, &record, [&](int t) { return tables[t]; }, {}, true});
         for (const TypeFinding& f : check.findings)
             if (f.refused) refused[name].push_back(tables[f.table]->name() + ": " + f.what);
+        // The names the copy back refuses, as it judges them.
+        for (const std::string& why : path_refusals(record))
+            refused[name].push_back(tables[TABLE_SETUP]->name() + ": " + why);
         if (refused.count(name) == 0) {
             std::vector<std::string> faults =
                 copy_refusals(*check.read, [&](MediaKind k) { return tables[k]->name(); });
@@ -436,6 +445,8 @@ void write_media_set(const char* pattern, const std::string& base,
     }
     files.push_back(folder);
     if (!write_change_mark(ChangeKind::files, files)) return;
+    // What the table engine meets first goes into the one box.
+    dbase::HeldReports held;
     dbase::remove_work_folder(folder);
     bool whole = sys::make_dir(folder);
     for (MediaKind kind : kKinds) {
@@ -452,8 +463,12 @@ void write_media_set(const char* pattern, const std::string& base,
     if (!whole) {
         dbase::remove_work_folder(folder);
         remove_change_mark();
+        std::string first = held.take();
+        if (first.empty() && !sys::dir_exists(folder))
+            first = "The work folder " + folder + " cannot be made.";
         show_error(fmt("The media set %s could not be written whole; no file of it was changed.",
-                       media_file_name(base, ".DBS")));
+                       media_file_name(base, ".DBS")) +
+                   (first.empty() ? "" : "\n" + first) + "\nThe program goes on.");
         return;
     }
     if (!write_change_mark(ChangeKind::install, files, true)) return;
@@ -479,17 +494,40 @@ bool open_media_set(const std::string& base) {
                                            "Missing *.DPC file",
                                            "Missing *.DIS file",
                                            "Missing *.DIC file"};
+    // A type's phase-family setup travels with its limit curves, and its
+    // adaptive setup with its averages: of a pair the set lacks one of, no
+    // type gets the other, which would switch tests on without their curves.
+    struct Companions {
+        MediaKind a, b;
+        const char* what;
+    };
+    static const Companions kCompanions[] = {
+        {MEDIA_DPS, MEDIA_DPC, "the phase-family tests (PH_SETUP and PH_CURVE)"},
+        {MEDIA_DIS, MEDIA_DIC, "the adaptive limits (AI_SETUP and AI_CURVE)"}};
     MediaTables& m = g_transfer.media;
     bool opened[MEDIA_KINDS] = {};
     bool usable = true;
+    // The table engine's first report goes into the box that says the set
+    // cannot be used.
+    dbase::HeldReports held;
     for (MediaKind kind : kKinds) {
         m.usable[kind] = false;
         opened[kind] = open_media_table(kind, base) == 0;
+    }
+    for (MediaKind kind : kKinds) {
         if (opened[kind]) continue;
-        if (kind == MEDIA_DBS || kind == MEDIA_DBC)
+        if (kind == MEDIA_DBS || kind == MEDIA_DBC) {
             usable = false;
-        else
-            show_error(kMissing[kind]);
+            continue;
+        }
+        std::string text = kMissing[kind];
+        for (const Companions& c : kCompanions) {
+            const MediaKind other = kind == c.a ? c.b : kind == c.b ? c.a : kind;
+            if (other != kind && opened[other])
+                text += fmt("\nThe set's %s file is left out with it: %s of no type are copied.",
+                            media_extension(other), c.what);
+        }
+        show_error(text);
     }
     auto close_all = [&] {
         for (MediaKind kind : kKinds)
@@ -497,7 +535,8 @@ bool open_media_set(const std::string& base) {
     };
     if (!usable) {
         close_all();
-        show_error("Can not open file");
+        const std::string first = held.take();
+        show_error("Can not open file" + (first.empty() ? std::string() : "\n" + first));
         return false;
     }
     // A set of another layout would be copied field by position into the
@@ -514,12 +553,17 @@ bool open_media_set(const std::string& base) {
     }
     for (MediaKind kind : kKinds) {
         if (!opened[kind]) continue;
-        if (create_media_index(kind, "TEMP") == 0)
+        if (create_media_index(kind, "TEMP") == 0) {
             m.usable[kind] = true;
-        else
-            show_error(fmt("Error in create TEMP%s file", media_index_extension(kind)));
+        } else {
+            const std::string first = held.take();
+            show_error(fmt("Error in create TEMP%s file", media_index_extension(kind)) +
+                       (first.empty() ? std::string() : "\n" + first));
+        }
         if (kind != MEDIA_DBS) close_media_table(kind);
     }
+    for (const Companions& c : kCompanions)
+        if (!m.usable[c.a] || !m.usable[c.b]) m.usable[c.a] = m.usable[c.b] = false;
     return true;
 }
 
@@ -610,14 +654,14 @@ int copy_types_from_media(LoadedType& loaded, const char* pattern, const std::st
         }
         if (failed) change.undo();
         if (failed || !change.finish()) {
-            show_error(std::string(failed ? failed : "") + (failed ? "\n" : "") +
-                       change.not_made("Type " + trimmed(target) + " was not copied from " +
-                                       media_file_name(base, ".DBS")));
+            change.show_not_made(failed ? failed : "", "Type " + shown_type_name(target) +
+                                                           " was not copied from " +
+                                                           media_file_name(base, ".DBS"));
             return;
         }
         if (!check.repairs.empty())
             changelog::write_log_note(
-                g_app.home_path, "Type " + trimmed(target) +
+                g_app.home_path, "Type " + shown_type_name(target) +
                                      " copied from a media set: " + joined(check.repairs, "; "));
     });
     changelog::close_log_copies();

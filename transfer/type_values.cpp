@@ -1,6 +1,7 @@
 #include "transfer/type_values.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 
@@ -200,9 +201,14 @@ std::string written_refusal(const TextNumber& line, const FieldValue& v) {
     if (!v.no_number.empty()) return "the value is not a number";
     if (v.not_listed) return "the value is not one of " + v.domain;
     if (v.beyond || v.storage_range) return "the value does not fit its field";
+    const bool below = v.highest == LONG_MAX, above = v.lowest == LONG_MIN;
     std::string lo = written_value(line, v.lowest), hi = written_value(line, v.highest);
     if (line.scale < 0) std::swap(lo, hi);
     std::string why = "the value lies outside " + lo + ".." + hi + line.unit;
+    // A bound on one side only, in the line's direction.
+    if (below || above)
+        why = std::string("the value lies ") + ((below != (line.scale < 0)) ? "below " : "above ") +
+              written_value(line, below ? v.lowest : v.highest) + line.unit;
     if (!v.domain.empty()) why += ", " + v.domain;
     return why;
 }
@@ -243,10 +249,13 @@ std::vector<HeldFinding> repair_held_type(LoadedType& loaded,
                                           std::initializer_list<std::string_view> only) {
     std::vector<HeldFinding> found;
     const Station station;
-    for (const HeldTable& table : all_tables())
-        for (const FieldValue& v :
-             repair_held(table.fields, {&loaded, 0, 0, station.of(table)}, only))
+    for (const HeldTable& table : all_tables()) {
+        const RecordPlace place{&loaded, 0, 0, station.of(table)};
+        for (const FieldValue& v : keep_text_ranges(table.fields, place, only))
             found.push_back({&table, v});
+        for (const FieldValue& v : repair_held(table.fields, place, only))
+            found.push_back({&table, v});
+    }
     return found;
 }
 

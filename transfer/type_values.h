@@ -68,10 +68,10 @@ struct FieldFault {
 // back as it is held.
 std::vector<FieldFault> type_field_faults(const LoadedType& loaded);
 
-// The held values of the type, in every table, that a read of the copy would
-// refuse or repair (`only`: of these fields alone); the repaired ones take
-// the value the read gives them, as a read of the copy would. Each with its
-// table.
+// The held values of the type, in every table, that the type text's import
+// does not keep (each field's text_kept) or a read of the copy would refuse
+// or repair (`only`: of these fields alone); the others take the value the
+// import keeps or the read gives them. Each with its table.
 struct HeldFinding {
     const HeldTable* table;
     FieldValue value;

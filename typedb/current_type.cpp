@@ -18,6 +18,7 @@
 #include "typedb/s_ave_table.h"
 #include "typedb/setup_table.h"
 #include "typedb/tables.h"
+#include "typedb/text_fields.h"
 #include "typedb/typedb_state.h"
 
 namespace {
@@ -35,6 +36,14 @@ void load_current_type(ui::Window* parent, const TypeLoadSteps& steps) {
     if (answer != 'C' && answer != 'c') return;
 
     const char* name = g_typedb.loaded.type_name[0];
+    // Setup opens a type that Run refuses, to be mended.
+    struct Mending {
+        Mending() {
+            g_typedb.mending = true;
+            g_typedb.mended.clear();
+        }
+        ~Mending() { g_typedb.mending = false; }
+    } mending;
     const std::int16_t found = read_setup_of_type(name, 0, 0);
     // A refused type was named in its box; the Setup command ends with the
     // system holding the type it held, under that type's name.
@@ -43,7 +52,8 @@ void load_current_type(ui::Window* parent, const TypeLoadSteps& steps) {
         return;
     }
     if (found == 7) {
-        const std::string question = std::string("\n\nDo you want to create the new type: ") + name;
+        const std::string question =
+            std::string("\n\nDo you want to create the new type: ") + shown_type_name(name);
         if (ask_yes_no(question, "CREATE NEW TYPE") != 0) return;
         set_setup_defaults();
     } else {
@@ -60,6 +70,7 @@ void load_current_type(ui::Window* parent, const TypeLoadSteps& steps) {
         // the type loaded before.
         steps.reset_edit_state_for_loaded_type(GROUP_R23);
     }
+    g_typedb.mending = false;
     steps.run_setup_editor(parent);
 }
 

@@ -13,27 +13,18 @@
 
 namespace {
 
-// The points are written as text (typedb/curve_text.h); an older layout
-// lacks DATA6..DATA10.
-constexpr long kOffOn[] = {0, 1};
-constexpr FieldDef kFields[13] = {
-    text("TYPE", 14, nullptr, kCurveKey),
+// The points are written as text (typedb/curve_text.h). LIN_LOG and MAX are
+// read only from the records that carry them: the output compression's, and
+// the limit bands' LIN_LOG.
+constexpr auto kFields = curve_record_layout(std::array{
     num("LIN_LOG", 1)
-        .one_of(kOffOn)
+        .as_stored()
         .upgrade_as(0)
-        .in("output compression: 0 log, 1 lin; band limits: 1 on"),
-    num("MAX", 4).within(0, CURVE_MAX).upgrade_as(0).in("curve code, the output compression's top"),
-    text("DATA1", 200, nullptr, kCurvePoints),
-    text("DATA2", 200, nullptr, kCurvePoints),
-    text("DATA3", 200, nullptr, kCurvePoints),
-    text("DATA4", 200, nullptr, kCurvePoints),
-    text("DATA5", 200, nullptr, kCurvePoints),
-    text("DATA6", 200, nullptr, kCurvePoints),
-    text("DATA7", 200, nullptr, kCurvePoints),
-    text("DATA8", 200, nullptr, kCurvePoints),
-    text("DATA9", 200, nullptr, kCurvePoints),
-    text("DATA10", 200, nullptr, kCurvePoints),
-};
+        .in("output compression: 0 curve in dB, any other value linear; band limits: 1 on, any "
+            "other "
+            "value off"),
+    num("MAX", 4).as_stored().upgrade_as(0).in("curve code, the output compression's top"),
+});
 
 void reset_area(std::int16_t* area, int n, std::int16_t value) {
     if (area) std::fill_n(area, n, value);
@@ -81,6 +72,12 @@ std::int16_t read_curve_record(const char* type_name, int s, int index, int k) {
         return 1;
     }
     TableRecord record(t);
+    // Opened to be mended, a switch or top that is no number is written as
+    // it reads.
+    for (const char* name : {"LIN_LOG", "MAX"})
+        if (g_typedb.mending && (index == 1 || is_band_index(index)) &&
+            not_a_number(record.text(name, false).value_or("")))
+            g_typedb.mended.insert(record.where() + '\n' + name);
     if (index == 1) {
         g_typedb.loaded.out_comp_lin_log[s] =
             static_cast<std::int16_t>(record.number("LIN_LOG").value_or(0));

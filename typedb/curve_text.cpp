@@ -39,11 +39,16 @@ std::string data_field_name(int field) {
     return "DATA" + std::to_string(field + 1);
 }
 
+std::span<const FieldDef> point_curve_fields() {
+    static constexpr auto kFields = curve_record_layout();
+    return kFields;
+}
+
 std::vector<std::string> encode_curve_text(const std::int16_t* points, int n) {
     std::vector<std::string> fields(1);
     for (int i = 0; i < n; ++i) {
         if (i > 0 && i % POINTS_PER_FIELD == 0) fields.emplace_back();
-        int v = std::clamp<int>(points[i], 0, 4095);
+        int v = std::clamp<int>(points[i], CURVE_POINT_LOWEST, CURVE_POINT_HIGHEST);
         std::string digits = std::to_string(v);
         digits.resize(4, ' ');
         fields.back() += digits;
@@ -63,10 +68,14 @@ std::int16_t point_from_field(std::string_view field_text, int i) {
 }
 
 std::optional<std::string> curve_scale_fault(const RecordIn& record, std::string_view tag, int n) {
-    // The output compression's scale and top, and the band limits' switch.
+    // The output compression's scale and top, and the band limits' switch,
+    // where the record is read for them.
+    const bool compression = tag == "oc";
+    const bool band = tag == "2u" || tag == "2l" || tag == "3u" || tag == "3l";
     for (const char* name : {"LIN_LOG", "MAX"}) {
+        const bool read = compression || (band && std::string_view(name) == "LIN_LOG");
         const std::optional<long> stored = record.number(name, false);
-        if (!stored) continue;
+        if (!read || !stored) continue;
         FieldValue v = judge_number(*find_field(curve_fields(), name), *stored, record, {});
         v.no_number = not_a_number(record.text(name, false).value_or("")).value_or("");
         if (v.refused()) return std::string(tag) + " " + describe(v);
@@ -84,9 +93,6 @@ std::optional<std::string> curve_scale_fault(const RecordIn& record, std::string
                                  data_field_name(field) + ")";
         if (!point.is_number())
             return what + " holds \"" + std::string(point.text) + "\", which is not a number";
-        if (point.value < 0 || point.value > CURVE_MAX)
-            return what + " holds " + std::string(point.text) + ", outside 0.." +
-                   std::to_string(CURVE_MAX);
     }
     return std::nullopt;
 }
@@ -94,9 +100,15 @@ std::optional<std::string> curve_scale_fault(const RecordIn& record, std::string
 void read_curve_points(const RecordIn& record, std::int16_t* target, int n) {
     std::string text;
     for (int i = 0; i < n; ++i) {
-        if (i % POINTS_PER_FIELD == 0)
-            text = record.text(data_field_name(i / POINTS_PER_FIELD)).value_or("");
+        const std::string field = data_field_name(i / POINTS_PER_FIELD);
+        if (i % POINTS_PER_FIELD == 0) text = record.text(field).value_or("");
         target[i] = point_from_field(text, i);
+        // Opened to be mended, a point that is no number reads as 0 and its
+        // field is written as shown.
+        const std::size_t at = static_cast<std::size_t>(i % POINTS_PER_FIELD) * 4;
+        if (g_typedb.mending && at < text.size() &&
+            not_a_number(std::string_view(text).substr(at, 4)) && !record.where().empty())
+            g_typedb.mended.insert(record.where() + '\n' + field);
     }
 }
 

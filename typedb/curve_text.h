@@ -4,6 +4,7 @@
 // each value left-aligned in 4 characters ("12" is "12  "), 50 points in
 // each 200-character field DATA1..DATA10.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -19,11 +20,34 @@ struct TypeSetup;
 // What the key and point fields of the curve tables hold.
 inline constexpr const char* kCurveKey = "a 2-character curve tag and the type name";
 inline constexpr const char* kCurvePoints =
-    "50 points of 4 characters, each a whole number 0..4095 (blanks: 0)";
+    "50 points of 4 characters, each a whole number, read as it stands (blanks: 0)";
 
 inline constexpr int POINTS_PER_FIELD = 50;
 inline constexpr int DATA_FIELD_WIDTH = 200;
 inline constexpr int DATA_FIELDS = 10;
+// What a point's 4 characters hold: a point is read as stored, and one the
+// curve code scale (0..4095) does not hold is kept as it is, as far as 4
+// characters take it.
+inline constexpr int CURVE_POINT_LOWEST = -999;
+inline constexpr int CURVE_POINT_HIGHEST = 9999;
+
+// The layout of a curve record: the key, the fields of the table between the
+// key and the points (`middle`), and the ten point fields; an older layout
+// lacks DATA6..DATA10.
+template <std::size_t M = 0>
+constexpr std::array<FieldDef, 1 + M + DATA_FIELDS> curve_record_layout(
+    const std::array<FieldDef, M>& middle = {}) {
+    constexpr const char* kData[DATA_FIELDS] = {"DATA1", "DATA2", "DATA3", "DATA4", "DATA5",
+                                                "DATA6", "DATA7", "DATA8", "DATA9", "DATA10"};
+    std::array<FieldDef, 1 + M + DATA_FIELDS> out{text("TYPE", 14, nullptr, kCurveKey)};
+    for (std::size_t i = 0; i < M; ++i) out[1 + i] = middle[i];
+    for (int i = 0; i < DATA_FIELDS; ++i)
+        out[1 + M + static_cast<std::size_t>(i)] =
+            text(kData[i], DATA_FIELD_WIDTH, nullptr, kCurvePoints);
+    return out;
+}
+// The record of PH_CURVE and AI_CURVE: the key and the points.
+std::span<const FieldDef> point_curve_fields();
 
 // "DATA1".."DATA10" for field index 0..9.
 std::string data_field_name(int field);
@@ -31,8 +55,7 @@ std::string data_field_name(int field);
 // The texts of the DATA fields that a curve of n points fills, DATA1 first:
 // every field holds its points' text only (the engine fills the rest of the
 // field with blanks). A curve of no points still writes an empty DATA1.
-// Values outside 0..4095 are stored as the nearest limit so that every point
-// keeps its 4 characters.
+// A value 4 characters cannot hold is stored as the nearest they do.
 std::vector<std::string> encode_curve_text(const std::int16_t* points, int n);
 
 // The value of one point's 4 characters: leading blanks skipped, digits up
@@ -43,13 +66,12 @@ std::int16_t decode_point_text(std::string_view four);
 // blanks).
 std::int16_t point_from_field(std::string_view field_text, int i);
 
-// The first number of a curve record of n points off the curve scale
-// 0..4095 (a point, or the output compression's MAX), as a box names it:
-// "ua point 12 (DATA1) holds 9999, outside 0..4095". A point's number is
-// read with its sign here: "-5" lies off the scale, not at 0. A point whose
-// text is not a number (blanks around the digits aside) is named as well:
-// "ua point 12 (DATA1) holds "abcd", which is not a number"; and so is a
-// LIN_LOG or MAX whose characters are no number (not_a_number).
+// The first point of a curve record of n points whose text is not a number
+// (blanks around the digits aside), as a box names it: "ua point 12 (DATA1)
+// holds "abcd", which is not a number"; and a LIN_LOG or MAX that the record
+// of `tag` is read for (the output compression's, the limit bands') whose
+// characters are no number. Every number is read as it stands, with its
+// sign.
 std::optional<std::string> curve_scale_fault(const RecordIn& record, std::string_view tag, int n);
 
 // The points of a curve of n points from a record's DATA fields, and the

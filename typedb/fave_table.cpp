@@ -24,10 +24,11 @@ template <int... I>
 constexpr std::array<FieldDef, FAVE_FIELD_COUNT> fave_layout(std::integer_sequence<int, I...>) {
     return {text("TYPE", 12, type_name_of, "the type name").write_only(),
             num(kTolNames[I], 4, at_step_index<&TypeSetup::tol, I>)
-                .within(-1, CURVE_MAX)
+                .as_stored()
                 .missing_as(-1)
                 .upgrade_as(-1)
-                .in("curve code around 2047 (0 dB, 51.2 a dB), -1 none")...};
+                .typed(0, 4095)
+                .in("curve code around 2047 (0 dB, 51.2 a dB), below 0 not set")...};
 }
 
 }  // namespace

@@ -9,29 +9,14 @@
 #include "typedb/text_fields.h"
 #include "typedb/typedb_state.h"
 
-namespace {
-
-// The points are written as text (typedb/curve_text.h); an older layout
-// lacks DATA6..DATA10.
-constexpr FieldDef kFields[11] = {
-    text("TYPE", 14, nullptr, kCurveKey),       text("DATA1", 200, nullptr, kCurvePoints),
-    text("DATA2", 200, nullptr, kCurvePoints),  text("DATA3", 200, nullptr, kCurvePoints),
-    text("DATA4", 200, nullptr, kCurvePoints),  text("DATA5", 200, nullptr, kCurvePoints),
-    text("DATA6", 200, nullptr, kCurvePoints),  text("DATA7", 200, nullptr, kCurvePoints),
-    text("DATA8", 200, nullptr, kCurvePoints),  text("DATA9", 200, nullptr, kCurvePoints),
-    text("DATA10", 200, nullptr, kCurvePoints),
-};
-
-}  // namespace
-
 std::span<const FieldDef> ph_curve_fields() {
-    return kFields;
+    return point_curve_fields();
 }
 
 const RefTableInfo& ph_curve_table_info() {
     static const RefTableInfo info{"PH_CURVE",
                                    "PHC",
-                                   kFields,
+                                   point_curve_fields(),
                                    has_ten_data_fields,
                                    slot_of(g_typedb.tables.ph_curve),
                                    slot_of(g_typedb.tables.log_ph_curve)};

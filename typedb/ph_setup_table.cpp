@@ -67,10 +67,6 @@ std::optional<std::pair<long, long>> within_points(const RecordIn&, const Record
     if (!p.loaded || loaded_of(p).setup.POINT[p.s] < 1) return std::nullopt;
     return std::pair{0L, point_limit(loaded_of(p), p.s)};
 }
-std::optional<std::pair<long, long>> point_or_none(const RecordIn&, const RecordPlace& p) {
-    if (!p.loaded || loaded_of(p).setup.POINT[p.s] < 1) return std::nullopt;
-    return std::pair{-1L, static_cast<long>(loaded_of(p).setup.POINT[p.s]) - 1};
-}
 
 // The place's station is the hardware phase delay base (an int).
 int base_of(const RecordPlace& p) {
@@ -103,25 +99,19 @@ constexpr FieldDef point_field(const char* name, int width) {
 }
 template <auto M, int G>
 constexpr FieldDef smoothing(const char* name) {
-    return num(name, 1, at_step_index<M, G>).within(0, 7).in("smoothing: 0 off .. 7 3/3");
+    return num(name, 1, at_step_index<M, G>)
+        .as_stored("smoothing: 0 off, 1..7 1/48 .. 3/3; any other value above 0 1/48, below 0 off");
 }
 template <auto M, int G>
-constexpr FieldDef display(const char* name) {
-    return num(name, 1, at_system_index<M, G>).template or_else<0, 7, 0>();
+constexpr FieldDef display(const char* name, const char* holds) {
+    return num(name, 1, at_system_index<M, G>).as_stored().in(holds);
 }
-// The Bl and R-23 panels: ranges 0..8, windows -8..8.
-template <auto M, int G>
-constexpr FieldDef wide_range(const char* name) {
-    return num(name, 1, at_system_index<M, G>).template or_else<0, 8, 0>();
-}
-template <auto M, int G>
-constexpr FieldDef wide_window(const char* name) {
-    return num(name, 1, at_system_index<M, G>).template or_else<-8, 8, 0>();
-}
+constexpr const char* kRange = "display range code";
+constexpr const char* kWindow = "display window, steps down from the top";
 
 constexpr long kBOrD[] = {1, 3};
 constexpr long kAbd[] = {0, 1, 3};
-constexpr long kInputs[] = {11, 12, 13, 21, 22, 23};
+constexpr long kNoiseInputs[] = {11, 12, 13, 21, 22, 23};
 
 // A field with a read rule that the table lacks reads as its preset through
 // the rule; one without, as 0 (R_START and R_END as -1). Fields after
@@ -131,8 +121,8 @@ constexpr FieldDef kFields[PH_SETUP_FIELD_COUNT] = {
     text("TYPE", 12, type_name_of, "the type name").write_only(),
     on_off_field<&TS::P_ON>("P_ON"),
     limited<&TS::P_CH>("P_CH", 1, three_outside_0_3, "outside: 3").within(0, 3).in("display channel: 0 A, 1 B, 3 D"),
-    num("P_DELAY", 6, at_step<&TS::PH_P_DELAY>).clamped<0, 1920>().converted(with_base).missing_held().hooks(nullptr, phase_delay_written).in("1/96 ms, held with the hardware phase delay base added"),
-    limited<&TS::P_OFFSET>("P_OFFSET", 4, offset_degrees, "outside: the nearer bound").within(-180, 180).in("degrees"),
+    num("P_DELAY", 6, at_step<&TS::PH_P_DELAY>).clamped<0, 1920>().typed(0, 1920).text_nearer(0, 1920).converted(with_base).missing_held().hooks(nullptr, phase_delay_written).in("1/96 ms, held with the hardware phase delay base added"),
+    limited<&TS::P_OFFSET>("P_OFFSET", 4, offset_degrees, "outside: the nearer bound").within(-180, 180).typed(-180, 180).in("degrees"),
     on_off_field<&TS::P_FILTER>("P_FILTER"),
     limited<&TS::P_SCALE>("P_SCALE", 1, three_outside_0_3, "outside: 3").within(0, 3).in("bits: 1 x2 scale, 2 x4 scale"),
     limited<&TS::P_INV>("P_INV", 1, three_outside_0_3, "outside: 3").within(0, 3),
@@ -142,8 +132,8 @@ constexpr FieldDef kFields[PH_SETUP_FIELD_COUNT] = {
     point_field<&TS::P_ENDPT>("P_ENDPT", 3),
     smoothing<&TS::smooth_d, GROUP_PHASE>("P_SMOOTH_D"),
     smoothing<&TS::smooth_r, GROUP_PHASE>("P_SMOOTH_R"),
-    display<&TS::display_range, GROUP_PHASE>("P_DISP_R"),
-    display<&TS::display_offset, GROUP_PHASE>("P_DISP_WIN"),
+    display<&TS::display_range, GROUP_PHASE>("P_DISP_R", kRange).text_kept(0, 7, 0),
+    display<&TS::display_offset, GROUP_PHASE>("P_DISP_WIN", kWindow).text_kept(0, 7, 0),
     on_off_field<&TS::T_ON>("T_ON"),
     limited<&TS::T_CH>("T_CH", 1, channel_b_or_d, "above 3: 3, then below 1 or 2: 1").one_of(kBOrD).in("display channel: 1 B, 3 D"),
     limited<&TS::T_IN>("T_IN", 1, input_0_1_3, "outside, or 2: 0").one_of(kAbd).in("source channel: 0 A, 1 B, 3 D"),
@@ -154,13 +144,13 @@ constexpr FieldDef kFields[PH_SETUP_FIELD_COUNT] = {
     limited<&TS::T_DISP>("T_DISP", 1, zero_outside_0_3, kOutsideZero).within(0, 3).in("0 absolute, 1 relative, 2 relative %"),
     smoothing<&TS::smooth_d, GROUP_THD>("T_SMOOTH_D"),
     smoothing<&TS::smooth_r, GROUP_THD>("T_SMOOTH_R"),
-    display<&TS::display_range, GROUP_THD>("T_DISP_R"),
-    display<&TS::display_offset, GROUP_THD>("T_DISP_WIN"),
-    display<&TS::display_range, GROUP_C2>("C_DISP_R"),
-    display<&TS::display_offset, GROUP_C2>("C_DISP_WIN"),
+    display<&TS::display_range, GROUP_THD>("T_DISP_R", kRange).text_kept(0, 7, 0),
+    display<&TS::display_offset, GROUP_THD>("T_DISP_WIN", kWindow).text_kept(0, 7, 0),
+    display<&TS::display_range, GROUP_C2>("C_DISP_R", kRange).text_kept(0, 7, 0),
+    display<&TS::display_offset, GROUP_C2>("C_DISP_WIN", kWindow).text_kept(0, 7, 0),
     on_off_field<&TS::N_ON>("N_ON"),
     limited<&TS::N_CH>("N_CH", 1, channel_b_or_d, "above 3: 3, then below 1 or 2: 1").one_of(kBOrD).in("display channel: 1 B, 3 D"),
-    limited<&TS::N_IN>("N_IN", 2, noise_input, "outside 11..23: 22").one_of(kInputs).in("input code"),
+    limited<&TS::N_IN>("N_IN", 2, noise_input, "outside 11..23: 22").within(11, 23).text_one_of(kNoiseInputs, 12).in("input code: 12, 22 channel B; 13, 23 channel D; any other channel A"),
     limited<&TS::N_GAIN>("N_GAIN", 3, gain_0_17, "outside: the nearer bound").within(0, 17).in("input gain step"),
     smoothing<&TS::smooth_d, GROUP_NOISE>("N_SMOOTH_D"),
     smoothing<&TS::smooth_r, GROUP_NOISE>("N_SMOOTH_R"),
@@ -168,36 +158,38 @@ constexpr FieldDef kFields[PH_SETUP_FIELD_COUNT] = {
     limited<&TS::B_CH>("B_CH", 1, bl_channel, "outside: 2").within(0, 3).in("display channel 0..3 (A..D)"),
     smoothing<&TS::smooth_d, GROUP_BL>("B_SMOOTH_D"),
     smoothing<&TS::smooth_r, GROUP_BL>("B_SMOOTH_R"),
-    wide_range<&TS::display_range, GROUP_BL>("B_DISP_R"),
-    wide_window<&TS::display_offset, GROUP_BL>("B_DISP_WIN"),
+    display<&TS::display_range, GROUP_BL>("B_DISP_R", kRange).text_kept(0, 8, 0),
+    display<&TS::display_offset, GROUP_BL>("B_DISP_WIN", kWindow).text_kept(-8, 8, 0),
     point_field<&TS::B_STARTPT>("B_STARTPT", 3),
     point_field<&TS::B_ENDPT>("B_ENDPT", 3),
-    num("B_GAIN", 2, at_step<&TS::B_GAIN>).within(-2, 4).in("gain step: -2 x0.2 .. 0 x1.0 .. 4 x20"),
+    num("B_GAIN", 2, at_step<&TS::B_GAIN>).as_stored().in("gain step: -2 x0.2 .. 0 x1.0 .. 4 x20; any other value x1.0"),
     on_off_field<&TS::H_ON>("H_ON"),
     limited<&TS::H_CH>("H_CH", 1, hi2_channel, "outside, or 2: 1").one_of(kAbd).in("display channel: 0 A, 1 B, 3 D"),
     smoothing<&TS::smooth_d, GROUP_HI2>("H_SMOOTH_D"),
     smoothing<&TS::smooth_r, GROUP_HI2>("H_SMOOTH_R"),
-    limited<&TS::H_LIMIT>("H_LIMIT", 2, hi2_limit, "above 18: 18; below 0: 12").within(0, 18).in("dB below the reference"),
-    num("R_START", 5, at_step<&TS::R_START>).bounded_by(point_or_none, "-1 (none) or a test point up to POINT - 1").missing_as(-1).in("test point"),
-    num("R_END", 5, at_step<&TS::R_END>).bounded_by(point_or_none, "-1 (none) or a test point up to POINT - 1").missing_as(-1).in("test point"),
-    num("R_HIGH", 5, at_step<&TS::R_HIGH>).within(0, 99999).in("0.1 Hz, 0 off"),
-    num("R_LOW", 5, at_step<&TS::R_LOW>).within(0, 99999).in("0.1 Hz, 0 off"),
-    num("R_MODE", 1, at_step<&TS::R_MODE>).within(0, 1).in("0 Max, 1 Min"),
+    limited<&TS::H_LIMIT>("H_LIMIT", 2, hi2_limit, "above 18: 18; below 0: 12").within(0, 18).text_kept(0, 18, 0).in("dB below the reference"),
+    num("R_START", 5, at_step<&TS::R_START>).as_stored().missing_as(-1).in("test point, below 0 none (a window past the points is searched up to the last point)"),
+    num("R_END", 5, at_step<&TS::R_END>).as_stored().missing_as(-1).in("test point, 0 or below none (a window past the points is searched up to the last point)"),
+    num("R_HIGH", 5, at_step<&TS::R_HIGH>).as_stored().in("0.1 Hz, 0 off"),
+    num("R_LOW", 5, at_step<&TS::R_LOW>).as_stored().in("0.1 Hz, 0 off"),
+    num("R_MODE", 1, at_step<&TS::R_MODE>).as_stored().in("0 Max; any other value Min"),
     limited<&TS::H_IN>("H_IN", 1, zero_outside_0_3, kOutsideZero).within(0, 3).in("input channel: 0 A, 1 B, 3 D"),
-    on_off_field<&TS::R23_ON>("R23_ON"),
-    limited<&TS::R23_CH>("R23_CH", 1, r23_channel, "outside: 1").within(0, 3).in("display channel"),
-    limited<&TS::R23_IN>("R23_IN", 2, input_0_1_3, "outside, or 2: 0").one_of(kAbd).in("source channel: 0 A, 1 B, 3 D"),
+    // An older table's upgrade left "*" (a -1 the one digit cannot hold) in
+    // these two: R-23 off, display channel 0.
+    on_off_field<&TS::R23_ON>("R23_ON").stars_read_as(0),
+    limited<&TS::R23_CH>("R23_CH", 1, r23_channel, "outside: 1").within(0, 3).stars_read_as(0).in("display channel"),
+    limited<&TS::R23_IN>("R23_IN", 2, input_0_1_3, "outside, or 2: 0").one_of(kAbd).text_one_of(kAbd, 0).in("source channel: 0 A, 1 B, 3 D"),
     smoothing<&TS::smooth_d, GROUP_R23>("R23SMOOTHD"),
     smoothing<&TS::smooth_r, GROUP_R23>("R23SMOOTHR"),
     point_field<&TS::R23_START>("R23_START", 5),
     point_field<&TS::R23_END>("R23_END", 5),
     // The creation list spells these R23_DiSP_R and R23_DiSP_W; the engine
     // stores every name in upper case.
-    wide_range<&TS::display_range, GROUP_R23>("R23_DISP_R"),
-    wide_window<&TS::display_offset, GROUP_R23>("R23_DISP_W"),
-    num("QR_HIGH", 6, at_step<&TS::QR_HIGH>).times(10).truncated().within(0, 999999).in("0.1 ohm, 0 off"),
-    num("QR_LOW", 6, at_step<&TS::QR_LOW>).times(10).truncated().within(0, 999999).in("0.1 ohm, 0 off"),
-    num("WAKEUP", 4, at_system<&TS::WAKEUP>).or_else<0, 5000, 0>().in("0.1 ms"),
+    display<&TS::display_range, GROUP_R23>("R23_DISP_R", kRange).text_kept(0, 8, 0),
+    display<&TS::display_offset, GROUP_R23>("R23_DISP_W", kWindow).text_kept(-8, 8, 0),
+    num("QR_HIGH", 6, at_step<&TS::QR_HIGH>).times(10).truncated().as_stored().in("0.1 ohm, 0 or below off"),
+    num("QR_LOW", 6, at_step<&TS::QR_LOW>).times(10).truncated().as_stored().in("0.1 ohm, 0 or below off"),
+    num("WAKEUP", 4, at_system<&TS::WAKEUP>).as_stored().typed(0, 5000).text_kept(0, 5000, 0).in("0.1 ms, 0 or below none"),
 };
 // clang-format on
 constexpr int kFirstNewerField = 30;  // N_ON

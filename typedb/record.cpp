@@ -9,6 +9,7 @@
 #include "platform/sys/number_text.h"
 
 #include "settings/config_text.h"
+#include "typedb/typedb_state.h"
 
 long Held::number() const {
     switch (kind_) {
@@ -153,8 +154,22 @@ long missing_value(const FieldDef& f, const RecordPlace& place) {
     return f.missing.value;
 }
 
+// The asterisks of a field whose declaration says what they stand for;
+// empty otherwise.
+std::string stars_with_meaning(const FieldDef& f, const RecordIn& r) {
+    if (!f.stars_meaning) return {};
+    const std::optional<std::string> text = r.text(f.name, false);
+    if (!text) return {};
+    const std::size_t first = text->find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    const std::size_t last = text->find_last_not_of(' ');
+    if (text->find_first_not_of('*', first) <= last) return {};
+    return text->substr(first, last - first + 1);
+}
+
 void read_number(const RecordIn& r, const FieldDef& f, const RecordPlace& place) {
-    const std::optional<long> stored = r.number(f.name, !f.optional);
+    std::optional<long> stored = r.number(f.name, !f.optional);
+    if (stored && !stars_with_meaning(f, r).empty()) stored = f.stars_value;
     store_number(f, stored ? *stored : missing_value(f, place), r, place);
 }
 
@@ -187,20 +202,29 @@ std::string range_text(long lo, long hi) {
     return std::to_string(lo) + ".." + std::to_string(hi);
 }
 
+// "0..17"; a bound on one side only: "below 0", "above 499".
+std::string outside_text(long lo, long hi) {
+    if (hi == LONG_MAX) return "below " + std::to_string(lo);
+    if (lo == LONG_MIN) return "above " + std::to_string(hi);
+    return "outside " + range_text(lo, hi);
+}
+
 }  // namespace
 
 std::string describe(const FieldValue& v) {
-    const std::string stored = v.blank ? "blank" : std::to_string(v.value);
+    const std::string stored = v.blank            ? "blank"
+                               : !v.stars.empty() ? "\"" + v.stars + "\""
+                                                  : std::to_string(v.value);
     const std::string holds = v.blank ? std::string(v.field) + " is blank (read as 0)"
                                       : std::string(v.field) + " holds " + stored;
-    std::string range = range_text(v.lowest, v.highest);
+    std::string range = outside_text(v.lowest, v.highest);
     if (!v.domain.empty() && !v.not_listed) range += " (" + v.domain + ")";
     if (!v.no_number.empty())
         return std::string(v.field) + " holds \"" + v.no_number + "\", which is not a number";
     if (v.not_listed) return holds + ", not one of " + v.domain;
     if (v.refused() && v.storage_range)
         return holds + ", which does not fit its field (" + range_text(v.lowest, v.highest) + ")";
-    if (v.refused()) return holds + ", outside " + range;
+    if (v.refused()) return holds + ", " + range;
     return std::string(v.field) + " " + stored + " is read as " + std::to_string(v.read);
 }
 
@@ -272,6 +296,12 @@ std::vector<FieldValue> check_record(const RecordIn& r, std::span<const FieldDef
         if (f.type != 'N' || !read_field(f)) continue;
         const std::optional<long> stored = r.number(f.name, false);
         if (!stored) continue;
+        if (std::string stars = stars_with_meaning(f, r); !stars.empty()) {
+            FieldValue v = judge_number(f, f.stars_value, r, place);
+            v.stars = std::move(stars);
+            found.push_back(v);
+            continue;
+        }
         FieldValue v = judge_number(f, *stored, r, place);
         if (const std::optional<std::string> text = r.text(f.name, false)) {
             const sys::NumberText n = sys::read_number(*text, sys::NumberForm::whole);
@@ -283,11 +313,32 @@ std::vector<FieldValue> check_record(const RecordIn& r, std::span<const FieldDef
     return found;
 }
 
+namespace {
+
+// Where a type is opened to be mended: the value of the domain nearest to a
+// refused one (0 for characters that are no number).
+long nearest_in_domain(const FieldDef& f, const FieldValue& v) {
+    long x = std::clamp(v.no_number.empty() ? v.read : 0L, v.lowest, v.highest);
+    if (f.values && !listed(f, x)) {
+        long best = f.values[0];
+        for (int i = 1; i < f.value_count; ++i)
+            if (std::labs(f.values[i] - x) < std::labs(best - x)) best = f.values[i];
+        x = best;
+    }
+    return x;
+}
+
+}  // namespace
+
 std::optional<FieldValue> read_record(const RecordIn& r, std::span<const FieldDef> fields,
                                       const RecordPlace& place,
                                       void (*before)(const RecordPlace&)) {
-    for (const FieldValue& v : check_record(r, fields, place))
-        if (v.refused()) return v;
+    std::vector<FieldValue> mended;
+    for (const FieldValue& v : check_record(r, fields, place)) {
+        if (!v.refused()) continue;
+        if (!g_typedb.mending) return v;
+        mended.push_back(v);
+    }
     if (before) before(place);
     for (const FieldDef& f : fields) {
         if (!read_field(f)) continue;
@@ -295,8 +346,17 @@ std::optional<FieldValue> read_record(const RecordIn& r, std::span<const FieldDe
             std::string v = r.text(f.name, !f.optional).value_or("");
             if (f.text_rule) v = f.text_rule(v);
             f.member(place).set_text(v);
-        } else {
+            continue;
+        }
+        const auto refused = std::find_if(mended.begin(), mended.end(), [&](const FieldValue& v) {
+            return std::string_view(v.field) == f.name;
+        });
+        if (refused == mended.end()) {
             read_number(r, f, place);
+        } else {
+            store_number(f, nearest_in_domain(f, *refused), r, place);
+            if (std::string where = r.where(); !where.empty())
+                g_typedb.mended.insert(where + '\n' + f.name);
         }
     }
     return std::nullopt;
@@ -319,7 +379,8 @@ std::vector<FieldValue> check_record_as_read(const RecordIn& r, std::span<const 
     return check_record(r, fields, scratch);
 }
 
-std::vector<FieldValue> held_faults(std::span<const FieldDef> fields, const RecordPlace& place) {
+std::vector<FieldValue> held_faults(std::span<const FieldDef> fields, const RecordPlace& place,
+                                    bool at_this_station) {
     WrittenRecord written;
     write_record(written, fields, place);
     std::vector<FieldValue> found;
@@ -341,10 +402,33 @@ std::vector<FieldValue> held_faults(std::span<const FieldDef> fields, const Reco
         if (!judged) continue;
         // What the read takes for the station's rate stays in the copy while
         // the field holds it.
-        const bool kept = f.for_the_rate && stored >= f.lowest && stored <= f.highest;
+        const bool kept =
+            !at_this_station && f.for_the_rate && stored >= f.lowest && stored <= f.highest;
         if (v.refused() || (v.repaired() && !kept)) found.push_back(v);
     }
     return found;
+}
+
+std::vector<FieldValue> keep_text_ranges(std::span<const FieldDef> fields, const RecordPlace& place,
+                                         std::initializer_list<std::string_view> only) {
+    WrittenRecord written;
+    write_record(written, fields, place);
+    std::vector<FieldValue> kept;
+    for (const FieldDef& f : fields) {
+        if (f.type != 'N' || !f.has_text_range() || !read_field(f)) continue;
+        if (only.size() && std::find(only.begin(), only.end(), f.name) == only.end()) continue;
+        // The number as the line gave it, before a write rule turns a value
+        // the table cannot hold into one it can: that too is a change the
+        // import names.
+        const long given = f.member && !f.write_hook ? to_stored(f, f.member(place))
+                                                     : written.number(f.name, false).value_or(0);
+        const long keep = f.text_keeps(given);
+        const long stored = f.write_rule ? f.write_rule(keep) : keep;
+        if (stored == given) continue;
+        kept.push_back({f.name, given, stored});
+        store_number(f, stored, written, place);
+    }
+    return kept;
 }
 
 std::vector<FieldValue> repair_held(std::span<const FieldDef> fields, const RecordPlace& place,
@@ -352,13 +436,27 @@ std::vector<FieldValue> repair_held(std::span<const FieldDef> fields, const Reco
     WrittenRecord written;
     write_record(written, fields, place);
     std::vector<FieldValue> found;
-    for (const FieldValue& v : held_faults(fields, place)) {
+    for (const FieldValue& v : held_faults(fields, place, true)) {
         if (only.size() && std::find(only.begin(), only.end(), v.field) == only.end()) continue;
         found.push_back(v);
         const FieldDef* f = find_field(fields, v.field);
         if (v.repaired() && read_field(*f)) store_number(*f, v.read, written, place);
     }
     return found;
+}
+
+std::vector<FieldValue> follow_held_bounds(std::span<const FieldDef> fields,
+                                           const RecordPlace& place) {
+    WrittenRecord written;
+    write_record(written, fields, place);
+    std::vector<FieldValue> moved;
+    for (const FieldValue& v : held_faults(fields, place)) {
+        const FieldDef* f = find_field(fields, v.field);
+        if (!f->bounds || !f->clamped_to_bounds || !v.repaired() || !read_field(*f)) continue;
+        store_number(*f, v.read, written, place);
+        moved.push_back(v);
+    }
+    return moved;
 }
 
 void write_record(RecordOut& w, std::span<const FieldDef> fields, const RecordPlace& place) {
@@ -406,4 +504,14 @@ const FieldDef* find_field(std::span<const FieldDef> fields, std::string_view na
         if (name == f.name) return &f;
     }
     return nullptr;
+}
+
+std::pair<long, long> typed_range(const FieldDef& field, const RecordIn& values,
+                                  const RecordPlace& place) {
+    std::pair<long, long> range{field.typed_lowest, field.typed_highest};
+    if (field.typed_bounds) {
+        const auto [lo, hi] = field.typed_bounds(values, place);
+        range = {std::max(range.first, lo), std::min(range.second, hi)};
+    }
+    return range;
 }

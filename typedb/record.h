@@ -11,13 +11,19 @@
 // apart from the table engine that holds the record; tests use a record in
 // memory.
 //
-// Every field also declares its domain: the values it may hold, in stored
-// units (a range, a list of values, or bounds that other values of the type
-// give, such as a frequency inside the sweep), what a stored value outside
-// becomes where the program gives it one (the repair), and what a table
-// without the field reads as. A field without a bound says why. Every way a
-// value comes in (the table reads, the media sets, the type text and the
+// Every field also declares its domain: the values a read takes and acts
+// on, in stored units. Most take whatever the field holds (`as_stored`);
+// a bound (a range, a list of values, or bounds that other values of the
+// type give) stands only where a value outside would be an obvious fault,
+// and names that fault (`because`). A repair (what a stored value outside
+// is read as) stands only where the program's design states one. Every way
+// a value comes in (the table reads, the media sets, the type text and the
 // setup editor) judges it by this one declaration.
+//
+// Apart from the domain, a field declares what a user may type for it in
+// the editor or a dialog (`typed`): that range bounds only typing, never a
+// read. Other forms of a value that belong to one way in are declared
+// beside it in the same way.
 //
 // A numeric field is read as an integer: the stored value, or `missing` when
 // the table has no such field. Characters that are no number (asterisks
@@ -34,8 +40,9 @@
 //
 // Entries are built with num() and text() and the chained setters, so that a
 // table reads one field a line:
-//     num("POINT", 3, at_system<&TypeSetup::POINT>).within(10, 500).rule(point_count),
-//     num("Q_RE", 7, at_step<&TypeSetup::Q_RE>).scaled(100).missing_as(100).upgrade_as(0),
+//     num("POINT", 3, at_system<&TypeSetup::POINT>).within(10, 500).rule(point_count, "..."),
+//     num("A_GAIN", 3, ...).within(0, 17).because("an index past the 18 input ranges"),
+//     num("F_TOL", 3, at_step<&TypeSetup::F_TOL>).as_stored().typed(0, 100),
 
 #include <climits>
 #include <cstdint>
@@ -117,6 +124,14 @@ struct Fallback {
 using RecordBounds = std::optional<std::pair<long, long>> (*)(const RecordIn& record,
                                                               const RecordPlace& place);
 
+// What a user may type where other values of the type give the range (a
+// stop at least twice the start): from the values being edited, by field
+// name, and the station at the place.
+using TypedBounds = std::pair<long, long> (*)(const RecordIn& values, const RecordPlace& place);
+
+// What a field whose every value is read as stored says of its domain.
+inline constexpr const char* kAsStored = "read as stored";
+
 struct FieldDef {
     const char* name;
     char type;  // 'C' or 'N'
@@ -163,6 +178,32 @@ struct FieldDef {
     bool clamped_to_bounds = false;
     // Why a field has no bound: any value it holds is taken.
     const char* unbounded = nullptr;
+    // The obvious fault a value outside the bounds would be ("an index past
+    // the 18 input ranges"): why a bound stands where a read refuses.
+    const char* fault = nullptr;
+    // A field of asterisks (a number its writer could not fit) is no number,
+    // except where the design says what they stand for: then it reads as
+    // `stars_value`, with a line naming them.
+    bool stars_meaning = false;
+    long stars_value = 0;
+    // What a user may type into the field's edit or choose in its list:
+    // bounds typing only.
+    long typed_lowest = LONG_MIN;
+    long typed_highest = LONG_MAX;
+    // Narrows typed_lowest..typed_highest by the other values being edited;
+    // what it keeps to, in words ("at most half of END_FREQ").
+    TypedBounds typed_bounds = nullptr;
+    const char* typed_bounds_say = nullptr;
+    // What the type text's import keeps of the number its line gives, in
+    // stored units: one outside text_lowest..text_highest (or none of
+    // `text_values`) is stored as text_otherwise, or as the nearer end where
+    // `text_to_nearer`, with a note. It bounds that one way in, never a read.
+    long text_lowest = LONG_MIN;
+    long text_highest = LONG_MAX;
+    long text_otherwise = 0;
+    const long* text_values = nullptr;
+    int text_value_count = 0;
+    bool text_to_nearer = false;
     // What the repair does, in words ("below 1: 42"); a repair built by
     // clamped() or or_else() says it from its values.
     const char* repair_say = nullptr;
@@ -214,6 +255,47 @@ struct FieldDef {
             .with(&FieldDef::clamped_to_bounds, clamp);
     }
     constexpr FieldDef free(const char* why) const { return with(&FieldDef::unbounded, why); }
+    // Any value the field and its member hold is read and acted on as it is.
+    constexpr FieldDef as_stored(const char* how = kAsStored) const { return free(how); }
+    constexpr FieldDef because(const char* f) const { return with(&FieldDef::fault, f); }
+    constexpr FieldDef stars_read_as(long v) const {
+        return with(&FieldDef::stars_meaning, true).with(&FieldDef::stars_value, v);
+    }
+    constexpr FieldDef typed(long lo, long hi) const {
+        return with(&FieldDef::typed_lowest, lo).with(&FieldDef::typed_highest, hi);
+    }
+    constexpr FieldDef typed_within(TypedBounds b, const char* says) const {
+        return with(&FieldDef::typed_bounds, b).with(&FieldDef::typed_bounds_say, says);
+    }
+    constexpr bool has_typed_range() const {
+        return typed_lowest != LONG_MIN || typed_highest != LONG_MAX;
+    }
+    constexpr FieldDef text_kept(long lo, long hi, long otherwise) const {
+        return with(&FieldDef::text_lowest, lo)
+            .with(&FieldDef::text_highest, hi)
+            .with(&FieldDef::text_otherwise, otherwise);
+    }
+    // Lo..Hi, a number outside stored as the nearer end.
+    constexpr FieldDef text_nearer(long lo, long hi) const {
+        return text_kept(lo, hi, 0).with(&FieldDef::text_to_nearer, true);
+    }
+    template <std::size_t N>
+    constexpr FieldDef text_one_of(const long (&v)[N], long otherwise) const {
+        return text_kept(v[0], v[N - 1], otherwise)
+            .with(&FieldDef::text_values, &v[0])
+            .with(&FieldDef::text_value_count, static_cast<int>(N));
+    }
+    constexpr bool has_text_range() const {
+        return text_lowest != LONG_MIN || text_highest != LONG_MAX;
+    }
+    // What the type text's import stores of the number v its line gives.
+    constexpr long text_keeps(long v) const {
+        if (v < text_lowest || v > text_highest)
+            return text_to_nearer ? (v < text_lowest ? text_lowest : text_highest) : text_otherwise;
+        for (int i = 0; i < text_value_count; ++i)
+            if (text_values[i] == v) return v;
+        return text_value_count ? text_otherwise : v;
+    }
     constexpr FieldDef in(const char* u) const { return with(&FieldDef::unit, u); }
     constexpr FieldDef on_write(WriteRule r) const { return with(&FieldDef::write_rule, r); }
     constexpr FieldDef cleaned(TextRule r) const { return with(&FieldDef::text_rule, r); }
@@ -286,6 +368,9 @@ class RecordIn {
     // the table has no such field.
     virtual std::optional<std::string> text(std::string_view name,
                                             bool report_missing = true) const = 0;
+    // Where a record of a table is stored (its file and record number);
+    // empty for one held elsewhere.
+    virtual std::string where() const { return {}; }
 };
 
 class RecordOut {
@@ -314,6 +399,8 @@ struct FieldValue {
     std::string no_number = {};
     // The field held blanks (read as 0).
     bool blank = false;
+    // The asterisks of a field whose declaration reads them as `read`.
+    std::string stars = {};
     // The value is none of the field's list of values, `domain`.
     bool not_listed = false;
     // The domain in words where it is more than lowest..highest ("one of
@@ -326,12 +413,12 @@ struct FieldValue {
     bool refused() const {
         return !no_number.empty() || not_listed || beyond || read < lowest || read > highest;
     }
-    bool repaired() const { return !refused() && read != value; }
+    bool repaired() const { return !refused() && (read != value || !stars.empty()); }
 };
-// "OUT_LEVEL2 holds 9500, outside 0..9000"; "START_FREQ holds 40000, which
-// does not fit its field (-32768..32767)"; "DELAY_TIME holds "5abc", which
-// is not a number"; "OUT_CH holds 5, not one of 0, 1"; a repair:
-// "START_FREQ 3 is read as 5", "SWEEP_TIME blank is read as 42".
+// "A_GAIN holds 20, outside 0..17"; "START_FREQ holds 40000, which does not
+// fit its field (-32768..32767)"; "DELAY_TIME holds "5abc", which is not a
+// number"; a repair: "START_FREQ 3 is read as 5", "SWEEP_TIME blank is read
+// as 42", "R23_ON "*" is read as 0".
 std::string describe(const FieldValue& v);
 // The characters of a numeric field, without the blanks around them, where
 // they do not say a whole number ("5abc", "1.5", "- 5", "***"); none where
@@ -378,12 +465,26 @@ std::vector<FieldValue> check_record_as_read(const RecordIn& record,
 // What a read of the record the place would be written as makes of its
 // numbers: those it would refuse or repair (the copy would not read back as
 // it is held), and those whose stored form would not fit the field's width
-// (the engine would store asterisks, which are no number).
-std::vector<FieldValue> held_faults(std::span<const FieldDef> fields, const RecordPlace& place);
-// held_faults, and the repaired values stored at the place as a read of the
-// copy stores them; `only`, when not empty, names the fields looked at.
+// (the engine would store asterisks, which are no number). What a read
+// takes for the station's rate is a fault only `at_this_station` (a copy
+// keeps it for a station that takes it as it stands).
+std::vector<FieldValue> held_faults(std::span<const FieldDef> fields, const RecordPlace& place,
+                                    bool at_this_station = false);
+// The held numbers that the type text's import does not keep (text_kept),
+// stored at the place as the value it keeps instead; `only`, when not empty,
+// names the fields looked at.
+std::vector<FieldValue> keep_text_ranges(std::span<const FieldDef> fields, const RecordPlace& place,
+                                         std::initializer_list<std::string_view> only = {});
+// held_faults at this station, and the repaired values stored at the place
+// as a read at this station stores them; `only`, when not empty, names the fields looked at.
 std::vector<FieldValue> repair_held(std::span<const FieldDef> fields, const RecordPlace& place,
                                     std::initializer_list<std::string_view> only = {});
+// The held numbers that lie outside the bounds other values of the type give
+// them (a test point past the points once POINT went down) and that a read
+// takes to the nearer bound: stored at the place as that bound, as a read
+// of the copy would store them. Each is returned as found.
+std::vector<FieldValue> follow_held_bounds(std::span<const FieldDef> fields,
+                                           const RecordPlace& place);
 // Writes every held field (and every field with a write hook) at the place.
 void write_record(RecordOut& record, std::span<const FieldDef> fields, const RecordPlace& place);
 // The copy of a record into a table of the current layout: every field by
@@ -394,6 +495,11 @@ void write_record(RecordOut& record, std::span<const FieldDef> fields, const Rec
 using CopyFallback = Fallback (*)(const FieldDef& field);
 void copy_record(const RecordIn& source, RecordOut& target, std::span<const FieldDef> fields,
                  CopyFallback fallback = nullptr, const RecordIn* type_setup = nullptr);
+
+// What a user may type into the field's edit while the other values being
+// edited are `values`: its typed range, narrowed by its typed bounds.
+std::pair<long, long> typed_range(const FieldDef& field, const RecordIn& values,
+                                  const RecordPlace& place);
 
 // The entry of a field; nullptr when the layout has none of that name.
 const FieldDef* find_field(std::span<const FieldDef> fields, std::string_view name);

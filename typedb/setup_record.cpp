@@ -1,7 +1,10 @@
 #include "typedb/setup_record.h"
 
 #include <algorithm>
+#include <climits>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "app/dir_files.h"
 #include "typedb/setup_members.h"
@@ -75,6 +78,33 @@ long end_frequency(long v, const RecordPlace& p) {
 long sweep_time(long v, const RecordPlace&) {
     return v < 1 ? 42 : v;
 }
+
+// What the editor lets a user type of the sweep, by the values on screen.
+long edited(const RecordIn& values, std::string_view field) {
+    return values.number(field, false).value_or(0);
+}
+// The stop at least twice the start: the start at most half the stop.
+std::pair<long, long> start_typed(const RecordIn& values, const RecordPlace&) {
+    return {LONG_MIN, edited(values, "END_FREQ") / 2};
+}
+// At most the highest end of the rate, which the sweep plan takes no
+// further (50000 Hz at 192 kHz, else 30000 Hz and never above the rate's).
+std::pair<long, long> stop_typed(const RecordIn& values, const RecordPlace& p) {
+    const long rate = station_of(p).max_frequency;
+    const long highest = rate == 50000 ? 50000 : rate > 0 ? std::min(rate, 30000L) : 30000;
+    return {2 * edited(values, "START_FREQ"), highest};
+}
+// A sweep from below 100 Hz takes at least half a second.
+std::pair<long, long> time_typed(const RecordIn& values, const RecordPlace&) {
+    return {edited(values, "START_FREQ") < 100 ? 5 : LONG_MIN, LONG_MAX};
+}
+std::pair<long, long> in_the_sweep(const RecordIn& values, const RecordPlace&) {
+    return {edited(values, "START_FREQ"), edited(values, "END_FREQ")};
+}
+// A fixed filter's frequency, in 0.01 Hz, no lower than the start.
+std::pair<long, long> from_the_start(const RecordIn& values, const RecordPlace&) {
+    return {100 * edited(values, "START_FREQ"), LONG_MAX};
+}
 long mux_read(long v, const RecordPlace&) {
     return decode_mux(v);
 }
@@ -101,10 +131,9 @@ long f_limit(long v, const RecordPlace& p) {
 long save_bits(long v, const RecordPlace&) {
     return v < 0 || v > 7 ? 0 : v;
 }
-// Q_RE: 0 is 0.01 ohm; one out of reach is 1 ohm, as the type text reads it.
+// Q_RE: 0 is 0.01 ohm.
 long q_re(long v, const RecordPlace&) {
-    if (v == 0) return 1;
-    return v < 0 || v > 3200000 ? 100 : v;
+    return v == 0 ? 1 : v;
 }
 long never_zero_written(long v) {
     return v == 0 ? 1 : v;
@@ -113,34 +142,10 @@ long never_zero_written(long v) {
 long pulse_position(long v, const RecordPlace&) {
     return v > 2 ? 2 : v;
 }
-
-// A number of the record as the reader takes it (repaired), none where the
-// record lacks it.
-std::optional<long> read_of(const RecordIn& r, const char* name, const RecordPlace& p) {
-    const FieldDef* f = find_field(setup_fields(), name);
-    const std::optional<long> v = r.number(name, false);
-    if (!f || !v) return std::nullopt;
-    return judge_number(*f, *v, r, p).read;
+// SWEEPSLOW other than 0..3 is neither bit, and is written as 0.
+long sweep_speed(long v, const RecordPlace&) {
+    return v < 0 || v > 3 ? 0 : v;
 }
-
-using Bounds = std::optional<std::pair<long, long>>;
-
-Bounds sweep(const RecordIn& r, const RecordPlace& p) {
-    const auto start = read_of(r, "START_FREQ", p), end = read_of(r, "END_FREQ", p);
-    if (!start || !end) return std::nullopt;
-    return std::pair{*start, *end};
-}
-// -1 (none) or a test point of the type.
-Bounds point_or_none(const RecordIn& r, const RecordPlace& p) {
-    const auto points = read_of(r, "POINT", p);
-    if (!points) return std::nullopt;
-    return std::pair{-1L, *points - 1};
-}
-// -1 (no window) or a point of the pulse's grid: 250 points up to 250 test
-// points, else 500.
-constexpr long kOffOn[] = {0, 1};
-constexpr long kScales[] = {0, 1, 2};
-constexpr long kFilterBD[] = {0, 1, 2, 3, 8};
 
 std::string help_file(std::string_view stored) {
     std::string help = trim_help_file(stored);
@@ -169,11 +174,11 @@ long pulse_position_written(const RecordPlace& p) {
     return loaded_of(p).setup.PULS_POS[p.k][p.s] + 2L * loaded_of(p).setup.tone_burst[p.s];
 }
 
-// SWEEPSLOW: bit 1 slow sweep, bit 2 process output; process output alone
-// (2) is kept as the writer stores it.
+// SWEEPSLOW: 1 slow sweep, 3 slow sweep and process output; process output
+// alone (2) is kept as the writer stores it.
 void sweep_slow_read(long v, const RecordPlace& p) {
-    loaded_of(p).setup.sweep_slow[p.s] = (v & 1) ? 1 : 0;
-    loaded_of(p).setup.process_output[p.s] = (v & 2) ? 1 : 0;
+    loaded_of(p).setup.sweep_slow[p.s] = v == 1 || v == 3 ? 1 : 0;
+    loaded_of(p).setup.process_output[p.s] = v == 2 || v == 3 ? 1 : 0;
 }
 long sweep_slow_written(const RecordPlace& p) {
     return loaded_of(p).setup.sweep_slow[p.s] + 2L * loaded_of(p).setup.process_output[p.s];
@@ -199,138 +204,146 @@ void out_mute_read(long v, const RecordPlace& p) {
     if (t.left_out_on[p.s] == 0 && t.right_out_on[p.s] == 0) t.left_out_on[p.s] = 1;
 }
 
-// Fields with an upgrade value are missing from older layouts.
+// Fields with an upgrade value are missing from older layouts. Every value
+// a field holds is read as it is unless its declaration says otherwise: a
+// repair the design states, or a bound that names its fault. `typed` is what
+// the setup editor lets a user enter.
 constexpr const char* kCarried = "carried; nothing acts on it";
 constexpr const char* kRepairs = "outside: the nearer bound";
+constexpr const char* kGainFault = "an input range code past the instrument's 18 ranges";
+constexpr const char* kMuxFault = "a negative code, which the held input cannot write back";
+constexpr const char* kOnIfOne = "1 on; any other value off";
+constexpr const char* kSmoothing =
+    "smoothing: 0 off, 1..7 1/48 .. 3/3; any other value above 0 1/48, below 0 off";
 // clang-format off
 constexpr FieldDef kFields[SETUP_FIELD_COUNT] = {
     text("TYPE", 12, type_name_of, "the type name: letters, digits, blank and !#$%&'()-@^_`{}"),
     text("MEMO", 27, at_system<&TS::MEMO>, "any text (the description)"),
-    num("POINT", 3, at_system<&TS::POINT>).within(10, MAX_POINTS).rule(point_count, kRepairs).in("test points"),
-    num("START_FREQ", 5, at_system<&TS::START_FREQ>).within(5, 25000).rule(start_frequency, "below 5: 5").in("Hz"),
-    num("END_FREQ", 5, at_system<&TS::END_FREQ>).within(0, 50000).rule(end_frequency, "above the highest end of the rate (50000 Hz at 192 kHz, else 30000 Hz): that end").at_the_rate().in("Hz (a stop below the start cannot be planned: Run refuses the type, Setup opens it to be mended)"),
-    num("SWEEP_TIME", 3, at_system<&TS::SWEEP_TIME>).within(1, 320).rule(sweep_time, "below 1: 42").in("0.1 s"),
-    num("DELAY_TIME", 4, at_system<&TS::DELAY_TIME>).within(0, 9999).in("ms"),
-    num("OUT_LEVEL", 3).write_only().hooks(nullptr, out_level_written).within(0, 900).in("0.1 dB, written as OUT_LEVEL2 / 10, never read"),
-    num("OUT_LEVEL2", 4, at_system<&TS::OUT_LEVEL2>).within(0, 9000).upgrade_from(out_level2_of_older).in("0.01 dB below 0 dB"),
-    num("OUT_CH", 1, at_system<&TS::OUT_CH>).one_of(kOffOn).in("output: 0 A, 1 B"),
-    num("A_VALID", 1, at_system_index<&TS::group_enabled, 0>).one_of(kOffOn),
-    num("A_GAIN", 3, at_system_index<&TS::channel_gain, 0>).within(0, 17).in("input range code"),
-    num("A_LIN_LOG", 1, at_system_index<&TS::lin_log, 0>).hooks(scale_read<0>, scale_written<0>).one_of(kScales).in("0 Log, 1 Lin, 2 SPL"),
+    num("POINT", 3, at_system<&TS::POINT>).within(10, MAX_POINTS).rule(point_count, kRepairs).typed(10, MAX_POINTS).in("test points"),
+    num("START_FREQ", 5, at_system<&TS::START_FREQ>).within(5, LONG_MAX).rule(start_frequency, "below 5: 5").typed(5, 25000).typed_within(start_typed, "at most half of END_FREQ").in("Hz"),
+    num("END_FREQ", 5, at_system<&TS::END_FREQ>).within(LONG_MIN, 50000).rule(end_frequency, "above the highest end of the rate (50000 Hz at 192 kHz, else 30000 Hz): that end").at_the_rate().typed(10, 50000).typed_within(stop_typed, "at least twice START_FREQ, at most the rate's highest end (50000 Hz at 192 kHz, else 30000 Hz and never above the rate's highest frequency)").in("Hz (a stop below the start cannot be planned: Run refuses the type, Setup opens it to be mended)"),
+    num("SWEEP_TIME", 3, at_system<&TS::SWEEP_TIME>).within(1, LONG_MAX).rule(sweep_time, "below 1: 42").typed(1, 320).typed_within(time_typed, "at least 5 from a START_FREQ below 100 Hz").in("0.1 s (a sweep the capture rings cannot hold at the station's rate: Run refuses the type, Setup opens it to be mended)"),
+    num("DELAY_TIME", 4, at_system<&TS::DELAY_TIME>).as_stored().typed(0, 9999).in("ms (a delay below 0, or one the capture rings cannot hold with the sweep: Run refuses the type, Setup opens it to be mended)"),
+    num("OUT_LEVEL", 3).write_only().hooks(nullptr, out_level_written).free("written as OUT_LEVEL2 / 10, never read").in("0.1 dB"),
+    num("OUT_LEVEL2", 4, at_system<&TS::OUT_LEVEL2>).as_stored().typed(0, 9000).upgrade_from(out_level2_of_older).in("0.01 dB below 0 dB"),
+    num("OUT_CH", 1, at_system<&TS::OUT_CH>).as_stored().in("output: 1 B; any other value A"),
+    num("A_VALID", 1, at_system_index<&TS::group_enabled, 0>).as_stored(kOnIfOne),
+    num("A_GAIN", 3, at_system_index<&TS::channel_gain, 0>).within(0, 17).because(kGainFault).in("input range code"),
+    num("A_LIN_LOG", 1, at_system_index<&TS::lin_log, 0>).hooks(scale_read<0>, scale_written<0>).as_stored().in("0 Log, 2 SPL; any other value Lin"),
     num("A_THAU", 1, channel_option<&ChannelOptions::THAU, 0>).free(kCarried),
     num("A_PRIM_SEC", 1, channel_option<&ChannelOptions::PRIM_SEC, 0>).free(kCarried),
     num("A_FILTER", 1, channel_option<&ChannelOptions::FILTER, 0>).free(kCarried),
-    num("A_MUX", 1, channel_option<&ChannelOptions::MUX, 0>).within(1, 6).converted(mux_read).on_write(encode_mux_long).in("input 1..6"),
-    num("A_DISP_R", 1, at_system_index<&TS::display_range, 0>).or_else<0, 7, 0>().in("display range code"),
-    num("A_DISP_WIN", 1, at_system_index<&TS::display_offset, 0>).or_else<0, 7, 0>().in("10 dB steps down from the top"),
-    num("B_VALID", 1, at_system_index<&TS::group_enabled, 1>).one_of(kOffOn),
-    num("B_GAIN", 3, at_system_index<&TS::channel_gain, 1>).within(0, 17).in("input range code"),
-    num("B_LIN_LOG", 1, at_system_index<&TS::lin_log, 1>).hooks(scale_read<1>, scale_written<1>).one_of(kScales).in("0 Log, 1 Lin, 2 SPL"),
+    num("A_MUX", 1, channel_option<&ChannelOptions::MUX, 0>).within(0, LONG_MAX).because(kMuxFault).converted(mux_read).on_write(encode_mux_long).in("input code: 1..3 inputs 11..13, 4..6 inputs 21..23; another code selects no input"),
+    num("A_DISP_R", 1, at_system_index<&TS::display_range, 0>).as_stored().text_kept(0, 7, 0).in("display range code"),
+    num("A_DISP_WIN", 1, at_system_index<&TS::display_offset, 0>).as_stored().text_kept(0, 7, 0).in("10 dB steps down from the top"),
+    num("B_VALID", 1, at_system_index<&TS::group_enabled, 1>).as_stored(kOnIfOne),
+    num("B_GAIN", 3, at_system_index<&TS::channel_gain, 1>).within(0, 17).because(kGainFault).in("input range code"),
+    num("B_LIN_LOG", 1, at_system_index<&TS::lin_log, 1>).hooks(scale_read<1>, scale_written<1>).as_stored().in("0 Log, 2 SPL; any other value Lin"),
     num("B_THAU", 1, channel_option<&ChannelOptions::THAU, 1>).free(kCarried),
     num("B_PRIM_SEC", 1, channel_option<&ChannelOptions::PRIM_SEC, 1>).free(kCarried),
     num("B_FILTER", 1, channel_option<&ChannelOptions::FILTER, 1>).free(kCarried),
-    num("B_MUX", 1, channel_option<&ChannelOptions::MUX, 1>).within(1, 6).converted(mux_read).on_write(encode_mux_long).in("input 1..6"),
-    num("B_DISP_R", 1, at_system_index<&TS::display_range, 1>).or_else<0, 7, 0>().in("display range code"),
-    num("B_DISP_WIN", 1, at_system_index<&TS::display_offset, 1>).or_else<0, 7, 0>().in("10 dB steps down from the top"),
-    num("C_VALID", 1, at_system_index<&TS::group_enabled, 2>).one_of(kOffOn),
-    num("C_GAIN", 3, at_system_index<&TS::channel_gain, 2>).within(0, 17).in("input range code"),
-    num("C_LIN_LOG", 1, at_system_index<&TS::lin_log, GROUP_C>).one_of(kOffOn).in("0 Log, 1 Lin (no SPL scale)"),
+    num("B_MUX", 1, channel_option<&ChannelOptions::MUX, 1>).within(0, LONG_MAX).because(kMuxFault).converted(mux_read).on_write(encode_mux_long).in("input code: 1..3 inputs 11..13, 4..6 inputs 21..23; another code selects no input"),
+    num("B_DISP_R", 1, at_system_index<&TS::display_range, 1>).as_stored().text_kept(0, 7, 0).in("display range code"),
+    num("B_DISP_WIN", 1, at_system_index<&TS::display_offset, 1>).as_stored().text_kept(0, 7, 0).in("10 dB steps down from the top"),
+    num("C_VALID", 1, at_system_index<&TS::group_enabled, 2>).as_stored(kOnIfOne),
+    num("C_GAIN", 3, at_system_index<&TS::channel_gain, 2>).within(0, 17).because(kGainFault).in("input range code"),
+    num("C_LIN_LOG", 1, at_system_index<&TS::lin_log, GROUP_C>).as_stored().in("0 Log; any other value Lin (no SPL scale)"),
     num("C_THAU", 1, channel_option<&ChannelOptions::THAU, 2>).free(kCarried),
     num("C_PRIM_SEC", 1, channel_option<&ChannelOptions::PRIM_SEC, 2>).free(kCarried),
     num("C_FILTER", 1, channel_option<&ChannelOptions::FILTER, 2>).free(kCarried),
-    num("C_MUX", 1, channel_option<&ChannelOptions::MUX, 2>).converted(mux_read).on_write(encode_mux_long).free("channel C has no choice of input; the code is carried, nothing acts on it"),
-    num("C_DISP_R", 1, at_system_index<&TS::display_range, 2>).or_else<0, 7, 0>().in("display range code"),
-    num("C_DISP_WIN", 1, at_system_index<&TS::display_offset, 2>).or_else<0, 7, 0>().in("steps down from the top"),
-    num("D_VALID", 1, at_system_index<&TS::group_enabled, 3>).one_of(kOffOn),
-    num("D_GAIN", 3, at_system_index<&TS::channel_gain, 3>).within(0, 17).in("input range code"),
-    num("D_LIN_LOG", 1, at_system_index<&TS::lin_log, 3>).hooks(scale_read<3>, scale_written<3>).one_of(kScales).in("0 Log, 1 Lin, 2 SPL"),
+    num("C_MUX", 1, channel_option<&ChannelOptions::MUX, 2>).within(0, LONG_MAX).because(kMuxFault).converted(mux_read).on_write(encode_mux_long).in("channel C has no choice of input; the code is carried, nothing acts on it"),
+    num("C_DISP_R", 1, at_system_index<&TS::display_range, 2>).as_stored().text_kept(0, 7, 0).in("display range code"),
+    num("C_DISP_WIN", 1, at_system_index<&TS::display_offset, 2>).as_stored().text_kept(0, 7, 0).in("steps down from the top"),
+    num("D_VALID", 1, at_system_index<&TS::group_enabled, 3>).as_stored(kOnIfOne),
+    num("D_GAIN", 3, at_system_index<&TS::channel_gain, 3>).within(0, 17).because(kGainFault).in("input range code"),
+    num("D_LIN_LOG", 1, at_system_index<&TS::lin_log, 3>).hooks(scale_read<3>, scale_written<3>).as_stored().in("0 Log, 2 SPL; any other value Lin"),
     num("D_THAU", 1, channel_option<&ChannelOptions::THAU, 3>).free(kCarried),
     num("D_PRIM_SEC", 1, channel_option<&ChannelOptions::PRIM_SEC, 3>).free(kCarried),
     num("D_FILTER", 1, channel_option<&ChannelOptions::FILTER, 3>).free(kCarried),
-    num("D_MUX", 1, channel_option<&ChannelOptions::MUX, 3>).within(1, 6).converted(mux_read).on_write(encode_mux_long).in("input 1..6"),
-    num("D_DISP_R", 1, at_system_index<&TS::display_range, 3>).or_else<0, 7, 0>().in("display range code"),
-    num("D_DISP_WIN", 1, at_system_index<&TS::display_offset, 3>).or_else<0, 7, 0>().in("10 dB steps down from the top"),
-    num("F1_TYPE", 1, at_system_index<&TS::filter_type, 0>).within(0, 8).in("filter type: 0 OFF .. 8 MOD-HP"),
+    num("D_MUX", 1, channel_option<&ChannelOptions::MUX, 3>).within(0, LONG_MAX).because(kMuxFault).converted(mux_read).on_write(encode_mux_long).in("input code: 1..3 inputs 11..13, 4..6 inputs 21..23; another code selects no input"),
+    num("D_DISP_R", 1, at_system_index<&TS::display_range, 3>).as_stored().text_kept(0, 7, 0).in("display range code"),
+    num("D_DISP_WIN", 1, at_system_index<&TS::display_offset, 3>).as_stored().text_kept(0, 7, 0).in("10 dB steps down from the top"),
+    num("F1_TYPE", 1, at_system_index<&TS::filter_type, 0>).as_stored().in("filter type: 0 OFF .. 8 MOD-HP"),
     num("F1_HAR", 2, at_system_index<&TS::filter_har, 0>).within(0, 12).rule(harmonic_0_12, "outside: 5").in("harmonic"),
-    num("F1_FBW", 7, at_system_index<&TS::filter_fbw, 0>).scaled(100).within(0, 5000000).in("0.01 harmonics (bandwidth) or 0.01 Hz (fixed filter)"),
-    num("F2_TYPE", 1, at_system_index<&TS::filter_type, 1>).one_of(kFilterBD).rule(folded_filter_type, "4..7 fold: 3, 5 and 6 read as 3, 4 and 7 as 2").in("filter type"),
+    num("F1_FBW", 7, at_system_index<&TS::filter_fbw, 0>).scaled(100).as_stored().in("0.01 harmonics (bandwidth) or 0.01 Hz (fixed filter)"),
+    num("F2_TYPE", 1, at_system_index<&TS::filter_type, 1>).as_stored().rule(folded_filter_type, "4..7 fold: 3, 5 and 6 read as 3, 4 and 7 as 2").in("filter type: 0 OFF, 1 TRK-BP, 2 TRK-HP, 3 FIX-HP, 8 MOD-HP"),
     num("F2_HAR", 2, at_system_index<&TS::filter_har, 1>).within(0, 12).rule(folded_harmonic<1>, "outside: 5; 1 on a TRK-HP filter: 2").in("harmonic"),
-    num("F2_FBW", 7, at_system_index<&TS::filter_fbw, 1>).scaled(100).within(0, 5000000).in("0.01 harmonics (bandwidth) or 0.01 Hz (fixed filter)"),
-    num("F3_TYPE", 1, at_system_index<&TS::filter_type, 2>).within(0, 8).in("filter type: 0 OFF .. 8 MOD-HP"),
+    num("F2_FBW", 7, at_system_index<&TS::filter_fbw, 1>).scaled(100).as_stored().typed(500, 2000000).typed_within(from_the_start, "at least START_FREQ Hz").in("0.01 harmonics (bandwidth) or 0.01 Hz (fixed filter)"),
+    num("F3_TYPE", 1, at_system_index<&TS::filter_type, 2>).as_stored().in("filter type: 0 OFF .. 8 MOD-HP"),
     num("F3_HAR", 2, at_system_index<&TS::filter_har, 2>).within(0, 12).rule(harmonic_0_12, "outside: 5").in("harmonic"),
-    num("F3_FBW", 7, at_system_index<&TS::filter_fbw, 2>).scaled(100).within(0, 5000000).in("0.01 harmonics (bandwidth) or 0.01 Hz (fixed filter)"),
-    num("F4_TYPE", 1, at_system_index<&TS::filter_type, 3>).one_of(kFilterBD).rule(folded_filter_type, "4..7 fold: 3, 5 and 6 read as 3, 4 and 7 as 2").in("filter type"),
+    num("F3_FBW", 7, at_system_index<&TS::filter_fbw, 2>).scaled(100).as_stored().typed(500, 2000000).typed_within(from_the_start, "at least START_FREQ Hz").in("0.01 harmonics (bandwidth) or 0.01 Hz (fixed filter)"),
+    num("F4_TYPE", 1, at_system_index<&TS::filter_type, 3>).as_stored().rule(folded_filter_type, "4..7 fold: 3, 5 and 6 read as 3, 4 and 7 as 2").in("filter type: 0 OFF, 1 TRK-BP, 2 TRK-HP, 3 FIX-HP, 8 MOD-HP"),
     num("F4_HAR", 2, at_system_index<&TS::filter_har, 3>).within(0, 12).rule(folded_harmonic<3>, "outside: 5; 1 on a TRK-HP filter: 2").in("harmonic"),
-    num("F4_FBW", 7, at_system_index<&TS::filter_fbw, 3>).scaled(100).within(0, 5000000).in("0.01 harmonics (bandwidth) or 0.01 Hz (fixed filter)"),
-    num("PULS_ON", 1, at_step<&TS::PULS_ON>).one_of(kOffOn),
-    num("PULS_FREQ", 1, at_step<&TS::PULS_FREQ>).within(0, 5).in("pulse time: 0 75 ms .. 5 3 ms"),
-    num("PULS_PP", 1, at_step<&TS::PULS_PP>).one_of(kOffOn).in("0 positive, 1 negative"),
-    num("PULS_POS", 1, at_step<&TS::PULS_POS>).hooks(pulse_position_read, pulse_position_written).within(0, 2).rule(pulse_position, "above 2: 2 (the tone burst)").upgrade_as(0).in("0 first, 1 after, 2 tone burst"),
-    num("D_SMOOTH_A", 1, at_step_index<&TS::smooth_d, GROUP_A>).within(0, 7).in("smoothing: 0 off .. 7 3/3"),
-    num("D_SMOOTH_B", 1, at_step_index<&TS::smooth_d, GROUP_B>).within(0, 7).in("smoothing: 0 off .. 7 3/3"),
-    num("D_SMOOTH_C", 1, at_step_index<&TS::smooth_d, GROUP_C>).within(0, 7).in("smoothing: 0 off .. 7 3/3"),
-    num("D_SMOOTHC2", 1, at_step_index<&TS::smooth_d, GROUP_C2>).within(0, 7).upgrade_as(0).in("smoothing: 0 off .. 7 3/3"),
-    num("D_SMOOTH_D", 1, at_step_index<&TS::smooth_d, GROUP_D>).within(0, 7).in("smoothing: 0 off .. 7 3/3"),
-    num("R_SMOOTH_A", 1, at_step_index<&TS::smooth_r, GROUP_A>).within(0, 7).in("smoothing: 0 off .. 7 3/3"),
-    num("R_SMOOTH_B", 1, at_step_index<&TS::smooth_r, GROUP_B>).within(0, 7).in("smoothing: 0 off .. 7 3/3"),
-    num("R_SMOOTH_C", 1, at_step_index<&TS::smooth_r, GROUP_C>).within(0, 7).in("smoothing: 0 off .. 7 3/3"),
-    num("R_SMOOTHC2", 1, at_step_index<&TS::smooth_r, GROUP_C2>).within(0, 7).upgrade_as(0).in("smoothing: 0 off .. 7 3/3"),
-    num("R_SMOOTH_D", 1, at_step_index<&TS::smooth_r, GROUP_D>).within(0, 7).in("smoothing: 0 off .. 7 3/3"),
-    num("FREQ_MOVE", 1, at_step<&TS::FREQ_MOVE>).one_of(kOffOn),
-    num("SEN_FREQ", 5, at_step<&TS::SEN_FREQ>).bounded_by(sweep, "the sweep, START_FREQ..END_FREQ", true).in("Hz"),
-    num("RES_START", 3, at_step<&TS::RES_START>).bounded_by(point_or_none, "-1 (off) or a test point up to POINT - 1").in("test point"),
-    num("RES_END", 3, at_step<&TS::RES_END>).bounded_by(point_or_none, "-1 (off) or a test point up to POINT - 1").in("test point"),
-    num("F_VALUE", 5, at_step<&TS::F_VALUE>).clamped<0, 9999>().in("0.1 Hz"),
-    num("F_TOL", 3, at_step<&TS::F_TOL>).clamped<0, 100>().in("%"),
+    num("F4_FBW", 7, at_system_index<&TS::filter_fbw, 3>).scaled(100).as_stored().typed(500, 2000000).typed_within(from_the_start, "at least START_FREQ Hz").in("0.01 harmonics (bandwidth) or 0.01 Hz (fixed filter)"),
+    num("PULS_ON", 1, at_step<&TS::PULS_ON>).as_stored(kOnIfOne),
+    num("PULS_FREQ", 1, at_step<&TS::PULS_FREQ>).within(0, 5).because("an index past the six pulse times").in("pulse time: 0 75 ms .. 5 3 ms"),
+    num("PULS_PP", 1, at_step<&TS::PULS_PP>).as_stored().in("1 negative; any other value positive"),
+    num("PULS_POS", 1, at_step<&TS::PULS_POS>).hooks(pulse_position_read, pulse_position_written).within(LONG_MIN, 2).rule(pulse_position, "above 2: 2 (the tone burst)").upgrade_as(0).in("0 first, 1 after, 2 tone burst"),
+    num("D_SMOOTH_A", 1, at_step_index<&TS::smooth_d, GROUP_A>).as_stored(kSmoothing),
+    num("D_SMOOTH_B", 1, at_step_index<&TS::smooth_d, GROUP_B>).as_stored(kSmoothing),
+    num("D_SMOOTH_C", 1, at_step_index<&TS::smooth_d, GROUP_C>).as_stored(kSmoothing),
+    num("D_SMOOTHC2", 1, at_step_index<&TS::smooth_d, GROUP_C2>).as_stored(kSmoothing).upgrade_as(0),
+    num("D_SMOOTH_D", 1, at_step_index<&TS::smooth_d, GROUP_D>).as_stored(kSmoothing),
+    num("R_SMOOTH_A", 1, at_step_index<&TS::smooth_r, GROUP_A>).as_stored(kSmoothing),
+    num("R_SMOOTH_B", 1, at_step_index<&TS::smooth_r, GROUP_B>).as_stored(kSmoothing),
+    num("R_SMOOTH_C", 1, at_step_index<&TS::smooth_r, GROUP_C>).as_stored(kSmoothing),
+    num("R_SMOOTHC2", 1, at_step_index<&TS::smooth_r, GROUP_C2>).as_stored(kSmoothing).upgrade_as(0),
+    num("R_SMOOTH_D", 1, at_step_index<&TS::smooth_r, GROUP_D>).as_stored(kSmoothing),
+    num("FREQ_MOVE", 1, at_step<&TS::FREQ_MOVE>).as_stored("0 off; any other value on"),
+    num("SEN_FREQ", 5, at_step<&TS::SEN_FREQ>).as_stored().typed_within(in_the_sweep, "START_FREQ..END_FREQ").in("Hz (one outside the sweep is tested at the sweep's nearer end)"),
+    num("RES_START", 3, at_step<&TS::RES_START>).as_stored().in("test point, below 0 off (a window past the points is searched up to the last point)"),
+    num("RES_END", 3, at_step<&TS::RES_END>).as_stored().in("test point (a window past the points is searched up to the last point)"),
+    num("F_VALUE", 5, at_step<&TS::F_VALUE>).as_stored().typed(0, 9999).text_nearer(0, 9999).in("0.1 Hz"),
+    num("F_TOL", 3, at_step<&TS::F_TOL>).as_stored().typed(0, 100).text_nearer(0, 100).in("%"),
     text("CHAIN", 12, at_system<&TS::CHAIN>, "the name of a type, or blanks"),
-    num("C_REF_CH", 1, at_system<&TS::C_REF_CH>).one_of(kScales).in("0 off, 1 B, 2 D"),
-    num("F2_DISP", 1, at_system<&TS::F2_DISP>).within(0, 2).in("0 absolute, 1 relative, 2 relative %"),
-    num("F3_DISP", 1, at_system<&TS::F3_DISP>).within(0, 2).upgrade_as(0).in("0 absolute, 1 relative, 2 relative %"),
-    num("F4_DISP", 1, at_system<&TS::F4_DISP>).within(0, 2).in("0 absolute, 1 relative, 2 relative %"),
-    num("F_LIMIT", 3, at_system<&TS::F_LIMIT>).within(0, 511).rule(f_limit, "below 192 kHz: 34 kHz read as 22 kHz, 52 kHz as none").at_the_rate().in("low-pass bits of filters B, C, D"),
-    num("SPL_GAIN_A", 2, at_system_index<&TS::spl_gain, GROUP_A>).within(0, 24).in("relative scale index, 0 none"),
-    num("SPL_GAIN_B", 2, at_system_index<&TS::spl_gain, GROUP_B>).within(0, 24).in("relative scale index, 0 none"),
-    num("SPL_GAIN_D", 2, at_system_index<&TS::spl_gain, GROUP_D>).within(0, 24).in("relative scale index, 0 none"),
-    num("SPL_OLD_A", 5, channel_option<&ChannelOptions::SPL_OLD, GROUP_A>).within(-4095, 4095).in("curve codes (4096 = 80 dB)"),
-    num("SPL_OLD_B", 5, channel_option<&ChannelOptions::SPL_OLD, GROUP_B>).within(-4095, 4095).in("curve codes (4096 = 80 dB)"),
-    num("SPL_OLD_D", 5, channel_option<&ChannelOptions::SPL_OLD, GROUP_D>).within(-4095, 4095).in("curve codes (4096 = 80 dB)"),
-    num("LOUDNESS", 1, at_step<&TS::LOUDNESS>).within(0, 6).in("loudness form: 0 OFF .. 6 RLR dk"),
-    num("LOUD_REF", 5, at_step<&TS::LOUD_REF>).clamped<-9999, 9999>().in("0.1 dB"),
-    num("LOUD_TEST", 3, at_step<&TS::LOUD_TEST>).clamped<0, 100>().in("0.1 %"),
-    num("PULS_START", 3, at_step<&TS::PULS_START>).within(-1, 499).missing_as(-1).upgrade_as(-1).in("pulse point, -1 none; a mark past a 250-point pulse reads to its end"),
-    num("PULS_END", 3, at_step<&TS::PULS_END>).within(-1, 499).missing_as(-1).upgrade_as(-1).in("pulse point, -1 none; a mark past a 250-point pulse reads to its end"),
-    num("IO_8_15", 3, at_system<&TS::IO_8_15>).or_else<0, 3, 0>().may_lack().upgrade_as(0).in("system-select outputs: 0 none, 1 first, 2 second, 3 both"),
-    num("FAVE_START", 3, at_step<&TS::FAVE_START>).bounded_by(point_or_none, "-1 (none) or a test point up to POINT - 1").missing_as(-1).upgrade_as(-1).in("test point"),
-    num("FAVE_END", 3, at_step<&TS::FAVE_END>).bounded_by(point_or_none, "-1 (none) or a test point up to POINT - 1").missing_as(-1).upgrade_as(-1).in("test point"),
-    num("FAVE_REF", 4, at_step<&TS::FAVE_REF>).within(-1, CURVE_MAX).missing_as(-1).upgrade_as(-1).in("curve code, -1 none"),
-    num("F2_GAIN", 1, at_step<&TS::F2_GAIN>).clamped<0, 1>().upgrade_as(0).in("0 0 dB, 1 +20 dB"),
-    num("F3_GAIN", 1, at_step<&TS::F3_GAIN>).clamped<0, 1>().upgrade_as(0).in("0 0 dB, 1 +20 dB"),
-    num("F4_GAIN", 1, at_step<&TS::F4_GAIN>).clamped<0, 1>().upgrade_as(0).in("0 0 dB, 1 +20 dB"),
+    num("C_REF_CH", 1, at_system<&TS::C_REF_CH>).as_stored().in("0 off, 1 B, 2 D; any other value levels channel A against itself"),
+    num("F2_DISP", 1, at_system<&TS::F2_DISP>).as_stored().in("1 relative, 2 relative %; any other value absolute"),
+    num("F3_DISP", 1, at_system<&TS::F3_DISP>).as_stored().upgrade_as(0).in("1 relative, 2 relative %; any other value absolute"),
+    num("F4_DISP", 1, at_system<&TS::F4_DISP>).as_stored().in("1 relative, 2 relative %; any other value absolute"),
+    num("F_LIMIT", 3, at_system<&TS::F_LIMIT>).as_stored().rule(f_limit, "below 192 kHz: 34 kHz read as 22 kHz, 52 kHz as none").at_the_rate().in("low-pass bits of filters B, C, D"),
+    num("SPL_GAIN_A", 2, at_system_index<&TS::spl_gain, GROUP_A>).as_stored().in("relative scale index, 0 none"),
+    num("SPL_GAIN_B", 2, at_system_index<&TS::spl_gain, GROUP_B>).as_stored().in("relative scale index, 0 none"),
+    num("SPL_GAIN_D", 2, at_system_index<&TS::spl_gain, GROUP_D>).as_stored().in("relative scale index, 0 none"),
+    num("SPL_OLD_A", 5, channel_option<&ChannelOptions::SPL_OLD, GROUP_A>).as_stored().in("curve codes (4096 = 80 dB)"),
+    num("SPL_OLD_B", 5, channel_option<&ChannelOptions::SPL_OLD, GROUP_B>).as_stored().in("curve codes (4096 = 80 dB)"),
+    num("SPL_OLD_D", 5, channel_option<&ChannelOptions::SPL_OLD, GROUP_D>).as_stored().in("curve codes (4096 = 80 dB)"),
+    num("LOUDNESS", 1, at_step<&TS::LOUDNESS>).as_stored().in("loudness form: 1 SLR 200 - 4000 Hz .. 6 RLR dk; any other value off"),
+    num("LOUD_REF", 5, at_step<&TS::LOUD_REF>).as_stored().text_nearer(-9999, 9999).in("0.1 dB"),
+    num("LOUD_TEST", 3, at_step<&TS::LOUD_TEST>).as_stored().text_nearer(0, 100).in("0.1 %"),
+    num("PULS_START", 3, at_step<&TS::PULS_START>).within(LONG_MIN, 499).because("a point past the 500 points of the pulse curve").missing_as(-1).upgrade_as(-1).in("pulse point, below 0 none; a mark past a 250-point pulse reads to its end"),
+    num("PULS_END", 3, at_step<&TS::PULS_END>).within(LONG_MIN, 499).because("a point past the 500 points of the pulse curve").missing_as(-1).upgrade_as(-1).in("pulse point, below 0 none; a mark past a 250-point pulse reads to its end"),
+    num("IO_8_15", 3, at_system<&TS::IO_8_15>).as_stored().text_kept(0, 3, 0).may_lack().upgrade_as(0).in("system-select outputs: bit 1 first, bit 2 second"),
+    num("FAVE_START", 3, at_step<&TS::FAVE_START>).as_stored().missing_as(-1).upgrade_as(-1).in("test point, below 0 none"),
+    num("FAVE_END", 3, at_step<&TS::FAVE_END>).as_stored().missing_as(-1).upgrade_as(-1).in("test point (the band ends at the last point)"),
+    num("FAVE_REF", 4, at_step<&TS::FAVE_REF>).as_stored().missing_as(-1).upgrade_as(-1).in("curve code, below 0 none"),
+    num("F2_GAIN", 1, at_step<&TS::F2_GAIN>).as_stored().upgrade_as(0).text_nearer(0, 1).in("1 +20 dB; any other value 0 dB"),
+    num("F3_GAIN", 1, at_step<&TS::F3_GAIN>).as_stored().upgrade_as(0).text_nearer(0, 1).in("1 +20 dB; any other value 0 dB"),
+    num("F4_GAIN", 1, at_step<&TS::F4_GAIN>).as_stored().upgrade_as(0).text_nearer(0, 1).in("1 +20 dB; any other value 0 dB"),
     text("HELP_FILE", 254, at_system<&TS::HELP_FILE>, "a file name inside the drive folders (one leading outside reads as none)").cleaned(help_file),
-    num("Q_HIGH", 5, at_step<&TS::Q_HIGH>).or_else<0, 32000, 0>().upgrade_as(0).in("0.01"),
-    num("Q_LOW", 5, at_step<&TS::Q_LOW>).or_else<0, 32000, 0>().upgrade_as(0).in("0.01"),
-    num("Q_TYPE", 1, at_step<&TS::Q_TYPE>).within(0, 6).upgrade_as(0).in("Q test type 0..6"),
-    num("Q_RE", 7, at_step<&TS::Q_RE>).scaled(100).within(1, 3200000).rule(q_re, "0: 1 (0.01 ohm); negative or above 3200000: 100 (1 ohm)").on_write(never_zero_written).missing_as(100).upgrade_as(0).in("0.01 ohm"),
-    num("F_HIGH", 5, at_step<&TS::F_HIGH>).or_else<0, 32000, 0>().upgrade_as(0).in("0.1 Hz"),
-    num("F_LOW", 5, at_step<&TS::F_LOW>).or_else<0, 32000, 0>().upgrade_as(0).in("0.1 Hz"),
-    num("MOVE_CUR_A", 5, channel_option<&ChannelOptions::MOVE_CUR, GROUP_A>).clamped<-4095, 4095>().upgrade_as(0).in("curve codes"),
-    num("MOVE_CUR_B", 5, channel_option<&ChannelOptions::MOVE_CUR, GROUP_B>).clamped<-4095, 4095>().upgrade_as(0).in("curve codes"),
-    num("MOVE_CUR_C", 5, channel_option<&ChannelOptions::MOVE_CUR, GROUP_C>).clamped<-4095, 4095>().upgrade_as(0).in("curve codes"),
-    num("MOVE_CUR_D", 5, channel_option<&ChannelOptions::MOVE_CUR, GROUP_D>).clamped<-4095, 4095>().upgrade_as(0).in("curve codes"),
+    num("Q_HIGH", 5, at_step<&TS::Q_HIGH>).as_stored().typed(0, 32000).upgrade_as(0).text_kept(0, 32000, 0).in("0.01, 0 off"),
+    num("Q_LOW", 5, at_step<&TS::Q_LOW>).as_stored().typed(0, 32000).upgrade_as(0).text_kept(0, 32000, 0).in("0.01, 0 off"),
+    num("Q_TYPE", 1, at_step<&TS::Q_TYPE>).as_stored().upgrade_as(0).in("Q test type 0..6; any other value the bandwidth method"),
+    num("Q_RE", 7, at_step<&TS::Q_RE>).scaled(100).as_stored().rule(q_re, "0: 1 (0.01 ohm)").on_write(never_zero_written).missing_as(100).upgrade_as(0).typed(1, 499999).text_kept(0, 3200000, 100).in("0.01 ohm"),
+    num("F_HIGH", 5, at_step<&TS::F_HIGH>).as_stored().typed(0, 32000).upgrade_as(0).text_kept(0, 32000, 0).in("0.1 Hz, 0 off"),
+    num("F_LOW", 5, at_step<&TS::F_LOW>).as_stored().typed(0, 32000).upgrade_as(0).text_kept(0, 32000, 0).in("0.1 Hz"),
+    num("MOVE_CUR_A", 5, channel_option<&ChannelOptions::MOVE_CUR, GROUP_A>).as_stored().typed(-4096, 4096).upgrade_as(0).in("curve codes, 4096 a 80 dB move"),
+    num("MOVE_CUR_B", 5, channel_option<&ChannelOptions::MOVE_CUR, GROUP_B>).as_stored().typed(-4096, 4096).upgrade_as(0).in("curve codes, 4096 a 80 dB move"),
+    num("MOVE_CUR_C", 5, channel_option<&ChannelOptions::MOVE_CUR, GROUP_C>).as_stored().typed(-4096, 4096).upgrade_as(0).in("curve codes, 4096 a 80 dB move"),
+    num("MOVE_CUR_D", 5, channel_option<&ChannelOptions::MOVE_CUR, GROUP_D>).as_stored().typed(-4096, 4096).upgrade_as(0).in("curve codes, 4096 a 80 dB move"),
     num("SAVE", 1, at_system<&TS::SAVE>).within(0, 7).rule(save_bits, "outside: 0").upgrade_as(0).in("bits: 1 approved data, 2 rejected data, 4 result lines"),
     text("DAT_PATH", 254, at_system<&TS::DAT_PATH>, "a folder by the folder rule (one it refuses is kept, and refused where used)").cleaned(stored_folder),
     text("STAT_PATH", 254, at_system<&TS::STAT_PATH>, "a folder by the folder rule (one it refuses is kept, and refused where used)").cleaned(stored_folder),
-    num("AVE_HIGH", 7, at_step<&TS::AVE_HIGH>).scaled(100).or_else<-14000, 21000, 0>().upgrade_as(0).in("0.01 dB"),
-    num("AVE_LOW", 7, at_step<&TS::AVE_LOW>).scaled(100).or_else<-14000, 21000, 0>().upgrade_as(0).in("0.01 dB"),
-    num("SWEEP_REV", 1, at_system<&TS::SWEEP_REV>).one_of(kOffOn).upgrade_as(0),
-    num("EBP_HIGH", 5, at_step<&TS::EBP_HIGH>).or_else<0, 99999, 0>().upgrade_as(0).in("0.01"),
-    num("EBP_LOW", 5, at_step<&TS::EBP_LOW>).or_else<0, 99999, 0>().upgrade_as(0).in("0.01"),
-    num("EBP_TYPE", 1, at_step<&TS::EBP_TYPE>).within(0, 2).upgrade_as(0).in("0 defined Re, 1 R at Zmin, 2 measured Re"),
+    num("AVE_HIGH", 7, at_step<&TS::AVE_HIGH>).scaled(100).as_stored().upgrade_as(0).text_kept(-14000, 21000, 0).in("0.01 dB"),
+    num("AVE_LOW", 7, at_step<&TS::AVE_LOW>).scaled(100).as_stored().upgrade_as(0).text_kept(-14000, 21000, 0).in("0.01 dB"),
+    num("SWEEP_REV", 1, at_system<&TS::SWEEP_REV>).as_stored("1 falling; any other value rising").upgrade_as(0),
+    num("EBP_HIGH", 5, at_step<&TS::EBP_HIGH>).as_stored().upgrade_as(0).text_kept(0, 99999, 0).in("0.01, 0 off"),
+    num("EBP_LOW", 5, at_step<&TS::EBP_LOW>).as_stored().upgrade_as(0).text_kept(0, 99999, 0).in("0.01, 0 off"),
+    num("EBP_TYPE", 1, at_step<&TS::EBP_TYPE>).as_stored().upgrade_as(0).in("0 defined Re, 1 R at Zmin, 2 measured Re; any other value leaves the EBP's Q unset"),
     num("CUR_GAIN", 1).upgrade_as(0).free("carried only by record copies, never read or written"),
-    num("SWEEPSLOW", 1, at_system<&TS::sweep_slow>).hooks(sweep_slow_read, sweep_slow_written).within(0, 3).upgrade_as(0).in("bits: 1 slow sweep, 2 process output"),
-    num("P_DELAY", 4, at_system<&TS::P_DELAY>).or_else<0, 5000, 0>().upgrade_as(0).in("0.1 ms"),
-    num("S_DELAY", 4, at_system<&TS::S_DELAY>).or_else<0, 1100, 0>().upgrade_as(0).in("0.1 ms"),
-    num("OUT_MUTE", 2, at_system<&TS::OUT_MUTE>).hooks(out_mute_read, nullptr).within(0, 31).missing_as(24).upgrade_as(0).in("bits: 1 computer output, 2 mute, 4 mute monitor, 8 left, 16 right"),
+    num("SWEEPSLOW", 1, at_system<&TS::sweep_slow>).hooks(sweep_slow_read, sweep_slow_written).within(0, 3).rule(sweep_speed, "other than 0..3: 0 (neither)").upgrade_as(0).in("1 slow sweep, 2 process output, 3 both"),
+    num("P_DELAY", 4, at_system<&TS::P_DELAY>).as_stored().typed(0, 5000).text_kept(0, 5000, 0).upgrade_as(0).in("0.1 ms, 0 or below none"),
+    num("S_DELAY", 4, at_system<&TS::S_DELAY>).as_stored().typed(0, 1100).text_kept(0, 1100, 0).upgrade_as(0).in("0.1 ms"),
+    num("OUT_MUTE", 2, at_system<&TS::OUT_MUTE>).hooks(out_mute_read, nullptr).within(0, 31).because("a bit beyond the word's five, which the write drops").missing_as(24).upgrade_as(0).in("bits: 1 computer output, 2 mute, 4 mute monitor, 8 left, 16 right"),
 };
 // clang-format on
 

@@ -1,6 +1,7 @@
 #include "typedb/setup_table.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,21 @@ bool layout_current(dbase::Table* t) {
     return field_width(t, "F1_HAR") == 2;
 }
 
+// A type opened to be mended: one box names every value that Run refuses,
+// and how Setup shows it.
+void report_values_to_mend(const std::array<dbase::Table*, kTypeTables>& tables,
+                           std::string_view name, const std::vector<TypeFinding>& findings) {
+    std::string text = "The type " + std::string(name.substr(0, name.find_last_not_of(' ') + 1)) +
+                       " holds values that Run refuses:";
+    for (const TypeFinding& f : findings)
+        if (f.refused)
+            text += "\n" + (tables[f.table] ? tables[f.table]->name() : std::string()) + ": " +
+                    f.what + ".";
+    show_warning(nullptr, text +
+                              "\nSetup shows each as the nearest value the type can hold: mend "
+                              "them, and save the type.");
+}
+
 }  // namespace
 
 std::int16_t read_setup_of_type(const char* type_name, std::int16_t s, int k) {
@@ -55,15 +71,18 @@ std::int16_t read_setup_record(std::int16_t s, int k) {
     if (!table || s < 0 || s >= SYSTEM_COUNT || k < 0 || k >= CHAIN_STEPS) return 1;
     TableRecord record(table);
     const std::string name = record.text("TYPE").value_or("");
-    const TypeCheck check = check_reference_type(name, s, k);
+    const TypeCheck check = check_reference_type(name, s, k, g_typedb.mending);
     const auto tables = open_type_tables();
     if (const TypeFinding* refused = check.refusal()) {
-        report_refused_record(tables[refused->table], name, refused->what);
-        return 1;
+        if (!g_typedb.mending) {
+            report_refused_record(tables[refused->table], name, refused->what);
+            return 1;
+        }
+        report_values_to_mend(tables, name, check.findings);
     }
     std::vector<std::string> repairs;
     for (const TypeFinding& f : check.findings)
-        repairs.push_back(repair_line(tables[f.table], name, f.what));
+        if (!f.refused) repairs.push_back(repair_line(tables[f.table], name, f.what));
     log_record_repairs(repairs);
     const SetupReadContext cx{max_frequency(), system_select_per_type()};
     if (decode_setup_record(g_typedb.loaded, record, s, k, cx)) return 1;

@@ -47,21 +47,37 @@ void clear_answers() {
     stat_file_answer() = 0;
 }
 
-std::int16_t open_group(Step open_for_use, Step close, const char* create_error,
+// The box of a mode's tables that ends the program: what could not be
+// done, what failed first (the file and the system's reason), the
+// program's message for it, and that the program ends.
+void end_for_tables(const std::string& what, std::string first, const char* message) {
+    if (!first.empty()) first += "\n";
+    show_fatal_error(what + ":\n" + first + message + "\nThe program ends.");
+}
+
+std::int16_t open_group(const char* mode, Step open_for_use, Step close, const char* create_error,
                         const char* open_error, bool with_stat = false) {
+    const std::string cannot = std::string("The ") + mode + " mode cannot open its tables";
     // Without its folder every table would fail on its own: say it once.
     const std::string folder = ref_folder();
     if (!sys::dir_exists(folder)) {
-        show_error("The reference folder " + folder + " cannot be used:\n" +
-                   cannot_create_in(folder));
-        show_fatal_error(create_error);
+        end_for_tables(
+            cannot,
+            "The reference folder " + folder + " cannot be used:\n" + cannot_create_in(folder),
+            create_error);
         return 1;
     }
-    if (open_all_ref_tables() != 0) show_fatal_error(create_error);
+    // What the table engine meets first goes into the mode's one box.
+    dbase::HeldReports held;
+    if (open_all_ref_tables() != 0) end_for_tables(cannot, held.take(), create_error);
     // A table that another program holds, a read-only one or a full disk is
     // no reason to end the station: the mode is not entered. Every unit is
     // stored in the results table, so Run is not entered without it.
+    if (g_typedb.table_refused)
+        show_error(g_typedb.table_refusal + "\nThe " + mode +
+                   " mode needs it: it is not entered, and the program goes on.");
     if (g_typedb.table_refused || (with_stat && *g_typedb_links.stat_table_refused)) {
+        held.take();
         clear_answers();
         return 1;
     }
@@ -70,16 +86,20 @@ std::int16_t open_group(Step open_for_use, Step close, const char* create_error,
         return 0;
     }
     // A declined create question is no error: the mode is just not entered.
-    if (g_typedb.setup_create_answer == 0 && stat_file_answer() == 0) show_fatal_error(open_error);
+    if (g_typedb.setup_create_answer == 0 && stat_file_answer() == 0)
+        end_for_tables(cannot, held.take(), open_error);
+    held.take();
     close();
     clear_answers();
     return 1;
 }
 
-std::int16_t close_group(Step close, const char* error) {
+std::int16_t close_group(const char* mode, Step close, const char* error) {
     write_default_types();
+    dbase::HeldReports held;
     if (close() != 0) {
-        show_fatal_error(error);
+        end_for_tables(std::string("The ") + mode + " mode's tables could not be closed",
+                       held.take(), error);
         return 1;
     }
     return 0;
@@ -107,6 +127,7 @@ std::int16_t close_group_tables(bool with_stat) {
 
 std::int16_t open_all_ref_tables() {
     g_typedb.table_refused = false;
+    g_typedb.table_refusal.clear();
     return run_in_order({prepare_setup_table, prepare_curve_table,
                          g_typedb_links.prepare_stat_table, open_or_create_fave_table,
                          open_or_create_s_ave_table, create_log_setup_table, create_log_curve_table,
@@ -152,33 +173,34 @@ std::int16_t close_ref_tables_with_stat() {
 }
 
 std::int16_t open_setup_tables() {
-    return open_group(open_ref_tables_existing, close_ref_tables,
+    return open_group("Setup", open_ref_tables_existing, close_ref_tables,
                       "-mfil 3, ERROR in open - create *.DBF files !!!",
                       "-mfil 4, ERROR in open *.DBF files !!!");
 }
 
 std::int16_t close_setup_tables() {
-    return close_group(close_ref_tables, "-mfil 11, ERROR in close *.DBF files !!!");
+    return close_group("Setup", close_ref_tables, "-mfil 11, ERROR in close *.DBF files !!!");
 }
 
 std::int16_t open_run_tables() {
-    return open_group(open_ref_tables_with_stat, close_ref_tables_with_stat,
+    return open_group("Run", open_ref_tables_with_stat, close_ref_tables_with_stat,
                       "-mfil 1, ERROR in open - create *.DBF files !!!",
                       "-mfil 2, ERROR in open *.DBF files !!!", true);
 }
 
 std::int16_t close_run_tables() {
-    return close_group(close_ref_tables_with_stat, "-mfil 10, ERROR in close *.DBF files !!!");
+    return close_group("Run", close_ref_tables_with_stat,
+                       "-mfil 10, ERROR in close *.DBF files !!!");
 }
 
 std::int16_t open_util_tables() {
-    return open_group(open_ref_tables_existing, close_ref_tables,
+    return open_group("Utility", open_ref_tables_existing, close_ref_tables,
                       "-mfil 5, ERROR in open - create *.DBF files !!!",
                       "-mfil 6, ERROR in open *.DBF files !!!");
 }
 
 std::int16_t close_util_tables() {
-    return close_group(close_ref_tables, "-mfil 12, ERROR in close *.DBF files !!!");
+    return close_group("Utility", close_ref_tables, "-mfil 12, ERROR in close *.DBF files !!!");
 }
 
 std::int16_t delete_type_setup(const char* type_name) {

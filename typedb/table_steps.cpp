@@ -81,6 +81,23 @@ class TypeSetups {
     std::optional<TableRecord> record_;
 };
 
+// A file that is there but that the system will not open for writing.
+bool refused_by_system(dbase::Code c) {
+    return c == dbase::Code::locked || c == dbase::Code::open_failed;
+}
+
+// A table or index the mode cannot use now, though nothing is wrong with
+// it: the mode's entry says it in one box, with what the mode is; the first
+// file refused is the one named.
+void refuse_mode(const std::string& why) {
+    if (!g_typedb.table_refused) g_typedb.table_refusal = why;
+    g_typedb.table_refused = true;
+}
+
+void refuse_table(const std::string& file, const std::string& reason) {
+    refuse_mode(file + " exists but can not be opened:\n" + reason + "\nIt is left as it is.");
+}
+
 void report_rebuild_failure(const std::string& table) {
     show_error("The layout upgrade of " + table +
                " did not complete.\nThe table is left as it was.");
@@ -159,9 +176,10 @@ void rebuild_table(const RefTableInfo& info, TableSlot& slot, const std::string&
     }
     if (ok) {
         sys::remove_file(base + ".MDX");
-        ok = sys::replace_file(work + ".DBF", base + ".DBF") == 0;
+        ok = sys::replace_file(work + ".DBF", base + ".DBF", sys::KeptMode::writable) == 0;
         // A missing index is built anew by the next open-or-create step.
-        if (ok && sys::replace_file(work + ".MDX", base + ".MDX") == 0) rename_index(base);
+        if (ok && sys::replace_file(work + ".MDX", base + ".MDX", sys::KeptMode::writable) == 0)
+            rename_index(base);
     }
     if (!ok) {
         sys::remove_file(work + ".DBF");
@@ -192,6 +210,14 @@ std::int16_t prepare_table(const PrepareRules& rules) {
     *slot.table = table;
     if (table) {
         index = table->open_index(base);
+        // Only a missing or damaged index is made anew: one the system will
+        // not open (read-only, held by another program) stays as it is, and
+        // the mode that needs it is not entered.
+        if (!index && refused_by_system(context.error_code())) {
+            refuse_table(mdx, dbase::failure_reason(context));
+            *slot.table = nullptr;
+            return close_context(context);
+        }
         if (!index) index = table->create_index(base, type_tag_list());
         *slot.index = index;
         if (!rules.reindex_after_test) {
@@ -209,13 +235,14 @@ std::int16_t prepare_table(const PrepareRules& rules) {
         // What an interrupted create left holds no record: made as a missing one.
         const bool leftover = dbase::left_by_interrupted_create(dbf);
         if (sys::file_exists(dbf) && !leftover) {
-            // Never created anew over a table that exists.
-            show_error("The table " + dbf + " exists but can not be opened.\n" + reason +
-                       "\nIt is left as it is.");
-            // Not the file's fault: the station waits for it, and stays up.
-            const dbase::Code why = context.error_code();
-            if (why == dbase::Code::locked || why == dbase::Code::open_failed)
-                g_typedb.table_refused = true;
+            // Never created anew over a table that exists. Not the file's
+            // fault when the system refuses it: the station waits for it,
+            // and stays up.
+            if (refused_by_system(context.error_code()))
+                refuse_table(dbf, reason);
+            else
+                show_error("The table " + dbf + " exists but can not be opened.\n" + reason +
+                           "\nIt is left as it is.");
         } else {
             bool create = true;
             if (rules.question) {
@@ -228,7 +255,9 @@ std::int16_t prepare_table(const PrepareRules& rules) {
                 context.create(base, field_infos(rules.table.fields), type_tag_list());
         }
     } else if (!index && !upgraded) {
-        show_error("The index " + mdx + " can not be built.\nThe table is left as it is.");
+        // A disk without room for it, most likely: the table waits for it.
+        refuse_mode(mdx + " can not be built:\n" + dbase::failure_reason(context) +
+                    "\nThe table is left as it is.");
     }
 
     if (upgraded) return 0;
@@ -290,6 +319,7 @@ bool write_keyed_record(dbase::Table* table, const std::string& key,
                         const std::function<void(RecordOut&)>& fill) {
     if (!table) return false;
     const bool found = seek_key(table, key);
+    if (bool written = false; write_as_read(table, key, found, fill, written)) return written;
     if (!found) {
         table->append_start();
         table->blank();
@@ -302,6 +332,7 @@ bool write_keyed_record(dbase::Table* table, const std::string& key,
 std::int16_t write_type_record(dbase::Table* table, const char* type_name,
                                const std::function<void(RecordOut&)>& fill) {
     if (!write_keyed_record(table, padded_type_name(type_name), fill)) return 1;
+    if (g_typedb.taking_as_read) return 0;
     return dbase::failed(table->flush()) ? 1 : 0;
 }
 
@@ -325,14 +356,6 @@ std::int16_t read_type_record(dbase::Table* table, const char* type_name, int s,
     }
     return 0;
 }
-
-namespace {
-
-std::string shown_type_name(std::string_view type_name) {
-    return std::string(type_name.substr(0, type_name.find_last_not_of(' ') + 1));
-}
-
-}  // namespace
 
 std::string repair_line(const dbase::Table* table, std::string_view type_name,
                         const std::string& what) {

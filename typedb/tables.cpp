@@ -44,6 +44,10 @@ std::optional<std::string> TableRecord::text(std::string_view name, bool report_
     return f->text();
 }
 
+std::string TableRecord::where() const {
+    return table_ ? table_->name() + '\n' + std::to_string(table_->record_number()) : std::string();
+}
+
 bool TableRecord::has(std::string_view name) const {
     return lookup(name, false) != nullptr;
 }

@@ -18,6 +18,7 @@ class TableRecord : public RecordIn, public RecordOut {
     std::optional<long> number(std::string_view name, bool report_missing = true) const override;
     std::optional<std::string> text(std::string_view name,
                                     bool report_missing = true) const override;
+    std::string where() const override;
     bool has(std::string_view name) const override;
     void set_number(std::string_view name, long value) override;
     void set_text(std::string_view name, std::string_view value) override;

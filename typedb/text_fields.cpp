@@ -38,3 +38,8 @@ std::string padded_type_name(std::string_view name) {
     out.resize(TYPE_NAME_LEN, ' ');
     return out;
 }
+
+std::string shown_type_name(std::string_view name) {
+    name = name.substr(0, std::min(name.size(), name.find('\0')));
+    return std::string(name.substr(0, name.find_last_not_of(' ') + 1));
+}

@@ -19,3 +19,6 @@ std::string clean_stored_path(std::string_view stored);
 
 // A type name as every table keys it: cut or filled with blanks to 12.
 std::string padded_type_name(std::string_view name);
+// A stored type name as a box, a caption or a file name shows it: the key's
+// filling blanks dropped ("SPK1        " is "SPK1").
+std::string shown_type_name(std::string_view name);

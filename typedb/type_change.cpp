@@ -360,13 +360,15 @@ std::optional<std::vector<long>> records_of(dbase::Table* t, const std::string& 
     return found;
 }
 
-bool put_key(dbase::Table* t, const TypeImage::Key& k, bool& deleted, int& changed) {
+// Records of the key beyond those it had are gathered in `extra`, taken
+// out once every key of the table is back (remove_records).
+bool put_key(dbase::Table* t, const TypeImage::Key& k, std::vector<long>& extra, int& changed) {
     const std::optional<std::vector<long>> now = records_of(t, k.key);
     if (!now) return false;
     const std::size_t n = std::max(now->size(), k.records.size());
     for (std::size_t i = 0; i < n; ++i) {
-        if (i < now->size() && dbase::failed(t->go((*now)[i]))) return false;
         if (i < now->size() && i < k.records.size()) {
+            if (dbase::failed(t->go((*now)[i]))) return false;
             if (t->record_bytes() == k.records[i]) continue;
             if (dbase::failed(t->assign_record(k.records[i]))) return false;
         } else if (i < k.records.size()) {
@@ -374,12 +376,27 @@ bool put_key(dbase::Table* t, const TypeImage::Key& k, bool& deleted, int& chang
                 dbase::failed(t->append()))
                 return false;
         } else {
-            if (dbase::failed(t->delete_record())) return false;
-            deleted = true;
+            extra.push_back((*now)[i]);
         }
         ++changed;
     }
     return true;
+}
+
+// Takes records out of a table. Those at its end, where a change appends,
+// are cut off, which a full disk does not refuse; any others are marked
+// deleted and the table is packed.
+bool remove_records(dbase::Table* t, std::vector<long> records) {
+    std::sort(records.begin(), records.end(), std::greater<>());
+    std::size_t i = 0;
+    for (; i < records.size() && records[i] == t->record_count(); ++i) {
+        if (dbase::failed(t->remove_last_record())) return false;
+    }
+    if (i == records.size()) return true;
+    for (; i < records.size(); ++i) {
+        if (dbase::failed(t->go(records[i])) || dbase::failed(t->delete_record())) return false;
+    }
+    return !dbase::failed(t->pack());
 }
 
 // The record count in a table's header; -1 when there is no such table.
@@ -412,8 +429,13 @@ class OpenedTables {
             c.settings.auto_open = false;
             dbase::Table* t = c.open(name);
             if (t && !t->open_index(name)) {
+                // An index the system will not open is not replaced behind the
+                // user's back.
+                const dbase::Code why = c.error_code();
                 c.settings.report_open = false;
-                if (!t->create_index(name, type_tag_list())) t = nullptr;
+                if (why == dbase::Code::open_failed || why == dbase::Code::locked ||
+                    !t->create_index(name, type_tag_list()))
+                    t = nullptr;
             }
             tables[static_cast<std::size_t>(i)] = t;
             if (!t) failed = true;
@@ -440,18 +462,16 @@ class OpenedTables {
 
 bool remove_orphans(dbase::Table* t, bool curves, std::int64_t count_before,
                     const std::function<bool(std::string_view)>& named) {
-    bool deleted = false;
+    std::vector<long> orphans;
     for (long r = static_cast<long>(count_before) + 1; r <= t->record_count(); ++r) {
         if (dbase::failed(t->go(r))) return false;
         const dbase::Field* type = t->field("TYPE");
         const std::string key = type ? type->text() : std::string();
         const std::string backup =
             key.substr(std::min<std::size_t>(curves ? 2 : 0, key.size()), 12);
-        if (named(backup)) continue;
-        if (dbase::failed(t->delete_record())) return false;
-        deleted = true;
+        if (!named(backup)) orphans.push_back(r);
     }
-    return (!deleted || !dbase::failed(t->pack())) && !dbase::failed(t->flush());
+    return (orphans.empty() || remove_records(t, std::move(orphans))) && !dbase::failed(t->flush());
 }
 
 // The LOG copies the program holds open (null where one is closed).
@@ -487,16 +507,34 @@ bool remove_added_backups(const std::array<std::int64_t, kTypeTables>& counts) {
     return opened.close() && ok;
 }
 
+// What a change refused before it began says of its types.
+std::string refused_change(ChangeKind kind, const std::vector<std::string>& names) {
+    if (!changes_types(kind) || names.empty()) return "Nothing was changed.";
+    auto shown = [&](std::size_t i) {
+        std::string type = names[i];
+        type.erase(type.find_last_not_of(' ') + 1);
+        return type;
+    };
+    std::string which = shown(0);
+    if (kind == ChangeKind::rename && names.size() == 2)
+        which += " to " + shown(1);
+    else if (names.size() > 1)
+        which += " and " + std::to_string(names.size() - 1) + " more";
+    return std::string("The ") + change_kind_words(kind) + " of type " + which +
+           " was not made: nothing was changed.";
+}
+
 // A mark left by a change that is not undone yet: said, and true.
-bool earlier_change_reported() {
+bool earlier_change_reported(const std::string& refused) {
     const std::optional<UnfinishedChange> earlier = read_unfinished_change();
     if (!earlier) return false;
     const UnfinishedChange& c = *earlier;
-    const std::string what = !c.names.empty() ? "of type " + c.names[0] : "of types";
-    show_error(
-        format_text("An earlier change %s did not finish and is not brought to an end yet.\n"
-                    "Start the program again to end it. Nothing was changed.",
-                    what));
+    const std::string what =
+        !c.names.empty() ? "of type " + shown_type_name(c.names[0]) : "of types";
+    show_error(format_text("An earlier change %s did not finish and is not brought to an end yet.\n"
+                           "Start the program again to end it. ",
+                           what) +
+               refused);
     return true;
 }
 
@@ -510,8 +548,8 @@ bool write_mark(const UnfinishedChange& mark) {
         dbase::remove_whole_file(list_path());
     }
     show_error("The mark of the change, LOG\\V7_TYPE.JNL, cannot be written: " +
-               station_file_name(home_folder(), failed) + sys::reason_line(err) +
-               "\nNothing was changed.");
+               station_file_name(home_folder(), failed) + sys::reason_line(err) + "\n" +
+               refused_change(mark.kind, mark.names));
     return false;
 }
 
@@ -608,14 +646,14 @@ bool put_type_image(const TypeImage& image, const std::array<dbase::Table*, kTyp
             ok = false;
             break;
         }
-        bool deleted = false;
+        std::vector<long> extra;
         for (const TypeImage::Key& k : want.keys) {
-            if (!put_key(t, k, deleted, count)) {
+            if (!put_key(t, k, extra, count)) {
                 ok = false;
                 break;
             }
         }
-        if (ok && deleted && dbase::failed(t->pack())) ok = false;
+        if (ok && !extra.empty() && !remove_records(t, std::move(extra))) ok = false;
         if (ok && dbase::failed(t->flush())) ok = false;
     }
     if (changed) *changed = count;
@@ -624,7 +662,7 @@ bool put_type_image(const TypeImage& image, const std::array<dbase::Table*, kTyp
 
 TypeChange::TypeChange(ChangeKind kind, TypeScope scope) : kind_(kind), scope_(std::move(scope)) {
     for (std::string& n : scope_.names) n = padded_type_name(n);
-    if (earlier_change_reported()) return;
+    if (earlier_change_reported(refused_change(kind_, scope_.names))) return;
     UnfinishedChange mark;
     mark.kind = kind_;
     mark.names = scope_.names;
@@ -654,17 +692,13 @@ TypeChange::~TypeChange() {
     if (open_) undo();
     stop_holding();
     // A failure no box took is said all the same.
-    if (!failure_message_.empty()) message_box(failure_message_, "CODEBASE ERROR", BoxIcon::Error);
+    if (!failure_.empty()) show_error(failure_ + "\nThe program goes on.");
 }
 
 void TypeChange::stop_holding() {
     if (!held_) return;
-    std::string message = held_->message();
     std::string first = held_->take();
-    if (failure_.empty()) {
-        failure_ = std::move(first);
-        failure_message_ = std::move(message);
-    }
+    if (failure_.empty()) failure_ = std::move(first);
     held_.reset();
 }
 
@@ -672,18 +706,31 @@ std::string TypeChange::take_failure() {
     stop_holding();
     std::string out = std::move(failure_);
     failure_.clear();
-    failure_message_.clear();
     if (open_) held_ = std::make_unique<dbase::HeldReports>();
     return out;
 }
 
 std::string TypeChange::not_made(std::string_view not_done) {
-    std::string out = take_failure();
-    if (!out.empty()) out += "\n";
-    out += not_done;
+    std::string out(not_done);
     out += put_back_ ? ": it is as it was before."
                      : ": the next start of the program puts it back as it was before.";
+    if (const std::string first = take_failure(); !first.empty()) out += "\n" + first;
     return out;
+}
+
+void TypeChange::show_not_made(std::string_view message, std::string_view not_done, bool fatal) {
+    tell_ = false;
+    undo();
+    std::string text = not_made(not_done);
+    if (!message.empty()) text += "\n" + std::string(message);
+    // Nothing is lost when the type is back: the station goes on. A type
+    // only the next start can put back ends the program where the write's
+    // failure ends it.
+    if (fatal && !put_back_) {
+        show_fatal_error(text + "\nThe program ends.");
+    } else {
+        show_error(text + "\nThe program goes on.");
+    }
 }
 
 bool TypeChange::finish() {
@@ -700,8 +747,7 @@ bool TypeChange::finish() {
     std::string why;
     if (!changelog::release_type_entries(home_folder(), &why)) {
         undo();
-        failure_ = why;
-        failure_message_ = "The change log LOG\\V7_LOG.TXT cannot be written: " + why;
+        failure_ = "The change log LOG\\V7_LOG.TXT cannot be written:\n" + why;
         return false;
     }
     open_ = false;
@@ -732,16 +778,17 @@ bool TypeChange::undo() {
         // What failed first goes into this box, not into one of its own.
         std::string first = take_failure();
         if (!first.empty()) first = "\n" + first;
-        show_error(format_text("Type %s could not be put back as it was before the change.\n"
-                               "It is put back at the next start of the program.",
-                               scope_.names.empty() ? std::string() : scope_.names[0]) +
-                   first);
+        show_error(
+            format_text("Type %s could not be put back as it was before the change.\n"
+                        "It is put back at the next start of the program.",
+                        scope_.names.empty() ? std::string() : shown_type_name(scope_.names[0])) +
+            first + "\nThe program goes on.");
     }
     return ok;
 }
 
 bool write_change_mark(ChangeKind kind, const std::vector<std::string>& args, bool replace) {
-    if (!replace && earlier_change_reported()) return false;
+    if (!replace && earlier_change_reported(refused_change(kind, {}))) return false;
     UnfinishedChange mark;
     mark.kind = kind;
     mark.args = args;

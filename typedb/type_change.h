@@ -140,9 +140,15 @@ class TypeChange {
     // What failed first while the change was under way (the file and the
     // system's reason), taken for a box; empty when nothing failed.
     std::string take_failure();
-    // The lines of that box: what failed first, then `not_done` ("Type X was
-    // not saved") and where it stands after undo().
+    // The lines of that box: `not_done` ("Type X was not saved") and where
+    // the type stands after undo(), then what failed first.
     std::string not_made(std::string_view not_done);
+    // The whole box of a change that was not made, after undo(): those lines,
+    // the message the program gives for the write that failed (may be
+    // empty), and whether the program goes on. It goes on when the type is
+    // back; a `fatal` write's failure ends it only when the type could not
+    // be put back, which its next start then does.
+    void show_not_made(std::string_view message, std::string_view not_done, bool fatal = false);
 
   private:
     void stop_holding();
@@ -154,8 +160,8 @@ class TypeChange {
     std::array<std::int64_t, kTypeTables> log_counts_{};
     std::unique_ptr<dbase::HeldReports> held_;
     // What failed first, taken from held_ when the holding ended: for a box,
-    // and as the engine's box would show it, where no box takes it.
-    std::string failure_, failure_message_;
+    // or said when no box takes it.
+    std::string failure_;
     bool begun_ = false;
     bool open_ = false;  // begun and neither finished nor undone
     bool tell_ = true;

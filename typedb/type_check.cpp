@@ -73,8 +73,8 @@ TypeCheck check_stored_type(const StoredType& type) {
     return out;
 }
 
-TypeCheck check_reference_type(std::string_view name, int s, int k) {
+TypeCheck check_reference_type(std::string_view name, int s, int k, bool all) {
     const auto tables = open_type_tables();
     const TableRecord setup(tables[TABLE_SETUP]);
-    return check_stored_type({name, s, k, &setup, [&](int t) { return tables[t]; }});
+    return check_stored_type({name, s, k, &setup, [&](int t) { return tables[t]; }, {}, all});
 }

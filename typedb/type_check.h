@@ -49,5 +49,5 @@ struct TypeCheck {
 TypeCheck check_stored_type(const StoredType& type);
 
 // The check of a type in the open reference tables, its V7SETUP record the
-// one the table stands on.
-TypeCheck check_reference_type(std::string_view name, int s, int k);
+// one the table stands on; `all`: every finding.
+TypeCheck check_reference_type(std::string_view name, int s, int k, bool all = false);

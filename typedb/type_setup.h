@@ -39,6 +39,9 @@ inline constexpr int SYSTEM_COUNT = 3;
 inline constexpr int CHAIN_STEPS = 4;
 inline constexpr int MAX_POINTS = 500;
 inline constexpr int CURVE_MAX = 4095;
+// A new scale gain value typed for a channel, and that value with the room
+// the channel's curves take above and below it, lie within +-this many dB.
+inline constexpr double GAIN_VALUE_LIMIT_DB = 120;
 
 // Curve groups: channels A..D, C2 (second evaluation of channel C), phase,
 // THD, noise check, Bl, Hi-2, R-23.

@@ -15,7 +15,13 @@ void TypeDatabaseState::reset() {
     std::memset(default_type_name, 0, sizeof default_type_name);
     manager = DbaseManagerSettings{};
     setup_create_answer = 0;
+    table_refused = false;
+    table_refusal.clear();
     change_key_visits = 0;
+    as_read.clear();
+    taking_as_read = false;
+    mending = false;
+    mended.clear();
 }
 
 void set_setup_start_values(TypeSetup& t) {

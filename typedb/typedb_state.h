@@ -3,8 +3,12 @@
 // types, the Dbase Manager settings and the reference tables.
 
 #include <cstdint>
+#include <map>
+#include <set>
+#include <string>
 
 #include "platform/dbase/dbase.h"
+#include "typedb/as_read.h"
 #include "typedb/type_setup.h"
 
 // The shared curve buffers (alloc_curve_buffers .. free_curve_buffers); null
@@ -95,11 +99,28 @@ struct TypeDatabaseState {
     // and another program holds it or it is read-only, said in its box: the
     // mode is then not entered, and that ends nothing.
     bool table_refused = false;
+    // What the box of the mode's entry says of the first such table or
+    // index: the file, the system's reason.
+    std::string table_refusal;
     TypeTables tables;
     // The keys of their names that changes of types looked at, to take their
     // before-image and its digests: tests count that a name costs as much
     // among many as among few.
     std::uint64_t change_key_visits = 0;
+    // The records of the type a save is to write back as they were read
+    // (typedb/as_read.h), by table file and key; empty outside the setup
+    // editor and the Utility's jobs.
+    std::map<std::string, RecordAsRead, std::less<>> as_read;
+    // While the writers run to keep them.
+    bool taking_as_read = false;
+    // A type opened to be mended (Setup's load): a stored number its field's
+    // domain refuses is read as the nearest value the domain holds, after one
+    // box that names them all; every other load refuses the type.
+    bool mending = false;
+    // The stored numbers that read moved, by where() of their record and
+    // field name: they are not kept as read, so a save writes the value the
+    // editor shows in their place.
+    std::set<std::string, std::less<>> mended;
 
     // Values to their start; buffers and open tables stay with their owners.
     void reset();

@@ -6,12 +6,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/app_state.h"
 #include "app/boxes.h"
+#include "app/chosen_work.h"
 #include "curves/frequencies.h"
 #include "curves/units.h"
 #include "graph/curve_codes.h"
@@ -291,6 +293,7 @@ class TextFile {
             show_open_error(path_, EISDIR);
             return false;
         }
+        listed_.emplace(std::vector<std::string>{work_});
         if (out.open(work_, "wb")) return true;
         show_open_error(path_, out.error());
         return false;
@@ -314,6 +317,8 @@ class TextFile {
   private:
     std::string path_, work_;
     bool placed_ = false;
+    // Gone after the work file (members go after the destructor's body).
+    std::optional<ChosenWork> listed_;
 };
 
 }  // namespace

@@ -146,13 +146,7 @@ void take_ai_members(TypeSetup& to, const TypeSetup& from) {
 bool write_tables(LoadedType& loaded, const char* name, const SaveTypeChoices& c, int changes,
                   TypeChange& change) {
     auto failed = [&](const char* message, bool fatal) {
-        change.undo();
-        const std::string text = std::string(message) + "\n" +
-                                 change.not_made("Type " + trimmed(name) + " was not saved");
-        if (fatal)
-            show_fatal_error(text);
-        else
-            show_error(text);
+        change.show_not_made(message, "Type " + trimmed(name) + " was not saved", fatal);
         return false;
     };
     if (changes > 0) {
@@ -208,6 +202,16 @@ int save_kind_average_offset(int kind) {
     return STAT_MEAN + kKindGroup[std::clamp(kind, 0, AI_KINDS - 1)] * 500;
 }
 
+void write_save_type_tables(LoadedType& loaded) {
+    const char* name = loaded.type_name[0];
+    write_ai_setup_record(loaded, name);
+    write_ai_curves(loaded, name);
+    write_setup_record(name);
+    write_limit_curves(name);
+    write_ph_setup_record(name);
+    write_ph_curves(name);
+}
+
 SaveTypeResult save_utility_type(LoadedType& loaded, const SaveTypeChoices& choices) {
     if (!valid_save_name(choices.name)) {
         show_error("Type name \"" + trimmed(choices.name) +
@@ -241,7 +245,7 @@ SaveTypeResult save_utility_type(LoadedType& loaded, const SaveTypeChoices& choi
     before.put_limits_back();
     const bool written = logged && write_tables(loaded, name.c_str(), choices, changes, change);
     if (!written || !change.finish()) {
-        if (written) show_error(change.not_made("Type " + trimmed(name) + " was not saved"));
+        if (written) change.show_not_made("", "Type " + trimmed(name) + " was not saved");
         change.undo();
         before.put_back();
         std::memcpy(loaded.type_name[0], name_before, NAME_SIZE);

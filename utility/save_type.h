@@ -35,6 +35,11 @@ bool save_kind_offered(const LoadedType& loaded, int kind);
 // The first value of the kind's average curve in g_utility.stat_curves.
 int save_kind_average_offset(int kind);
 
+// Every record a Save Type of the loaded type under its own name writes,
+// from the buffers the job read it into: kept as read (typedb/as_read.h),
+// they are written back only where they changed.
+void write_save_type_tables(LoadedType& loaded);
+
 enum class SaveTypeResult { Saved, Refused, Failed };
 
 // Checks the name, asks before another stored type is overwritten, then

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/sys/date_stamp.h"
+#include "typedb/text_fields.h"
 #include "typedb/typedb_state.h"
 #include "utility/utility_state.h"
 
@@ -50,7 +51,7 @@ std::vector<ResultPageLine> stat_result_page_lines(const LoadedType& loaded) {
     const auto v = result_verdict_word;
     const int s = u.stat_result_kind >= 135 ? 5 : 0;
     left(2, "Type ..........: ",
-         std::string(loaded.type_name[0], strnlen(loaded.type_name[0], NAME_SIZE)));
+         shown_type_name({loaded.type_name[0], strnlen(loaded.type_name[0], NAME_SIZE)}));
     left(3, "Sn ............: ",
          std::string(u.stat_serial_text, strnlen(u.stat_serial_text, sizeof u.stat_serial_text)));
     const char* stamp = u.stat_record_text + 12;

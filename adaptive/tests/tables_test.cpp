@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "adaptive_fixture.h"
+#include "app/app_state.h"
 #include "app/change_log_file.h"
 #include "changelog/backup.h"
 #include "platform/dbase/file_io.h"
@@ -77,7 +78,7 @@ TEST_F(Tables, TypeRoundTripsThroughBothTables) {
     EXPECT_EQ(ref_avg(1, 4)[73], -1) << "only POINT points";
 }
 
-TEST_F(Tables, ReadingClearsAndCleansAndStopsAtAMissingCurve) {
+TEST_F(Tables, ReadingClearsAndCleansAndAKindWithoutItsCurveIsOff) {
     fill_system0();
     ASSERT_EQ(write_ai_run_flags(g_typedb.loaded, "ALPHA"), 0);
     ASSERT_EQ(write_ai_setup_record(g_typedb.loaded, "ALPHA"), 0);
@@ -93,19 +94,31 @@ TEST_F(Tables, ReadingClearsAndCleansAndStopsAtAMissingCurve) {
     EXPECT_EQ(read_ai_setup_record(g_typedb.loaded, "ALPHA", 0), 0);
     EXPECT_EQ(g_typedb.loaded.setup.AI_ON[0], 0);
     EXPECT_EQ(g_typedb.loaded.setup.ai_count_r[0][3], 0);
+    // r1 is missing: channel B is off for the type, said once in the change
+    // log; the kinds after it read their own records.
+    g_typedb.loaded.setup.ai_limits_on[0][1] = g_typedb.loaded.setup.ai_kind_available[0][1] = 1;
+    g_app.repairs_waiting.clear();
     EXPECT_EQ(read_ai_curves(g_typedb.loaded, "ALPHA", 0), 1) << "r1 missing";
-    EXPECT_NE(ref_avg(0, 1)[0], -5) << "a1 was read";
-    EXPECT_EQ(ref_avg(0, 2)[0], -5) << "the kinds after B are not read";
+    EXPECT_EQ(g_typedb.loaded.setup.ai_limits_on[0][1], 0);
+    EXPECT_EQ(g_typedb.loaded.setup.ai_kind_available[0][1], 0);
+    for (int k : {2, 3, 8}) {
+        EXPECT_EQ(ref_avg(0, k)[5], (k * 500 + 5) % 4096) << "kind " << k << " read";
+        EXPECT_EQ(g_typedb.loaded.setup.ai_kind_available[0][k], 1);
+    }
+    ASSERT_EQ(g_app.repairs_waiting.size(), 1u);
+    EXPECT_EQ(g_app.repairs_waiting[0].text,
+              "Type ALPHA in " + ref("AI_CURVE.DBF") +
+                  ": r1 is missing: the adaptive limits of ChB are off");
 
     g_typedb.loaded.setup.AI_ON[0] = 1;
     EXPECT_EQ(read_ai_setup_record(g_typedb.loaded, "OTHER", 0), 7);
     EXPECT_EQ(g_typedb.loaded.setup.AI_ON[0], 0);
 }
 
-// An average point off the curve scale or no number, or an adaptive count
-// stored as characters that are no number, refuses the type at its load as
-// any curve point or number of its other tables does: named in the box, and
-// nothing of it read (no unit is judged on such an average).
+// An average point or an adaptive count stored as characters that are no
+// number refuses the type at its load as any curve point or number of its
+// other tables does: named in the box, and nothing of it read (no unit is
+// judged on such an average).
 TEST_F(Tables, AnAveragePointOrCountItsLoadCannotTakeRefusesTheType) {
     const std::string name = padded_type_name("ALPHA");
     struct Case {
@@ -116,8 +129,9 @@ TEST_F(Tables, AnAveragePointOrCountItsLoadCannotTakeRefusesTheType) {
     };
     const Case cases[] = {
         {"r0", 3, "abcd", "r0 point 3 (DATA1) holds \"abcd\", which is not a number"},
-        {"r0", 3, "9999", "r0 point 3 (DATA1) holds 9999, outside 0..4095"},
-        {"a9", 60, "-5  ", "a9 point 60 (DATA2) holds -5, outside 0..4095"},
+        // A point off the code scale is read as it stands.
+        {"r0", 3, "9999", ""},
+        {"a9", 60, "-5  ", ""},
         {"", 0, "12ab", "AI_NX0 holds \"12ab\", which is not a number"},
         {"r0", 3, "4095", ""},
         {"r0", 74, "abcd", ""},  // past the type's 73 points: never read
@@ -373,7 +387,7 @@ TEST_F(Tables, ACrashAtAnyWriteOfAUnitLeavesOneUnitOrTheOther) {
 }
 
 // A table whose fields are wider than designed: a number beyond a 32-bit
-// member, or a count beyond the largest the adaptive limits keep, refuses the
+// member, or a count beyond what the designed 8 digits hold, refuses the
 // record, and the type with it.
 class WideFields : public AdaptiveTest {};
 
@@ -399,8 +413,10 @@ TEST_F(WideFields, ANumberOutOfReachRefusesTheRecordAndTheType) {
         const char* name;
         const char* said;
     };
-    for (const Case& c : {Case{"ALPHA", "AI_C0X holds 3000000000, not one of 0, 1"},
-                          Case{"BETA", "AI_NR0 holds 100000000, outside 0..524415"}}) {
+    for (const Case& c :
+         {Case{"ALPHA",
+               "AI_C0X holds 3000000000, which does not fit its field (-2147483648..2147483647)"},
+          Case{"BETA", "AI_NR0 holds 100000000, outside 0..99999999"}}) {
         SCOPED_TRACE(c.name);
         g_typedb.loaded.setup.AI_ON[1] = 1;
         g_typedb.loaded.setup.ai_count_x[1][0] = 5;

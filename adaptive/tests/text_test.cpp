@@ -181,15 +181,17 @@ TEST_F(Text, ImportTakesWhatItFindsAndLeavesTheRest) {
     clear_system0();
     const AiTextRead read = import_ai_text(g_typedb.loaded, path, 1);
     EXPECT_TRUE(read.found);
-    EXPECT_EQ(read.notes, std::vector<std::string>{"Line 10 \"ChA Util Ave \": 2 values beyond "
-                                                   "0..4096 stored at the nearer end\n"});
+    // Every value a curve point holds is kept as it stands, as the table
+    // keeps it; text reads as 0, with a line.
+    EXPECT_EQ(read.notes, std::vector<std::string>{"Line 10 \"ChA Util Ave \": 1 value that is "
+                                                   "no number read as 0\n"});
     EXPECT_EQ(g_typedb.loaded.setup.AI_ON[0], 1);
     EXPECT_EQ(g_typedb.loaded.setup.ai_kind_available[0][0], 0);
     EXPECT_EQ(g_typedb.loaded.setup.ai_limits_on[0][0], 1);
     EXPECT_EQ(g_typedb.loaded.setup.ai_count_x[0][0], 12);
     EXPECT_EQ(g_typedb.loaded.setup.ai_count_r[0][0], 345);
-    EXPECT_EQ(ref_avg(0, 0)[0], 4096);
-    EXPECT_EQ(ref_avg(0, 0)[1], 0);
+    EXPECT_EQ(ref_avg(0, 0)[0], 5000);
+    EXPECT_EQ(ref_avg(0, 0)[1], -3);
     EXPECT_EQ(ref_avg(0, 0)[2], 0);
     EXPECT_EQ(ref_avg(0, 0)[3], 17);
     EXPECT_EQ(ref_avg(0, 0)[4], 7) << "a short row leaves the rest";
@@ -226,10 +228,8 @@ TEST_F(Text, CountsComeBackExactlyOrRefuseTheSection) {
         std::string said;
     } cases[] = {
         {"3000000000", "held by no 32-bit count", outside},
-        {"-1294967296", "as a 32-bit count would wrap it", outside},
         {"12345678901", "longer than the ten characters of the format", outside},
         {std::to_string(AI_COUNT_MAX + 1), "the program's maximum plus one", outside},
-        {"-1", "negative", outside},
         // Read whole: never as its first digits, nor as 0.
         {"12x", "letters", "the count is not a number"},
         {"****", "asterisks", "the count is not a number"},
@@ -248,6 +248,63 @@ TEST_F(Text, CountsComeBackExactlyOrRefuseTheSection) {
         EXPECT_EQ(g_typedb.loaded.setup.AI_ON[0], 7) << c.why;
         EXPECT_EQ(g_typedb.loaded.setup.ai_count_x[0][0], 7) << c.why;
         EXPECT_EQ(ref_avg(0, 0)[0], 7) << c.why;
+    }
+
+    // A negative count (-1294967296: as a 32-bit count would wrap one) reads
+    // as 0, as the table reads it, with a line.
+    for (const std::string written : {"-5", "-1294967296"}) {
+        const std::string text = good.substr(0, good.find(line)) + "\"ChB Run test:\",\"" +
+                                 written + "\"" + good.substr(good.find(line) + line.size());
+        ASSERT_TRUE(sys::write_all(path, text));
+        clear_system0();
+        const AiTextRead read = import_ai_text(g_typedb.loaded, path, 1);
+        EXPECT_TRUE(read.refusal.empty()) << read.refusal;
+        const std::size_t n =
+            1 + std::count(text.begin(), text.begin() + text.find("\"ChB Run test"), '\n');
+        EXPECT_EQ(read.notes,
+                  std::vector<std::string>{"Line " + std::to_string(n) + " \"ChB Run test:\" " +
+                                           written + ": AI_NR1 " + written + " is read as 0\n"});
+        EXPECT_EQ(g_typedb.loaded.setup.ai_count_r[0][1], 0);
+    }
+}
+
+// A curve row's values are the curve tables' points: each one a point holds
+// is kept as it stands (the ends of the code scale and past them), one it
+// cannot hold refuses the section with its line.
+TEST_F(Text, CurveValuesAreJudgedAsTheTablesHoldThem) {
+    set_type(0, "ALPHA", 5);
+    const auto section = [](const std::string& values) {
+        return "\"Ai-Export Utility ver. 1.0\"\r\n\r\n"
+               "\"Type:\";\"ALPHA       \"\r\n"
+               "\r\n\"ChA Util Ave \";\"     \";" +
+               values + "\r\n\r\n\r\n";
+    };
+    const struct {
+        const char* values;
+        std::int16_t first;   // point 0 as stored
+        const char* refusal;  // empty: taken
+    } cases[] = {
+        {"4095;1;2;3;4", 4095, ""},
+        {"4096;1;2;3;4", 4096, ""},
+        {"-1;1;2;3;4", -1, ""},
+        {"5000;1;2;3;4", 5000, ""},
+        {"-999;1;2;3;4", -999, ""},
+        {"9999;1;2;3;4", 9999, ""},
+        {"1;2;10000;3;4", 7,
+         "Line 5, \"ChA Util Ave \": value 3, 10000, lies outside -999..9999, what a curve "
+         "point holds"},
+        {"-1000;1;2;3;4", 7,
+         "Line 5, \"ChA Util Ave \": value 1, -1000, lies outside -999..9999, what a curve "
+         "point holds"},
+    };
+    for (const auto& k : cases) {
+        ASSERT_TRUE(sys::write_all(path, section(k.values)));
+        clear_system0();
+        const AiTextRead read = import_ai_text(g_typedb.loaded, path, 1);
+        EXPECT_EQ(read.refusal, k.refusal) << k.values;
+        if (read.refusal.empty()) {
+            EXPECT_EQ(ref_avg(0, 0)[0], k.first) << k.values;
+        }
     }
 }
 

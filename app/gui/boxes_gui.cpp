@@ -5,6 +5,8 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "app/app_state.h"
 #include "app/boxes.h"
@@ -142,6 +144,12 @@ BoxAnswer answer_of(int id) {
     }
 }
 
+// A fatal box's OK ends the program: the box says so, once.
+std::string saying_it_ends(const std::string& text) {
+    static constexpr std::string_view kEnds = "The program ends.";
+    return text.ends_with(kEnds) ? text : text + "\n" + std::string(kEnds);
+}
+
 class GuiBoxes : public BoxBackend {
   public:
     BoxAnswer show(const BoxRequest& r) override {
@@ -171,7 +179,9 @@ class GuiBoxes : public BoxBackend {
             case BoxKind::Error:
             case BoxKind::FatalError:
             case BoxKind::Warning: {
-                Error_Box box(r.caption, r.text, r.owner);
+                Error_Box box(r.caption,
+                              r.kind == BoxKind::FatalError ? saying_it_ends(r.text) : r.text,
+                              r.owner);
                 return box.run_modal() == ui::IDOK ? BoxAnswer::Ok : BoxAnswer::Cancel;
             }
             case BoxKind::YesNo: {

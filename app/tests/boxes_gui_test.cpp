@@ -303,11 +303,18 @@ TEST_F(GuiBoxes, FatalErrorReturnsWhenClosedWithoutOk) {
     g_fatal_exits = 0;
     const FatalExit previous = set_fatal_exit([](int) { ++g_fatal_exits; });
     t::Driver drv;
-    drv.next([](t::Modal& m) { t::key(*m.dialog(), ui::VK_ESCAPE); }).next([](t::Modal& m) {
-        m.close();
-    });
+    // The box says what its OK does, once.
+    drv.next([](t::Modal& m) {
+           EXPECT_EQ(m.dialog()->item_text(ids::error_box::kText),
+                     "-mfil 2, ERROR in open *.DBF files !!!\nThe program ends.");
+           t::key(*m.dialog(), ui::VK_ESCAPE);
+       })
+        .next([](t::Modal& m) {
+            EXPECT_EQ(m.dialog()->item_text(ids::error_box::kText), "again\nThe program ends.");
+            m.close();
+        });
     show_fatal_error("-mfil 2, ERROR in open *.DBF files !!!");
-    show_fatal_error("again");
+    show_fatal_error("again\nThe program ends.");
     set_fatal_exit(previous);
     EXPECT_EQ(drv.seen(), (std::vector<std::string>{"Error", "Error"}));
     EXPECT_EQ(g_fatal_exits, 0);

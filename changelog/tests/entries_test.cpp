@@ -135,8 +135,9 @@ TEST_F(EntryTest, FailedBackupIsReportedAndNothingIsLogged) {
     // One box, naming the copy that failed first.
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown().back().text,
-              "Backup of type SPEAKER      into the LOG tables failed.\n"
-              "C:\\HOME\\LOG\\V7CURVE.DBF\nFile not found\nNothing was changed.");
+              "Type SPEAKER was not deleted: it is as it was before.\nIts backup into the LOG "
+              "tables failed.\nC:\\HOME\\LOG\\V7CURVE.DBF cannot be opened:\nFile not found\n"
+              "The program goes on.");
     EXPECT_EQ(log_text(), "");
     EXPECT_FALSE(work_file_left());
 }
@@ -222,8 +223,9 @@ TEST_F(EntryTest, UnwritableLogIsReportedAndTheChangeMustNotGoOn) {
     EXPECT_FALSE(changelog::write_change_log(g_typedb.loaded, kType, 10, "", 0, 0));
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].text,
-              "The change log LOG\\V7_LOG.TXT cannot be written: C:\\HOME\\LOG\\V7_LOG.TXT\n"
-              "Is a directory\nNothing was changed.");
+              "Type SPEAKER was not deleted: it is as it was before.\nThe change log "
+              "LOG\\V7_LOG.TXT cannot be written: C:\\HOME\\LOG\\V7_LOG.TXT\nIs a directory\n"
+              "The program goes on.");
     EXPECT_FALSE(work_file_left());
 }
 

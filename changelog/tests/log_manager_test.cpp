@@ -315,7 +315,7 @@ TEST_F(RestoreTest, OverwriteAsksAndBacksUpThePresentRecordsFirst) {
         BoxScript boxes;
         boxes.answer(BoxAnswer::No);
         EXPECT_FALSE(restore_from_log_entry(g_typedb.loaded, "C:\\HOME", kType, "030526090703"));
-        EXPECT_EQ(boxes.shown().at(0).text, "\n\nDo you want to overwrite: SPEAKER     ");
+        EXPECT_EQ(boxes.shown().at(0).text, "\n\nDo you want to overwrite: SPEAKER");
         set_code_entry({});
         g_settings.code_list_disabled[kSetupList] = 0;
         boxes.answer(BoxAnswer::Yes);

@@ -85,8 +85,8 @@ TEST_F(RecoveryTest, ARestoreThatFailsPartWayLeavesTheTypeAsItWas) {
     EXPECT_FALSE(sys::file_exists(kMark));
     ASSERT_FALSE(boxes.shown().empty());
     EXPECT_EQ(boxes.shown().back().text,
-              "Type SPEAKER      was not restored from backup 030526090703: it is as it was "
-              "before.");
+              "Type SPEAKER was not restored from backup 030526090703: it is as it was "
+              "before.\nThe program goes on.");
 }
 
 // The log and the LOG copies agree after a stop anywhere in a clean-up: it
@@ -375,8 +375,9 @@ TEST_F(RecoveryTest, AChangeWaitsUntilTheStartHasEndedTheOneBefore) {
         EXPECT_FALSE(second.begun());
         ASSERT_EQ(boxes.shown().size(), 1u);
         EXPECT_EQ(boxes.shown()[0].text,
-                  "An earlier change of type SPEAKER      did not finish and is not brought to an "
-                  "end yet.\nStart the program again to end it. Nothing was changed.");
+                  "An earlier change of type SPEAKER did not finish and is not brought to an "
+                  "end yet.\nStart the program again to end it. The save of type OTHER was not "
+                  "made: nothing was changed.");
         EXPECT_FALSE(write_change_mark(ChangeKind::clean_up, {"20260305"}));
     }
     EXPECT_EQ(*sys::read_all(kMark), mark);
@@ -401,10 +402,14 @@ TEST_F(RecoveryTest, AMarkThatCannotBeWrittenIsNamedWithTheReason) {
         EXPECT_FALSE(change.begun());
     }
     EXPECT_FALSE(write_change_mark(ChangeKind::clean_up, {"20260305"}));
+    // Each box names what was not done: the delete of the type, the clean-up.
     ASSERT_EQ(boxes.shown().size(), 2u);
-    for (const auto& box : boxes.shown())
-        EXPECT_EQ(box.text, "The mark of the change, LOG\\V7_TYPE.JNL, cannot be written: " +
-                                kMark + "\nIs a directory\nNothing was changed.");
+    const std::string head =
+        "The mark of the change, LOG\\V7_TYPE.JNL, cannot be written: " + kMark +
+        "\nIs a directory\n";
+    EXPECT_EQ(boxes.shown()[0].text,
+              head + "The delete of type SPEAKER was not made: nothing was changed.");
+    EXPECT_EQ(boxes.shown()[1].text, head + "Nothing was changed.");
     EXPECT_FALSE(sys::file_exists(kMark + ".$$$"));
 }
 

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "entry_fixture.h"
+#include "typedb/as_read.h"
 #include "typedb/table_groups.h"
 
 namespace {
@@ -257,7 +258,9 @@ TEST_F(SectionTest, ARecordItsReaderRefusesIsComparedAsStored) {
 // The stored phase record is read on the type's stored point count: a save
 // that lowers the points from 500 to 250 cuts the stored ends at 499 to 249,
 // and the entry names each; read on the points in memory, the stored ends
-// would read as 249 as well and the entry would name none of them.
+// would read as 249 as well and the entry would name none of them. Each
+// side's point is a frequency of its own sweep: both ends are the sweep's
+// end, never a point the new sweep lacks.
 TEST_F(SectionTest, TheStoredPhaseRecordIsComparedOnTheStoredPoints) {
     make_stored_type_with([] {
         g_typedb.loaded.setup.POINT[0] = 500;
@@ -270,10 +273,35 @@ TEST_F(SectionTest, TheStoredPhaseRecordIsComparedOnTheStoredPoints) {
     t.P_ST4XPT[0][0] = t.P_ENDPT[0][0] = t.B_ENDPT[0][0] = t.R23_END[0][0] = 249;
     ASSERT_TRUE(write_change_log(g_typedb.loaded, kType, 0, "", 0, 0));
     const std::string lines = entry_lines();
+    ASSERT_EQ(t.START_FREQ[0], 20);
+    ASSERT_EQ(t.END_FREQ[0], 20000);
     for (const char* item : {"No of test points changed      from: 500\n",
-                             "Phase Scale x 4 Start changed  from: ", "Phase End Freq. changed",
-                             "Bl End Freq. changed", "R-23 End Freq. changed"})
+                             "Phase Scale x 4 Start changed  from: 20000.0 Hz to 20000.0 Hz\n",
+                             "Phase End Freq. changed        from: 20000.0 Hz to 20000.0 Hz\n",
+                             "Bl End Freq. changed           from: 20000.0 Hz to 20000.0 Hz\n",
+                             "R-23 End Freq. changed          from: 20000.0 Hz to 20000.0 Hz\n"})
         EXPECT_NE(lines.find(item), std::string::npos) << item << "\n" << lines;
+}
+
+// Fields the save keeps as stored, since nobody changed them after the
+// type was read, are no change: lowering the points names the points alone,
+// not the test points the new sweep lacks.
+TEST_F(SectionTest, PointsTheSaveKeepsAsStoredAreNoChange) {
+    make_stored_type_with([] {
+        TypeSetup& t = g_typedb.loaded.setup;
+        t.POINT[0] = 500;
+        preset_ph_setup(g_typedb.loaded, 0, 0);
+        t.N_CH[0][0] = 1;
+        t.RES_START[0][0] = t.FAVE_START[0][0] = t.R_START[0][0] = 400;
+        t.RES_END[0][0] = t.FAVE_END[0][0] = t.R_END[0][0] = 450;
+    });
+    read_fave_record(kType, 0, 0);
+    read_curves_of_type(kType, 0, 0, 0);
+    read_ph_curves(kType, 0);
+    take_as_read(store_type);
+    g_typedb.loaded.setup.POINT[0] = 250;
+    ASSERT_TRUE(write_change_log(g_typedb.loaded, kType, 0, "", 0, 0));
+    EXPECT_EQ(entry_lines(), "No of test points changed      from: 500\n" + kTo + "250\n");
 }
 
 TEST_F(SectionTest, TypeWithoutPhaseRecordLogsOnlyTestsSwitchedOn) {

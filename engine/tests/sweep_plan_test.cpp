@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -120,6 +121,65 @@ TEST_F(SweepPlan, ATypeWhoseSweepCannotBePlannedIsRefusedByName) {
                                              std::to_string(c.points) + " points." + c.why);
         EXPECT_EQ(engine_state.slot_points[0], 50);
     }
+}
+
+// A sweep the instrument cannot play at the station's rate is refused with a
+// box naming the type and what does not fit: a delay below 0, or a unit's
+// run longer than the 6,355,200 samples of the capture rings at that rate
+// (33.1 s at 192 kHz, 66.2 s at 96 kHz, 132.4 s at 48 kHz), the delay, the
+// sweep and what plays with it together. Every other sweep plays.
+TEST_F(SweepPlan, ASweepTheCaptureCannotHoldIsRefused) {
+    struct Case {
+        int rate, sweep_time, delay;
+        const char* why;  // the box's last line; none: it plays
+    } cases[] = {
+        {192000, 320, 9999, "\nWith its pulses and the link's latency a unit takes"},
+        {192000, 320, 0, nullptr},
+        {96000, 320, 9999, nullptr},
+        {96000, 999, 0, "\nWith its pulses and the link's latency a unit takes"},
+        {48000, 999, 9999, nullptr},
+        {48000, 30, -5, "\nThe delay is below 0 ms."},
+    };
+    std::strcpy(g_typedb.loaded.type_name[0], "AB1         ");
+    g_typedb.loaded.setup.START_FREQ[0] = 20;
+    g_typedb.loaded.setup.END_FREQ[0] = 20000;
+    g_typedb.loaded.setup.POINT[0] = 500;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rate) + " Hz, " + std::to_string(c.sweep_time) + ", " +
+                     std::to_string(c.delay));
+        at_rate(c.rate);
+        g_typedb.loaded.setup.SWEEP_TIME[0] = static_cast<std::int16_t>(c.sweep_time);
+        g_typedb.loaded.setup.DELAY_TIME[0] = static_cast<std::int16_t>(c.delay);
+        BoxScript boxes;
+        EXPECT_EQ(refuse_unplayable_sweep(g_typedb.loaded, 0), c.why != nullptr);
+        if (!c.why) {
+            EXPECT_TRUE(boxes.shown().empty());
+            continue;
+        }
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        char head[200];
+        std::snprintf(head, sizeof head,
+                      "The sweep of type \"AB1\" cannot be played at %d Hz:\ndelay %d ms, sweep "
+                      "%.1f s, 500 points.%s",
+                      c.rate, c.delay, c.sweep_time / 10.0, c.why);
+        EXPECT_EQ(boxes.shown()[0].text.substr(0, std::strlen(head)), head);
+        if (c.delay >= 0) {
+            char holds[64];
+            std::snprintf(holds, sizeof holds, "; the capture holds %.1f s.", 6355200.0 / c.rate);
+            EXPECT_NE(boxes.shown()[0].text.find(holds), std::string::npos);
+        }
+    }
+}
+
+// A stop above what the station's rate measures is named, with the
+// frequency it is measured up to; one within it says nothing.
+TEST_F(SweepPlan, AStopAboveTheRatesTopIsNamed) {
+    g_typedb.loaded.setup.END_FREQ[0] = 25000;
+    at_rate(48000);
+    EXPECT_EQ(rate_limited_stop_text(g_typedb.loaded, 0),
+              "END_FREQ 25000 is measured up to 22000 Hz at 48000 Hz");
+    at_rate(96000);
+    EXPECT_EQ(rate_limited_stop_text(g_typedb.loaded, 0), "");
 }
 
 TEST_F(SweepPlan, DurationsFollowThePeriod) {

@@ -243,17 +243,20 @@ TEST_F(Calibration, NothingWithoutTheOptionTheCurveOrTheChain) {
     }
 }
 
-TEST_F(Calibration, FailedWriteIsFatal) {
+// The type is back as it was, so nothing is lost: the box says what was not
+// stored, the program's message for the write, and that the program goes on.
+TEST_F(Calibration, AFailedWriteLeavesTheCurveAsItWasAndGoesOn) {
     close_ref_tables();  // the curve table is gone
     for (int i = 0; i < 100; ++i) g_typedb.loaded.curves.input_bak_a[0][i] = 2100;
     BoxScript boxes;
     boxes.answer(BoxAnswer::Ok);
     calibrate();
     ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].kind, BoxKind::Error);
     EXPECT_EQ(boxes.shown()[0].text,
-              "-gfx2 1, ERROR in write V7CURVE.DBF file !!!\n"
-              "The compensation curve was not stored: it is as it was before.");
-    EXPECT_EQ(BoxScript::fatal_exit_code(), 1);
+              "The compensation curve was not stored: it is as it was before.\n"
+              "-gfx2 1, ERROR in write V7CURVE.DBF file !!!\nThe program goes on.");
+    EXPECT_EQ(BoxScript::fatal_exit_code(), -1);
 }
 
 // The entry backs the type up in the LOG copies: it is written inside the

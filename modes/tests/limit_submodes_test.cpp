@@ -332,7 +332,7 @@ TEST_F(ToleranceLibrary, DeleteAsksAndForgetsThePairForEveryBand) {
     EXPECT_EQ(s.delete_on, 1);
     EXPECT_TRUE(delete_tolerance(s, nullptr));
     ASSERT_EQ(boxes.shown().size(), 2u);
-    EXPECT_EQ(boxes.shown()[0].text, "\n\nDo you want to delete TYPE GONE        ");
+    EXPECT_EQ(boxes.shown()[0].text, "\n\nDo you want to delete TYPE GONE");
     EXPECT_EQ(boxes.shown()[0].caption, "Delete Tolerance Type");
     EXPECT_EQ(s.add_on + s.add2_on + s.add3_on + s.delete_on, 0);
     EXPECT_TRUE(s.tol_name.empty());

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTest>
 #include <cstring>
 
 #include "app/app_state.h"
@@ -15,10 +17,12 @@
 #include "modes/reference.h"
 #include "platform/sys/files.h"
 #include "platform/sys/temp_dir.h"
+#include "platform/ui/testing/actions.h"
 #include "platform/ui/testing/driver.h"
 #include "run/run_state.h"
 #include "run/tests/run_links_fixture.h"
 #include "run/tests/station_fixture.h"
+#include "settings/settings_state.h"
 #include "typedb/tests/fixture.h"
 
 namespace {
@@ -178,6 +182,25 @@ TEST_F(TsWindow, SaveThenReadInAFreshWindowComputesWithTheRecordsRe) {
     });
     ASSERT_TRUE(f.command(ID_TS_FREE_AIR));
     EXPECT_EQ(modes_state.ts_params.Re, 6.2);
+}
+
+// Enter in the save dialog takes the name it proposes: the type's name
+// without the blanks that fill it to 12 characters, in the limit-curve
+// folder.
+TEST_F(TsWindow, SaveTakesTheNameOfTheTypeAsTheUserKnowsIt) {
+    std::strcpy(g_typedb.loaded.type_name[0], "SPK1        ");
+    std::strcpy(g_settings.curve_file_path, "C:\\TS\\");
+    TSmallFrame f;
+    modes_state.ts_mass_done = 1;
+    f.save_enabled = 1;
+    t::Driver drv;
+    drv.next([](t::Modal& m) {
+        EXPECT_EQ(m.caption(), "Save Thiele Small Data to File");
+        t::make_active(m.widget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    ASSERT_TRUE(f.command(ID_TS_SAVE));
+    EXPECT_EQ(sys::file_size("C:\\TS\\SPK1.tsd").value_or(0), 550u);
 }
 
 TEST_F(TsWindow, ReadingADamagedFileSaysSoAndChangesNothing) {

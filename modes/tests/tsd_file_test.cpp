@@ -227,19 +227,31 @@ TEST_F(TsdFile, SaveThatCannotBeWrittenSaysSo) {
               "-tsd 3, ERROR in write C:\\NOFOLDER\\unit.tsd file !!!");
 }
 
+// The stored name without the blanks that fill it to 12 characters, a blank
+// inside it kept.
 TEST_F(TsdFile, DefaultNameFollowsTheCurveFolder) {
     char saved_path[sizeof g_settings.curve_file_path];
     std::memcpy(saved_path, g_settings.curve_file_path, sizeof saved_path);
     char saved_name[sizeof g_typedb.loaded.type_name[0]];
     std::memcpy(saved_name, g_typedb.loaded.type_name[0], sizeof saved_name);
-    std::strcpy(g_typedb.loaded.type_name[0], "SPEAKER-1   ");
-    std::strcpy(g_settings.curve_file_path, "C:\\DATA\\");
-    EXPECT_EQ(default_ts_file_name(g_typedb.loaded), "C:\\DATA\\SPEAKER-1   .tsd");
-    std::strcpy(g_settings.curve_file_path, "c:");
-    EXPECT_EQ(default_ts_file_name(g_typedb.loaded), "c:\\SPEAKER-1   .tsd");
-    // A folder the rule refuses proposes none.
-    std::strcpy(g_settings.curve_file_path, "\\\\srv\\DATA\\");
-    EXPECT_EQ(default_ts_file_name(g_typedb.loaded), "SPEAKER-1   .tsd");
+    const struct {
+        const char* folder;
+        const char* stored;
+        const char* name;
+    } cases[] = {
+        {"C:\\DATA\\", "SPEAKER-1   ", "C:\\DATA\\SPEAKER-1.tsd"},
+        {"c:", "SPK1        ", "c:\\SPK1.tsd"},
+        {"c:", "SPK 1 A     ", "c:\\SPK 1 A.tsd"},
+        {"c:", "TWELVE-CHARS", "c:\\TWELVE-CHARS.tsd"},
+        // A folder the rule refuses proposes none.
+        {"\\\\srv\\DATA\\", "SPEAKER-1   ", "SPEAKER-1.tsd"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::strcpy(g_typedb.loaded.type_name[0], c.stored);
+        std::strcpy(g_settings.curve_file_path, c.folder);
+        EXPECT_EQ(default_ts_file_name(g_typedb.loaded), c.name);
+    }
     std::memcpy(g_settings.curve_file_path, saved_path, sizeof saved_path);
     std::memcpy(g_typedb.loaded.type_name[0], saved_name, sizeof saved_name);
 }

@@ -40,22 +40,41 @@ HeldReports::HeldReports() : outer_(t_held) {
 HeldReports::~HeldReports() {
     t_held = outer_;
     if (!any()) return;
+    // The operation around this one says it in its box, where it says none yet.
+    if (outer_) {
+        outer_->hold(std::move(message_));
+        return;
+    }
     if (ErrorHook hook = default_hook()) hook(message_);
 }
 
 std::string HeldReports::take() {
-    std::string text = file_.empty() ? reason_ : file_ + "\n" + reason_;
-    file_.clear();
-    reason_.clear();
+    std::string text = std::move(message_);
     message_.clear();
     return text;
 }
 
-void HeldReports::hold(std::string_view subject, std::string_view reason, std::string message) {
+void HeldReports::hold(std::string message) {
     if (any()) return;
-    file_ = subject;
-    reason_ = reason;
     message_ = std::move(message);
+}
+
+std::string failure_words(std::string_view what, std::string_view file, std::string_view reason) {
+    const std::string subject = file.empty() ? std::string("A table") : std::string(file);
+    for (std::string_view lookup : {"Looking up the field ", "Looking up the tag "}) {
+        if (what.starts_with(lookup))
+            return subject + " has no " + std::string(lookup.substr(15)) +
+                   std::string(what.substr(lookup.size())) + ".";
+    }
+    const char* verb = "could not be written";
+    if (what.starts_with("Opening"))
+        verb = "cannot be opened";
+    else if (what.starts_with("Creating"))
+        verb = "cannot be created";
+    else if (what.starts_with("Reading") || what.starts_with("Going") ||
+             what.starts_with("Seeking"))
+        verb = "could not be read";
+    return subject + " " + verb + ":\n" + std::string(reason);
 }
 
 const char* describe(Code c) {
@@ -178,13 +197,12 @@ Code Context::fail(Code c, std::string_view what, std::string_view subject, bool
     reason_ = c == Code::file_not_found ? std::string() : sys::error_text(err);
     HeldReports* held = own_hook_ ? nullptr : t_held;
     if (quiet || (!hook_ && !held)) return c;
-    std::string text(what);
-    if (!subject.empty()) text.append("\n").append(subject);
-    text.append("\n").append(describe(c));
-    if (!reason_.empty()) text.append(": ").append(reason_);
-    text.append(" (error ").append(std::to_string(static_cast<int>(c))).append(")");
+    // The station's words, never the engine's: which file, what became of
+    // it, the system's reason (else what the engine found).
+    std::string text =
+        failure_words(what, subject, reason_.empty() ? std::string(describe(c)) : reason_);
     if (held)
-        held->hold(subject, reason_.empty() ? std::string(describe(c)) : reason_, std::move(text));
+        held->hold(std::move(text));
     else
         hook_(text);
     return c;

@@ -119,9 +119,14 @@ struct TagInfo {
     std::string expression;
 };
 
-// Called with the text of an engine error; the program shows it in its box
-// titled "CODEBASE ERROR".
+// Called with an engine failure in the station's words (failure_words): the
+// program says it in one box of its own.
 using ErrorHook = std::function<void(const std::string& message)>;
+// A failure as a box of the station says it: "FILE could not be written:"
+// (cannot be opened, cannot be created, could not be read) and the reason on
+// the next line; a field or tag a table lacks: "FILE has no field NAME.".
+// `what` is the engine's step ("Opening a table", "Writing record 7").
+std::string failure_words(std::string_view what, std::string_view file, std::string_view reason);
 // The hook every context starts with (and gets back from init()).
 void set_default_error_hook(ErrorHook hook);
 
@@ -132,25 +137,25 @@ void set_default_error_hook(ErrorHook hook);
 class HeldReports {
   public:
     HeldReports();
-    // A report held and never taken goes to the default hook (its box) then.
+    // A report held and never taken goes to the held reports around these,
+    // where there are any (the first held there stays first), else to the
+    // default hook (its box).
     ~HeldReports();
     HeldReports(const HeldReports&) = delete;
     HeldReports& operator=(const HeldReports&) = delete;
 
     bool any() const { return !message_.empty(); }
-    // The first report held as the engine's box would show it.
+    // The first report held, in the station's words (failure_words).
     const std::string& message() const { return message_; }
-    // The file of the first failure held, as the engine names it, and the
-    // system's reason (else the engine's words), "FILE\nreason", for the box
-    // that reports it; empty when none. Taken, it is held no more: a later
-    // failure is the first.
+    // That report, for the box that says it; empty when none. Taken, it is
+    // held no more: a later failure is the first.
     std::string take();
 
   private:
     friend class Context;
-    void hold(std::string_view subject, std::string_view reason, std::string message);
+    void hold(std::string message);
     HeldReports* outer_ = nullptr;
-    std::string file_, reason_, message_;
+    std::string message_;
 };
 
 // Called with a line for the program's log when the engine repaired files by
@@ -377,7 +382,9 @@ class Table {
     Code append();
     // Takes the last record out of the table again, its keys too, as if it
     // had never been appended: for a record that must not stay once its
-    // append returned. Positions after the end.
+    // append returned. Positions after the end. The file is cut back; where
+    // the system refuses the cut, the record past the count is marked
+    // deleted, and where that fails too the call fails.
     Code remove_last_record();
     Code delete_record();
     // Removes the deleted records (the table is written anew beside the old

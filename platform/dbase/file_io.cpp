@@ -143,6 +143,7 @@ bool File::write_at(std::uint64_t offset, const void* buf, std::size_t n) {
 
 bool File::truncate(std::uint64_t size) {
     if (!may_write()) return false;
+    if (sys::detail::cuts_fail()) return failed(false, EPERM);
     unsynced_ = true;
     return ::ftruncate(fd_, static_cast<off_t>(size)) == 0 || failed(false);
 }
@@ -170,7 +171,9 @@ bool replace_file(const std::filesystem::path& from, const std::filesystem::path
         std::filesystem::rename(from, to, ec);
         return !ec || failed(false, ec.value());
     }
-    return sys::replace_file(from.string(), to.string()) == 0 || failed(false);
+    // A table or index the engine replaces is one it can open again.
+    return sys::replace_file(from.string(), to.string(), sys::KeptMode::writable) == 0 ||
+           failed(false);
 }
 
 bool install_new_file(const std::filesystem::path& from, const std::filesystem::path& to) {

@@ -756,7 +756,18 @@ Code Table::remove_last_record() {
     shared_->tail_checked = false;
     const std::uint64_t end = header_len_ + std::uint64_t(last - 1) * record_len_;
     char eof = kEndOfFile;
-    if (file().truncate(end) && file().write_at(end, &eof, 1)) shared_->tail_checked = true;
+    if (file().truncate(end)) {
+        if (file().write_at(end, &eof, 1)) shared_->tail_checked = true;
+    } else {
+        // A record left past the count is taken for an append cut short,
+        // which a mend may count again: it stays, but deleted. When even
+        // that fails, the record is not out.
+        const char deleted = '*';
+        if (!file().write_at(end, &deleted, 1)) {
+            position_end();
+            return fail(Code::write_failed, "Removing the last record");
+        }
+    }
     position_end();
     return Code::ok;
 }

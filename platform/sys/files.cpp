@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -139,6 +140,13 @@ std::FILE* open_file(std::string_view path, const char* mode) {
     return open_stream(path, mode);
 }
 
+int held_by_another(int fd) {
+    // The table engine's rule: another program's lock on the whole file.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return errno == EINTR ? 0 : errno;
+    ::flock(fd, LOCK_UN);
+    return 0;
+}
+
 int append_open_error(std::string_view path) {
     if (const detail::OpenHook hook = g_open_hook.load()) {
         if (const int err = hook(path, "ab"); err != 0) return err;
@@ -147,6 +155,14 @@ int append_open_error(std::string_view path) {
     if (fd < 0) return errno;
     ::close(fd);
     return 0;
+}
+
+int file_held_by_another(std::string_view path) {
+    const int fd = ::open(to_native(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    const int held = held_by_another(fd);
+    ::close(fd);
+    return held;
 }
 
 std::optional<std::uint64_t> free_space(std::string_view path) {
@@ -229,6 +245,11 @@ AppendOutcome append_whole(std::FILE* f, std::string_view bytes) {
     const int fd = flush_to_system(f);
     if (fd < 0) {
         out.error = errno;
+        return out;
+    }
+    // A file another program holds takes no record, as a table it holds.
+    if (const int held = held_by_another(fd); held != 0) {
+        out.error = held;
         return out;
     }
     const off_t end = ::lseek(fd, 0, SEEK_END);
@@ -346,13 +367,16 @@ int rename_file(std::string_view from, std::string_view to) {
     return ec ? -1 : 0;
 }
 
-int replace_file(std::string_view from, std::string_view to) {
+int replace_file(std::string_view from, std::string_view to, KeptMode kept) {
     detail::before_write();
     fs::path a = to_native(from);
     fs::path b = to_native(to);
     // What the user set stays set; a file that cannot take it is still better
     // in place than not.
-    if (const std::optional<mode_t> kept = regular_file_mode(b)) ::chmod(a.c_str(), *kept & 07777);
+    if (std::optional<mode_t> mode = regular_file_mode(b)) {
+        if (kept == KeptMode::writable) *mode |= S_IWUSR;
+        ::chmod(a.c_str(), *mode & 07777);
+    }
     std::error_code ec;
     fs::rename(a, b, ec);
     if (ec) return -1;
@@ -482,6 +506,10 @@ void before_write() {
 
 void fail_cuts(bool on) {
     g_fail_cuts.store(on);
+}
+
+bool cuts_fail() {
+    return g_fail_cuts.load();
 }
 
 void set_open_hook(OpenHook hook) {

@@ -23,6 +23,11 @@ std::FILE* open_file(std::string_view path, const char* mode);
 // created, nothing written), else the system's error number: ENOENT for a
 // file that is not there.
 int append_open_error(std::string_view path);
+// EWOULDBLOCK when another program holds the open file `fd`, or the file at
+// `path`, with its lock on the whole file (as the table engine sees a table
+// held); else 0. A table this program holds open is held so too.
+int held_by_another(int fd);
+int file_held_by_another(std::string_view path);
 // The bytes the program may still write in the file system that holds the
 // existing file or folder `path`.
 std::optional<std::uint64_t> free_space(std::string_view path);
@@ -42,9 +47,18 @@ bool set_file_mtime(std::string_view path, std::int64_t seconds);
 // 0 on success, non-zero otherwise (as remove and rename report).
 int remove_file(std::string_view path);
 int rename_file(std::string_view from, std::string_view to);
+// What a file put in another's place keeps of the old one's permissions.
+enum class KeptMode {
+    // All of them: a settings file or a file the operator chose that the
+    // user made read-only stays so.
+    as_it_was,
+    // Those with the owner's write added: a table, an index or another file
+    // the station must write again is never left in a mode it cannot open.
+    writable,
+};
 // Replaces `to` by `from` in one step (the target may exist); `from` takes
-// the permissions `to` had.
-int replace_file(std::string_view from, std::string_view to);
+// the permissions `to` had, as `kept` says.
+int replace_file(std::string_view from, std::string_view to, KeptMode kept = KeptMode::as_it_was);
 // Cuts a file back to `size` bytes (never lengthens it) and flushes it to
 // the disk; false on failure.
 bool truncate_file(std::string_view path, std::uint64_t size);
@@ -97,7 +111,8 @@ struct AppendOutcome {
 };
 // Appends `bytes` as one record at the end of the file of an open stream
 // (its buffered data is flushed first). A write that fails or is cut short is
-// cut back at once, so that no later record follows a part of this one.
+// cut back at once, so that no later record follows a part of this one. A
+// file another program holds (held_by_another) takes nothing.
 AppendOutcome append_whole(std::FILE* f, std::string_view bytes);
 
 // Creates one folder; true when it exists afterwards (else errno says why).
@@ -143,8 +158,10 @@ namespace detail {
 // process there. nullptr: none.
 void set_write_hook(void (*hook)());
 void before_write();
-// Tests: cutting a file back fails (after a failed append, and truncate_file).
+// Tests: cutting a file back fails (after a failed append, truncate_file,
+// and the table engine's cuts), as where the system refuses it.
 void fail_cuts(bool on);
+bool cuts_fail();
 // Tests: called before open_file and append_open_error open a file, with the
 // path as given and the mode text ("ab" for append_open_error); a result
 // other than 0 fails the open with that error number. The whole-write path

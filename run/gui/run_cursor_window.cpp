@@ -27,6 +27,7 @@
 #include "rundisplay/gui/run_painter.h"
 #include "settings/settings_state.h"
 #include "testdialogs/gui/select_display_dialog.h"
+#include "typedb/text_fields.h"
 #include "typedb/typedb_state.h"
 
 namespace {
@@ -230,7 +231,7 @@ void RunView3::on_draw(QImage* image) {
     const graph::Rgb bk = canvas.set_bk_colour(graph::colour_white);
     const graph::Rgb text = canvas.set_text_colour(graph::g_background_colour);
     const char* name = g_typedb.loaded.type_name[shown_system()];
-    canvas.text_out(41 * cu - 13, 0, std::string(name, strnlen(name, NAME_SIZE)));
+    canvas.text_out(41 * cu - 13, 0, shown_type_name({name, strnlen(name, NAME_SIZE)}));
     canvas.set_text_colour(text);
     canvas.set_bk_colour(bk);
     canvas.restore_font();

@@ -11,8 +11,8 @@
 // every verdict that rejects shows in the records), the place is marked
 // "The station:" below.
 // What it cannot recompute from the stored files (the polarity, the measured
-// Re, the slope, the noise check, Hi-2) it takes from the stored unit, or
-// refuses the type.
+// Re, the noise check, Hi-2) it takes from the stored unit, or refuses the
+// type.
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,8 +43,10 @@ struct StoredUnit {
     std::map<int, std::vector<int>> curves;  // by block id: 1..4 A..D, 5 C2, 6 phase, ...
     std::string verdicts;                    // the result record's 30 verdict characters
     std::vector<std::string> values;         // its 15 value texts
-    bool approved = false;                   // as the station showed it
-    int fit_shift = 0;                       // the shift the level readout shows
+    // As the station showed it; no file holds it, so only a run that saw
+    // the unit judged knows it.
+    std::optional<bool> approved;
+    int fit_shift = 0;  // the shift the level readout shows
 };
 
 // The 30 tests of a result record, in field order.
@@ -121,6 +124,43 @@ inline std::string field(const std::string& text, std::size_t width) {
     std::string f = text.substr(0, width);
     f.resize(width, ' ');
     return f;
+}
+
+// The least-squares slope of channel A over the slope test's span, in the
+// unit and presentation the type asks for; not a number where the span
+// holds fewer than two points or the unit is none of the three.
+inline double curve_slope(const TypeSetup& t, int s, int k, const std::vector<float>& f,
+                          const std::vector<int>& a) {
+    const int n = static_cast<int>(std::min(f.size(), a.size()));
+    const double start = t.SLP_START[k][s], end = t.SLP_END[k][s];
+    const int unit = t.SLP_HZPTS[k][s];
+    auto fr = [&](int i) { return static_cast<double>(f[static_cast<std::size_t>(i)]); };
+    int i0 = 0, i1 = 0;
+    if (n > 0 && end > start) {
+        for (int i = 0; i < n && fr(i) <= start; ++i) i0 = i;
+        if (i0 < n - 1 && start >= fr(i0) + (fr(i0 + 1) - fr(i0)) / 2) ++i0;
+        for (int i = i0; i < n && fr(i) <= end; ++i) i1 = i;
+        if (i1 < n - 1 && end >= fr(i1) + (fr(i1 + 1) - fr(i1)) / 2) ++i1;
+    }
+    auto octaves = [&](int i) { return (std::log10(fr(i)) - std::log10(fr(i0))) / 0.301; };
+    double sx = 0, sy = 0, sxy = 0, sxx = 0;
+    for (int i = i0; i < i1 && unit >= 0 && unit <= 2; ++i) {
+        const double x = unit == 0 ? fr(i) : unit == 1 ? i - i0 + 1 : octaves(i);
+        const double y = channel_a_level(t, s, a[static_cast<std::size_t>(i)]);
+        sx += x, sy += y, sxy += x * y, sxx += x * x;
+    }
+    const double m = i1 - i0;
+    const double slope = (m * sxy - sx * sy) / (m * sxx - sx * sx);
+    if (t.SLP_SPAN[k][s] == 1)
+        return unit == 0 ? slope * (end - start) : unit == 1 ? slope * m : slope * octaves(i1);
+    return unit == 0 ? slope * 1000 : slope;
+}
+
+// A slope as the records write it.
+inline std::string slope_text(double v) {
+    char text[64];
+    std::snprintf(text, sizeof text, v < 10 ? "%6.4f" : v < 100 ? "%6.3f" : "%6.2f", v);
+    return text;
 }
 
 // The extreme search over the impedance curve c in a window lo..hi.
@@ -407,13 +447,12 @@ inline Expected expected(const Type& type, const StoredUnit& u) {
         if (const auto* c = curve(11);
             c && any_outside(*c, 18000 + s * 500, t.R23_START[k][s], t.R23_END[k][s]))
             mask |= 0x4000;
-    // The slope is not recomputed: its stored value is judged.
-    const bool slope_on = on(0) && t.lin_log[s][0] == 0 && t.SLP_UPPER[k][s] > t.SLP_LOWER[k][s];
-    const std::string slope_text = u.result.substr(149, 6);
-    if (slope_on) {
-        const double v = std::atof(slope_text.c_str());
-        if (v > t.SLP_UPPER[k][s] || v < t.SLP_LOWER[k][s]) mask |= 0x800;
-    }
+    // The slope of channel A over its span. The station: a span without a
+    // slope judges nothing.
+    const double slope = on(0) ? curve_slope(t, s, k, f, a) : 0;
+    const bool slope_on = on(0) && t.lin_log[s][0] == 0 && t.SLP_UPPER[k][s] > t.SLP_LOWER[k][s] &&
+                          std::isfinite(slope);
+    if (slope_on && (slope > t.SLP_UPPER[k][s] || slope < t.SLP_LOWER[k][s])) mask |= 0x800;
 
     // The impedance curve: resonance, minimum, Q, EBP, R point.
     Impedance z;
@@ -592,7 +631,7 @@ inline Expected expected(const Type& type, const StoredUnit& u) {
     if (on(0)) averages(a_stored);
     for (int j = 0; j < 2; ++j) v[8 + j] = ave_on[j] ? db_text(ave_value[j]) : stars;
     v[11] = u.values.size() == 15 ? u.values[11] : "?";  // the measured Re, as stored
-    v[12] = slope_on && u.values.size() == 15 ? u.values[12] : stars;
+    v[12] = slope_on ? slope_text(slope) : stars;
     const bool r2_valid = t.R_START[k][s] >= 0 && t.R_END[k][s] >= 0 && on(2) &&
                           t.R_START[k][s] < z.r2 && z.r2 < t.R_END[k][s];
     v[13] = r2_valid ? freq_text(z.r2) : star;
@@ -637,7 +676,7 @@ inline Expected expected(const Type& type, const StoredUnit& u) {
     put(140, 7, u.result.substr(140, 7));
     r[147] = e.verdicts[24];
     r[148] = e.verdicts[25];
-    put(149, 6, slope_on ? slope_text : std::string("******"));
+    put(149, 6, slope_on ? slope_text(slope) : std::string("******"));
     r[155] = e.verdicts[26];
     r[156] = r_test;
     put(157, 10, v[13]);
@@ -681,8 +720,8 @@ inline std::vector<std::string> check(const Type& type, const StoredUnit& u) {
                           e.result.substr(i, 12) + "\"");
             break;
         }
-    if (u.approved != e.approved)
-        out.push_back(std::string("the station ") + (u.approved ? "approved" : "rejected") +
+    if (u.approved && *u.approved != e.approved)
+        out.push_back(std::string("the station ") + (*u.approved ? "approved" : "rejected") +
                       " the unit, the rules " + (e.approved ? "approve" : "reject") + " it");
     return out;
 }

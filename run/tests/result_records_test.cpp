@@ -5,7 +5,9 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/app_state.h"
 #include "app/testing/box_script.h"
@@ -423,6 +425,44 @@ TEST_F(ResultTableOpen, ATableThatDoesNotHoldTogetherIsSetAsideAndMadeAnew) {
         EXPECT_FALSE(sys::file_exists("C:\\RES\\V7STAT.BAD"));
         other_program.close();
         ASSERT_EQ(sys::remove_file("C:\\RES\\V7STAT.DBF"), 0);
+    }
+}
+
+// A type's own results table that cannot be made (a file stands where its
+// folder would go, its disk has no room) refuses the type at the Run entry in
+// one box naming the folder, the reason and the type; the table engine says
+// nothing of its own.
+TEST_F(ResultTableOpen, AnOwnTableThatCannotBeMadeRefusesTheType) {
+    use_own_folder(true);
+    ASSERT_TRUE(sys::write_all("C:\\FILE", "a file where the folder would go"));
+    ASSERT_TRUE(sys::make_dirs("C:\\FULL"));
+    const std::string refused =
+        "\nThe units of type \"SPEAKER-12\" are stored there: Run does not start with it.";
+    const struct {
+        const char* folder;
+        std::size_t limit;  // 0: none
+        std::string told;
+    } cases[] = {
+        {"C:\\FILE\\OWN\\", 0,
+         "V7STAT.DBF cannot be created in C:\\FILE\\OWN\\: the folder cannot be made:\nNot a "
+         "directory" +
+             refused},
+        {"C:\\FULL\\", 100,
+         "V7STAT.DBF cannot be created in C:\\FULL\\:\nFile too large" + refused},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        std::strcpy(g_typedb.loaded.setup.STAT_PATH[0], c.folder);
+        BoxScript boxes;
+        {
+            std::optional<sys::testing::FileSizeLimit> full;
+            if (c.limit) full.emplace(c.limit);
+            EXPECT_FALSE(open_stat_table_for_type(g_typedb.loaded, 0));
+        }
+        std::vector<std::string> told;
+        for (const auto& b : boxes.shown()) told.push_back(b.text);
+        EXPECT_EQ(told, std::vector<std::string>{c.told});
+        EXPECT_FALSE(sys::file_exists(std::string(c.folder) + "V7STAT.DBF"));
     }
 }
 

@@ -480,6 +480,37 @@ int units_in(const std::string& path) {
     return n;
 }
 
+// The band-average line is the unit's last store: a stop before it leaves
+// the unit in its result and data files only, which the next start names;
+// a unit the log takes no line of is named in none of that.
+TEST_F(ResultRepair, AUnitStoppedBeforeItsBandAverageLineIsNamedAtTheNextStart) {
+    std::strcpy(g_settings.global_settings[7], "ON ");
+    for (const bool classified : {true, false}) {
+        SCOPED_TRACE(classified ? "classified" : "in no band-average group");
+        // A band of points to average and a reference to classify it by.
+        g_typedb.loaded.setup.FAVE_START[0][0] = classified ? 10 : -1;
+        g_typedb.loaded.setup.FAVE_END[0][0] = 20;
+        g_typedb.loaded.setup.FAVE_REF[0][0] = 2047;
+        for (const char* p : {"C:\\RES\\V7STAT.TXT", "C:\\RES\\V7_AVE.TXT",
+                              "C:\\DATA\\V7M_STAT.DAT", "C:\\HOME\\LOG\\V7_LOG.TXT"})
+            sys::remove_file(p);
+        ASSERT_TRUE(open_ave_log());
+        stamp(1);
+        begin_unit_stores(g_typedb.loaded, rec, true);
+        ASSERT_TRUE(write_stat_result(g_typedb.loaded, rec, 0));
+        ASSERT_TRUE(write_stat_data_record(g_typedb.loaded, rec, 0));
+        close_ave_log();  // stopped here
+        repair_result_files();
+        const bool named = change_log().find(
+                               "Unit SPEAKER-12   of 121226103001 was stored in V7STAT.TXT "
+                               "(C:\\RES\\V7STAT.TXT), V7M_STAT.DAT (C:\\DATA\\V7M_STAT.DAT) but "
+                               "not in V7_AVE.TXT (C:\\RES\\V7_AVE.TXT): the program stopped "
+                               "between its stores") != std::string::npos;
+        EXPECT_EQ(named, classified) << change_log();
+        EXPECT_FALSE(sys::file_exists("C:\\HOME\\" + std::string(kUnitStoresFile)));
+    }
+}
+
 // A stop of the program at any write of a unit's stores: the next start
 // names a unit that is in one file and not the other in the change log, and
 // the next unit is stored in both.

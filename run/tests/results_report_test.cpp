@@ -144,7 +144,7 @@ TEST_F(ReportFromTheRun, CountersOfTheStepAndSystemAndTheTypeOfTheStep) {
     g_settings.chain_on = 1;
     ResultsReportData d = results_report_data(g_typedb.loaded, 1, 2);
     EXPECT_TRUE(d.chain);
-    EXPECT_EQ(d.type_name, "STEP-THREE  ");
+    EXPECT_EQ(d.type_name, "STEP-THREE");
     EXPECT_EQ(d.tested, 48);
     EXPECT_EQ(d.approved, 40);
     EXPECT_EQ(d.rejected, 8);
@@ -156,7 +156,7 @@ TEST_F(ReportFromTheRun, CountersOfTheStepAndSystemAndTheTypeOfTheStep) {
     g_settings.chain_on = 0;
     d = results_report_data(g_typedb.loaded, 1, 0);
     EXPECT_FALSE(d.chain);
-    EXPECT_EQ(d.type_name, "SYSTEM-TWO  ");
+    EXPECT_EQ(d.type_name, "SYSTEM-TWO");
     EXPECT_EQ(d.tested, 7);
 }
 

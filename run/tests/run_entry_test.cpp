@@ -182,8 +182,8 @@ TEST_F(RunEntry, RefusedTypeIsSaidAndChosenAgain) {
         "The sweep of type \"BAD\" cannot be planned:\nstart 20 Hz, stop 10 Hz, 100 points.\n"
         "The stop frequency is below the start frequency.\n";
     const std::string big =
-        "The type BIG in C:\\V7\\REF\\V7SETUP.DBF cannot be read:\nSTART_FREQ holds 40000, outside "
-        "5..25000.";
+        "The type BIG in C:\\V7\\REF\\V7SETUP.DBF cannot be read:\nSTART_FREQ holds 40000, which "
+        "does not fit its field (-32768..32767).";
     const std::string again = "Choose another type, or mend this one in Setup.";
     const std::string own =
         "V7STAT.DBF exists but cannot be opened: C:\\OWN\\V7STAT.DBF\nResource temporarily "

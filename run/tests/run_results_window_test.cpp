@@ -87,7 +87,7 @@ TEST_F(RunResultsWindow, WithoutChainTheStepCommandsAreOffAndStepZeroIsReported)
         EXPECT_GT(v.char_width(), 0);
         EXPECT_GT(v.line_height(), 0);
         const ResultsReportData d = results_report_data(g_typedb.loaded, 0, 0);
-        EXPECT_EQ(d.type_name, "ALPHA       ");
+        EXPECT_EQ(d.type_name, "ALPHA");
         EXPECT_EQ(d.tested, 2);
         EXPECT_EQ(d.rejected, 1);
         if (const char* out = std::getenv("Z950_RESULTS_PNG")) {
@@ -119,13 +119,13 @@ TEST_F(RunResultsWindow, ChainStepsShowTheTypeEachStepWasTestedAs) {
     run([&](RunFrame5& f) {
         // Opened on the shown step, with its type.
         EXPECT_EQ(loaded_type(), "BETA        ");
-        EXPECT_EQ(shown_type(), "BETA        ");
+        EXPECT_EQ(shown_type(), "BETA");
         EXPECT_EQ(enabled(f), (std::vector<bool>{true, true, false, false}));
 
         t::key(f, 'F');
         EXPECT_EQ(engine_state.run_record.stat_step, 0);
         EXPECT_EQ(loaded_type(), "ALPHA       ");
-        EXPECT_EQ(shown_type(), "ALPHA       ");
+        EXPECT_EQ(shown_type(), "ALPHA");
         EXPECT_EQ(run_state.serial_step_flags[0], 0);
 
         // The step's polarity switch survives the reload; its curves come back.
@@ -151,7 +151,7 @@ TEST_F(RunResultsWindow, ChainStepsShowTheTypeEachStepWasTestedAs) {
         t::key(f, 'H');
         EXPECT_EQ(engine_state.run_record.stat_step, 2);
         EXPECT_EQ(loaded_type(), "GAMMA       ");
-        EXPECT_EQ(shown_type(), "GAMMA       ");
+        EXPECT_EQ(shown_type(), "GAMMA");
 
         // A paint draws what is in memory and reads no table.
         std::memcpy(g_typedb.loaded.type_name[0], "UNTOUCHED   ", NAME_SIZE);

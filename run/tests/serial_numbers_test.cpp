@@ -242,7 +242,7 @@ TEST_F(SerialNumbers, GivenNumbersOutliveARestartAndAreNotGivenTwiceUnasked) {
         ASSERT_EQ(boxes.shown().size(), 1u);
         EXPECT_EQ(boxes.shown()[0].caption, "User - Number");
         EXPECT_EQ(boxes.shown()[0].text,
-                  "The serial numbers from 2 on were given to type SPEAKER-12   already (up to "
+                  "The serial numbers from 2 on were given to type SPEAKER-12 already (up to "
                   "4).\nDo you want to give them again?");
         EXPECT_STREQ(run_state.unit_serials[0][0], "0000000000000004");
     }

@@ -2,7 +2,10 @@
 // to be opened, a unit is in all of its files or in none, and the Run entry
 // refuses a type whose files cannot be written.
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mount.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -36,6 +39,10 @@ constexpr char kTable[] = "C:\\RES\\V7STAT.DBF";
 constexpr char kData[] = "C:\\DATA\\V7M_STAT.DAT";
 constexpr char kAve[] = "C:\\RES\\V7_AVE.TXT";
 constexpr char kLog[] = "C:\\HOME\\LOG\\V7_LOG.TXT";
+
+// The first and last lines of a unit's box.
+const std::string kNotStored = "The unit of type SPEAKER-12 was not stored:\n";
+const std::string kGoesOn = "\nRun goes on with the next unit.";
 
 class UnitFiles : public StoredResults {
   protected:
@@ -81,10 +88,15 @@ TEST_F(UnitFiles, AFileThatCannotBeOpenedForAppendingKeepsItsRecords) {
         std::string told;
     } cases[] = {
         {"V7STAT.TXT", kText, [this] { write_stat_result(g_typedb.loaded, rec, 0); },
-         "The result of this unit could not be written to C:\\RES\\V7STAT.TXT\n"
-         "Input/output error"},
+         kNotStored +
+             "V7STAT.TXT could not be written: C:\\RES\\V7STAT.TXT\n"
+             "Input/output error" +
+             kGoesOn},
         {"V7M_STAT.DAT", kData, [this] { write_stat_data_record(g_typedb.loaded, rec, 0); },
-         "V7M_STAT.DAT could not be written: C:\\DATA\\V7M_STAT.DAT\nInput/output error"},
+         kNotStored +
+             "V7M_STAT.DAT could not be written: C:\\DATA\\V7M_STAT.DAT\n"
+             "Input/output error" +
+             kGoesOn},
         {"V7_AVE.TXT", kAve, [] { EXPECT_FALSE(open_ave_log()); },
          "V7_AVE.TXT cannot be written: C:\\RES\\V7_AVE.TXT\nInput/output error\nThe Run mode "
          "logs the band-average group of every unit there and does not start without it."},
@@ -117,7 +129,7 @@ TEST_F(UnitFiles, AFileThatCannotBeOpenedForAppendingKeepsItsRecords) {
 // back, whichever file it is and whichever form the results take; a record
 // that cannot be taken back is said and named in the change log.
 TEST_F(UnitFiles, AUnitIsInAllOfItsFilesOrInNone) {
-    enum Fails { data_open, ave_full, data_open_cut_fails };
+    enum Fails { data_open, ave_full, data_open_cut_fails, data_open_cut_and_log_fail };
     struct Case {
         const char* what;
         const char* form;
@@ -125,21 +137,45 @@ TEST_F(UnitFiles, AUnitIsInAllOfItsFilesOrInNone) {
         std::string told;
     } cases[] = {
         {"the data file does not open, text results", "TXT", data_open,
-         "V7M_STAT.DAT could not be written: C:\\DATA\\V7M_STAT.DAT\nInput/output error\n"
-         "Its record was taken out of C:\\RES\\V7STAT.TXT again: the unit is stored in none of "
-         "its files."},
+         kNotStored +
+             "V7M_STAT.DAT could not be written: C:\\DATA\\V7M_STAT.DAT\nInput/output error\n"
+             "Its record was taken out of C:\\RES\\V7STAT.TXT again: the unit is stored in "
+             "none of its files." +
+             kGoesOn},
         {"the data file does not open, a results table", "DBF", data_open,
-         "V7M_STAT.DAT could not be written: C:\\DATA\\V7M_STAT.DAT\nInput/output error\n"
-         "Its record was taken out of C:\\RES\\V7STAT.DBF again: the unit is stored in none of "
-         "its files."},
+         kNotStored +
+             "V7M_STAT.DAT could not be written: C:\\DATA\\V7M_STAT.DAT\nInput/output error\n"
+             "Its record was taken out of C:\\RES\\V7STAT.DBF again: the unit is stored in "
+             "none of its files." +
+             kGoesOn},
         {"the disk is full at the band-average line", "DBF", ave_full,
-         "V7_AVE.TXT could not be written: C:\\RES\\V7_AVE.TXT\nFile too large\n"
-         "Its record was taken out of C:\\DATA\\V7M_STAT.DAT and C:\\RES\\V7STAT.DBF again: the "
-         "unit is stored in none of its files."},
+         kNotStored +
+             "V7_AVE.TXT could not be written: C:\\RES\\V7_AVE.TXT\nFile too large\n"
+             "Its record was taken out of C:\\DATA\\V7M_STAT.DAT and C:\\RES\\V7STAT.DBF "
+             "again: the unit is stored in none of its files." +
+             kGoesOn},
         {"the result line cannot be cut", "TXT", data_open_cut_fails,
-         "V7M_STAT.DAT could not be written: C:\\DATA\\V7M_STAT.DAT\nInput/output error\n"
-         "Its record could not be taken out of C:\\RES\\V7STAT.TXT again (Input/output error): "
-         "the change log names the unit."},
+         kNotStored +
+             "V7M_STAT.DAT could not be written: C:\\DATA\\V7M_STAT.DAT\nInput/output error\n"
+             "Its record could not be taken out of C:\\RES\\V7STAT.TXT again (Input/output "
+             "error): the change log names the unit." +
+             kGoesOn},
+        // The table cannot be cut back: its record stays past the lowered
+        // count, deleted, so that no mend counts the unit in again.
+        {"the results table cannot be cut", "DBF", data_open_cut_fails,
+         kNotStored +
+             "V7M_STAT.DAT could not be written: C:\\DATA\\V7M_STAT.DAT\nInput/output error\n"
+             "Its record was taken out of C:\\RES\\V7STAT.DBF again: the unit is stored in "
+             "none of its files." +
+             kGoesOn},
+        {"neither the result line nor the change log can be written", "TXT",
+         data_open_cut_and_log_fail,
+         kNotStored +
+             "V7M_STAT.DAT could not be written: C:\\DATA\\V7M_STAT.DAT\nInput/output error\n"
+             "Its record could not be taken out of C:\\RES\\V7STAT.TXT again (Input/output "
+             "error), and the change log could not name the unit either: "
+             "C:\\HOME\\LOG\\V7_LOG.TXT\nInput/output error" +
+             kGoesOn},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -167,7 +203,9 @@ TEST_F(UnitFiles, AUnitIsInAllOfItsFilesOrInNone) {
             BoxScript boxes;
             OpenWatch watch;
             if (c.fails != ave_full) watch.fail_appends("V7M_STAT.DAT");
-            sys::detail::fail_cuts(c.fails == data_open_cut_fails);
+            if (c.fails == data_open_cut_and_log_fail) watch.fail_appends("V7_LOG.TXT");
+            sys::detail::fail_cuts(c.fails == data_open_cut_fails ||
+                                   c.fails == data_open_cut_and_log_fail);
             clear_unit_serial_marks();  // as each unit begins
             store_unit(c.fails == ave_full ? std::optional(before[2].size() + 5) : std::nullopt);
             sys::detail::fail_cuts(false);
@@ -175,13 +213,23 @@ TEST_F(UnitFiles, AUnitIsInAllOfItsFilesOrInNone) {
         }
         close_stat_table();
         close_ave_log();
+        const bool kept = result == kText && c.fails != data_open && c.fails != ave_full;
         std::string now = file(result);
-        if (result == kTable && now.size() == before[0].size())
-            now.replace(1, 3, before[0].substr(1, 3));  // the date of the last change
-        EXPECT_EQ(now == before[0], c.fails != data_open_cut_fails);
+        if (result == kTable) {
+            // The header counts the records it had; a record the cut left is
+            // past the count, deleted.
+            const std::string& was = before[0];
+            ASSERT_GE(now.size(), was.size());
+            EXPECT_EQ(now.substr(4, 4), was.substr(4, 4));
+            EXPECT_EQ(now.substr(32, was.size() - 33), was.substr(32, was.size() - 33));
+            if (now.size() > was.size()) {
+                EXPECT_EQ(now[was.size() - 1], '*');
+            }
+        } else {
+            EXPECT_EQ(now == before[0], !kept);
+        }
         EXPECT_EQ(file(kData), before[1]);
         EXPECT_EQ(file(kAve), before[2]);
-        const bool kept = c.fails == data_open_cut_fails;
         EXPECT_EQ(run_state.txt_line_stored[0] == 1, kept);
         EXPECT_EQ(run_state.dbf_record_stored[0], 0);
         EXPECT_EQ(run_state.dat_record_stored[0], 0);
@@ -189,7 +237,7 @@ TEST_F(UnitFiles, AUnitIsInAllOfItsFilesOrInNone) {
                                   "(C:\\RES\\V7STAT.TXT) but not in all of its files: its record "
                                   "could not be taken out again (Input/output error)") !=
                       std::string::npos,
-                  kept)
+                  kept && c.fails != data_open_cut_and_log_fail)
             << file(kLog);
     }
 }
@@ -225,6 +273,19 @@ TEST_F(UnitFiles, TheRunEntryRefusesATypeWhoseFilesCannotBeWritten) {
         watch.fail_appends(c.failing);
         EXPECT_EQ(unit_files_refusal(g_typedb.loaded, 0, 0), c.refusal);
     }
+    // Another program holds the data file (its lock on the whole file): the
+    // type is refused as it is when that program holds the results table.
+    std::strcpy(g_settings.global_settings[7], "ON ");
+    std::strcpy(g_settings.curve_file_path, "C:\\DATA\\");
+    const int other = ::open(sys::to_native(kData).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    EXPECT_EQ(unit_files_refusal(g_typedb.loaded, 0, 0),
+              "V7M_STAT.DAT cannot be written: C:\\DATA\\V7M_STAT.DAT\nResource temporarily "
+              "unavailable" +
+                  tail);
+    ::close(other);
+    EXPECT_EQ(unit_files_refusal(g_typedb.loaded, 0, 0), "");
     EXPECT_EQ(file(kText), "earlier records\r\n\r\n");
     EXPECT_EQ(file(kData), "earlier records");
     EXPECT_FALSE(sys::file_exists("C:\\NODATA\\V7M_STAT.DAT"));

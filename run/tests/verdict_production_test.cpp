@@ -143,9 +143,10 @@ class VerdictProduction : public TablesTest {
     int expect_agreement(const std::vector<StoredUnit>& units, const char* what) {
         int approved = 0, reported = 0;
         for (std::size_t u = 0; u < units.size(); ++u) {
-            approved += units[u].approved;
+            approved += units[u].approved.value_or(false);
             // A rejected unit shows why in its record.
-            if (!units[u].approved && units[u].verdicts.find('1') == std::string::npos)
+            if (!units[u].approved.value_or(true) &&
+                units[u].verdicts.find('1') == std::string::npos)
                 ADD_FAILURE() << what << ", unit " << u + 1 << ": rejected with every test passed";
             for (const std::string& d : verdict_check::check(type(), units[u]))
                 if (reported++ < 12) ADD_FAILURE() << what << ", unit " << u + 1 << ": " << d;
@@ -164,7 +165,7 @@ int count_stored(const std::vector<StoredUnit>& units, int test, char c) {
     return n;
 }
 constexpr int kChA = 0, kRes = 6, kF = 7, kQ = 9, kChA2 = 11, kAve = 13, kAve1 = 14, kSen1 = 16,
-              kEbp = 23, kR = 27, kQr = 29;
+              kEbp = 23, kSlope = 25, kR = 27, kQr = 29;
 
 // The resonance window set on channel C.
 void set_resonance_window(TypeSetup& t) {
@@ -370,6 +371,49 @@ TEST_F(VerdictProduction, LimitsOnAUnitsOwnValues) {
     EXPECT_TRUE(again[j].approved);
     for (int test : {kChA, kQ, kF, kQr, kAve, kSen1, kAve1})
         EXPECT_EQ(again[j].verdicts[test], '0') << verdict_check::kTests[test];
+}
+
+// Limits at the edge of what the tables hold: a band average down to
+// -150 dB and sensitivity limits down to -200 dB pass every unit; a slope
+// span of 5..60000 Hz takes the whole sweep, in each unit, and a lower slope
+// limit at the middle of the production's slopes splits it.
+TEST_F(VerdictProduction, EdgeLimitsAndASlopeSpanBeyondTheSweep) {
+    TypeSetup& t = g_typedb.loaded.setup;
+    t.FAVE_START[0][0] = 0, t.FAVE_END[0][0] = 600;
+    t.AVE_LOW[0][0] = -150, t.AVE_HIGH[0][0] = 20;
+    t.sen_ok[0][0][0] = t.sen_ok[0][0][5] = 1;
+    t.sen_freq[0][0][0] = 1000;
+    t.ave_include[0][0][0] = 1;
+    t.sen_lower[0][0][0] = t.sen_lower[0][0][5] = -200;
+    t.sen_upper[0][0][0] = t.sen_upper[0][0][5] = 20;
+    const struct {
+        int start, end, unit, span;
+    } spans[] = {{5, 60000, 2, 0}, {5, 60000, 0, 1}, {0, 60000, 1, 0}};
+    for (const auto& c : spans) {
+        SCOPED_TRACE(std::to_string(c.start) + ".." + std::to_string(c.end) + " Hz, unit " +
+                     std::to_string(c.unit) + ", span " + std::to_string(c.span));
+        t.SLP_START[0][0] = c.start, t.SLP_END[0][0] = c.end;
+        t.SLP_HZPTS[0][0] = c.unit, t.SLP_SPAN[0][0] = c.span;
+        t.SLP_LOWER[0][0] = -1e6, t.SLP_UPPER[0][0] = 1e6;
+        const auto units = test_units(10);
+        expect_agreement(units, "wide slope limits");
+        for (int test : {kAve, kSen1, kAve1, kSlope})
+            EXPECT_EQ(count_stored(units, test, '0'), 10) << verdict_check::kTests[test];
+
+        std::vector<double> slopes;
+        const std::vector<float> f = verdict_check::detail::point_frequencies(t, 0);
+        for (const StoredUnit& u : units)
+            slopes.push_back(verdict_check::detail::curve_slope(t, 0, 0, f, u.curves.at(1)));
+        std::sort(slopes.begin(), slopes.end());
+        ASSERT_LT(slopes.front(), slopes.back());
+        t.SLP_LOWER[0][0] = slopes[slopes.size() / 2];
+        restart_production();
+        const auto split = test_units(10);
+        expect_agreement(split, "a lower slope limit in the middle");
+        EXPECT_GT(count_stored(split, kSlope, '0'), 0);
+        EXPECT_GT(count_stored(split, kSlope, '1'), 0);
+        restart_production();
+    }
 }
 
 }  // namespace

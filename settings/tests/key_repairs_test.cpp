@@ -396,6 +396,14 @@ TEST_F(ReadRepairs, FilesAsEditorsLeaveThemAreReadOrNamedAsTheyStand) {
          "does not give keeps its default; Hardware Config can set them and write the file "
          "anew.\nThe damaged file is kept as Z950-HW.CFG.bad.",
          [] { return g_settings.hw_config[0] == 2 && g_settings.hw_config[1] == 3; }},
+        // A stray "=" on a line of its own after the last key: the reader
+        // takes it for that key's (its value is then none), and the line
+        // names each word where it stands.
+        {"Z950-SW.CFG",
+         "p00 = ON\r\np87 = 1\r\n=\r\n",
+         {"p87 1 on line 2 and = on line 3 is read as 1"},
+         "",
+         [] { return g_settings.noise_repeat_count == 0; }},
         // Keys the program does not use: the writer leaves them out.
         {"Z950-SW.CFG",
          "p00 = ON\r\np99 = 5\r\np05 = X\r\n",

@@ -393,9 +393,13 @@ TEST_F(SwConfigTest, AKeyWithoutEqualsIsNamedAndNotReadWhereverItStands) {
         const char* where;
         std::string text;
         int line;
+        std::string shown = "p01 OFF";
     } cases[] = {
         {"in the middle", "p00 = ON\r\np01 OFF\r\np04 = EXT\r\n", 2},
         {"last", "p00 = ON\r\np04 = EXT\r\np01 OFF\r\n", 3},
+        // Without its line end it says no less: no line is cut off.
+        {"last, without its line end", "p00 = ON\r\np04 = EXT\r\np01 OFF", 3},
+        {"a key alone, last, without its line end", "p00 = ON\r\np04 = EXT\r\np99", 3, "p99"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.where);
@@ -408,9 +412,11 @@ TEST_F(SwConfigTest, AKeyWithoutEqualsIsNamedAndNotReadWhereverItStands) {
         EXPECT_EQ(script.shown()[0].kind, BoxKind::Error);
         EXPECT_EQ(script.shown()[0].text,
                   "-glo 1, ERROR: Missing '=' in sw-config-file ??\nZ950-SW.CFG, line " +
-                      std::to_string(c.line) +
-                      ": p01 OFF\nThe line is not read and is left out when the file is "
+                      std::to_string(c.line) + ": " + c.shown +
+                      "\nThe line is not read and is left out when the file is "
                       "written again.");
+        EXPECT_EQ(BoxScript::fatal_exit_code(), -1);
+        EXPECT_FALSE(std::filesystem::exists(dir / "Z950-SW.CFG.bad"));
         EXPECT_EQ(field(0), "ON ");
         EXPECT_EQ(field(1), "ON ");
         EXPECT_EQ(field(4), "EXT");

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 
 #include "fixture.h"
@@ -278,9 +279,17 @@ TEST_F(ChannelFields, FixedFilterFrequency) {
         EXPECT_EQ(work().F_TYPE[2], 3);
         EXPECT_FALSE(controls.enabled(kFilterHar[2]));
         EXPECT_FALSE(controls.enabled(kFilterBw[2]));  // no bandwidth to choose
+        // A frequency the filter does not take is refused with its range.
+        const bool refused = !c.typed.empty() && c.freq != std::atoi(c.typed.c_str());
+        BoxScript boxes;
+        if (refused) boxes.answer(BoxAnswer::Ok);
         if (!c.typed.empty()) enter(kFilterFreq[2], c.typed);
         EXPECT_EQ(work().f_freq[2], c.freq) << c.typed;
         EXPECT_EQ(controls.text(kFilterFreq[2]), c.shown) << c.typed;
+        ASSERT_EQ(boxes.shown().size(), refused ? 1u : 0u) << c.typed;
+        if (refused) {
+            EXPECT_EQ(boxes.shown()[0].text, "Filter D frequency must lie within 20..20000 Hz.");
+        }
     }
 }
 

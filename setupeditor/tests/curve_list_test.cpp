@@ -305,20 +305,21 @@ TEST_F(CurveListTest, DoubleClickDeleteAndResetAll) {
     EXPECT_EQ(boxes.shown()[0].caption, "Reset Data");
 }
 
-// The data folder of the settings is proposed when the folder rule takes it.
+// The data folder of the settings is proposed when the folder rule takes it;
+// the type name without the blanks that fill it to 12 characters.
 TEST_F(CurveListTest, ProposedFileNameStaysInItsFolder) {
     sys::TempDir dir;
     dir.make_station();
     ASSERT_TRUE(sys::make_dirs("C:\\DATA"));
     open();
-    EXPECT_EQ(list.proposed_file_name(), "C:\\DATA\\SPEAKER1    _ChA_up.txt");
+    EXPECT_EQ(list.proposed_file_name(), "C:\\DATA\\SPEAKER1_ChA_up.txt");
     std::strcpy(g_settings.curve_file_path, "\\\\srv\\DATA\\");
-    EXPECT_EQ(list.proposed_file_name(), "SPEAKER1    _ChA_up.txt");
+    EXPECT_EQ(list.proposed_file_name(), "SPEAKER1_ChA_up.txt");
     std::strcpy(g_typedb.loaded.type_name[0], "..\\A/B:C    ");
     std::strcpy(g_settings.curve_file_path, "DATA");
     select(74, 10);
     open();
-    EXPECT_EQ(list.proposed_file_name(), ".._A_B_C    _R23_low.txt");
+    EXPECT_EQ(list.proposed_file_name(), ".._A_B_C_R23_low.txt");
 }
 
 class CurveFileTest : public CurveListTest {

@@ -8,12 +8,15 @@
 #include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <set>
 #include <utility>
 
 #include "fixture.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/temp_dir.h"
+#include "platform/ui/resources.h"
+#include "setupeditor/typed_ranges.h"
 #include "typedb/ph_setup_table.h"
 #include "typedb/setup_record.h"
 
@@ -54,11 +57,11 @@ TEST_F(GeneralFields, OnlyTheLastCharacterIsCheckedAndTheLengthKept) {
 
 TEST_F(GeneralFields, ACharacterInTheMiddleIsNotExamined) {
     open();
-    controls.set_text(kPoints, "1x5");
-    handle_setup_event(g_typedb.loaded, controls, host, kPoints, EditEvent::Changed);
-    EXPECT_EQ(controls.text(kPoints), "1x5");
-    lose_focus(kPoints);
-    EXPECT_EQ(work().POINT, 10) << "the leading digits: 1";
+    controls.set_text(kStart, "12x45");
+    handle_setup_event(g_typedb.loaded, controls, host, kStart, EditEvent::Changed);
+    EXPECT_EQ(controls.text(kStart), "12x45");
+    lose_focus(kStart);
+    EXPECT_EQ(work().START_FREQ, 12) << "the leading digits: 12";
 }
 
 TEST_F(GeneralFields, PastedTextIsCutToTheFieldsLength) {
@@ -120,7 +123,15 @@ TEST_F(GeneralFields, FieldsNotTypedInKeepTheirValuesWhenFocusPasses) {
     EXPECT_TRUE(g_calls.plans.empty());
     EXPECT_TRUE(boxes.shown().empty());
 
+    // Typed, a time below what may be typed is refused, the stored one kept.
+    boxes.answer(BoxAnswer::Ok);
     type(kTime, "0");
+    lose_focus(kTime);
+    EXPECT_EQ(work().SWEEP_TIME, 0);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, "Time must lie within 0.5..32.0 s.");
+    controls.set_text(kTime, "");
+    type(kTime, "0.5");
     lose_focus(kTime);
     EXPECT_EQ(work().SWEEP_TIME, 5);
     lose_focus(kTime);  // once taken, leaving again changes nothing
@@ -148,6 +159,11 @@ TEST_F(GeneralFields, TextFieldsCopyAtOnceAndTheNameIsPaddedOnFocusLoss) {
     EXPECT_EQ(controls.text(kChain), "");
 }
 
+// A start or stop outside what may be typed (the stop at least twice the
+// start, and at most the rate's highest end: 30000 Hz, 50000 Hz at 192 kHz,
+// below that the rate's own) is refused with a box naming the range: the
+// sweep and its plan stay as they were, and so does the sensitivity
+// frequency.
 TEST_F(GeneralFields, SweepFieldsOnFocusLoss) {
     struct Case {
         int max_frequency;
@@ -156,18 +172,24 @@ TEST_F(GeneralFields, SweepFieldsOnFocusLoss) {
         std::string typed;
         int want_start, want_end;
         std::string shown;
+        std::string box;  // empty: taken
     } cases[] = {
-        {48000 / 2 - 2000, 20, 20000, kStop, "4", 20, 40, "40"},
-        {22000, 20, 20000, kStop, "99999", 20, 22000, "22000"},  // the rate's maximum
-        // 96 kHz: the stop is capped at 30000 though the rate plays higher.
-        {40000, 20, 20000, kStop, "35000", 20, 30000, "30000"},
-        {40000, 20, 20000, kStop, "30000", 20, 30000, "30000"},
-        {40000, 20, 20000, kStop, "29999", 20, 29999, "29999"},
-        {50000, 20, 20000, kStop, "99999", 20, 50000, "50000"},
-        {50000, 20, 20000, kStop, "45000", 20, 45000, "45000"},
-        {22000, 3000, 5000, kStart, "3000", 2500, 5000, " 2500"},
-        {22000, 20, 20000, kStart, "3", 5, 20000, "    5"},
-        {22000, 20, 20000, kStart, "100", 100, 20000, "100"},
+        {22000, 20, 20000, kStop, "4", 20, 20000, "20000", "Stop must lie within 40..22000 Hz."},
+        {22000, 20, 20000, kStop, "40", 20, 40, "40", ""},
+        {22000, 20, 20000, kStop, "99999", 20, 20000, "20000",
+         "Stop must lie within 40..22000 Hz."},
+        {22000, 20, 20000, kStop, "22000", 20, 22000, "22000", ""},
+        {40000, 20, 20000, kStop, "35000", 20, 20000, "20000",
+         "Stop must lie within 40..30000 Hz."},
+        {40000, 20, 20000, kStop, "30000", 20, 30000, "30000", ""},
+        {50000, 20, 20000, kStop, "50001", 20, 20000, "20000",
+         "Stop must lie within 40..50000 Hz."},
+        {50000, 20, 20000, kStop, "45000", 20, 45000, "45000", ""},
+        {22000, 3000, 5000, kStart, "3000", 3000, 5000, "3000",
+         "Start must lie within 5..2500 Hz."},
+        {22000, 3000, 5000, kStart, "2500", 2500, 5000, "2500", ""},
+        {22000, 20, 20000, kStart, "3", 20, 20000, "20", "Start must lie within 5..10000 Hz."},
+        {22000, 20, 20000, kStart, "5", 5, 20000, "5", ""},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -177,10 +199,20 @@ TEST_F(GeneralFields, SweepFieldsOnFocusLoss) {
         g_typedb.loaded.setup.SEN_FREQ[0][0] = 100;
         open();
         g_calls.plans.clear();
+        BoxScript boxes;
+        if (!c.box.empty()) boxes.answer(BoxAnswer::Ok);
         enter(c.id, c.typed);
         EXPECT_EQ(work().START_FREQ, c.want_start) << c.typed;
         EXPECT_EQ(work().END_FREQ, c.want_end) << c.typed;
         EXPECT_EQ(controls.text(c.id), c.shown) << c.typed;
+        if (!c.box.empty()) {
+            ASSERT_EQ(boxes.shown().size(), 1u) << c.typed;
+            EXPECT_EQ(boxes.shown()[0].text, c.box);
+            EXPECT_TRUE(g_calls.plans.empty()) << "a refused value plans nothing";
+            EXPECT_EQ(work().SEN_FREQ, 100);
+            continue;
+        }
+        EXPECT_TRUE(boxes.shown().empty()) << c.typed;
         ASSERT_EQ(g_calls.plans.size(), 1u);
         EXPECT_EQ(g_calls.plans[0].start, c.want_start);
         EXPECT_EQ(g_calls.plans[0].end, c.want_end);
@@ -190,27 +222,35 @@ TEST_F(GeneralFields, SweepFieldsOnFocusLoss) {
     }
 }
 
+// Points, time and delays outside what may be typed are refused with a box
+// and the edit shows the value kept; a value taken is shown as taken, to the
+// tenth the field holds.
 TEST_F(GeneralFields, PointsTimeAndDelays) {
     struct Case {
         int id;
         std::string typed;
         std::string shown;
         int value;  // the member the edit sets
+        std::string box;
     } cases[] = {
-        {kPoints, "5", "10", 10},
-        {kPoints, "999", "500", 500},
-        {kPoints, "250", "250", 250},
-        {kTime, "33", "32.0", 320},
-        {kTime, "1.25", "1.25", 12},  // the typed text stays; 1.2 s
-        {kTime, "0.05", "0.5", 5},    // start 20 Hz
-        {kProcessDelay, "12.34", "12.3", 123},
-        {kProcessDelay, "600", "500.0", 5000},
-        {kSyncDelay, "200", "110.0", 1100},
-        {kWakeup, "2.5", "2.5", 25},
+        {kPoints, "5", "200", 200, "Points must lie within 10..500."},
+        {kPoints, "999", "200", 200, "Points must lie within 10..500."},
+        {kPoints, "250", "250", 250, ""},
+        {kTime, "33", "2.0", 20, "Time must lie within 0.5..32.0 s."},
+        {kTime, "1.25", "1.2", 12, ""},
+        {kTime, "1.3", "1.3", 13, ""},
+        {kTime, "0.05", "2.0", 20, "Time must lie within 0.5..32.0 s."},  // start 20 Hz
+        {kProcessDelay, "12.34", "12.3", 123, ""},
+        {kProcessDelay, "600", "0.0", 0, "Process delay must lie within 0.0..500.0 ms."},
+        {kSyncDelay, "200", "0.0", 0, "Sync delay must lie within 0.0..110.0 ms."},
+        {kWakeup, "2.5", "2.5", 25, ""},
+        {kWakeup, "500.1", "0.0", 0, "Wakeup must lie within 0.0..500.0 ms."},
     };
     for (const Case& c : cases) {
         SetUp();
         open();
+        BoxScript boxes;
+        if (!c.box.empty()) boxes.answer(BoxAnswer::Ok);
         enter(c.id, c.typed);
         EXPECT_EQ(controls.text(c.id), c.shown) << c.typed;
         int value = 0;
@@ -232,17 +272,29 @@ TEST_F(GeneralFields, PointsTimeAndDelays) {
                 break;
         }
         EXPECT_EQ(value, c.value) << c.typed;
+        ASSERT_EQ(boxes.shown().size(), c.box.empty() ? 0u : 1u) << c.typed;
+        if (!c.box.empty()) {
+            EXPECT_EQ(boxes.shown()[0].text, c.box);
+        }
     }
 }
 
 TEST_F(GeneralFields, ShortTimeDependsOnTheStartFrequency) {
     g_typedb.loaded.setup.START_FREQ[0] = 100;
     open();
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::Ok);
     enter(kTime, "0.0");
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, "Time must lie within 0.1..32.0 s.");
+    EXPECT_EQ(work().SWEEP_TIME, 20);
+    enter(kTime, "0.1");
     EXPECT_EQ(work().SWEEP_TIME, 1);
     EXPECT_EQ(controls.text(kTime), "0.1");
 }
 
+// The delay takes each keystroke; a digit past the longest delay is refused
+// with its range and goes, the delay kept.
 TEST_F(GeneralFields, SweepDelayTakesEachKeystroke) {
     open();
     controls.set_text(kDelay, "");
@@ -251,6 +303,13 @@ TEST_F(GeneralFields, SweepDelayTakesEachKeystroke) {
     type(kDelay, "x");
     EXPECT_EQ(controls.text(kDelay), "12");
     type(kDelay, "345");
+    EXPECT_EQ(controls.text(kDelay), "1234");
+    EXPECT_EQ(work().DELAY_TIME, 1234);
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::Ok);
+    type(kDelay, "5");
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, "Delay must lie within 0..9999 ms.");
     EXPECT_EQ(controls.text(kDelay), "1234");
     EXPECT_EQ(work().DELAY_TIME, 1234);
 }
@@ -277,11 +336,15 @@ TEST_F(GeneralFields, OutputLevelEntries) {
         int level;
         std::string volts, db;
     } cases[] = {
-        {kVolt, "7", 602, "7.0005", "-6.02"},     {kVolt, "1", 2292, "1.0003", "-22.92"},
-        {kVolt, "1.4", 2000, "1.4000", "-20.00"}, {kVolt, "15", 0, "14.0000", "-0.00"},
-        {kVolt, "0", 9000, "0.0004", "-90.00"},   {kVolt, "0.0001", 9000, "0.0004", "-90.00"},
-        {kDb, "-95", 9000, "0.000", "-90.0"},     {kDb, "6", 600, "7.017", "-6.0"},
-        {kDb, "-6", 600, "7.017", "-6.0"},        {kDb, "0", 0, "14.000", "-0.0"},
+        {kVolt, "7", 602, "7.0005", "-6.02"},
+        {kVolt, "1", 2292, "1.0003", "-22.92"},
+        {kVolt, "1.4", 2000, "1.4000", "-20.00"},
+        {kVolt, "14", 0, "14.0000", "-0.00"},
+        {kVolt, "0", 9000, "0.0004", "-90.00"},
+        {kDb, "-90", 9000, "0.000", "-90.0"},
+        {kDb, "6", 600, "7.017", "-6.0"},
+        {kDb, "-6", 600, "7.017", "-6.0"},
+        {kDb, "0", 0, "14.000", "-0.0"},
         {kDb, "6.025", 602, "7.000", "-6.0"},  // an exact half goes down
     };
     for (const Case& c : cases) {
@@ -291,6 +354,27 @@ TEST_F(GeneralFields, OutputLevelEntries) {
         EXPECT_EQ(work().OUT_LEVEL, c.level) << c.typed;
         EXPECT_EQ(controls.text(kVolt), c.volts) << c.typed;
         EXPECT_EQ(controls.text(kDb), c.db) << c.typed;
+    }
+    // A level beyond the setup's 0..90 dB below 0 dB is refused, by either
+    // edit, the level kept.
+    const struct {
+        int id;
+        const char* typed;
+        const char* box;
+    } refused[] = {
+        {kDb, "-95", "dB must lie within -90.00..0.00 dB."},
+        {kVolt, "15", "Volt must lie within 0.0004..14.0000 V, or be 0."},
+        {kVolt, "0.0001", "Volt must lie within 0.0004..14.0000 V, or be 0."},
+    };
+    for (const auto& r : refused) {
+        SetUp();
+        open();
+        BoxScript boxes;
+        boxes.answer(BoxAnswer::Ok);
+        enter(r.id, r.typed);
+        EXPECT_EQ(work().OUT_LEVEL, 2000) << r.typed;
+        ASSERT_EQ(boxes.shown().size(), 1u) << r.typed;
+        EXPECT_EQ(boxes.shown()[0].text, r.box);
     }
 }
 
@@ -302,12 +386,16 @@ TEST_F(GeneralFields, SensitivityFrequency) {
     EXPECT_EQ(work().FREQ_MOVE, 1);
     enter(kSenFreq, "500");
     EXPECT_EQ(work().SEN_FREQ, 500);
-    // Outside the sweep: its nearer end, as a stored one reads.
+    // Outside the sweep: refused, the frequency kept.
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::Ok).answer(BoxAnswer::Ok);
     enter(kSenFreq, "30000");
-    EXPECT_EQ(work().SEN_FREQ, work().END_FREQ);
-    EXPECT_EQ(controls.text(kSenFreq), std::to_string(work().END_FREQ));
+    EXPECT_EQ(work().SEN_FREQ, 500);
+    EXPECT_EQ(controls.text(kSenFreq), "500");
     enter(kSenFreq, "1");
-    EXPECT_EQ(work().SEN_FREQ, work().START_FREQ);
+    EXPECT_EQ(work().SEN_FREQ, 500);
+    ASSERT_EQ(boxes.shown().size(), 2u);
+    EXPECT_EQ(boxes.shown()[1].text, "Sensitivity frequency must lie within 20..20000 Hz.");
     click(kMove);
     EXPECT_FALSE(controls.enabled(kSenFreq));
     EXPECT_EQ(work().FREQ_MOVE, 0);
@@ -579,20 +667,41 @@ TEST_F(GeneralFields, HelpFileOutsideTheDriveFoldersIsNotKept) {
 
 namespace {
 
-// The edits of the dialog that take one stored field's number, typed in
-// units of `per_stored` stored units (a sweep time in seconds: 0.1 s a
-// stored unit); the dB edit writes the attenuation with a minus sign.
-struct NumberEdit {
+// What the Parts let a user type into each number edit of the dialog for the
+// typical type (a 20 Hz .. 20 kHz sweep of 200 points, at a rate whose stop
+// goes up to 30000 Hz): one past the lower end, the lower end, the higher
+// end and one past it as typed ("" where no key reaches past that end), the
+// stored values of the ends, and the box of a refusal. `outside` is a value
+// the field holds and a read takes that lies outside what may be typed (0:
+// none, the field's domain is what may be typed).
+struct TypedCase {
     const char* field;
-    int id;
-    double per_stored;
+    const char* below;
+    const char* lowest;
+    long lowest_stored;
+    const char* highest;
+    long highest_stored;
+    const char* above;
+    const char* box;
+    long outside;
 };
-constexpr NumberEdit kNumberEdits[] = {
-    {"START_FREQ", kStart, 1}, {"END_FREQ", kStop, 1},       {"DELAY_TIME", kDelay, 1},
-    {"POINT", kPoints, 1},     {"SWEEP_TIME", kTime, 0.1},   {"P_DELAY", kProcessDelay, 0.1},
-    {"SEN_FREQ", kSenFreq, 1}, {"S_DELAY", kSyncDelay, 0.1}, {"OUT_LEVEL2", kDb, -0.01},
-    {"WAKEUP", kWakeup, 0.1},
+// clang-format off
+const TypedCase kTypedCases[] = {
+    {"START_FREQ", "4",  "5",    5,    "10000", 10000, "10001", "Start must lie within 5..10000 Hz.", 15000},
+    {"END_FREQ",   "39", "40",   40,   "30000", 30000, "30001", "Stop must lie within 40..30000 Hz.", 35},
+    {"DELAY_TIME", "",   "0",    0,    "9999",  9999,  "10000", "Delay must lie within 0..9999 ms.", -5},
+    {"POINT",      "9",  "10",   10,   "500",   500,   "501",   "Points must lie within 10..500.", 0},
+    {"SWEEP_TIME", "0.4", "0.5", 5,    "32",    320,   "32.1",  "Time must lie within 0.5..32.0 s.", 400},
+    {"P_DELAY",    "",   "0",    0,    "500",   5000,  "500.1", "Process delay must lie within 0.0..500.0 ms.", 6000},
+    {"SEN_FREQ",   "19", "20",   20,   "20000", 20000, "20001", "Sensitivity frequency must lie within 20..20000 Hz.", 25000},
+    {"S_DELAY",    "",   "0",    0,    "110",   1100,  "110.1", "Sync delay must lie within 0.0..110.0 ms.", 0},
+    {"OUT_LEVEL2", "-90.1", "-90", 9000, "0",   0,     "",      "dB must lie within -90.00..0.00 dB.", 9500},
+    {"WAKEUP",     "",   "0",    0,    "500",   5000,  "500.1", "Wakeup must lie within 0.0..500.0 ms.", 6000},
+    {"F2_FBW",     "19", "20",   2000, "20000", 2000000, "20001", "Filter B frequency must lie within 20..20000 Hz.", 0},
+    {"F3_FBW",     "19", "20",   2000, "20000", 2000000, "20001", "Filter C frequency must lie within 20..20000 Hz.", 0},
+    {"F4_FBW",     "19", "20",   2000, "20000", 2000000, "20001", "Filter D frequency must lie within 20..20000 Hz.", 0},
 };
+// clang-format on
 
 // The working member an edit sets, in stored units.
 long edited(const EditParZ9Members& d, std::string_view field) {
@@ -605,58 +714,105 @@ long edited(const EditParZ9Members& d, std::string_view field) {
     if (field == "SEN_FREQ") return d.SEN_FREQ;
     if (field == "S_DELAY") return d.S_DELAY;
     if (field == "OUT_LEVEL2") return d.OUT_LEVEL;
-    return d.WAKEUP;
+    if (field == "WAKEUP") return d.WAKEUP;
+    return 100L * d.f_freq[field[1] - '2'];
+}
+
+// The stored member of the loaded type a field is held in.
+long held(std::string_view field) {
+    const TypeSetup& t = g_typedb.loaded.setup;
+    if (field == "START_FREQ") return t.START_FREQ[0];
+    if (field == "END_FREQ") return t.END_FREQ[0];
+    if (field == "DELAY_TIME") return t.DELAY_TIME[0];
+    if (field == "POINT") return t.POINT[0];
+    if (field == "SWEEP_TIME") return t.SWEEP_TIME[0];
+    if (field == "P_DELAY") return t.P_DELAY[0];
+    if (field == "SEN_FREQ") return t.SEN_FREQ[0][0];
+    if (field == "S_DELAY") return t.S_DELAY[0];
+    if (field == "OUT_LEVEL2") return t.OUT_LEVEL2[0];
+    return t.WAKEUP[0];
+}
+void hold(std::string_view field, long v) {
+    TypeSetup& t = g_typedb.loaded.setup;
+    const auto s = static_cast<std::int16_t>(v);
+    if (field == "START_FREQ") t.START_FREQ[0] = s;
+    if (field == "END_FREQ") t.END_FREQ[0] = static_cast<std::int32_t>(v);
+    if (field == "DELAY_TIME") t.DELAY_TIME[0] = s;
+    if (field == "SWEEP_TIME") t.SWEEP_TIME[0] = s;
+    if (field == "P_DELAY") t.P_DELAY[0] = static_cast<std::int32_t>(v);
+    if (field == "SEN_FREQ") t.SEN_FREQ[0][0] = static_cast<std::int32_t>(v);
+    if (field == "OUT_LEVEL2") t.OUT_LEVEL2[0] = s;
+    if (field == "WAKEUP") t.WAKEUP[0] = static_cast<std::int32_t>(v);
 }
 
 }  // namespace
 
-// Every field of the type's tables that the dialog edits as a number keeps
-// its one domain there: a value typed below or above it is taken as the
-// nearer bound the domain gives (the frequency of the sensitivity test: the
-// nearer end of the sweep), and asterisks, letters or nothing typed leave a
-// value inside it.
-TEST_F(GeneralFields, EveryEditOfAStoredNumberKeepsItsFieldsDomain) {
+// Every number edit of the dialog's resource refuses a value one past each
+// end of what may be typed, with a box naming the range, and keeps the value
+// it had; it takes each end. Each edit of the resource is one of these or
+// a text edit; a number edit no case names fails.
+TEST_F(GeneralFields, EveryNumberEditRefusesOnePastEachEndAndTakesEachEnd) {
+    const ui::DialogTemplate* dialog = ui::resources().dialog(kDialog[0]);
+    ASSERT_TRUE(dialog);
+    const std::set<int> text_edits = {kName,     kChain,      kDescription, kHelpFile,
+                                      kDataPath, kResultPath, kVolt};
     int edits = 0;
-    for (auto fields : {setup_fields(), ph_setup_fields()}) {
-        for (const FieldDef& f : fields) {
-            const NumberEdit* edit = nullptr;
-            for (const NumberEdit& e : kNumberEdits)
-                if (std::string_view(e.field) == f.name &&
-                    (fields.data() == setup_fields().data()) ==
-                        (std::string_view(f.name) != "WAKEUP"))
-                    edit = &e;
-            if (!edit) continue;
-            ++edits;
-            SetUp();
-            g_typedb.loaded.setup.PULS_ON[0][0] = 1;
-            open();
-            click(kMove);  // the sensitivity frequency's edit
-            if (edit->id == kSyncDelay) click(kSyncDelayOn);
-            const EditParZ9Members& d = work();
-            const long lowest = f.bounds ? d.START_FREQ : f.lowest;
-            const long highest = f.bounds                                 ? d.END_FREQ
-                                 : std::string_view(f.name) == "END_FREQ" ? 30000
-                                                                          : f.highest;
-            auto typed = [&](long stored) {
-                char text[32];
-                std::snprintf(text, sizeof text, "%.2f", stored * edit->per_stored);
-                return edit->per_stored == 1 ? std::to_string(stored) : std::string(text);
-            };
-            for (const std::string& keys :
-                 {typed(lowest - 1), typed(highest + 1), std::string("***"), std::string("5abc"),
-                  std::string("")}) {
-                SCOPED_TRACE(std::string(f.name) + " \"" + keys + "\"");
-                enter(edit->id, keys);
-                const long v = edited(d, f.name);
-                EXPECT_GE(v,
-                          std::min(lowest, std::string_view(f.name) == "SWEEP_TIME" ? 1L : lowest));
-                EXPECT_LE(v, highest);
-            }
-            if (!f.bounds && edit->id != kDelay && edit->id != kStart) {
-                enter(edit->id, typed(highest + 1));
-                EXPECT_EQ(edited(d, f.name), highest) << f.name;
-            }
+    for (const ui::ControlTemplate& control : dialog->controls) {
+        if (control.kind != ui::ControlKind::Edit || text_edits.count(control.id)) continue;
+        const NumberEdit* edit = number_edit(control.id);
+        ASSERT_TRUE(edit) << "edit " << control.id << " types no stored field";
+        const TypedCase* c = nullptr;
+        for (const TypedCase& t : kTypedCases)
+            if (std::string_view(t.field) == edit->field) c = &t;
+        ASSERT_TRUE(c) << edit->field;
+        ++edits;
+        SetUp();
+        g_typedb.loaded.setup.PULS_ON[0][0] = 1;
+        for (int f = 1; f <= 3; ++f) {
+            g_typedb.loaded.setup.filter_type[0][f] = 3;  // fixed, so the frequency is typed
+            g_typedb.loaded.setup.filter_fbw[0][f] = 1000;
+        }
+        open();
+        click(kMove);  // the sensitivity frequency's edit
+        if (edit->id == kSyncDelay) click(kSyncDelayOn);
+        const EditParZ9Members& d = work();
+        BoxScript boxes;
+        for (const char* past : {c->below, c->above}) {
+            if (!*past) continue;
+            SCOPED_TRACE(std::string(c->field) + " \"" + past + "\"");
+            // The delay takes each key: the keys before the refused one
+            // are taken.
+            const std::string taken(past, std::strlen(past) - 1);
+            const long before = edit->id == kDelay ? std::stol(taken) : edited(d, c->field);
+            const size_t seen = boxes.shown().size();
+            boxes.answer(BoxAnswer::Ok);
+            enter(edit->id, past);
+            ASSERT_EQ(boxes.shown().size(), seen + 1);
+            EXPECT_EQ(boxes.shown().back().text, c->box);
+            EXPECT_EQ(edited(d, c->field), before);
+        }
+        const size_t refusals = boxes.shown().size();
+        for (auto [keys, stored] :
+             {std::pair{c->lowest, c->lowest_stored}, std::pair{c->highest, c->highest_stored}}) {
+            SCOPED_TRACE(std::string(c->field) + " \"" + keys + "\"");
+            enter(edit->id, keys);
+            EXPECT_EQ(boxes.shown().size(), refusals);
+            EXPECT_EQ(edited(d, c->field), stored);
         }
     }
-    EXPECT_EQ(edits, static_cast<int>(std::size(kNumberEdits)));
+    EXPECT_EQ(edits, static_cast<int>(std::size(kTypedCases)));
+}
+
+// A stored value outside what may be typed, untouched, comes back from the
+// dialog's OK as it was: the range bounds typing, never what the type holds.
+TEST_F(GeneralFields, AStoredValueOutsideWhatMayBeTypedComesBackAsItWas) {
+    for (const TypedCase& c : kTypedCases) {
+        if (c.outside == 0) continue;
+        SCOPED_TRACE(c.field);
+        SetUp();
+        hold(c.field, c.outside);
+        open();
+        ASSERT_TRUE(write_back_working_copy(g_typedb.loaded, false, nullptr));
+        EXPECT_EQ(held(c.field), c.outside);
+    }
 }

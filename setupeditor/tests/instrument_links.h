@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "adaptive/tables.h"
 #include "engine/sweep_plan.h"
 #include "setupeditor/links.h"
 
@@ -51,6 +52,7 @@ inline void install_recording_links() {
     l.clear_sync_offset = [] { g_calls.calls.push_back("clear_sync_offset"); };
     l.set_sync_shift = [](int n) { g_calls.sync_shift = n; };
     l.clear_ai_include_flags = [] {};
+    l.ai_setup_fields = ai_setup_fields;
     l.enter_reference_mode = [](ui::Window*) {};
     g_setup_editor_links = l;
 }

@@ -159,6 +159,55 @@ TEST_F(StoreTest, ReferenceSaveStoresEveryTableAndLogsOnce) {
     for (int i = 0; i < 200; ++i) ASSERT_EQ(g_typedb.loaded.curves.upper_limit_x[i], upper[i]) << i;
 }
 
+// A save judges the whole type by the read's domains before it writes: a
+// value the read would refuse stops it with a box naming the field, the
+// value and its bounds, and nothing is stored, logged or moved; a test point
+// the points left behind is moved to the last point a read takes, stored
+// and logged.
+TEST_F(StoreTest, ASaveRefusesWhatTheReadRefusesAndMovesWhatThePointsBound) {
+    rich_type();
+    BoxScript boxes;
+    save_as_reference(g_typedb.loaded);
+    const std::vector<std::string> stored = stored_records();
+    const std::string log = log_entries();
+
+    // 200 points: a test point up to 249.
+    g_typedb.loaded.setup.P_ENDPT[0][0] = 499;
+    const std::int16_t gain = g_typedb.loaded.setup.channel_gain[0][0];
+    g_typedb.loaded.setup.channel_gain[0][0] = 20;
+    boxes.answer(BoxAnswer::Ok);
+    save_as_reference(g_typedb.loaded);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    const std::string& box = boxes.shown()[0].text;
+    EXPECT_NE(box.find("was not saved"), std::string::npos) << box;
+    EXPECT_NE(box.find("A_GAIN holds 20, outside 0..17"), std::string::npos) << box;
+    EXPECT_EQ(g_typedb.loaded.setup.P_ENDPT[0][0], 499)
+        << "nothing moves before the whole is judged";
+    EXPECT_EQ(stored_records(), stored);
+    EXPECT_EQ(log_entries(), log);
+
+    g_typedb.loaded.setup.channel_gain[0][0] = gain;
+    // The adaptive setup record is judged by its own declared domains too.
+    const auto count = g_typedb.loaded.setup.ai_count_x[0][0];
+    g_typedb.loaded.setup.ai_count_x[0][0] = 100000000;
+    boxes.answer(BoxAnswer::Ok);
+    save_as_reference(g_typedb.loaded);
+    ASSERT_EQ(boxes.shown().size(), 2u);
+    EXPECT_NE(boxes.shown()[1].text.find("AI_NX0 holds 100000000"), std::string::npos)
+        << boxes.shown()[1].text;
+    EXPECT_EQ(stored_records(), stored);
+    EXPECT_EQ(log_entries(), log);
+    g_typedb.loaded.setup.ai_count_x[0][0] = count;
+
+    save_as_reference(g_typedb.loaded);
+    EXPECT_EQ(boxes.shown().size(), 2u);
+    EXPECT_EQ(g_typedb.loaded.setup.P_ENDPT[0][0], 249);
+    ASSERT_TRUE(seek_key(g_typedb.tables.ph_setup.table, kType));
+    EXPECT_EQ(g_typedb.tables.ph_setup.table->field("P_ENDPT")->to_long(), 249);
+    EXPECT_NE(log_entries().find("Phase End Freq.", log.size()), std::string::npos)
+        << log_entries();
+}
+
 TEST_F(StoreTest, EntryComparesTheStoredTypeWithTheEditsThatAreThenWritten) {
     make_stored_type();
     const std::string before_log = log_entries();
@@ -370,14 +419,53 @@ TEST_F(StoreTest, FailedWriteLeavesTheOldTypeWholeAndStopsTheSave) {
     boxes.answer(BoxAnswer::Cancel);
     save_as_reference(g_typedb.loaded);
     ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_EQ(boxes.shown()[0].kind, BoxKind::FatalError);
+    // The old type is back: nothing is lost, and the program goes on.
+    EXPECT_EQ(boxes.shown()[0].kind, BoxKind::Error);
     EXPECT_EQ(boxes.shown()[0].text,
-              "-spar 8, ERROR in write V7F_AVE.DBF file !!!\n"
-              "Type SPEAKER was not saved: it is as it was before.");
+              "Type SPEAKER was not saved: it is as it was before.\n"
+              "-spar 8, ERROR in write V7F_AVE.DBF file !!!\nThe program goes on.");
+    EXPECT_EQ(BoxScript::fatal_exit_code(), -1);
     EXPECT_TRUE(g_ai_calls.empty()) << "nothing after the failed table";
     // The setup record and the limits written before it are the old ones
     // again.
     EXPECT_EQ(stored_records(), stored);
+}
+
+// Where the type cannot be put back either, the write's failure ends the
+// program, and the box says so and that the next start puts the type back.
+TEST_F(StoreTest, AFailedWriteWhoseUndoFailsTooEndsTheProgramAndSaysSo) {
+    make_stored_type();
+    auto edit = [](std::int16_t sweep, std::int16_t limit) {
+        g_typedb.loaded.setup.SWEEP_TIME[0] = sweep;
+        for (int i = 0; i < 200; ++i) g_typedb.loaded.curves.upper_limit_x[i] = limit;
+    };
+    const std::uint64_t first = dbase::detail::write_count();
+    edit(35, 3500);
+    {
+        BoxScript quiet;
+        save_as_reference(g_typedb.loaded);
+        ASSERT_TRUE(quiet.shown().empty());
+    }
+    const long writes = static_cast<long>(dbase::detail::write_count() - first);
+    edit(36, 3600);
+    // Past the change log's entry and its backups, in the type's own tables;
+    // from there no write goes through, the undo's neither.
+    dbase::detail::stop_writes_after(writes * 3 / 4);
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::Ok);
+    save_as_reference(g_typedb.loaded);
+    dbase::detail::stop_writes_after(-1);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    const BoxRequest& box = boxes.shown()[0];
+    EXPECT_EQ(box.kind, BoxKind::FatalError);
+    EXPECT_EQ(box.text.rfind("Type SPEAKER was not saved: the next start of the program puts it "
+                             "back as it was before.\n",
+                             0),
+              0u)
+        << box.text;
+    EXPECT_NE(box.text.find("\n-spar "), std::string::npos) << box.text;
+    EXPECT_TRUE(box.text.ends_with(" !!!\nThe program ends.")) << box.text;
+    EXPECT_EQ(BoxScript::fatal_exit_code(), 1);
 }
 
 TEST_F(StoreTest, FailedFirstSaveOfANewTypeLeavesNoRecordOfIt) {
@@ -393,8 +481,8 @@ TEST_F(StoreTest, FailedFirstSaveOfANewTypeLeavesNoRecordOfIt) {
     save_as_reference(g_typedb.loaded);
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].text,
-              "-spar 20, ERROR in write V7S_AVE.DBF file !!!\n"
-              "Type SPEAKER was not saved: it is as it was before.");
+              "Type SPEAKER was not saved: it is as it was before.\n"
+              "-spar 20, ERROR in write V7S_AVE.DBF file !!!\nThe program goes on.");
     EXPECT_TRUE(stored_records().empty());
 }
 
@@ -473,8 +561,7 @@ TEST_F(StoreTest, DeletingTheCompensationCurveLogsAndBacksItUp) {
     boxes.answer(BoxAnswer::Yes);
     delete_single_curve(g_typedb.loaded, kDeleteCompensation);
     EXPECT_EQ(boxes.shown().at(0).caption, "Delete only Compensation Curve");
-    EXPECT_EQ(boxes.shown().at(0).text,
-              "Do you really want to delete this record.\nType: SPEAKER     ");
+    EXPECT_EQ(boxes.shown().at(0).text, "Do you really want to delete this record.\nType: SPEAKER");
     EXPECT_FALSE(has_curve("dc"));
     EXPECT_EQ(g_typedb.loaded.has_comp_curve[0][0], 0);
     const std::string log = log_entries();
@@ -489,7 +576,7 @@ TEST_F(StoreTest, DeletedTypeLeavesEveryTableAndTheLogManagerBringsItBack) {
     boxes.answer(BoxAnswer::Yes);
     ASSERT_TRUE(confirm_delete_type(g_typedb.loaded));
     EXPECT_EQ(boxes.shown().at(0).text,
-              "Do you really want to delete this record.\nType: SPEAKER     \nMemo: " +
+              "Do you really want to delete this record.\nType: SPEAKER\nMemo: " +
                   std::string(g_typedb.loaded.setup.MEMO[0]));
     EXPECT_EQ(boxes.shown().at(0).caption, "Delete Type");
     delete_whole_type(g_typedb.loaded);
@@ -513,8 +600,7 @@ TEST_F(StoreTest, TypeNotStoredHasNothingToDelete) {
     EXPECT_FALSE(confirm_delete_type(g_typedb.loaded));
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_NE(boxes.shown()[0].kind, BoxKind::FatalError);
-    EXPECT_EQ(boxes.shown()[0].text,
-              "Type NEVERSAVED   is not stored.\nThere is nothing to delete.");
+    EXPECT_EQ(boxes.shown()[0].text, "Type NEVERSAVED is not stored.\nThere is nothing to delete.");
 }
 
 TEST_F(StoreTest, DemoCurvesAreStoredOnlyForKindsTheTypeMeasures) {

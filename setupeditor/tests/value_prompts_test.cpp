@@ -7,10 +7,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
 #include <random>
 
 #include "curves/units.h"
 #include "graph/graph_state.h"
+#include "platform/ui/resources.h"
 #include "setupeditor/gain_step.h"
 #include "setupeditor/group_bounds.h"
 #include "setupeditor/value_prompts.h"
@@ -103,9 +107,19 @@ TEST_F(Prompts, QTestMethodsAndRe) {
 
     type(p, kQRe, "5000");
     EXPECT_EQ(controls.text(kQRe), "500");
+    type(p, kQRe, "4999.99");
+    p.focus_lost(controls, kQRe);
+    EXPECT_DOUBLE_EQ(p.re, 4999.99);
+    // Below 0.01 ohm: refused with its range, the Re kept.
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::Ok);
     type(p, kQRe, "0");
     p.focus_lost(controls, kQRe);
-    EXPECT_EQ(controls.text(kQRe), "0.01");
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, "Re must lie within 0.01..4999.99 ohm.");
+    EXPECT_EQ(controls.text(kQRe), "4999.99");
+    type(p, kQRe, "0.01");
+    p.focus_lost(controls, kQRe);
     type(p, kQHigh, "2.5");
     type(p, kQLow, "1.25");
     p.ok(g_typedb.loaded);
@@ -126,23 +140,53 @@ TEST_F(Prompts, FAveLimits) {
     EXPECT_EQ(controls.text(kAveUpper), "0.0");
     EXPECT_EQ(controls.text(kAveStatus), "F-Ave Test is OFF");
 
-    // Limits within the scale of channel A.
-    const double top = std::floor(p.highest) - 2;
-    const std::string upper = std::to_string(static_cast<int>(top));
-    type(p, kAveUpper, upper);
-    p.focus_lost(controls, kAveUpper);
+    // Limits within the scale of channel A; one outside it, or on the wrong
+    // side of the other limit, is refused on leaving with a box naming why.
+    const double lowest = curve_value_to_unit(g_typedb.loaded, 0, 0, 0, 0);
+    const double highest = curve_value_to_unit(g_typedb.loaded, 0, 4096, 0, 0);
+    char scale[64];
+    std::snprintf(scale, sizeof scale, "%.1f..%.1f dB.", lowest, highest);
+    const auto leave = [&](int id, const std::string& typed) {
+        BoxScript boxes;
+        boxes.answer(BoxAnswer::Ok);
+        type(p, id, typed);
+        p.focus_lost(controls, id);
+        return boxes.shown().empty() ? std::string() : boxes.shown()[0].text;
+    };
+    const auto shown = [](double v) {
+        char t[16];
+        std::snprintf(t, sizeof t, "%3.1f", v);
+        return std::string(t);
+    };
+    const double top = std::floor(highest) - 2;
+    EXPECT_EQ(leave(kAveUpper, shown(top)), "");
     EXPECT_EQ(p.upper, top);
     EXPECT_EQ(controls.text(kAveStatus), "Reset to set Test OFF");
-    type(p, kAveLower, upper);  // not below the upper limit
-    p.focus_lost(controls, kAveLower);
+    EXPECT_EQ(leave(kAveLower, shown(top)),
+              "Lower limit must lie below the upper limit " + shown(top) + " dB.");
     EXPECT_EQ(controls.text(kAveLower), "0.0");
-    type(p, kAveUpper, std::to_string(static_cast<int>(p.highest) + 2));  // above the scale
-    p.focus_lost(controls, kAveUpper);
+    EXPECT_EQ(leave(kAveUpper, shown(highest + 0.1)),
+              "Upper limit must lie within " + std::string(scale));
+    EXPECT_EQ(controls.text(kAveUpper), shown(top));
     EXPECT_EQ(p.upper, top);
-    type(p, kAveLower, std::to_string(static_cast<int>(top) - 3));
-    p.focus_lost(controls, kAveLower);
+    EXPECT_EQ(leave(kAveLower, shown(lowest - 0.1)),
+              "Lower limit must lie within " + std::string(scale));
+    EXPECT_EQ(leave(kAveLower, shown(lowest)), "") << "each end of the scale is taken";
+    EXPECT_EQ(p.lower, lowest);
+    EXPECT_EQ(leave(kAveUpper, shown(lowest)),
+              "Upper limit must lie above the lower limit " + shown(lowest) + " dB.");
+    EXPECT_EQ(leave(kAveUpper, shown(highest)), "");
+    EXPECT_EQ(p.upper, highest);
+    EXPECT_EQ(leave(kAveLower, shown(top - 3)), "");
+    // Focus passing through an edit not typed in judges nothing.
+    {
+        BoxScript boxes;
+        p.focus_lost(controls, kAveUpper);
+        p.focus_lost(controls, kAveLower);
+        EXPECT_TRUE(boxes.shown().empty());
+    }
     p.ok(g_typedb.loaded);
-    EXPECT_EQ(g_typedb.loaded.setup.AVE_HIGH[0][0], top);
+    EXPECT_EQ(g_typedb.loaded.setup.AVE_HIGH[0][0], highest);
     EXPECT_EQ(g_typedb.loaded.setup.AVE_LOW[0][0], top - 3);
     p.reset(controls);
     EXPECT_EQ(controls.text(kAveStatus), "F-Ave Test is OFF");
@@ -313,15 +357,21 @@ TEST_F(Groups, EnteredValuesAreStoredOnTheCodeScale) {
         const char* shown;
     };
     const Case cases[] = {
-        {"1", 2098, "1.00"},   {"-1", 1995, "-1.02"}, {"0.02", 2048, "0.02"},
-        {"60", 4095, "40.00"}, {"-60", 0, "-39.98"},  {"99", -1, "--.--"},
-        {"-99", -1, "--.--"},  {"1280", -1, "--.--"}, {"--.--", -1, "--.--"},
-        {"", -1, "--.--"},
+        {"1", 2098, "1.00"},    {"-1", 1995, "-1.02"},   {"0.02", 2048, "0.02"},
+        {"40", 4095, "40.00"},  {"-39.98", 0, "-39.98"}, {"40.02", -1, "--.--"},
+        {"60", -1, "--.--"},    {"-40.02", -1, "--.--"}, {"-60", -1, "--.--"},
+        {"99", -1, "--.--"},    {"-99", -1, "--.--"},    {"1280", -1, "--.--"},
+        {"--.--", -1, "--.--"}, {"", -1, "--.--"},
     };
     for (const Case& c : cases) {
         g.reset();
         EXPECT_EQ(g.commit(14, c.text), c.shown) << c.text;
         EXPECT_EQ(g.bounds[14], c.stored) << c.text;
+        // Beyond the code scale: refused with its range, never cut to it.
+        EXPECT_EQ(g.refusal, c.stored == -1 && *c.text && std::string(c.text) != "--.--"
+                                 ? "The bound must lie within -39.98..40.00 dB."
+                                 : "")
+            << c.text;
     }
 }
 
@@ -338,6 +388,7 @@ TEST_F(Groups, NeighboursAreClampedAndOverlapsRefused) {
     EXPECT_EQ(g.commit(14, "0.5"), "0.49");
     // P1 High inside group 0 is refused.
     EXPECT_EQ(g.commit(0, "0.2"), "--.--");
+    EXPECT_NE(g.refusal.find("would make groups overlap."), std::string::npos) << g.refusal;
     EXPECT_EQ(g.commit(0, "3"), "2.99");
     // A range that would take in another group whole.
     g.commit(16, "-10");  // M2 High
@@ -372,10 +423,243 @@ TEST_F(Groups, DialogRulesFilterShowAndKeepTheTypeUntilStored) {
     // Leaving an untouched unset bound does not make it 0 dB.
     commit_group_edit(controls, g, 0);
     EXPECT_EQ(g.bounds[0], -1);
+    // A bound beyond the scale is refused with a box.
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::Ok);
+    controls.set_text(edit(3), "60");
+    commit_group_edit(controls, g, 3);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, "The bound must lie within -39.98..40.00 dB.");
+    EXPECT_EQ(controls.text(edit(3)), "--.--");
     g.reset();
     EXPECT_EQ(g_typedb.loaded.setup.tol[0][0][14], 2098) << "only Ok stores";
     g.store(g_typedb.loaded);
     EXPECT_EQ(g_typedb.loaded.setup.tol[0][0][14], -1);
+}
+
+// --- Every prompt edit, from the prompts' dialog resources ------------------
+
+// A prompt behind the calls the dialog makes, and the member each edit sets.
+struct Driver {
+    std::function<void()> open;
+    std::function<void(int)> changed, leave;
+    std::function<double(int)> taken;
+};
+
+template <typename Prompt>
+Driver drive(DialogControls& c, std::function<double(const Prompt&, int)> member) {
+    auto p = std::make_shared<Prompt>();
+    return {[p, &c] { p->open(g_typedb.loaded, c); }, [p, &c](int id) { p->changed(c, id); },
+            [p, &c](int id) {
+                if constexpr (requires { p->focus_lost(c, id); }) p->focus_lost(c, id);
+            },
+            [p, member](int id) { return member(*p, id); }};
+}
+
+// One past each end of an edit's range is refused: either the last key is
+// dropped as typed (the text left), or the value is refused on leaving with
+// a box and the edit shows its value again. Each end is taken.
+struct PastEnd {
+    std::string keys, left, box;
+};
+struct PromptEdit {
+    int dialog, id;
+    std::function<void()> before_open;
+    PastEnd below, above;
+    std::string lowest_keys;
+    double lowest;
+    std::string highest_keys;
+    double highest;
+};
+
+TEST_F(Prompts, EveryPromptEditRefusesOnePastEachEndAndTakesEachEnd) {
+    const auto shown = [](double v) {
+        char t[16];
+        std::snprintf(t, sizeof t, "%3.1f", v);
+        return std::string(t);
+    };
+    // The F-Ave limits lie on channel A's scale, code 0 to code 4096.
+    const double lo = curve_value_to_unit(g_typedb.loaded, 0, 0, 0, 0);
+    const double hi = curve_value_to_unit(g_typedb.loaded, 0, 4096, 0, 0);
+    const std::string scale = " must lie within " + shown(lo) + ".." + shown(hi) + " dB.";
+    const auto flat_curves = [] {
+        g_graph.view.selected_group = GROUP_A;
+        g_graph.view.cursor_point = 0;
+        g_typedb.loaded.setup.POINT[0] = 10;
+        for (int i = 0; i < 10; ++i) {
+            g_typedb.loaded.curves.upper_limit_x[limit_channel_offset(0, GROUP_A) + i] = 2048;
+            g_typedb.loaded.curves.lower_limit_x[limit_channel_offset(0, GROUP_A) + i] = 2048;
+            g_typedb.loaded.curves.input_data[GROUP_A * INPUT_BLOCK + i] = 2048;
+        }
+    };
+    const std::vector<PromptEdit> cases = {
+        {ids::ave_limit::kDialog[0],
+         kAveUpper,
+         {},
+         {shown(lo - 0.1), "0.0", "Upper limit" + scale},
+         {shown(hi + 0.1), "0.0", "Upper limit" + scale},
+         shown(lo),
+         lo,
+         shown(hi),
+         hi},
+        {ids::ave_limit::kDialog[0],
+         kAveLower,
+         {},
+         {shown(lo - 0.1), "0.0", "Lower limit" + scale},
+         {shown(hi + 0.1), "0.0", "Lower limit" + scale},
+         shown(lo),
+         lo,
+         shown(hi),
+         hi},
+        // Tenths of a hertz, 0..3200.0 Hz; no sign may be typed.
+        {ids::f_limit::kDialog[0],
+         kFHigh,
+         {},
+         {"-1", "1", ""},
+         {"3201", "320", ""},
+         "0",
+         0,
+         "3200",
+         32000},
+        {ids::f_limit::kDialog[0],
+         kFLow,
+         {},
+         {"-1", "1", ""},
+         {"3201", "320", ""},
+         "0",
+         0,
+         "3200",
+         32000},
+        // Hundredths, 0..320.00; the low limit below the high one.
+        {ids::q_limit::kDialog[0],
+         kQHigh,
+         {},
+         {"-1", "1", ""},
+         {"320.1", "320.", ""},
+         "0",
+         0,
+         "320",
+         32000},
+        {ids::q_limit::kDialog[0],
+         kQLow,
+         [] { g_typedb.loaded.setup.Q_HIGH[0][0] = 32000; },
+         {"-1", "1", ""},
+         {"320", "32", ""},
+         "0",
+         0,
+         "319.9",
+         31990},
+        {ids::q_limit::kDialog[0],
+         kQRe,
+         [] { g_typedb.loaded.setup.Q_RE[0][0] = 6.4; },
+         {"0.00", "6.40", "Re must lie within 0.01..4999.99 ohm."},
+         {"5000", "500", ""},
+         "0.01",
+         0.01,
+         "4999.99",
+         4999.99},
+        // +-80 dB.
+        {ids::move_data::kDialog[0],
+         kMove,
+         {},
+         {"-81", "-8", ""},
+         {"81", "8", ""},
+         "-80",
+         -80,
+         "80",
+         80},
+        // +-120 dB with no room above or below.
+        {ids::new_value::kDialog[0],
+         kNewValue,
+         flat_curves,
+         {"-121", "-12", ""},
+         {"121", "12", ""},
+         "-120",
+         -120,
+         "120",
+         120},
+    };
+    const std::map<int, std::function<Driver()>> drivers = {
+        {ids::ave_limit::kDialog[0],
+         [&] {
+             return drive<AveLimitPrompt>(controls, [](const AveLimitPrompt& p, int id) {
+                 return id == kAveUpper ? p.upper : p.lower;
+             });
+         }},
+        {ids::f_limit::kDialog[0],
+         [&] {
+             return drive<FLimitPrompt>(controls, [](const FLimitPrompt& p, int id) {
+                 return id == kFHigh ? p.high : p.low;
+             });
+         }},
+        {ids::q_limit::kDialog[0],
+         [&] {
+             return drive<QLimitPrompt>(controls, [](const QLimitPrompt& p, int id) {
+                 return id == kQHigh ? p.high : id == kQLow ? p.low : p.re;
+             });
+         }},
+        {ids::move_data::kDialog[0],
+         [&] {
+             return drive<MoveDataPrompt>(controls,
+                                          [](const MoveDataPrompt& p, int) { return p.move; });
+         }},
+        {ids::new_value::kDialog[0],
+         [&] {
+             return drive<NewValuePrompt>(controls,
+                                          [](const NewValuePrompt& p, int) { return p.value; });
+         }},
+    };
+    std::size_t edits = 0;
+    for (const auto& [dialog_id, make] : drivers) {
+        const ui::DialogTemplate* dialog = ui::resources().dialog(dialog_id);
+        ASSERT_TRUE(dialog) << dialog_id;
+        for (const ui::ControlTemplate& control : dialog->controls) {
+            if (control.kind != ui::ControlKind::Edit) continue;
+            const PromptEdit* c = nullptr;
+            for (const PromptEdit& e : cases)
+                if (e.dialog == dialog_id && e.id == control.id) c = &e;
+            ASSERT_TRUE(c) << "dialog " << dialog_id << " edit " << control.id;
+            ++edits;
+            SetUp();
+            if (c->before_open) c->before_open();
+            Driver d = make();
+            d.open();
+            const auto enter = [&](const std::string& keys) {
+                controls.set_text(c->id, "");
+                for (char ch : keys) {
+                    controls.set_text(c->id, controls.text(c->id) + ch);
+                    d.changed(c->id);
+                }
+                d.leave(c->id);
+            };
+            BoxScript boxes;
+            for (const PastEnd* past : {&c->below, &c->above}) {
+                SCOPED_TRACE("edit " + std::to_string(c->id) + " \"" + past->keys + "\"");
+                const double before = d.taken(c->id);
+                const std::size_t seen = boxes.shown().size();
+                boxes.answer(BoxAnswer::Ok);
+                enter(past->keys);
+                EXPECT_EQ(controls.text(c->id), past->left);
+                if (past->box.empty()) {
+                    EXPECT_EQ(boxes.shown().size(), seen);
+                } else {
+                    ASSERT_EQ(boxes.shown().size(), seen + 1);
+                    EXPECT_EQ(boxes.shown().back().text, past->box);
+                    EXPECT_EQ(d.taken(c->id), before);
+                }
+            }
+            const std::size_t refusals = boxes.shown().size();
+            for (auto [keys, value] :
+                 {std::pair{c->lowest_keys, c->lowest}, std::pair{c->highest_keys, c->highest}}) {
+                SCOPED_TRACE("edit " + std::to_string(c->id) + " \"" + keys + "\"");
+                enter(keys);
+                EXPECT_EQ(controls.text(c->id), keys);
+                EXPECT_EQ(boxes.shown().size(), refusals);
+                EXPECT_DOUBLE_EQ(d.taken(c->id), value);
+            }
+        }
+    }
+    EXPECT_EQ(edits, cases.size());
 }
 
 }  // namespace

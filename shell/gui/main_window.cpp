@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "adaptive/tables.h"
 #include "app/app_state.h"
 #include "app/boxes.h"
 #include "app/change_log_file.h"
@@ -168,9 +169,12 @@ void CMainFrame::run_mode() {
 
 namespace {
 
-// No adaptive-limit tables: a type has no records there.
-std::int16_t no_ai_records(const char*, int) {
-    return 1;
+// The adaptive records of the type: its save writes them back.
+std::int16_t read_ai_setup_of_type(const char* type_name, int s) {
+    return read_ai_setup_record(g_typedb.loaded, type_name, s);
+}
+std::int16_t read_ai_curves_of_type(const char* type_name, int s) {
+    return read_ai_curves(g_typedb.loaded, type_name, s);
 }
 
 // A loaded type's limits count as made with its own data smoothing.
@@ -197,8 +201,8 @@ void CMainFrame::setup_mode() {
     if (open_mode_tables(this, open_setup_tables)) {
         TypeLoadSteps steps;
         steps.choose_setup_type = [](int caption) { return choose_setup_type(caption); };
-        steps.read_ai_setup_record = no_ai_records;
-        steps.read_ai_curves = no_ai_records;
+        steps.read_ai_setup_record = read_ai_setup_of_type;
+        steps.read_ai_curves = read_ai_curves_of_type;
         steps.reset_edit_state_for_loaded_type = reset_edit_state_for_loaded_type;
         steps.run_setup_editor = run_setup_editor;
         load_current_type(this, steps);
@@ -343,8 +347,11 @@ bool CTavroApp::init_instance() {
     audio::gui::register_sim_backend();
     audio::register_jack_backend();
     pcaudio::install_qt_sink();
+    // A failure of the table engine that no operation's own box takes: the
+    // file and the system's reason in the station's words; the work that met
+    // it goes on.
     dbase::set_default_error_hook(
-        [](const std::string& message) { message_box(message, "CODEBASE ERROR", BoxIcon::Error); });
+        [](const std::string& message) { show_error(message + "\nThe program goes on."); });
     // What the table engine mended by itself (indexes rebuilt after a crash)
     // goes into the change log; stderr when the log cannot take it.
     dbase::set_default_log_hook([](const std::string& line) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "adaptive/tables.h"
@@ -47,85 +48,102 @@ std::vector<std::map<int, std::vector<std::int16_t>>> stored_units(const std::st
     return units;
 }
 
-// The running average as a reader computes it: the mean of the units so far,
+// The running average as a reader computes it: the mean of the `count`
+// units it holds (`from`, none when empty) and the units after them,
 // rounded to the nearest.
-std::vector<std::int16_t> running_average(const std::vector<std::vector<std::int16_t>>& units) {
-    std::vector<std::int16_t> r;
-    for (std::size_t n = 0; n < units.size(); ++n) {
-        if (r.empty()) r.assign(units[n].size(), 0);
+std::vector<std::int16_t> running_average(const std::vector<std::vector<std::int16_t>>& units,
+                                          std::vector<std::int16_t> from = {}, long count = 0) {
+    std::vector<std::int16_t> r = std::move(from);
+    for (std::size_t u = 0; u < units.size(); ++u, ++count) {
+        if (r.empty()) r.assign(units[u].size(), 0);
         for (std::size_t i = 0; i < r.size(); ++i) {
-            const std::int64_t sum = static_cast<std::int64_t>(r[i]) * n + units[n][i];
-            const std::int64_t d = static_cast<std::int64_t>(n) + 1;
+            const std::int64_t sum = static_cast<std::int64_t>(r[i]) * count + units[u][i];
+            const std::int64_t d = count + 1;
             r[i] = static_cast<std::int16_t>((sum + d / 2) / d);
         }
     }
     return r;
 }
 
-TEST(AdaptiveProgram, RunningAveragesOfTheUnitsReachTheAiTables) {
-    ProgramRun prog;
+// The points of a curve record.
+std::vector<std::int16_t> points_of(dbase::Table* t, std::size_t n) {
+    std::vector<std::int16_t> v(n);
+    for (std::size_t i = 0; i < n; ++i)
+        v[i] = point_from_field(t->field(data_field_name(static_cast<int>(i / 50)))->text(),
+                                static_cast<int>(i % 50));
+    return v;
+}
+
+// The station's type with adaptive limits on for channels A..D, each with
+// a reference average in the middle of its limits holding `count` units,
+// so that the limits follow the units without rejecting them; the record
+// `left_out` (a tag and kind: "r1") is not stored. The type's name and its
+// reference averages by kind.
+std::pair<std::string, std::vector<std::vector<std::int16_t>>> make_adaptive_type(
+    long count, const std::string& left_out = {}) {
+    std::string type;
+    std::vector<std::vector<std::int16_t>> middles;
+    dbase::Context c;
+    dbase::Table* setup = c.open("C:\\V7\\REF\\V7SETUP");
+    dbase::Table* limits = c.open("C:\\V7\\REF\\V7CURVE");
+    EXPECT_TRUE(setup && limits);
+    if (!setup || !limits) return {};
+    EXPECT_EQ(setup->go(1), dbase::Code::ok);
+    type = setup->field("TYPE")->text();
+    const auto points = static_cast<std::size_t>(setup->field("POINT")->to_int());
+    auto curve = [&](const std::string& tag) {
+        EXPECT_EQ(limits->seek(tag + type), dbase::Code::found) << tag;
+        return points_of(limits, points);
+    };
+    dbase::Table* ai =
+        c.create("C:\\V7\\REF\\AI_SETUP", field_infos(ai_setup_fields()), type_tag_list());
+    dbase::Table* averages = c.create("C:\\V7\\REF\\AI_CURVE",
+                                      field_infos(ai_curve_table_info().fields), type_tag_list());
+    EXPECT_TRUE(ai && averages);
+    if (!ai || !averages) return {};
+    ai->append_start();
+    ai->blank();
+    ai->field("TYPE")->assign(type);
+    ai->field("AI_ON")->assign_long(1);
+    for (int k = 0; k < 4; ++k) {
+        const std::string d = std::to_string(k), ch(1, static_cast<char>('a' + k));
+        ai->field("AI_C" + d + "R")->assign_long(1);
+        ai->field("AI_C" + d + "X")->assign_long(1);
+        ai->field("AI_NX" + d)->assign_long(1);
+        ai->field("AI_NR" + d)->assign_long(count);
+        const std::vector<std::int16_t> upper = curve("u" + ch), lower = curve("l" + ch);
+        std::vector<std::int16_t> middle(points);
+        for (std::size_t i = 0; i < points; ++i)
+            middle[i] = static_cast<std::int16_t>((upper[i] + lower[i]) / 2);
+        middles.push_back(middle);
+        for (const char* which : {"a", "r"}) {
+            if (which + d == left_out) continue;
+            averages->append_start();
+            averages->blank();
+            averages->field("TYPE")->assign(which + d + type);
+            const auto fields = encode_curve_text(middle.data(), static_cast<int>(points));
+            for (std::size_t f = 0; f < fields.size(); ++f)
+                averages->field(data_field_name(static_cast<int>(f)))->assign(fields[f]);
+            EXPECT_EQ(averages->append(), dbase::Code::ok);
+        }
+    }
+    EXPECT_EQ(ai->append(), dbase::Code::ok);
+    EXPECT_EQ(c.close_all(), dbase::Code::ok);
+    return {type, middles};
+}
+
+// `count` good units tested one after the other in Run with the station's
+// type, their start external; the units as stored.
+std::vector<std::map<int, std::vector<std::int16_t>>> test_good_units(ProgramRun& prog, int count) {
     StationCopy& st = prog.station;
-    std::string sw = st.get("Z950-SW.CFG");
-    // The shipped station stores every unit and counts it; the start is external.
-    st.put("Z950-SW.CFG", replaced(sw, "p04 = KEY", "p04 = EXT"));
+    st.put("Z950-SW.CFG", replaced(st.get("Z950-SW.CFG"), "p04 = KEY", "p04 = EXT"));
     std::string sim = st.get("simulator.txt");
     sim = replaced(sim, "pacing = realtime", "pacing = fast");
-    sim = replaced(sim, "start_presses = 0", "start_presses = 20");
+    sim = replaced(sim, "start_presses = 0", "start_presses = " + std::to_string(count));
     sim = replaced(sim, "start_press_gap = 500", "start_press_gap = 10");
     // Good units only: the averages follow approved units.
     sim = replaced(sim, "defect_rate = 10", "defect_rate = 0");
     st.put("simulator.txt", sim);
-
-    // The station's type with adaptive limits on for channels A..D, each
-    // with a reference average in the middle of its limits, so that the
-    // limits follow the units without rejecting them.
-    std::string type;
-    {
-        dbase::Context c;
-        dbase::Table* setup = c.open("C:\\V7\\REF\\V7SETUP");
-        dbase::Table* limits = c.open("C:\\V7\\REF\\V7CURVE");
-        ASSERT_TRUE(setup && limits);
-        ASSERT_EQ(setup->go(1), dbase::Code::ok);
-        type = setup->field("TYPE")->text();
-        const int points = setup->field("POINT")->to_int();
-        auto curve = [&](const std::string& tag) {
-            std::vector<std::int16_t> v(points);
-            EXPECT_EQ(limits->seek(tag + type), dbase::Code::found) << tag;
-            for (int i = 0; i < points; ++i)
-                v[i] = point_from_field(limits->field(data_field_name(i / 50))->text(), i);
-            return v;
-        };
-        dbase::Table* ai =
-            c.create("C:\\V7\\REF\\AI_SETUP", field_infos(ai_setup_fields()), type_tag_list());
-        dbase::Table* averages = c.create(
-            "C:\\V7\\REF\\AI_CURVE", field_infos(ai_curve_table_info().fields), type_tag_list());
-        ASSERT_TRUE(ai && averages);
-        ai->append_start();
-        ai->blank();
-        ai->field("TYPE")->assign(type);
-        ai->field("AI_ON")->assign_long(1);
-        for (int k = 0; k < 4; ++k) {
-            const std::string d = std::to_string(k), ch(1, static_cast<char>('a' + k));
-            ai->field("AI_C" + d + "R")->assign_long(1);
-            ai->field("AI_C" + d + "X")->assign_long(1);
-            ai->field("AI_NX" + d)->assign_long(1);
-            const std::vector<std::int16_t> upper = curve("u" + ch), lower = curve("l" + ch);
-            std::vector<std::int16_t> middle(points);
-            for (int i = 0; i < points; ++i)
-                middle[i] = static_cast<std::int16_t>((upper[i] + lower[i]) / 2);
-            for (const char* which : {"a", "r"}) {
-                averages->append_start();
-                averages->blank();
-                averages->field("TYPE")->assign(which + d + type);
-                const auto fields = encode_curve_text(middle.data(), points);
-                for (std::size_t f = 0; f < fields.size(); ++f)
-                    averages->field(data_field_name(static_cast<int>(f)))->assign(fields[f]);
-                ASSERT_EQ(averages->append(), dbase::Code::ok);
-            }
-        }
-        ASSERT_EQ(ai->append(), dbase::Code::ok);
-        ASSERT_EQ(c.close_all(), dbase::Code::ok);
-    }
 
     const std::string dat = "drives/c/V7/DATA/V7M_STAT.DAT";
     const std::string done = prog.signal_path("done");
@@ -148,16 +166,32 @@ key E
 wait "Run Mode"
 key E
 )" + steps::exit_program();
-    ASSERT_TRUE(prog.start(script));
+    EXPECT_TRUE(prog.start(script));
+    const auto size = static_cast<std::size_t>(count);
     const bool all_tested =
-        prog.wait_until([&] { return stored_units(st.get(dat)).size() >= 20; }, 60000);
+        prog.wait_until([&] { return stored_units(st.get(dat)).size() >= size; }, 60000);
     prog.signal("done");
     ProgramResult r = prog.finish();
-    ASSERT_TRUE(all_tested) << stored_units(st.get(dat)).size() << " units\n" << r.errors;
-    ASSERT_TRUE(r.finished) << r.errors;
+    EXPECT_TRUE(all_tested) << stored_units(st.get(dat)).size() << " units\n" << r.errors;
+    EXPECT_TRUE(r.finished) << r.errors;
     EXPECT_EQ(r.exit_code, 0) << r.errors;
+    return stored_units(st.get(dat));
+}
 
-    const auto units = stored_units(st.get(dat));
+// The curves of channel `k` of the units.
+std::vector<std::vector<std::int16_t>> measured_on(
+    const std::vector<std::map<int, std::vector<std::int16_t>>>& units, int k) {
+    std::vector<std::vector<std::int16_t>> measured;
+    for (const auto& u : units)
+        if (u.count(k)) measured.push_back(u.at(k));
+    return measured;
+}
+
+TEST(AdaptiveProgram, RunningAveragesOfTheUnitsReachTheAiTables) {
+    ProgramRun prog;
+    const std::string type = make_adaptive_type(0).first;
+    ASSERT_FALSE(type.empty());
+    const auto units = test_good_units(prog, 20);
     ASSERT_EQ(units.size(), 20u) << "every unit approved and stored";
     dbase::Context c;
     dbase::Table* setup = c.open("C:\\V7\\REF\\AI_SETUP");
@@ -167,9 +201,7 @@ key E
     int kinds = 0;
     for (int k = 0; k < 4; ++k) {
         SCOPED_TRACE(k);
-        std::vector<std::vector<std::int16_t>> measured;
-        for (const auto& u : units)
-            if (u.count(k)) measured.push_back(u.at(k));
+        const auto measured = measured_on(units, k);
         const long count = setup->field("AI_NR" + std::to_string(k))->to_long();
         if (measured.empty()) {
             EXPECT_EQ(count, 0);
@@ -179,14 +211,48 @@ key E
         EXPECT_EQ(count, 20);
         const std::vector<std::int16_t> expected = running_average(measured);
         ASSERT_EQ(curves->seek("r" + std::to_string(k) + type), dbase::Code::found);
-        std::vector<std::int16_t> stored(expected.size());
-        for (std::size_t i = 0; i < stored.size(); ++i)
-            stored[i] =
-                point_from_field(curves->field(data_field_name(static_cast<int>(i / 50)))->text(),
-                                 static_cast<int>(i % 50));
-        EXPECT_EQ(stored, expected);
+        EXPECT_EQ(points_of(curves, expected.size()), expected);
     }
     EXPECT_GT(kinds, 0) << "the station's type measures a channel";
+}
+
+// A kind whose running average is not stored (ChB without its r record) is
+// off for the type and named once in the change log; every other kind goes
+// on from its own reference average and count.
+TEST(AdaptiveProgram, AKindWithoutItsAverageIsOffAndTheOthersFollowTheirOwn) {
+    constexpr long kHeld = 5;
+    ProgramRun prog;
+    const auto [type, middles] = make_adaptive_type(kHeld, "r1");
+    ASSERT_EQ(middles.size(), 4u);
+    const auto units = test_good_units(prog, 4);
+    ASSERT_EQ(units.size(), 4u);
+
+    const std::string log = prog.station.get("LOG/V7_LOG.TXT");
+    const std::string line = "r1 is missing: the adaptive limits of ChB are off";
+    const std::size_t at = log.find(line);
+    EXPECT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.find(line, at + 1), std::string::npos) << log;
+
+    dbase::Context c;
+    dbase::Table* setup = c.open("C:\\V7\\REF\\AI_SETUP");
+    dbase::Table* curves = c.open("C:\\V7\\REF\\AI_CURVE");
+    ASSERT_TRUE(setup && curves);
+    ASSERT_EQ(setup->seek(type), dbase::Code::found);
+    EXPECT_NE(curves->seek("r1" + type), dbase::Code::found);
+    int kinds = 0;
+    for (int k : {0, 2, 3}) {
+        SCOPED_TRACE(k);
+        const auto measured = measured_on(units, k);
+        if (measured.empty()) continue;
+        ++kinds;
+        EXPECT_EQ(setup->field("AI_NR" + std::to_string(k))->to_long(), kHeld + 4);
+        const auto expected =
+            running_average(measured, middles[static_cast<std::size_t>(k)], kHeld);
+        ASSERT_EQ(curves->seek("r" + std::to_string(k) + type), dbase::Code::found);
+        EXPECT_EQ(points_of(curves, expected.size()), expected);
+    }
+    EXPECT_GT(kinds, 0) << "the station's type measures a channel after ChB";
+    EXPECT_EQ(setup->field("AI_NR1")->to_long(), kHeld);
 }
 
 }  // namespace

@@ -127,10 +127,13 @@ struct FullDisk {
     }
 };
 
-// The box's first line, the file and the system's reason.
-std::string box_lines(const std::string& first) {
+// The box's lines: what was not done and where the type stands, the file
+// and the system's reason, and whether the program goes on.
+std::string box_lines(const std::string& first, const char* goes_on = "The program goes on.") {
     return "wait-text \"" + first +
-           "\"\nwait-text \"C:\\\\V7\\\\REF\\\\V7CURVE.DBF\"\nwait-text \"File too large\"\n";
+           "\"\nwait-text \"C:\\\\V7\\\\REF\\\\V7CURVE.DBF\"\nwait-text \"File too large\"\n"
+           "wait-text \"" +
+           goes_on + "\"\n";
 }
 
 TEST(FullDiskProgram, ANewTypeIsNotSavedAndOneBoxSaysWhy) {
@@ -149,10 +152,12 @@ click ids::setup::kSaveExit
 wait "Save File"
 click ids::save_file::kSaveReference
 )";
+    // Nothing is lost: the type is back in place and the station goes on.
     disk.run_to_box(save,
-                    box_lines("-spar 2, ERROR in write V7LIMIT?.DBF file !!!") +
-                        "wait-text \"Type T-NEW was not saved: it is as it was before.\"\n",
-                    "Error", "", 1);
+                    box_lines("Type T-NEW was not saved: it is as it was before.") +
+                        "wait-text \"-spar 2, ERROR in write V7LIMIT?.DBF file !!!\"\n",
+                    "Error", steps::exit_program(), 0);
+    EXPECT_EQ(box_with_engine_text(disk.prog.boxes()), "") << disk.prog.boxes();
     disk.expect_nothing_changed("T-NEW");
     EXPECT_EQ(records(disk.prog.station.get(kRef + "V7SETUP.DBF")).count("T-NEW       "), 0u);
 }
@@ -166,11 +171,12 @@ click ids::delete_parameters::kDeleteType
 wait "Delete Type"
 click ui::IDYES
 )";
-    disk.run_to_box(
-        del,
-        box_lines("-dpar 1, ERROR in delete V7LIMIT?.DBF file !!!") +
-            "wait-text \"Type SPEAKER-DEMO was not deleted: it is as it was before.\"\n",
-        "Error", "", 1);
+    // The type is back in place: the station goes on.
+    disk.run_to_box(del,
+                    box_lines("Type SPEAKER-DEMO was not deleted: it is as it was before.") +
+                        "wait-text \"-dpar 1, ERROR in delete V7LIMIT?.DBF file !!!\"\n",
+                    "Error", steps::exit_program(), 0);
+    EXPECT_EQ(box_with_engine_text(disk.prog.boxes()), "") << disk.prog.boxes();
     disk.expect_nothing_changed("SPEAKER-DEMO");
 }
 

@@ -18,6 +18,7 @@
 #include "platform/sys/temp_dir.h"
 #include "platform/sys/timing.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/testing/script_player.h"
 #include "resources/testing/ids_headers.h"
 #include "script_steps.h"
 #include "shell/main/operator_script.h"
@@ -28,6 +29,34 @@ struct ProgramResult {
     int exit_code = -1;
     std::string errors;  // what it wrote to stderr
 };
+
+// The first box of a box log that holds the table engine's own words (its
+// box's caption, an error number, the name of one of its steps), or empty:
+// the station says a failure in words of its own.
+inline std::string box_with_engine_text(const std::string& boxes) {
+    static const char* const kEngineWords[] = {"CODEBASE",
+                                               "(error -",
+                                               "Opening a table",
+                                               "Opening an index file",
+                                               "Creating a table",
+                                               "Creating an index",
+                                               "Writing record",
+                                               "Appending a record",
+                                               "Rebuilding an index",
+                                               "Reading record",
+                                               "Updating the index",
+                                               "Removing the last record"};
+    std::size_t at = 0;
+    while (at < boxes.size()) {
+        std::size_t end = boxes.find("[end]\n", at);
+        if (end == std::string::npos) end = boxes.size();
+        const std::string box = boxes.substr(at, end - at);
+        for (const char* word : kEngineWords)
+            if (box.find(word) != std::string::npos) return box;
+        at = end + 6;
+    }
+    return {};
+}
 
 class ProgramRun {
   public:
@@ -58,6 +87,7 @@ class ProgramRun {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("Z950_UI_SCRIPT", QString::fromStdString(script_file.string()));
+        env.insert(ui::testing::kBoxLogVariable, QString::fromStdString(box_log().string()));
         for (const auto& [name, value] : environment)
             env.insert(QString::fromStdString(name), QString::fromStdString(value));
         process_->setProcessEnvironment(env);
@@ -79,6 +109,14 @@ class ProgramRun {
         }
         return true;
     }
+
+    // Every box and dialog the program showed in its runs so far, as the
+    // player logs them: "[CAPTION]", its texts a line each, "[end]".
+    std::string boxes() const {
+        std::ifstream in(box_log(), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    void forget_boxes() const { std::filesystem::remove(box_log()); }
 
     // A file the script's wait-file waits for, and the signal that makes it.
     std::string signal_path(const std::string& name) const { return (files_ / name).string(); }
@@ -126,6 +164,7 @@ class ProgramRun {
 
   private:
     static int scaled(int ms) { return static_cast<int>(sys::scaled_ms(ms)); }
+    std::filesystem::path box_log() const { return files_ / "boxes.txt"; }
 
     bool with_numbers(const std::string& script, std::string& out) {
         static const std::map<std::string, int> names = [] {

@@ -39,18 +39,7 @@ const std::string kSet = "drives/c/DbsCopy.DBS";
 
 // The operator's steps, each from the Reference Utility's menu back to it.
 std::string into_reference_utility(bool first_entry) {
-    return steps::start(60) + steps::into_utility(first_entry) +
-           "click ids::utility_select::kCopyReference\nwait \"Reference Utility - Select \"\n";
-}
-std::string every_type_to_media() {
-    return R"(click ids::util_copy::kToMedia
-wait "Type list - Select Type to Copy"
-type "*"
-click ids::util_type_list2::kOk
-wait "Save Seleted Types to File"
-key Enter
-wait "Reference Utility - Select "
-)";
+    return steps::start(60) + steps::into_reference_utility(first_entry);
 }
 std::string delete_every_type() {
     return R"(click ids::util_copy::kDelete
@@ -64,22 +53,10 @@ click ui::IDYES
 wait "Reference Utility - Select "
 )";
 }
-// `boxes`: the steps of the boxes the copy shows before the menu comes back.
-std::string every_type_from_media(const std::string& boxes = {}) {
-    return R"(click ids::util_copy::kFromMedia
-wait "Open DBS Data File"
-type "DbsCopy.DBS"
-key Enter
-wait "Type list - Select Type to Copy"
-type "*"
-click ids::util_type_list2::kOk
-)" + boxes +
-           "wait \"Reference Utility - Select \"\n";
-}
-std::string out_of_reference_utility() {
-    return "key Escape\nwait \"Utility Select\"\nclick ids::utility_select::kExit\n" +
-           steps::exit_program();
-}
+
+using steps::every_type_from_media;
+using steps::every_type_to_media;
+using steps::out_of_reference_utility;
 
 TEST(ReferenceUtilityProgram, TypesGoToAMediaSetAndComeBackWhole) {
     ProgramRun prog;

@@ -12,8 +12,11 @@
 namespace run_units {
 
 // The verdicts of each unit in V7M_STAT.DAT, one character a test ('1'
-// failed). The result block follows version, length, type, stamp, three
-// words, the serial block and its length word.
+// failed), in the order of the result text: 0..11 channels A..D, polarity,
+// Sen, resonance, F, spare, Q, the 2nd and 3rd band; 12 the band average,
+// 13 C2, 14 and 15 Ave1 and Ave2, 16..20 Sen1..Sen5, then phase, THD, EBP,
+// Bl, slope (25), Hi-2, R2, R-23, QR. The result block follows version,
+// length, type, stamp, three words, the serial block and its length word.
 inline std::vector<std::string> verdicts(const std::string& bytes) {
     constexpr std::size_t kResult = 2 + 2 + 12 + 12 + 6 + 17 + 2;
     static const int kVerdictBytes[] = {11,  12,  13,  14,  15,  16,  17,  18,  19,  20,

@@ -68,9 +68,10 @@ wait " Z950 - Edit Mode"
 }
 
 // From Utility Select to the processing job's channel choice: the first type
-// of the statistics file the file dialog offers, every record.
-inline std::string into_channel_choice() {
-    return R"(click ids::utility_select::kProcessStat
+// of the statistics file the file dialog offers, every record; `extract`
+// processes and extracts, to the target file the dialog proposes.
+inline std::string into_channel_choice(bool extract = false) {
+    return std::string(R"(click ids::utility_select::kProcessStat
 wait "Open Statistical Data File"
 key Enter
 wait "List Data File"
@@ -78,11 +79,13 @@ key End
 key Home
 click ids::util_list::kOk
 wait "Statistical Data - Select Menu"
-click ids::how_to_process::kProcess
-wait "Utility - Record Select"
+)") +
+           (extract ? "click ids::how_to_process::kProcessExtract\n"
+                    : "click ids::how_to_process::kProcess\n") +
+           R"(wait "Utility - Record Select"
 click ids::ask_stat::kOk
-wait "Select Processing Ch"
-)";
+)" + (extract ? "wait \"Select destination file\"\nkey Enter\n" : "") +
+           "wait \"Select Processing Ch\"\n";
 }
 
 // From the channel choice through the stepping window to the statistics
@@ -107,9 +110,49 @@ inline std::string into_statistics_window() {
     return into_channel_choice() + step_all_channels_by_hand();
 }
 
+// From the main window into the Reference Utility's menu.
+inline std::string into_reference_utility(bool first_entry = true) {
+    return into_utility(first_entry) +
+           "click ids::utility_select::kCopyReference\nwait \"Reference Utility - Select \"\n";
+}
+
+// From the Reference Utility's menu, every type to a media set under its
+// default name, and back at the menu.
+inline std::string every_type_to_media() {
+    return R"(click ids::util_copy::kToMedia
+wait "Type list - Select Type to Copy"
+type "*"
+click ids::util_type_list2::kOk
+wait "Save Seleted Types to File"
+key Enter
+wait "Reference Utility - Select "
+)";
+}
+
+// From the Reference Utility's menu, every type of that set copied back;
+// `boxes`: the steps of the boxes the copy shows before the menu comes back;
+// `first_change`: the first change of the session, which asks the key code.
+inline std::string every_type_from_media(const std::string& boxes = {}, bool first_change = false) {
+    return "click ids::util_copy::kFromMedia\n" + (first_change ? code_prompt() : "") +
+           R"(wait "Open DBS Data File"
+type "DbsCopy.DBS"
+key Enter
+wait "Type list - Select Type to Copy"
+type "*"
+click ids::util_type_list2::kOk
+)" + boxes +
+           "wait \"Reference Utility - Select \"\n";
+}
+
 // Back at the main window, and out of the program.
 inline std::string exit_program() {
     return main_window() + "key Alt+M\nkey X\n" + code_prompt();
+}
+
+// From the Reference Utility's menu out of the program.
+inline std::string out_of_reference_utility() {
+    return "key Escape\nwait \"Utility Select\"\nclick ids::utility_select::kExit\n" +
+           exit_program();
 }
 
 }  // namespace steps

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "app/chosen_work.h"
 #include "app/read_repairs.h"
 #include "app/testing/box_script.h"
 #include "changelog/log_manager.h"
@@ -201,6 +202,43 @@ TEST_F(StartUp, WorkFilesLeftByAStopGoAtTheNextStart) {
             << station.get("LOG/V7_LOG.TXT");
         EXPECT_EQ(changed_files(station, before), std::vector<std::string>{});
     }
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+// A file the operator chose is written whole beside it first, wherever it
+// lies: while those work files may exist the program folder's list names
+// them, so that the start after a stop removes them and says so. The chosen
+// files themselves stay as they were; a work that ended takes its list away.
+TEST_F(StartUp, WorkFilesBesideAChosenFileGoAtTheNextStart) {
+    std::filesystem::create_directories(station.dir / "LOG");
+    station.put("LOG/V7_LOG.TXT", "");
+    start_up_settings(station.home);
+    {
+        const ChosenWork ended({"C:\\OUT\\CURVES.TXT.$$$"});
+        EXPECT_TRUE(station.exists(kChosenWorkList));
+    }
+    EXPECT_FALSE(station.exists(kChosenWorkList));
+
+    std::filesystem::create_directories(station.dir / "drives/c/OUT");
+    station.put("drives/c/OUT/V7export.txt", "the export before");
+    station.put("drives/c/OUT/V7export.txt~", "half an export");
+    station.put("drives/c/OUT/V7export.tai~", "half");
+    // Stopped with the work under way: the list is never taken away.
+    alignas(ChosenWork) unsigned char stopped[sizeof(ChosenWork)];
+    new (stopped) ChosenWork({"C:\\OUT\\V7export.txt~", "C:\\OUT\\V7export.tai~"});
+    BoxScript boxes;
+    start_up_settings(station.home);
+    ASSERT_TRUE(start_up_instrument(station.home));
+    const std::string log = station.get("LOG/V7_LOG.TXT");
+    for (const char* work : {"V7export.txt~", "V7export.tai~"}) {
+        EXPECT_FALSE(station.exists(std::string("drives/c/OUT/") + work));
+        EXPECT_NE(log.find("Left-over work file removed at start-up: C:\\OUT\\" +
+                           std::string(work) + "\r\n"),
+                  std::string::npos)
+            << log;
+    }
+    EXPECT_EQ(station.get("drives/c/OUT/V7export.txt"), "the export before");
+    EXPECT_FALSE(station.exists(kChosenWorkList));
     EXPECT_TRUE(boxes.shown().empty());
 }
 

@@ -40,9 +40,10 @@ std::string first_block_as(const std::string& text, const std::string& name12) {
 }
 
 // The program exports every type to V7export.txt, waits while the test
-// writes V7IMPORT.TXT (and its companion) beside it, and imports that file.
-// Started, the export's path below the station (empty when none came).
-std::string export_then_import(ProgramRun& prog) {
+// writes V7IMPORT.TXT (and its companion) beside it, and imports that file,
+// with the steps `during_import` while it imports. Started, the export's
+// path below the station (empty when none came).
+std::string export_then_import(ProgramRun& prog, const std::string& during_import = {}) {
     const std::string script = steps::start(60) + steps::into_utility() +
                                R"(click ids::utility_select::kExportReference
 wait "Type list - Export"
@@ -62,7 +63,7 @@ wait "Open File to Import"
 key Ctrl+A
 type "V7IMPORT.TXT"
 key Enter
-wait "Utility Select"
+)" + during_import + R"(wait "Utility Select"
 click ids::utility_select::kExit
 )" + steps::exit_program();
     if (!prog.start(script) ||
@@ -98,6 +99,28 @@ TEST(TransferProgram, AllTypesGoOutAndAnEditedTypeComesBackIn) {
               std::string::npos);
     const std::string log = prog.station.get(find_below(prog.station.home, "V7_LOG.TXT"));
     EXPECT_NE(log.find("Current Type imported from the V7EXPORT.TXT file"), std::string::npos);
+}
+
+// A type the import refuses is named in its box as the user knows it, not
+// as the tables pad it, and nothing of it is stored.
+TEST(TransferProgram, ARefusedImportNamesTheTypeAsTheUserKnowsIt) {
+    ProgramRun prog;
+    const std::string exported =
+        export_then_import(prog, R"(wait-text "Type IMPORTED was not imported from "
+key Enter
+)");
+    ASSERT_FALSE(exported.empty());
+    std::string block = first_block_as(prog.station.get(exported), "IMPORTED    ");
+    const std::string from = "\"Auto Data Path:\",\"";
+    const std::size_t at = block.find(from);
+    ASSERT_NE(at, std::string::npos);
+    block.insert(at + from.size(), "..\\..\\");
+    prog.station.put(import_beside(exported), "\"Export Utility ver. 3.9\"\r\n\r\n" + block);
+    prog.signal("edited");
+    ProgramResult r = prog.finish();
+    ASSERT_TRUE(r.finished) << r.errors;
+    EXPECT_EQ(r.exit_code, 0) << r.errors;
+    EXPECT_EQ(prog.station.get("drives/c/V7/REF/V7SETUP.DBF").find("IMPORTED"), std::string::npos);
 }
 
 // The folders of that name below the station folder, relative to it.
@@ -179,10 +202,12 @@ TEST(TransferProgram, ATextWhoseLinesEndInCarriageReturnsComesBackWhole) {
     prog.station.put(import, with_line_ends("\"Export Utility ver. 3.9\"\r\n\r\n" +
                                                 first_block_as(prog.station.get(exported), name),
                                             "\r"));
-    // The adaptive limits switched on, and a count of the first kind.
+    // The adaptive limits switched on, the limits of the first kind following
+    // the running average, and a count of that kind.
     std::string ai = prog.station.get(exported.substr(0, exported.size() - 3) + "tai");
     for (const auto& [from, to] : {std::pair<std::string, std::string>{"SPEAKER-DEMO", name},
                                    {"\"Ai mode:\",\"OFF\"", "\"Ai mode:\",\"ON \""},
+                                   {"\"ChA Run active:\",\"OFF\"", "\"ChA Run active:\",\"ON \""},
                                    {"\"ChA Util test:\",\"0\"", "\"ChA Util test:\",\"77\""}}) {
         const std::size_t at = ai.find(from);
         ASSERT_NE(at, std::string::npos) << from;
@@ -200,7 +225,8 @@ TEST(TransferProgram, ATextWhoseLinesEndInCarriageReturnsComesBackWhole) {
         dbf_record(prog.station.get("drives/c/V7/REF/V7SETUP.DBF"), "SPEAKER-DEMO").substr(12));
     const std::string ai_setup = dbf_record(prog.station.get("drives/c/V7/REF/AI_SETUP.DBF"), name);
     ASSERT_FALSE(ai_setup.empty());
-    EXPECT_EQ(ai_setup.substr(12, 9), "1      77");  // AI_ON, then AI_NX0
+    EXPECT_EQ(ai_setup.substr(12, 9), "1      77");       // AI_ON, then AI_NX0
+    EXPECT_EQ(ai_setup.substr(12 + 1 + 8 + 8, 2), "01");  // AI_C0X, AI_C0R
 }
 
 constexpr int kUnits = 4;

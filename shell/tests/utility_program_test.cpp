@@ -65,13 +65,8 @@ click ids::utility_select::kExit
 
 TEST(UtilityProgram, DeletingATypeFromTheStatisticsFileKeepsEveryOtherRecord) {
     ProgramRun prog;
-    FileBuilder f;
-    for (int i = 0; i < 6; ++i) {
-        const std::string day = "0" + std::to_string(i + 1);
-        f.add(production_record(i % 2 ? "WOOFER" : "TWEETER", "03" + day + "24100000", 10, 900));
-    }
     const std::string dat = "drives/c/V7/DATA/v7m_stat.dat";
-    prog.station.put(dat, f.str());
+    prog.station.put(dat, two_types_file(6, 0).str());
     const std::string script = to_the_type_list() + R"(# the first line of the sorted list: TWEETER
 key End
 key Home
@@ -135,31 +130,13 @@ click ids::util_list::kOk
 // statistics window shown on them, and the target holds exactly those two.
 TEST(UtilityProgram, SteppingExtractsTheIncludedRecordsAndShowsTheirStatistics) {
     ProgramRun prog;
-    FileBuilder f;
-    for (int i = 0; i < 4; ++i) {
-        const std::string day = "0" + std::to_string(i + 1);
-        f.add(production_record(i % 2 ? "WOOFER" : "TWEETER", "03" + day + "24100000", 10,
-                                900 + 10 * i));
-    }
     const std::string dat = "drives/c/V7/DATA/v7m_stat.dat";
+    const FileBuilder f = two_types_file(4, 10);
     const std::string source = f.str();
     prog.station.put(dat, source);
     const std::string script = steps::start(60) + steps::into_utility() +
-                               R"(click ids::utility_select::kProcessStat
-wait "Open Statistical Data File"
-key Enter
-wait "List Data File"
-key End
-key Home
-click ids::util_list::kOk
-wait "Statistical Data - Select Menu"
-click ids::how_to_process::kProcessExtract
-wait "Utility - Record Select"
-click ids::ask_stat::kOk
-wait "Select destination file"
-key Enter
-wait "Select Processing Ch"
-)" + steps::step_all_channels_by_hand() +
+                               steps::into_channel_choice(true) +
+                               steps::step_all_channels_by_hand() +
                                R"(key S
 key X
 wait "Utility Select"

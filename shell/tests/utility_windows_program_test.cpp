@@ -15,14 +15,8 @@ using namespace stat_testing;
 
 TEST(UtilityWindowsProgram, FindAndCursorOpenTheirWindowsAndComeBack) {
     ProgramRun prog;
-    FileBuilder f;
-    for (int i = 0; i < 4; ++i) {
-        const std::string day = "0" + std::to_string(i + 1);
-        f.add(production_record(i % 2 ? "WOOFER" : "TWEETER", "03" + day + "24100000", 10,
-                                900 + 10 * i));
-    }
     const std::string dat = "drives/c/V7/DATA/v7m_stat.dat";
-    const std::string source = f.str();
+    const std::string source = two_types_file(4, 10).str();
     prog.station.put(dat, source);
     // Channel A chosen for the best fit (the station ships none).
     std::string sw = prog.station.get("Z950-SW.CFG");

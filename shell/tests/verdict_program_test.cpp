@@ -9,22 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "app/state_resets.h"
-#include "app/testing/box_script.h"
 #include "platform/dbase/dbase.h"
 #include "program_run.h"
-#include "run/testing/verdict_checker.h"
 #include "run_units.h"
-#include "settings/settings_state.h"
-#include "shell/links.h"
-#include "typedb/curve_buffers.h"
-#include "typedb/curve_table.h"
-#include "typedb/ph_curve_table.h"
-#include "typedb/ph_setup_table.h"
-#include "typedb/setup_table.h"
-#include "typedb/table_groups.h"
-#include "typedb/text_fields.h"
-#include "typedb/typedb_state.h"
+#include "stored_verdicts.h"
 
 namespace {
 
@@ -71,40 +59,7 @@ TEST(VerdictProgram, RFrequencyLimitsBelowTheRPointRejectEveryUnitAndSayWhy) {
     EXPECT_EQ(int32_at(stats, 452), kUnits);
     EXPECT_EQ(int32_at(stats, 464 + 4 * 30), kUnits);
 
-    std::vector<verdict_check::StoredUnit> units =
-        verdict_check::files::data_records(st.get("drives/c/V7/DATA/V7M_STAT.DAT"));
-    verdict_check::files::table_records(st.get("drives/c/V7/DATA/V7STAT.DBF"), units);
-    ASSERT_EQ(units.size(), static_cast<std::size_t>(kUnits));
-
-    // The type as the station's tables hold it, read here.
-    install_links();
-    reset_all_state();
-    copy_text(g_settings.ref_path, sizeof g_settings.ref_path, "C:\\V7\\REF\\");
-    alloc_curve_buffers();
-    BoxScript boxes;
-    ASSERT_EQ(open_setup_table(), 0);
-    ASSERT_EQ(open_curve_table(), 0);
-    ASSERT_EQ(open_ph_setup_table(), 0);
-    ASSERT_EQ(open_ph_curve_table(), 0);
-    char name[NAME_SIZE];
-    copy_text(name, NAME_SIZE, padded_type_name("SPEAKER-DEMO"));
-    EXPECT_EQ(read_setup_of_type(name, 0, 0), 0);
-    EXPECT_EQ(read_curves_of_type(name, 0, 0, 0), 0);
-    EXPECT_EQ(read_ph_setup_record(name, 0, 0), 0);
-    EXPECT_EQ(read_ph_curves(name, 0), 0);
-    close_ref_tables();
-    const LoadedType& loaded = g_typedb.loaded;
-    const verdict_check::Type type{&loaded.setup,
-                                   loaded.curves.upper_limit_x,
-                                   loaded.curves.lower_limit_x,
-                                   loaded.extra_limits_on[0][0] == 1,
-                                   0,
-                                   0};
-    for (std::size_t u = 0; u < units.size(); ++u)
-        for (const std::string& d : verdict_check::check(type, units[u]))
-            ADD_FAILURE() << "unit " << u + 1 << ": " << d;
-    free_curve_buffers();
-    reset_all_state();
+    for (const std::string& d : verdicts_the_rules_deny(st, kUnits)) ADD_FAILURE() << d;
 }
 
 }  // namespace

@@ -212,12 +212,7 @@ class WindowManagerProgram : public ::testing::Test {
 TEST_F(WindowManagerProgram, UtilitySelectStaysAndRestoredWindowsKeepTheirTitleBars) {
     ProgramRun prog;
     prog.environment = {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", display.name}};
-    stat_testing::FileBuilder f;
-    for (int i = 0; i < 4; ++i)
-        f.add(stat_testing::production_record(i % 2 ? "WOOFER" : "TWEETER",
-                                              "030" + std::to_string(i + 1) + "24100000", 10,
-                                              900 + 10 * i));
-    prog.station.put("drives/c/V7/DATA/v7m_stat.dat", f.str());
+    prog.station.put("drives/c/V7/DATA/v7m_stat.dat", stat_testing::two_types_file(4, 10).str());
 
     // At each stop the program waits while the test looks at the display:
     // Run Mode, Utility Select at each of its five showings, the main window.

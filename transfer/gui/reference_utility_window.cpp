@@ -7,6 +7,7 @@
 #include "app/dialog_resource.h"
 #include "app/gui/boxes_gui.h"
 #include "app/gui/file_dialogs.h"
+#include "platform/dbase/dbase.h"
 #include "platform/sys/paths.h"
 #include "resources/boxes_ids.h"
 #include "settings/code_prompts.h"
@@ -265,9 +266,12 @@ void list_media_types(ui::Window* parent) {
     if (dialog.run_modal() == 1) {
         refresh(parent);
         const std::string stem = media_base_name(dialog.path().substr(0, 299));
+        // The table engine's first report goes into the box that says so.
+        dbase::HeldReports held;
         if (open_media_table(MEDIA_DBS, stem) != 0) {
             close_media_table(MEDIA_DBS);
-            show_error("Can not open file");
+            const std::string first = held.take();
+            show_error("Can not open file" + (first.empty() ? std::string() : "\n" + first));
         } else {
             dbase::Table* dbs = media_table(MEDIA_DBS);
             if (dbs->create_index(media_file_name(stem, ".MDX"), type_tag_list()))

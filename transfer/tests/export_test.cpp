@@ -53,7 +53,7 @@ TEST_F(Export, AllTypesGoOutInTableOrderWithOneHeader) {
     ASSERT_TRUE(export_all_types_text(g_typedb.loaded, path, companion, 0, 0));
     EXPECT_TRUE(boxes.done());
     EXPECT_EQ(g_transfer.exported_count, 3);
-    EXPECT_EQ(g_transfer.progress_text, "Type name: DEFAULT1    \nRecord no: 3");
+    EXPECT_EQ(g_transfer.progress_text, "Type name: DEFAULT1\nRecord no: 3");
 
     const std::string text = sys::read_all(path).value_or("");
     EXPECT_EQ(text.rfind(kTypeTextHeader, 0), 0u);

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,6 +57,55 @@ TEST(FieldDomains, EveryFieldDeclaresItsDomainOrWhyItHasNone) {
                 << "a bound and a reason for none";
             EXPECT_FALSE(f.read_rule && f.repair == FieldDef::Repair::none)
                 << "a repair that says nothing of what it does";
+            EXPECT_FALSE(f.fault && f.lowest == LONG_MIN && f.highest == LONG_MAX && !f.values &&
+                         !f.bounds)
+                << "a fault without the bound that keeps it out";
+        }
+    }
+}
+
+// The station values are judged for: one at 48 kHz, its type of the most
+// points.
+struct JudgingStation {
+    const TypeDbLinks links = g_typedb_links;
+    const std::unique_ptr<LoadedType> loaded = std::make_unique<LoadedType>();
+    JudgingStation() {
+        g_typedb_links.max_frequency = [] { return 40000; };
+        set_setup_start_values(loaded->setup);
+        loaded->setup.POINT[0] = MAX_POINTS;
+    }
+    ~JudgingStation() { g_typedb_links = links; }
+};
+
+// The largest number a numeric field of `width` characters holds.
+long widest(int width) {
+    long v = 1;
+    for (int i = 0; i < width; ++i) v *= 10;
+    return v - 1;
+}
+
+// A read takes every value its field holds, unless its declaration names the
+// obvious fault a bound keeps out: values across each field's whole width
+// (a minus sign takes a place) are read, repaired, or refused only by a bound
+// that says why, or by what the member holding them cannot hold.
+TEST(FieldDomains, OnlyABoundThatNamesItsFaultRefusesAValueTheFieldHolds) {
+    const JudgingStation station;
+    const RecordMap none;
+    for (const RefTableInfo* table : type_table_infos()) {
+        const RecordPlace place{station.loaded.get(), 0, 0, station_of(*table)};
+        for (const FieldDef& f : table->fields) {
+            if (f.type != 'N' || !f.read || (!f.member && !f.read_hook) || f.bounds) continue;
+            SCOPED_TRACE(std::string(table->name) + " " + f.name);
+            const long lo = -widest(f.length - 1), hi = widest(f.length);
+            std::vector<long> values{lo, hi};
+            for (long v = -20; v <= 40; ++v) values.push_back(std::clamp(v, lo, hi));
+            for (long i = 0; i < 5000; ++i) values.push_back(lo + (hi - lo) / 5000 * i);
+            for (long v : values) {
+                const FieldValue judged = judge_number(f, v, none, place);
+                if (judged.refused() && !judged.storage_range) {
+                    ASSERT_TRUE(f.fault) << v << ": " << describe(judged);
+                }
+            }
         }
     }
 }
@@ -63,19 +113,10 @@ TEST(FieldDomains, EveryFieldDeclaresItsDomainOrWhyItHasNone) {
 // A repair takes a value outside the domain in and leaves one inside alone:
 // every value of a range or list comes through it unchanged.
 TEST(FieldDomains, ARepairLeavesEveryValueOfTheDomainAlone) {
-    // The station the values are judged for: one at 48 kHz.
-    const TypeDbLinks links = g_typedb_links;
-    g_typedb_links.max_frequency = [] { return 40000; };
-    struct Restore {
-        const TypeDbLinks& links;
-        ~Restore() { g_typedb_links = links; }
-    } restore{links};
-    auto loaded = std::make_unique<LoadedType>();
-    set_setup_start_values(loaded->setup);
-    loaded->setup.POINT[0] = MAX_POINTS;
+    const JudgingStation station;
     const RecordMap none;
     for (const RefTableInfo* table : type_table_infos()) {
-        const RecordPlace place{loaded.get(), 0, 0, station_of(*table)};
+        const RecordPlace place{station.loaded.get(), 0, 0, station_of(*table)};
         for (const FieldDef& f : table->fields) {
             // What the read takes for the station's rate lies inside the
             // domain, and the field keeps it.
@@ -240,6 +281,54 @@ class WalkTest : public RefUtilityTest {
     const std::string text_path = "C:\\HOME\\WALK.TXT";
 };
 
+// What the field's declaration alone says of the characters a field holds:
+// blanks read as 0, asterisks as the value the declaration gives them (else
+// refused), other characters that are no whole number refused; a number inside
+// the domain (lowest..highest, where the type's other values bound it too, and
+// one of the list) read as it stands; one outside repaired as declared (the
+// nearer bound, a value) or refused without a repair. `known` is false for a
+// repair the declaration names only in words: its value lies in the domain.
+struct Declared {
+    bool refused = false;
+    long read = 0;
+    bool known = true;
+};
+Declared declared_verdict(const FieldDef& f, const std::string& text, long lowest, long highest) {
+    const std::size_t b = text.find_first_not_of(' '), e = text.find_last_not_of(' ');
+    const std::string bare = b == std::string::npos ? "" : text.substr(b, e - b + 1);
+    long v = 0;
+    if (!bare.empty() && bare.find_first_not_of('*') == std::string::npos) {
+        if (!f.stars_meaning) return {true};
+        v = f.stars_value;
+    } else if (!bare.empty()) {
+        const std::size_t digits = bare[0] == '-' || bare[0] == '+' ? 1 : 0;
+        if (bare.size() == digits ||
+            bare.find_first_not_of("0123456789", digits) != std::string::npos)
+            return {true};
+        v = std::stol(bare);
+    }
+    const auto inside = [&](long x) {
+        return x >= lowest && x <= highest &&
+               (!f.values ||
+                std::find(f.values, f.values + f.value_count, x) != f.values + f.value_count);
+    };
+    // A repair of its own may take a value the domain holds too (Q_RE's 0).
+    if (f.repair == FieldDef::Repair::said) return {false, 0, false};
+    if (inside(v)) return {false, v};
+    switch (f.repair) {
+        case FieldDef::Repair::nearer:
+            return {false, std::clamp(v, std::max(f.lowest, lowest), std::min(f.highest, highest))};
+        case FieldDef::Repair::to_value:
+            return {false, f.repair_to};
+        case FieldDef::Repair::said:
+            return {false, 0, false};
+        case FieldDef::Repair::none:
+            break;
+    }
+    if (f.clamped_to_bounds) return {false, std::clamp(v, lowest, highest)};
+    return {true};
+}
+
 // The values a walk tries of a field: below and above its domain (where the
 // field's width can hold them), one between the values of a list, asterisks,
 // letters and blanks.
@@ -311,6 +400,15 @@ void walk(WalkTest& t, Way way) {
                 ++cases;
                 WalkTest::poke(*table, f.name, text);
                 const Verdict want = WalkTest::expected(*table, f);
+                // The reader's verdict is the declaration's.
+                const Declared declared = declared_verdict(f, text, lowest, highest);
+                EXPECT_EQ(want.refused, declared.refused) << want.said;
+                if (!want.refused && declared.known) {
+                    EXPECT_EQ(want.read, declared.read) << want.said;
+                }
+                if (!want.refused && !declared.known) {
+                    EXPECT_TRUE(want.read >= lowest && want.read <= highest) << want.said;
+                }
                 EXPECT_TRUE(want.refused || !want.said.empty() ||
                             text.find_first_not_of(' ') == std::string::npos)
                     << "a value outside the domain is taken as it stands";
@@ -360,20 +458,32 @@ void walk(WalkTest& t, Way way) {
                 boxes.answer(BoxAnswer::Ok);
                 const bool in =
                     !import_type_text_file(g_typedb.loaded, t.text_path + ".in").empty();
-                EXPECT_EQ(!in, want.refused || unplanned)
+                // The line's text form takes a number it does not keep to
+                // its own value before the domain judges it.
+                // Blanks read as 0.
+                const long given = n.is_number() ? static_cast<long>(n.value) : 0;
+                const bool text_form = f.has_text_range() && !zero_written &&
+                                       (n.is_number() || n.is_blank()) &&
+                                       f.text_keeps(given) != given;
+                const bool refused = want.refused && !text_form;
+                EXPECT_EQ(!in, refused || unplanned)
                     << (boxes.shown().empty() ? "" : boxes.shown()[0].text);
-                if (!in || want.refused || unplanned) continue;
+                if (!in || refused || unplanned) continue;
                 ++imported;
                 const std::string padded = padded_type_name(name);
                 ASSERT_TRUE(seek_type(WalkTest::table_of(*table), padded));
-                // What the read takes for the station's rate is stored as
-                // written.
+                // The import reads the type for this station, the rate's
+                // repair included. The look-up of the sensitivity frequency's
+                // line takes it into the sweep before the domain judges it.
+                long stored = zero_written ? std::lround(line->offset) : want.read;
+                // What the line's text form keeps of its number comes first.
+                if (text_form) stored = f.text_keeps(given);
+                if (std::string_view(f.name) == "SEN_FREQ")
+                    stored = std::clamp<long>(stored, g_typedb.loaded.setup.START_FREQ[0],
+                                              g_typedb.loaded.setup.END_FREQ[0]);
                 EXPECT_EQ(
                     TableRecord(WalkTest::table_of(*table)).number(f.name, false).value_or(-99999),
-                    zero_written ? std::lround(line->offset)
-                    : f.for_the_rate && n.value >= f.lowest && n.value <= f.highest
-                        ? static_cast<long>(n.value)
-                        : want.read);
+                    stored);
             }
         }
     }

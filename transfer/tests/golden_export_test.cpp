@@ -49,7 +49,9 @@ class GoldenExport : public Import {
         t.AI_ON[0] = 1;
         for (int k = 0; k < AI_KINDS; ++k) {
             t.ai_kind_available[0][k] = static_cast<std::int16_t>(k % 2);
-            t.ai_limits_on[0][k] = static_cast<std::int16_t>(k % 3 == 0);
+            // The limits follow the running average only of kinds that keep
+            // a reference average, as the adaptive monitor lets them.
+            t.ai_limits_on[0][k] = static_cast<std::int16_t>(k % 4 == 1);
             t.ai_count_x[0][k] = 10 + k;
             t.ai_count_r[0][k] = 20 * k;
         }
@@ -62,7 +64,9 @@ class GoldenExport : public Import {
         g_typedb.loaded.has_master_comp[0][0] = 1;
         g_typedb.loaded.has_master_test[0][0] = 1;
         for (int j = 0; j < points; ++j) {
-            g_typedb.loaded.curves.co_out_curve[j] = static_cast<std::int16_t>(100 * j);
+            // Rising to the top of the scale, where it stays.
+            g_typedb.loaded.curves.co_out_curve[j] =
+                static_cast<std::int16_t>(std::min(100 * j, CURVE_MAX));
             g_typedb.loaded.curves.best_fit_ref_curve[j] = static_cast<std::int16_t>(2000 + 11 * j);
             g_typedb.loaded.curves.master_co_curve[j] = static_cast<std::int16_t>(2040 + j);
             g_typedb.loaded.curves.master_ref_test[j] = static_cast<std::int16_t>(2300 - 9 * j);

@@ -122,6 +122,7 @@ class Import : public TransferTest {
             if (g_typedb.loaded.has_master_test[0][0] == 1)
                 data_base_curve(padded.c_str(), 0, 18, 1);
         }
+        ASSERT_EQ(write_ai_run_flags(g_typedb.loaded, padded.c_str()), 0);
         ASSERT_EQ(write_ai_setup_record(g_typedb.loaded, padded.c_str()), 0);
         ASSERT_EQ(write_ai_curves(g_typedb.loaded, padded.c_str()), 0);
     }
@@ -279,8 +280,9 @@ class Import : public TransferTest {
             g_typedb.loaded.curves.lower_limit_x[limit_band3_offset(0) + j] =
                 static_cast<std::int16_t>(700);
             for (int c = 0; c < 4; ++c) {
+                // Rising to the top of the scale, where it stays.
                 g_typedb.loaded.curves.upper_limit_x[limit_channel_offset(0, c) + j] =
-                    static_cast<std::int16_t>(3000 + 3 * j + c);
+                    static_cast<std::int16_t>(std::min(3000 + 3 * j + c, CURVE_MAX));
                 g_typedb.loaded.curves.lower_limit_x[limit_channel_offset(0, c) + j] =
                     static_cast<std::int16_t>(1000 + 5 * j);
             }

@@ -158,7 +158,7 @@ const ManyCase kCases[] = {
          return ai;
      }},
     // A count the program does not keep refuses its type, naming the line;
-    // values beyond 0..4096 are noted with theirs.
+    // curve values past the code scale that a curve point holds are kept.
     {"refused_and_noted", "golden_V7export", 10,
      [](const auto& section) {
          std::string ai = kAiHeader;

@@ -125,7 +125,6 @@ TEST_F(Lookups, EachLineSetsItsField) {
          151},
         {"general", "\"Mute Left:\",\"Off\"\r\n", [&] { return t.left_out_on[0]; }, 1},
         {"general", "\"Mute Left:\",\"On\"\r\n", [&] { return t.left_out_on[0]; }, 0},
-        {"general", "\"Ave test low:\",-150\r\n", [&] { return t.AVE_LOW[0][0]; }, 0},
         {"general",
          "\"Start frequency:\",20\r\n\"End frequency:\",20000\r\n\"Q test Re:\",1.00\r\n\"Slope "
          "test start freq.:\",4\r\n",
@@ -151,7 +150,6 @@ TEST_F(Lookups, EachLineSetsItsField) {
          "\"Output level:\",0.7873,\"V =>\",-25.00,\"dB\"\r\n\"Channel C:\",70.0,\"db\"\r\n"
          "\"R Sense:\",0.05,\"Ohm\"\r\n",
          [&] { return t.channel_gain[0][2]; }, 13},
-        {"general", "\"Display A range:\",9\r\n", [&] { return t.display_range[0][0]; }, 0},
         {"general", "\"Display A range:\",5\r\n", [&] { return t.display_range[0][0]; }, 5},
         {"general", "\"Channel C:\",50.0,\"db\"\r\n\"Channel C2:\",-3.25,\"db\"\r\n",
          [&] { return run_state.curve_unit_offset[0][4]; }, -3.25},
@@ -166,11 +164,8 @@ TEST_F(Lookups, EachLineSetsItsField) {
          [&] { return t.FAVE_START[0][0]; }, -1},
         {"phase", "", [&] { return t.P_FILTER[0][0] * 1000 + t.P_ENDPT[0][0]; }, 1009},
         {"phase", "", [&] { return t.PH_P_DELAY[0][0]; }, 60},
-        {"phase", "\"Phase delay:\",30,\"mSec\"\r\n", [&] { return t.PH_P_DELAY[0][0]; }, 1920},
         // 0.01 ms is written for one sample.
         {"phase", "\"Phase delay:\",0.01,\"mSec\"\r\n", [&] { return t.PH_P_DELAY[0][0]; }, 1},
-        {"phase", "\"Phase offset:\", 200,\"deg\"\r\n", [&] { return t.P_OFFSET[0][0]; }, 180},
-        {"phase", "\"Phase offset:\",-200,\"deg\"\r\n", [&] { return t.P_OFFSET[0][0]; }, -180},
         {"bl", "\"Bl display:\",\"Ch C\"\r\n", [&] { return t.B_CH[0][0]; }, 2},
         {"bl", "\"Bl gain:\",\"20.0\"\r\n", [&] { return t.B_GAIN[0][0]; }, 4},
         {"bl", "\"Bl gain:\",\" 1.0\"\r\n", [&] { return t.B_GAIN[0][0]; }, 0},
@@ -179,7 +174,6 @@ TEST_F(Lookups, EachLineSetsItsField) {
         {"thd", "\"Thd harmonic:\",\"2  \"\r\n", [&] { return t.T_HAR[0][0]; }, 1},
         {"thd", "\"Thd detector:\",\"SPL\"\r\n",
          [&] { return t.T_DET[0][0] * 10 + t.spl_scale[0][GROUP_THD]; }, 11},
-        {"noise", "\"Noise input:\",14\r\n", [&] { return t.N_IN[0][0]; }, 14},
         {"r2", "\"R2 test start:\",\"OFF\"\r\n", [&] { return t.R_START[0][0]; }, -1},
         {"r2", "\"R2 test start:\",30000.0\r\n", [&] { return t.R_START[0][0]; }, -1},
         {"r23", "\"R23 input:\",\"Ch D\"\r\n", [&] { return t.R23_IN[0][0]; }, 3},
@@ -248,8 +242,8 @@ namespace {
 class ImportFile : public Import {
   protected:
     // The export of a small stored type, as text.
-    std::string exported(const char* name) {
-        small_type(name);
+    std::string exported(const char* name, int points = 10) {
+        small_type(name, points);
         store_normalized(name);
         EXPECT_TRUE(export_one_type_text(g_typedb.loaded, name, path, 0, 0));
         return sys::read_all(path).value_or("");
@@ -337,19 +331,17 @@ TEST_F(ImportFile, AValueItsFieldOrTheProgramDoesNotTakeRefusesTheType) {
         const char* label;  // the line named
         const char* where;  // what the box says of it
     } cases[] = {
-        // 16 bits, bounded there: 40000 would be -25536, 65556 would be 20.
-        // The start's own range is named before its relation to the stop.
+        // 16 bits, bounded there: 40000 would be -25536, 65556 would be 20;
+        // bounded to 32767 the start lies above the stop.
         {"int16", with_lines(block, {{"Start frequency:", "\"Start frequency:\",40000,\"Hz\""}}),
-         ai, "Start frequency:", "\"Start frequency:\" 40000: the value lies outside 5..25000 Hz"},
+         ai, "Start frequency:",
+         "\"Start frequency:\" 40000: the stop frequency is below the start frequency"},
         {"int16 wrapping to a good one",
          with_lines(block, {{"Start frequency:", "\"Start frequency:\",65556,\"Hz\""}}), ai,
-         "Start frequency:", "\"Start frequency:\" 65556: the value lies outside 5..25000 Hz"},
+         "Start frequency:",
+         "\"Start frequency:\" 65556: the stop frequency is below the start frequency"},
         {"int16 in tenths", with_lines(block, {{"Sweep time:", "\"Sweep time:\",3276.8,\"Sec\""}}),
-         ai, "Sweep time:", "\"Sweep time:\" 3276.8: the value lies outside 0.1..32.0 Sec"},
-        {"int16 tolerance",
-         with_lines(block, {{"Average Tol.  1:", "\"Average Tol.  1:\",700.00,\"dB\""}}), ai,
-         "Average Tol.  1:",
-         "\"Average Tol.  1:\" 700.00: the value lies outside -40.00..40.00 dB"},
+         ai, "Sweep time:", "\"Sweep time:\" 3276.8: the value does not fit its field"},
         // 32 bits, and digits beyond the characters a look-up keeps.
         {"int32", with_lines(block, {{"End frequency:", "\"End frequency:\",2147483648,\"Hz\""}}),
          ai, "End frequency:", "\"End frequency:\" 2147483648: the value does not fit its field"},
@@ -368,22 +360,13 @@ TEST_F(ImportFile, AValueItsFieldOrTheProgramDoesNotTakeRefusesTheType) {
         {"a fraction of a whole number",
          with_lines(block, {{"Delay time:", "\"Delay time:\",1.5,\"mSec\""}}), ai,
          "Delay time:", "\"Delay time:\" 1.5: the value is not a whole number"},
-        // The program's own ranges.
-        {"start",
-         with_lines(block, {{"Start frequency:", "\"Start frequency:\",26000,\"Hz\""},
-                            {"End frequency:", "\"End frequency:\",50000,\"Hz\""}}),
-         ai, "Start frequency:", "\"Start frequency:\" 26000: the value lies outside 5..25000 Hz"},
+        // What the fields hold.
+        {"delay", with_lines(block, {{"Delay time:", "\"Delay time:\",10000,\"mSec\""}}), ai,
+         "Delay time:", "\"Delay time:\" 10000: the value does not fit its field"},
         {"end below the start",
          with_lines(block, {{"End frequency:", "\"End frequency:\",5,\"Hz\""}}), ai,
          "Start frequency:",
          "\"Start frequency:\" 20: the stop frequency is below the start frequency"},
-        {"sweep time", with_lines(block, {{"Sweep time:", "\"Sweep time:\",40.0,\"Sec\""}}), ai,
-         "Sweep time:", "\"Sweep time:\" 40.0: the value lies outside 0.1..32.0 Sec"},
-        {"delay", with_lines(block, {{"Delay time:", "\"Delay time:\",10000,\"mSec\""}}), ai,
-         "Delay time:", "\"Delay time:\" 10000: the value lies outside 0..9999 mSec"},
-        {"tolerance",
-         with_lines(block, {{"Average Tol.  1:", "\"Average Tol.  1:\",50.00,\"dB\""}}), ai,
-         "Average Tol.  1:", "\"Average Tol.  1:\" 50.00: the value lies outside -40.00..40.00 dB"},
         {"negative level",
          with_lines(block, {{"Output level:", "\"Output level:\",-1.0,\"V =>\",0,\"dB\""}}), ai,
          "Output level:", "\"Output level:\" -1.0: the output level is negative"},
@@ -415,7 +398,7 @@ TEST_F(ImportFile, AValueItsFieldOrTheProgramDoesNotTakeRefusesTheType) {
         // The adaptive section names its own file.
         {"count", block,
          replaced(ai, "\"ChA Run test:\",\"0\"", "\"ChA Run test:\",\"3000000000\""),
-         "ChA Run test:", "\"ChA Run test:\" 3000000000: the count lies outside 0..524415"},
+         "ChA Run test:", "\"ChA Run test:\" 3000000000: the count lies outside 0..99999999"},
     };
     const long before = setup_records();
     for (const auto& k : cases) {
@@ -427,7 +410,7 @@ TEST_F(ImportFile, AValueItsFieldOrTheProgramDoesNotTakeRefusesTheType) {
         EXPECT_TRUE(import_type_text_file(g_typedb.loaded, copy).empty()) << k.what;
         ASSERT_EQ(boxes.shown().size(), 1u) << k.what;
         EXPECT_EQ(boxes.shown()[0].text,
-                  "Type NEWTYPE      was not imported from " + file + ".\nLine " +
+                  "Type NEWTYPE was not imported from " + file + ".\nLine " +
                       std::to_string(line_of(in_tai ? k.tai : k.text, k.label)) + ", " + k.where +
                       ".")
             << k.what;
@@ -440,7 +423,7 @@ TEST_F(ImportFile, AValueItsFieldOrTheProgramDoesNotTakeRefusesTheType) {
     BoxScript boxes;
     EXPECT_TRUE(import_type_text_file(g_typedb.loaded, copy).empty());
     ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_EQ(boxes.shown()[0].text, "Type ..\\X         was not imported from " + copy +
+    EXPECT_EQ(boxes.shown()[0].text, "Type ..\\X was not imported from " + copy +
                                          ".\nLine 3: the type name is not valid.");
 }
 
@@ -463,8 +446,40 @@ TEST_F(ImportFile, AValueARuleChangesIsNamedInTheChangeLog) {
          "Sync Delay:", " \"Sync Delay:\" 110.1: stored as 0.0\n"},
         {with_lines(block, {{"Start frequency:", "\"Start frequency:\",3,\"Hz\""}}),
          "Start frequency:", " \"Start frequency:\" 3: stored as 5\n"},
+        // Each line's own rule first (kept, the nearer end, or the line's
+        // fallback), then the field's domain.
+        {with_lines(block, {{"Test Points:", "\"Test Points:\","}}),
+         "Test Points:", " \"Test Points:\": stored as 10\n"},
+        // The rows of the 40 points the type had: the first 10 are read.
+        {with_lines(exported("GOOD", 40), {{"Test Points:", "\"Test Points:\","}}),
+         "Reference Upper A",
+         " \"Reference Upper A\" dB: 30 values past the 10 test points not used\n"},
+        {with_lines(block, {{"End frequency:", "\"End frequency:\",30001,\"Hz\""}}),
+         "End frequency:", " \"End frequency:\" 30001: stored as 30000\n"},
         {with_lines(block, {{"Noise input:", "\"Noise input:\",30"}}),
-         "Noise input:", " \"Noise input:\" 30: stored as 22\n"},
+         "Noise input:", " \"Noise input:\" 30: stored as 12\n"},
+        {with_lines(block, {{"Noise input:", "\"Noise input:\",14"}}),
+         "Noise input:", " \"Noise input:\" 14: stored as 12\n"},
+        {with_lines(block, {{"Q test Re:", "\"Q test Re:\",0.00,\"Ohm\""}}),
+         "Q test Re:", " \"Q test Re:\" 0.00: stored as 0.01\n"},
+        {with_lines(block, {{"Q test Re:", "\"Q test Re:\",-2,\"Ohm\""}}),
+         "Q test Re:", " \"Q test Re:\" -2: stored as 1.00\n"},
+        {with_lines(block, {{"Ave test low:", "\"Ave test low:\",-150"}}),
+         "Ave test low:", " \"Ave test low:\" -150: stored as 0.00\n"},
+        {with_lines(block, {{"F test value:", "\"F test value:\",150"}}),
+         "F test value:", " \"F test value:\" 150: stored as 100\n"},
+        {with_lines(block, {{"F test high:", "\"F test high:\",3200.1"}}),
+         "F test high:", " \"F test high:\" 3200.1: stored as 0.0\n"},
+        {with_lines(block, {{"Loud. ref. value:", "\"Loud. ref. value:\",-1000,\"dB\""}}),
+         "Loud. ref. value:", " \"Loud. ref. value:\" -1000: stored as -999.9\n"},
+        {with_lines(block, {{"Hi2 limit range:", "\"Hi2 limit range:\",19,\"dB\""}}),
+         "Hi2 limit range:", " \"Hi2 limit range:\" 19: stored as 0\n"},
+        {with_lines(block, {{"R23 input:", "\"R23 input:\",2"}}),
+         "R23 input:", " \"R23 input:\" 2: stored as 0\n"},
+        {with_lines(block, {{"Bl display window:", "\"Bl display window:\",-9"}}),
+         "Bl display window:", " \"Bl display window:\" -9: stored as 0\n"},
+        {with_lines(block, {{"Phase delay:", "\"Phase delay:\",30,\"mSec\""}}),
+         "Phase delay:", " \"Phase delay:\" 30: stored as 20\n"},
         {with_lines(block, {{"Slope test start freq.:", "\"Slope test start freq.:\",4,\"Hz\""}}),
          "Slope test start freq.:", " \"Slope test start freq.:\" 4: stored as 100\n"},
         {with_lines(block, {{"Multiplex A:", "\"Multiplex A:\", 9,\"Selected\""}}),
@@ -478,7 +493,8 @@ TEST_F(ImportFile, AValueARuleChangesIsNamedInTheChangeLog) {
     };
     int n = 0;
     for (const auto& k : cases) {
-        const std::string name = "NOTE" + std::to_string(n++) + "       ";
+        std::string name = "NOTE" + std::to_string(n++);
+        name.resize(12, ' ');
         const std::string text = replaced(k.text, "GOOD        ", name);
         ASSERT_TRUE(sys::write_all(copy, text));
         BoxScript boxes;
@@ -518,32 +534,36 @@ TEST_F(ImportFile, TheMediaCopyAndTheImportTakeAndRefuseTheSameValues) {
          "\"Start frequency:\" -5: stored as 5"},
         {"START_FREQ", "3", "Start frequency:", "3", true, "START_FREQ 3 is read as 5",
          "\"Start frequency:\" 3: stored as 5"},
+        // Above the stop: neither plans its sweep.
         {"START_FREQ", "26000", "Start frequency:", "26000", false,
-         "START_FREQ holds 26000, outside 5..25000",
-         "\"Start frequency:\" 26000: the value lies outside 5..25000 Hz"},
-        // Beyond the 16 bits of the field too: both name the range.
+         "the stop frequency is below the start frequency",
+         "\"Start frequency:\" 26000: the stop frequency is below the start frequency"},
+        // Beyond the 16 bits of the field: the set's number does not fit its
+        // member, the text's is bounded to it.
         {"START_FREQ", "40000", "Start frequency:", "40000", false,
-         "START_FREQ holds 40000, outside 5..25000",
-         "\"Start frequency:\" 40000: the value lies outside 5..25000 Hz"},
+         "START_FREQ holds 40000, which does not fit its field (-32768..32767)",
+         "\"Start frequency:\" 40000: the stop frequency is below the start frequency"},
         {"START_FREQ", "25000", "Start frequency:", "25000", false,
          "the stop frequency is below the start frequency",
          "\"Start frequency:\" 25000: the stop frequency is below the start frequency"},
         {"SWEEP_TIME", "0", "Sweep time:", "0.0", true, "SWEEP_TIME 0 is read as 42",
          "\"Sweep time:\" 0.0: stored as 4.2"},
-        {"SWEEP_TIME", "321", "Sweep time:", "32.1", false, "SWEEP_TIME holds 321, outside 1..320",
-         "\"Sweep time:\" 32.1: the value lies outside 0.1..32.0 Sec"},
-        {"DELAY_TIME", "-1", "Delay time:", "-1", false, "DELAY_TIME holds -1, outside 0..9999",
-         "\"Delay time:\" -1: the value lies outside 0..9999 mSec"},
+        // Past what a user can type, read as stored.
+        {"SWEEP_TIME", "321", "Sweep time:", "32.1", true, "", ""},
+        {"DELAY_TIME", "-1", "Delay time:", "-1", true, "", ""},
         {"DELAY_TIME", "5abc", "Delay time:", "5abc", false,
          "DELAY_TIME holds \"5abc\", which is not a number",
          "\"Delay time:\" 5abc: the value is not a number"},
-        {"SEN_FREQ", "99999", "Sentivity test:", "99999", true, "SEN_FREQ 99999 is read as 20000",
+        // The type text's line takes the frequency into the sweep; the set's
+        // record holds it as it is.
+        {"SEN_FREQ", "99999", "Sentivity test:", "99999", true, "",
          "\"Sentivity test:\" 99999: stored as 20000"},
         {"START_FREQ", "5", "Start frequency:", "5", true, "", ""},
         // The station's rate reaches 30000 Hz: every load limits the end to
-        // it, and a station of a higher rate sweeps on.
+        // it, the import too (a set's copy keeps it for a station of a
+        // higher rate, which sweeps on).
         {"END_FREQ", "40000", "End frequency:", "40000", true, "END_FREQ 40000 is read as 30000",
-         ""},
+         "\"End frequency:\" 40000: stored as 30000"},
         {"POINT", "5", "Test Points:", "5", true, "POINT 5 is read as 10",
          "\"Test Points:\" 5: stored as 10"},
     };
@@ -680,7 +700,7 @@ TEST_F(ImportFile, ABlockThatLacksLinesIsStoredOnlyAfterAYes) {
         ASSERT_EQ(boxes.shown().size(), 1u);
         EXPECT_EQ(boxes.shown()[0].caption, "Import Type");
         const std::string& q = boxes.shown()[0].text;
-        EXPECT_EQ(q.rfind("Type NEWTYPE      lacks ", 0), 0u) << q;
+        EXPECT_EQ(q.rfind("Type NEWTYPE lacks ", 0), 0u) << q;
         EXPECT_NE(q.find(" lines of the type text:\n\"Channel B:\"\n\"Multiplex B:\"\n"),
                   std::string::npos)
             << q;
@@ -789,7 +809,7 @@ TEST_F(ImportFile, AStoredTypeThatCannotBeReadIsAskedForAndTakesTheDefaults) {
                        dbase::Code::ok);
              ASSERT_FALSE(dbase::failed(g_typedb.tables.setup.table->flush()));
          },
-         "START_FREQ holds 40000, outside 5..25000"},
+         "START_FREQ holds 40000, which does not fit its field (-32768..32767)"},
         {"a limit curve missing", [] { ASSERT_EQ(delete_curve_record("AB1         ", 6), 0); },
          nullptr},
     };
@@ -816,7 +836,7 @@ TEST_F(ImportFile, AStoredTypeThatCannotBeReadIsAskedForAndTakesTheDefaults) {
                 expected.push_back(
                     std::string("The type AB1 in C:\\V7\\REF\\V7SETUP.DBF cannot be read:\n") +
                     k.said + ".");
-            expected.push_back("Do you want to overwrite: AB1         ");
+            expected.push_back("Do you want to overwrite: AB1");
             EXPECT_EQ(texts, expected);
             EXPECT_EQ(records_of("AB1         "), damaged);
             EXPECT_FALSE(logged());
@@ -860,7 +880,7 @@ TEST_F(ImportFile, DecliningOneOverwriteSkipsThatTypeOnly) {
     EXPECT_EQ(import_type_text_file(g_typedb.loaded, copy),
               std::vector<std::string>{"THIRD       "});
     EXPECT_TRUE(boxes.done());
-    EXPECT_EQ(boxes.shown()[0].text, "Do you want to overwrite: FIRST       ");
+    EXPECT_EQ(boxes.shown()[0].text, "Do you want to overwrite: FIRST");
     EXPECT_EQ(boxes.shown()[0].caption, "Overwrite Type");
     ASSERT_EQ(read_setup_of_type("FIRST       ", 0, 0), 0);
     EXPECT_EQ(g_typedb.loaded.setup.SWEEP_TIME[0], 99);
@@ -915,13 +935,17 @@ TEST_F(ImportFile, ATypeThatCannotBeWrittenWholeIsNotImportedAndOneBoxSaysSo) {
     const std::string text = replaced(exported("GOOD"), "GOOD        ", "NEWTYPE     ");
     ASSERT_TRUE(sys::write_all(copy, text));
     close_table_slot(ph_curve_table_info().main);  // its records cannot be written
+    const std::string held_before = g_typedb.loaded.type_name[0];
     BoxScript boxes;
     EXPECT_TRUE(import_type_text_file(g_typedb.loaded, copy).empty());
+    // The program holds the type it held before, which leaving the mode
+    // names as the default type: never the one not imported.
+    EXPECT_EQ(std::string(g_typedb.loaded.type_name[0]), held_before);
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].text,
-              "ERROR in write PH_LIMIT.DBF file\nType NEWTYPE      was not "
-              "imported from " +
-                  copy + ": it is as it was before.");
+              "Type NEWTYPE was not imported from " + copy +
+                  ": it is as it was before.\nERROR in write PH_LIMIT.DBF file\nThe program "
+                  "goes on.");
     EXPECT_TRUE(records_of("NEWTYPE     ").empty());
     EXPECT_EQ(log_text().find("Current Type"), std::string::npos) << log_text();
 }

@@ -16,6 +16,7 @@
 #include "transfer/type_values.h"
 #include "typedb/table_groups.h"
 #include "typedb/text_fields.h"
+#include "typedb/type_check.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ TEST_F(Rename, EveryKeyOfTheTypeMovesAndTheEntryComesFirst) {
     EXPECT_TRUE(boxes.done());
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].caption, "Rename Type");
-    EXPECT_EQ(boxes.shown()[0].text, "\n\nDo you want Rename \"ALPHA       \" to \"BETA        \"");
+    EXPECT_EQ(boxes.shown()[0].text, "\n\nDo you want Rename \"ALPHA\" to \"BETA\"");
 
     const auto tables = ref_tables();
     const auto after = all_records();
@@ -196,7 +197,10 @@ TEST_F(Delete, ATypeWhoseBackupFailsKeepsItsRecords) {
     EXPECT_EQ(all_records(), before);
     bool reported = false;
     for (const std::string& text : box_texts(boxes))
-        reported = reported || text.find("Backup of type ALPHA") != std::string::npos;
+        reported =
+            reported || text.find(
+                            "Type ALPHA was not deleted: it is as it was before.\nIts backup "
+                            "into the LOG tables failed.") != std::string::npos;
     EXPECT_TRUE(reported) << ::testing::PrintToString(box_texts(boxes));
     EXPECT_EQ(count_of(change_log(), "Current Type Deleted"), 0);
 }
@@ -326,6 +330,31 @@ TEST_F(MediaCopy, OutAndBackIntoAnEmptyDatabaseRecordByRecord) {
     EXPECT_EQ(count_of(change_log(), "Current Type copy from a *.DBS file"), 3);
 }
 
+// A change log that takes no entry keeps every type of the set out, and
+// each box names the type it is for, not the same words three times.
+TEST_F(MediaCopy, ACopyTheChangeLogCannotTakeNamesEachTypeInItsBox) {
+    store("ALPHA", 1);
+    store("BETA", 2);
+    store("GAMMA", 3);
+    write_media_set("*", base, nullptr);
+    empty_reference_tables();
+    const auto empty = all_records();
+    sys::remove_file("C:\\HOME\\LOG\\V7_LOG.TXT");
+    ASSERT_TRUE(sys::make_dir("C:\\HOME\\LOG\\V7_LOG.TXT"));  // a folder in its place
+    BoxScript boxes;
+    ASSERT_TRUE(open_media_set(base));
+    copy_types_from_media(g_typedb.loaded, "*", base, nullptr);
+    close_media_set();
+    const std::string why =
+        ": it is as it was before.\nThe change log LOG\\V7_LOG.TXT cannot be written: "
+        "C:\\HOME\\LOG\\V7_LOG.TXT\nIs a directory\nThe program goes on.";
+    EXPECT_EQ(box_texts(boxes),
+              (std::vector<std::string>{"Type ALPHA was not copied from the media set" + why,
+                                        "Type BETA was not copied from the media set" + why,
+                                        "Type GAMMA was not copied from the media set" + why}));
+    EXPECT_EQ(all_records(), empty);
+}
+
 TEST_F(MediaCopy, OverwriteRenameAndSkipFollowTheAnswers) {
     store("ALPHA", 1);
     store("BETA", 2);
@@ -448,7 +477,7 @@ TEST_F(MediaCopy, ATypeTheImportWouldRefuseIsLeftOutAndTheRestCopied) {
     poke_set(MEDIA_DPS, "DELTA", "R_START", "40000");
     poke_set(MEDIA_DBS, "EPSILON", "START_FREQ", "3");
     poke_set(MEDIA_DBS, "GAMMA", "START_FREQ", "40000");
-    poke_set(MEDIA_DBS, "GAMMA", "OUT_LEVEL2", "9500");
+    poke_set(MEDIA_DBS, "GAMMA", "A_GAIN", "20");
     // Above this station's 30000 Hz, inside what a user can enter.
     poke_set(MEDIA_DBS, "ZETA", "END_FREQ", "40000");
     empty_reference_tables();
@@ -459,10 +488,11 @@ TEST_F(MediaCopy, ATypeTheImportWouldRefuseIsLeftOutAndTheRestCopied) {
               "These types of C:\\SETS\\LINE1.DBS were not copied:\n"
               "ALPHA: C:\\SETS\\LINE1.DBS: \"End frequency:\" 10: the stop frequency is below the "
               "start frequency\n"
-              "DELTA: C:\\SETS\\LINE1.DPS: R_START holds 40000, outside -1..9 (-1 (none) or a test "
-              "point up to POINT - 1)\n"
+              "DELTA: C:\\SETS\\LINE1.DPS: R_START holds 40000, which does not fit its field "
+              "(-32768..32767)\n"
               "ETA: C:\\SETS\\LINE1.DBS: STAT_PATH \"ESCF\\\" names no drive\n"
-              "GAMMA: C:\\SETS\\LINE1.DBS: START_FREQ holds 40000, outside 5..25000 (and 1 more)");
+              "GAMMA: C:\\SETS\\LINE1.DBS: START_FREQ holds 40000, which does not fit its field "
+              "(-32768..32767) (and 1 more)");
     const std::vector<std::string> copied{kBeta, "EPSILON     ", "ZETA        "};
     EXPECT_EQ(keys(g_typedb.tables.setup.table), copied);
     for (const NamedTable& t : ref_tables()) {
@@ -488,7 +518,9 @@ TEST_F(MediaCopy, ATypeTheImportWouldRefuseIsLeftOutAndTheRestCopied) {
 // number, leaves the type out, named with the set's file, the curve, the
 // point and what it holds; a point past the type's point count is never read
 // and keeps nothing out.
-TEST_F(MediaCopy, ACurvePointOffTheScaleOrNoNumberLeavesTheTypeOut) {
+// A curve point is carried as it stands, one off the code scale included; a
+// point that is no number leaves its type out.
+TEST_F(MediaCopy, ACurvePointThatIsNoNumberLeavesTheTypeOut) {
     for (const char* name : {"ALPHA", "BETA", "DELTA", "GAMMA"}) store(name, 1);
     write_media_set("*", base, nullptr);
     // Point i (from 1) of a curve record of the set.
@@ -509,19 +541,64 @@ TEST_F(MediaCopy, ACurvePointOffTheScaleOrNoNumberLeavesTheTypeOut) {
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0],
               "These types of C:\\SETS\\LINE1.DBS were not copied:\n"
-              "ALPHA: C:\\SETS\\LINE1.DBC: ub point 3 (DATA1) holds 9999, outside 0..4095\n"
-              "BETA: C:\\SETS\\LINE1.DPC: pu point 1 (DATA1) holds -5, outside 0..4095\n"
               "DELTA: C:\\SETS\\LINE1.DBC: la point 2 (DATA1) holds \"abcd\", which is not a "
               "number");
-    EXPECT_EQ(keys(g_typedb.tables.setup.table), std::vector<std::string>{"GAMMA       "});
+    EXPECT_EQ(keys(g_typedb.tables.setup.table),
+              (std::vector<std::string>{kAlpha, kBeta, "GAMMA       "}));
+    ASSERT_TRUE(seek_key(g_typedb.tables.curve.table, "ub" + std::string(kAlpha)));
+    EXPECT_EQ(g_typedb.tables.curve.table->field("DATA1")->text().substr(8, 4), "9999");
+}
+
+// A set without one file of a pair that belongs together (a type's phase
+// setup and its phase-family limits, its adaptive setup and its averages)
+// copies neither: the box that names the missing file says what is left out
+// with it, and every type comes in without either, the rest of it whole.
+TEST_F(MediaCopy, ASetWithoutOneFileOfAPairCopiesNeither) {
+    struct Case {
+        const char* missing;
+        const char* box;
+        MediaKind left_out[2];
+    } cases[] = {
+        {".DIC",
+         "Missing *.DIC file\nThe set's .DIS file is left out with it: the adaptive limits "
+         "(AI_SETUP and AI_CURVE) of no type are copied.",
+         {MEDIA_DIS, MEDIA_DIC}},
+        {".DPC",
+         "Missing *.DPC file\nThe set's .DPS file is left out with it: the phase-family tests "
+         "(PH_SETUP and PH_CURVE) of no type are copied.",
+         {MEDIA_DPS, MEDIA_DPC}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.missing);
+        empty_reference_tables();
+        store("ALPHA", 1);
+        write_media_set("*", base, nullptr);
+        ASSERT_EQ(sys::remove_file(base + c.missing), 0);
+        empty_reference_tables();
+        BoxScript boxes;
+        boxes.answer(BoxAnswer::Ok);
+        ASSERT_TRUE(open_media_set(base));
+        EXPECT_EQ(copy_types_from_media(g_typedb.loaded, "*", base, nullptr), 0);
+        close_media_set();
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].text, c.box);
+        const auto tables = ref_tables();
+        for (int k = 0; k < MEDIA_KINDS; ++k) {
+            const auto kind = static_cast<MediaKind>(k);
+            const bool left = kind == c.left_out[0] || kind == c.left_out[1];
+            EXPECT_EQ(keys(tables[static_cast<std::size_t>(k)].table).empty(), left)
+                << tables[static_cast<std::size_t>(k)].name;
+        }
+    }
 }
 
 // A set holds no type that its own load or the copy back would refuse (a
-// start beyond any start a type may have), so that no copy back loses it:
-// the copy to media leaves such a type out with one box naming each and why,
-// and the set's types all come back.
+// start above the stop, a folder the load keeps and the copy back refuses
+// by the folder rule), so that no copy back loses it: the copy to media
+// leaves such a type out with one box naming each and why, and the set's
+// types all come back; an average point off the code scale is carried.
 TEST_F(MediaCopy, ATypeTheCopyBackWouldRefuseIsNotCopiedToMedia) {
-    for (const char* name : {"ALPHA", "BETA", "DELTA", "EPSILON", "GAMMA"}) store(name, 1);
+    for (const char* name : {"ALPHA", "BETA", "DELTA", "EPSILON", "ETA", "GAMMA"}) store(name, 1);
     // The character places of point i (from 1) of DATA1 in a reference record.
     auto poke_ref = [](dbase::Table* t, const std::string& key, const char* field, int i,
                        const char* text) {
@@ -538,6 +615,8 @@ TEST_F(MediaCopy, ATypeTheCopyBackWouldRefuseIsNotCopiedToMedia) {
     poke_ref(g_adaptive.ai_curve_table, "r0" + std::string(kBeta), "DATA1", 1, "9999");
     poke_ref(g_typedb.tables.setup.table, "DELTA       ", "DELAY_TIME", 0, "5abc");
     poke_ref(g_typedb.tables.setup.table, "EPSILON     ", "START_FREQ", 0, "26000");
+    poke_ref(g_typedb.tables.setup.table, "ETA         ", "STAT_PATH", 0, "\\\\srv\\DATA\\");
+    ASSERT_EQ(check_reference_type("ETA         ", 0, 0).refusal(), nullptr);
     {
         BoxScript boxes;
         boxes.answer(BoxAnswer::Ok);
@@ -549,24 +628,27 @@ TEST_F(MediaCopy, ATypeTheCopyBackWouldRefuseIsNotCopiedToMedia) {
                   "ALPHA: " +
                       ref("V7CURVE.DBF") +
                       ": ua point 3 (DATA1) holds \"abcd\", which is not a number\n"
-                      "BETA: " +
-                      ref("AI_CURVE.DBF") +
-                      ": r0 point 1 (DATA1) holds 9999, outside 0..4095\n"
                       "DELTA: " +
                       ref("V7SETUP.DBF") +
                       ": DELAY_TIME holds \"5abc\", which is not a number\n"
                       "EPSILON: " +
-                      ref("V7SETUP.DBF") + ": START_FREQ holds 26000, outside 5..25000");
+                      ref("V7SETUP.DBF") +
+                      ": \"End frequency:\" 20000: the stop frequency is below the start "
+                      "frequency\n"
+                      "ETA: " +
+                      ref("V7SETUP.DBF") +
+                      ": STAT_PATH \"\\\\srv\\DATA\\\" is a network folder, not one on a drive");
     }
     for (int k = 0; k < MEDIA_KINDS; ++k) {
         const auto kind = static_cast<MediaKind>(k);
         for (const auto& row : read_dbf(base + media_extension(kind)))
-            EXPECT_NE(row[0].find("GAMMA"), std::string::npos)
+            EXPECT_TRUE(row[0].find("GAMMA") != std::string::npos ||
+                        row[0].find("BETA") != std::string::npos)
                 << media_extension(kind) << " " << row[0];
     }
     empty_reference_tables();
     EXPECT_TRUE(copy_all().empty());
-    EXPECT_EQ(keys(g_typedb.tables.setup.table), std::vector<std::string>{"GAMMA       "});
+    EXPECT_EQ(keys(g_typedb.tables.setup.table), (std::vector<std::string>{kBeta, "GAMMA       "}));
 }
 
 // A value a table's own rules would refuse names the record that holds it,
@@ -574,16 +656,16 @@ TEST_F(MediaCopy, ATypeTheCopyBackWouldRefuseIsNotCopiedToMedia) {
 TEST_F(MediaCopy, AFieldFaultNamesItsRecord) {
     small_type("ALPHA");
     TypeSetup& t = g_typedb.loaded.setup;
-    t.SWEEP_TIME[0] = 500;
+    t.channel_gain[0][1] = 30;
     t.N_IN[0][0] = 100;
-    t.ai_count_x[0][0] = 600000;
+    t.ai_count_x[0][0] = 100000000;
     std::vector<std::pair<MediaKind, std::string>> found;
     for (const FieldFault& f : type_field_faults(g_typedb.loaded))
         found.emplace_back(f.record, f.what);
     EXPECT_EQ(found, (std::vector<std::pair<MediaKind, std::string>>{
-                         {MEDIA_DBS, "SWEEP_TIME holds 500, outside 1..320"},
+                         {MEDIA_DBS, "B_GAIN holds 30, outside 0..17"},
                          {MEDIA_DPS, "N_IN holds 100, which does not fit its field (-9..99)"},
-                         {MEDIA_DIS, "AI_NX0 holds 600000, outside 0..524415"}}));
+                         {MEDIA_DIS, "AI_NX0 holds 100000000, outside 0..99999999"}}));
 }
 
 TEST_F(MediaCopy, AStopAtAnyWriteLeavesTheTablesReadable) {

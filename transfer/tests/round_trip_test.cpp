@@ -258,18 +258,63 @@ TEST_F(StationTypes, ATypeEveryLoadTakesComesBackFromEveryCopy) {
 // which and why, and the others of an export of all types are written.
 TEST_F(StationTypes, TheExportLeavesOutWhatItsImportWouldRefuseAndSaysSo) {
     load(kDemo);
-    g_typedb.loaded.setup.tol[0][0][4] = 5000;  // beyond the scale of a tolerance
+    g_typedb.loaded.setup.channel_gain[0][0] = 20;  // past the instrument's input ranges
     store("WIDE-TOL");
     BoxScript boxes;
     boxes.answer(BoxAnswer::Ok);
     EXPECT_TRUE(export_all_types_text(g_typedb.loaded, path, export_companion_path(path), 0, 0));
     ASSERT_EQ(boxes.shown().size(), 1u) << shown(boxes);
     EXPECT_EQ(boxes.shown()[0].text,
-              "The type WIDE-TOL in C:\\V7\\REF\\V7F_AVE.DBF cannot be read:\nTOL_5 holds 5000, "
-              "outside -1..4095.");
+              "The type WIDE-TOL in C:\\V7\\REF\\V7SETUP.DBF cannot be read:\nA_GAIN holds 20, "
+              "outside 0..17.");
     const std::string text = sys::read_all(path).value_or("");
     EXPECT_NE(text.find("\"Type:\",\"SPEAKER-DEMO\""), std::string::npos);
     EXPECT_EQ(text.find("WIDE-TOL"), std::string::npos);
+}
+
+// A type every load takes with a value the copy back refuses: a data folder
+// on a network share, which the load keeps (it is refused where it is used)
+// and the import and the copy from a media set refuse by the folder rule.
+// The export and the copy to media each judge what they write as their copy
+// back reads it: the type is left out with one box naming it and why, and
+// the others are written.
+TEST_F(StationTypes, ATypeItsCopyBackWouldRefuseIsLeftOutOfEachCopy) {
+    load(kDemo);
+    std::snprintf(g_typedb.loaded.setup.DAT_PATH[0], PATH_SIZE, "\\\\srv\\DATA\\");
+    store("NET-PATH");
+    const std::string name = padded_type_name("NET-PATH");
+    ASSERT_EQ(check_reference_type(name, 0, 0).refusal(), nullptr);
+    {
+        BoxScript boxes;
+        boxes.answer(BoxAnswer::Ok);
+        EXPECT_TRUE(
+            export_all_types_text(g_typedb.loaded, path, export_companion_path(path), 0, 0));
+        ASSERT_EQ(boxes.shown().size(), 1u) << shown(boxes);
+        EXPECT_EQ(boxes.shown()[0].text,
+                  "Type NET-PATH was not exported to C:\\HOME\\V7export.txt: the import of the "
+                  "text would refuse it.\n\"Auto Data Path:\" \\\\srv\\DATA\\: the path is a "
+                  "network folder, not one on a drive.");
+        const std::string text = sys::read_all(path).value_or("");
+        EXPECT_NE(text.find("\"Type:\",\"SPEAKER-DEMO\""), std::string::npos);
+        EXPECT_EQ(text.find("NET-PATH"), std::string::npos);
+        EXPECT_EQ(sys::read_all(export_companion_path(path)).value_or("").find("NET-PATH"),
+                  std::string::npos);
+    }
+    {
+        BoxScript boxes;
+        boxes.answer(BoxAnswer::Ok);
+        ASSERT_TRUE(sys::make_dirs("C:\\SETS"));
+        write_media_set("*", "C:\\SETS\\ROUND", nullptr);
+        ASSERT_EQ(boxes.shown().size(), 1u) << shown(boxes);
+        EXPECT_EQ(
+            boxes.shown()[0].text,
+            "These types were not copied to C:\\SETS\\ROUND.DBS, the copy from it would "
+            "refuse them:\nNET-PATH: C:\\V7\\REF\\V7SETUP.DBF: DAT_PATH \"\\\\srv\\DATA\\\" is "
+            "a network folder, not one on a drive");
+        const std::string set = sys::read_all("C:\\SETS\\ROUND.DBS").value_or("");
+        EXPECT_NE(set.find("SPEAKER-DEMO"), std::string::npos);
+        EXPECT_EQ(set.find("NET-PATH"), std::string::npos);
+    }
 }
 
 // Whichever editor saved the text and its adaptive companion, CR LF, LF
@@ -315,8 +360,8 @@ TEST_F(StationTypes, TheTextComesBackWhateverEndsItsLines) {
     }
 }
 
-// Types made from the demo with a random stored value inside its range for
-// each field whose range the field lists of the tables declare, and random
+// Types made from the demo with a random stored value inside what a user may
+// type for each field whose typed range the field lists declare, and random
 // limits for each channel, come back from the media set and from the text as
 // they were stored. A draw that a load would refuse (a start above the stop)
 // is drawn again.
@@ -365,10 +410,10 @@ TEST_F(StationTypes, GeneratedTypesComeBackFromEveryCopy) {
                     if (std::find(std::begin(kDrawn), std::end(kDrawn), std::string_view(f.name)) ==
                         std::end(kDrawn))
                         continue;
-                    const long v =
-                        f.values ? f.values[std::uniform_int_distribution<int>(
-                                       0, f.value_count - 1)(random)]
-                                 : std::uniform_int_distribution<long>(f.lowest, f.highest)(random);
+                    const long v = f.values ? f.values[std::uniform_int_distribution<int>(
+                                                  0, f.value_count - 1)(random)]
+                                            : std::uniform_int_distribution<long>(
+                                                  f.typed_lowest, f.typed_highest)(random);
                     ASSERT_EQ(t.table->field(f.name)->assign_long(v), dbase::Code::ok);
                     ++drawn;
                 }
@@ -397,6 +442,28 @@ TEST_F(StationTypes, GeneratedTypesComeBackFromEveryCopy) {
     through_media("GEN-*");
     for (std::size_t i = 0; i < names.size(); ++i)
         EXPECT_EQ(compare(stored[i], records_of(names[i])), "") << "seed " << kSeed + i;
+}
+
+}  // namespace
+
+namespace {
+
+// The phase delay at the ends the line writes to a hundredth of a ms: each
+// comes back as it was stored (the nearest sample of what the line writes).
+TEST_F(StationTypes, EveryPhaseDelayComesBackThroughTheText) {
+    int n = 0;
+    for (const int samples : {0, 1, 59, 61, 1919, 1920}) {
+        SCOPED_TRACE(samples);
+        load(kDemo);
+        g_typedb.loaded.setup.PH_P_DELAY[0][0] = samples + g_settings.phase_delay_base;
+        const std::string name = padded_type_name("DELAY-" + std::to_string(n));
+        store(name.c_str());
+        ASSERT_EQ(refusal(name), "");
+        const Records stored = records_of(name);
+        const std::string copy_name = padded_type_name("BACK-" + std::to_string(n++));
+        through_text(name, copy_name);
+        EXPECT_EQ(compare(stored, records_of(copy_name)), "");
+    }
 }
 
 }  // namespace

@@ -69,7 +69,7 @@ TEST_F(CurrentTypeTest, NewNameIsCreatedFromTheDefaultsOnYes) {
         load();
         ASSERT_EQ(boxes.shown().size(), 1u);
         EXPECT_EQ(boxes.shown()[0].caption, "CREATE NEW TYPE");
-        EXPECT_EQ(boxes.shown()[0].text, "\n\nDo you want to create the new type: BRAND NEW   ");
+        EXPECT_EQ(boxes.shown()[0].text, "\n\nDo you want to create the new type: BRAND NEW");
         EXPECT_EQ(g_calls.editor, 0);
         EXPECT_EQ(g_typedb.loaded.setup.POINT[0], 0);
     }

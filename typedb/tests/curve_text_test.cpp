@@ -27,10 +27,12 @@ TEST(CurveText, PointsAreFourCharactersFiftyToAField) {
     EXPECT_EQ(fields[2].substr(76, 4), "47  ");
 }
 
+// A point off the code scale is written as it is held, as far as its four
+// characters hold it; every point keeps its place.
 TEST(CurveText, ValuesBeyondTheScaleKeepTheLayout) {
-    const std::int16_t points[3] = {-1, 5000, 10};
-    std::vector<std::string> fields = encode_curve_text(points, 3);
-    EXPECT_EQ(fields[0], "0   409510  ");
+    const std::int16_t points[5] = {-1, 5000, 10, 12000, -2047};
+    std::vector<std::string> fields = encode_curve_text(points, 5);
+    EXPECT_EQ(fields[0], "-1  500010  9999-999");
 }
 
 TEST(CurveText, EmptyCurveStillWritesFirstField) {

@@ -12,6 +12,7 @@
 
 #include "app/read_repairs.h"
 #include "table_fixture.h"
+#include "typedb/as_read.h"
 #include "typedb/current_type.h"
 #include "typedb/curve_text.h"
 #include "typedb/defaults.h"
@@ -44,6 +45,33 @@ class RefusedType : public TablesTest {
         ASSERT_FALSE(dbase::failed(t->flush()));
     }
 
+    // The Setup command on AB1, another type held before: how often the
+    // editor opened.
+    static int open_in_setup() {
+        set_setup_start_values();
+        copy_text(g_typedb.loaded.type_name[0], NAME_SIZE, "HELD");
+        static int editors = 0;
+        editors = 0;
+        TypeLoadSteps steps{};
+        steps.choose_setup_type = [](int) {
+            copy_text(g_typedb.loaded.type_name[0], NAME_SIZE, kName);  // as the type choice does
+            return 'C';
+        };
+        steps.read_ai_setup_record = [](const char*, int) { return std::int16_t{7}; };
+        steps.read_ai_curves = [](const char*, int) { return std::int16_t{7}; };
+        steps.reset_edit_state_for_loaded_type = [](int) {};
+        steps.run_setup_editor = [](ui::Window*) { ++editors; };
+        load_current_type(nullptr, steps);
+        return editors;
+    }
+
+    // The editor's save with nothing edited: its writers, with the type kept
+    // as read when the editor opened.
+    static void save_as_setup_does() {
+        const KeptAsRead kept(kName, [] { write_type_tables(kName); });
+        write_type_tables(kName);
+    }
+
     // What a read must leave as it was: the setups and names of every system.
     struct Loaded {
         std::unique_ptr<TypeSetup> setup = std::make_unique<TypeSetup>();
@@ -68,31 +96,25 @@ TEST_F(RefusedType, ANumberOutOfReachRefusesTheWholeTypeWithItsBox) {
         const char* said;
     };
     const Case cases[] = {
-        // Held as -25536 and 20 by a 16-bit member: named by the narrower
-        // range, what a user can enter.
-        {"V7SETUP", "START_FREQ", "40000", "START_FREQ holds 40000, outside 5..25000"},
-        {"V7SETUP", "START_FREQ", "65556", "START_FREQ holds 65556, outside 5..25000"},
-        // What the values mean: a range code, a list of values, the words of
-        // a bit set, a curve code, a point of the sweep.
+        // Held as -25536 and 20 by a 16-bit member.
+        {"V7SETUP", "START_FREQ", "40000",
+         "START_FREQ holds 40000, which does not fit its field (-32768..32767)"},
+        {"V7SETUP", "START_FREQ", "65556",
+         "START_FREQ holds 65556, which does not fit its field (-32768..32767)"},
+        // The faults a bound keeps out: an input range past the
+        // instrument's, a pulse time past the six, a bit beyond the word's,
+        // a point past the pulse.
         {"V7SETUP", "A_GAIN", "999", "A_GAIN holds 999, outside 0..17"},
-        {"V7SETUP", "A_VALID", "5", "A_VALID holds 5, not one of 0, 1"},
+        {"V7SETUP", "PULS_FREQ", "6", "PULS_FREQ holds 6, outside 0..5"},
         {"V7SETUP", "OUT_MUTE", "32", "OUT_MUTE holds 32, outside 0..31"},
-        {"V7SETUP", "RES_START", "500",
-         "RES_START holds 500, outside -1..499 (-1 (off) or a test point up to POINT - 1)"},
-        {"V7F_AVE", "TOL_1", "9999", "TOL_1 holds 9999, outside -1..4095"},
+        {"V7SETUP", "PULS_END", "500", "PULS_END holds 500, above 499"},
         // A number too wide for its field, which a writer leaves as
         // asterisks, is no number.
         {"V7SETUP", "A_GAIN", "***", "A_GAIN holds \"***\", which is not a number"},
         {"V7F_AVE", "TOL_1", "****", "TOL_1 holds \"****\", which is not a number"},
-        // Beyond what the program lets a user enter.
-        {"V7SETUP", "OUT_LEVEL2", "9500", "OUT_LEVEL2 holds 9500, outside 0..9000"},
-        {"V7SETUP", "SWEEP_TIME", "321", "SWEEP_TIME holds 321, outside 1..320"},
-        // Above the start the editor takes (at most half the highest stop).
-        {"V7SETUP", "START_FREQ", "25001", "START_FREQ holds 25001, outside 5..25000"},
-        {"V7SETUP", "DELAY_TIME", "-1", "DELAY_TIME holds -1, outside 0..9999"},
         // A record of another table refuses the type as well.
         {"PH_SETUP", "R_START", "40000",
-         "R_START holds 40000, outside -1..499 (-1 (none) or a test point up to POINT - 1)"},
+         "R_START holds 40000, which does not fit its field (-32768..32767)"},
         // Characters the engine would read as another number, as a curve
         // point's are refused: it would run as 5 and be saved as "   5".
         {"V7SETUP", "DELAY_TIME", "5abc", "DELAY_TIME holds \"5abc\", which is not a number"},
@@ -114,18 +136,32 @@ TEST_F(RefusedType, ANumberOutOfReachRefusesTheWholeTypeWithItsBox) {
                                              " cannot be read:\n" + c.said + ".");
         EXPECT_TRUE(before.unchanged());
     }
-    // The same type within reach reads.
-    store_good_type();
-    BoxScript none;
-    EXPECT_EQ(read_setup_of_type(kName, 1, 2), 0);
-    EXPECT_TRUE(none.shown().empty());
+    // The same type within reach reads, and so does every value the design
+    // reads as stored: past what a user can enter, a flag other than 0 and 1,
+    // a point past the type's points, a bound that means "not set".
+    const Case stored[] = {
+        {"V7SETUP", "OUT_LEVEL2", "9500", ""},  {"V7SETUP", "SWEEP_TIME", "321", ""},
+        {"V7SETUP", "START_FREQ", "25001", ""}, {"V7SETUP", "DELAY_TIME", "-1", ""},
+        {"V7SETUP", "A_VALID", "5", ""},        {"V7SETUP", "RES_START", "500", ""},
+        {"V7F_AVE", "TOL_1", "9999", ""},       {"V7F_AVE", "TOL_1", "-5", ""},
+        {"PH_SETUP", "R_START", "-5", ""},
+    };
+    for (const Case& c : stored) {
+        SCOPED_TRACE(std::string(c.table) + " " + c.field + " " + c.stored);
+        store_good_type();
+        poke(c.table, c.field, c.stored);
+        BoxScript none;
+        EXPECT_EQ(read_setup_of_type(kName, 1, 2), 0);
+        EXPECT_TRUE(none.shown().empty());
+    }
 }
 
-// A point of a stored curve is a number on the 12-bit scale of the curves:
-// one off it, or text that is no number, refuses the type, named with the
-// curve, the point and what it holds; a point past the type's point count is
-// never read and refuses nothing.
-TEST_F(RefusedType, ACurvePointOffTheScaleOrNoNumberRefusesTheType) {
+// A point of a stored curve is read as it stands, off the 12-bit scale of
+// the curves included; text that is no number refuses the type, named with
+// the curve, the point and what it holds; a point past the type's point
+// count is never read and refuses nothing. The output compression's MAX is
+// read as stored too.
+TEST_F(RefusedType, ACurvePointThatIsNoNumberRefusesTheType) {
     open_new_setup_group();
     // The character places of point i (from 1) in its DATA field.
     auto poke_point = [](dbase::Table* t, const std::string& tag, int i, const char* four) {
@@ -145,11 +181,11 @@ TEST_F(RefusedType, ACurvePointOffTheScaleOrNoNumberRefusesTheType) {
         const char* said;  // empty: the type reads
     };
     const Case cases[] = {
-        {"V7CURVE", "ua", 12, "9999", "ua point 12 (DATA1) holds 9999, outside 0..4095"},
-        {"V7CURVE", "hl", 100, "4096", "hl point 100 (DATA2) holds 4096, outside 0..4095"},
-        {"V7CURVE", "oc", 0, "9999", "oc MAX holds 9999, outside 0..4095"},
+        {"V7CURVE", "ua", 12, "9999", ""},
+        {"V7CURVE", "hl", 100, "4096", ""},
+        {"V7CURVE", "oc", 0, "9999", ""},
         {"V7CURVE", "oc", 0, "12ab", "oc MAX holds \"12ab\", which is not a number"},
-        {"PH_CURVE", "pu", 1, "-5  ", "pu point 1 (DATA1) holds -5, outside 0..4095"},
+        {"PH_CURVE", "pu", 1, "-5  ", ""},
         // Text the reader would take as some other number, or as 0.
         {"V7CURVE", "ua", 12, "abcd", "ua point 12 (DATA1) holds \"abcd\", which is not a number"},
         {"V7CURVE", "lb", 60, "12ab", "lb point 60 (DATA2) holds \"12ab\", which is not a number"},
@@ -328,9 +364,11 @@ TEST_F(RefusedType, WiderFieldsThanDesignedAreRefusedByEveryReader) {
         const char* said;
     };
     const Case cases[] = {
-        {"W1", "V7SETUP", "DELAY_TIME holds 3000000000, outside 0..9999"},
-        {"W2", "V7F_AVE", "TOL_1 holds 40000, outside -1..4095"},
-        {"W3", "V7S_AVE", "SLP_HZPTS holds -3000000000, outside 0..2"},
+        {"W1", "V7SETUP",
+         "DELAY_TIME holds 3000000000, which does not fit its field (-32768..32767)"},
+        {"W2", "V7F_AVE", "TOL_1 holds 40000, which does not fit its field (-32768..32767)"},
+        {"W3", "V7S_AVE",
+         "SLP_HZPTS holds -3000000000, which does not fit its field (-2147483648..2147483647)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -347,34 +385,94 @@ TEST_F(RefusedType, WiderFieldsThanDesignedAreRefusedByEveryReader) {
     }
 }
 
-// The Setup command over a refused type ends after the box: no question to
-// create it, no editor, nothing of it loaded, and the system keeps the name
-// of the type it holds (which the default-type file takes from it).
-TEST_F(RefusedType, SetupOfARefusedTypeEndsWithNothingLoaded) {
+// The Setup command opens a type that Run refuses, to be mended: one box
+// names every value Run refuses, the editor opens with each as the nearest
+// value its field's domain holds, and the rest of the type as stored.
+TEST_F(RefusedType, SetupOpensARefusedTypeToBeMended) {
     open_new_setup_group();
     store_good_type();
     poke("V7SETUP", "START_FREQ", "40000");
-    set_setup_start_values();
-    copy_text(g_typedb.loaded.type_name[0], NAME_SIZE, "HELD");
-    const Loaded before;
-    static int editors = 0;
-    editors = 0;
-    TypeLoadSteps steps{};
-    steps.choose_setup_type = [](int) {
-        copy_text(g_typedb.loaded.type_name[0], NAME_SIZE, kName);  // as the type choice does
-        return 'C';
-    };
-    steps.read_ai_setup_record = [](const char*, int) { return std::int16_t{7}; };
-    steps.read_ai_curves = [](const char*, int) { return std::int16_t{7}; };
-    steps.reset_edit_state_for_loaded_type = [](int) {};
-    steps.run_setup_editor = [](ui::Window*) { ++editors; };
+    poke("V7SETUP", "A_GAIN", "20");
+    poke("V7SETUP", "PULS_FREQ", "*");
+    poke("V7SETUP", "DELAY_TIME", "321");
     BoxScript boxes;
     boxes.answer(BoxAnswer::Ok);
-    load_current_type(nullptr, steps);
+    EXPECT_EQ(open_in_setup(), 1);
     ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_NE(boxes.shown()[0].text.find("START_FREQ holds 40000"), std::string::npos);
-    EXPECT_EQ(editors, 0);
-    EXPECT_TRUE(before.unchanged());
+    EXPECT_EQ(boxes.shown()[0].text,
+              "The type AB1 holds values that Run refuses:\n" + ref("V7SETUP.DBF") +
+                  ": START_FREQ holds 40000, which does not fit its field (-32768..32767).\n" +
+                  ref("V7SETUP.DBF") + ": A_GAIN holds 20, outside 0..17.\n" + ref("V7SETUP.DBF") +
+                  ": PULS_FREQ holds \"*\", which is not a number.\n" +
+                  "Setup shows each as the nearest value the type can hold: mend them, and save "
+                  "the type.");
+    const TypeSetup& t = g_typedb.loaded.setup;
+    EXPECT_EQ(t.START_FREQ[0], 32767);
+    EXPECT_EQ(t.channel_gain[0][0], 17);
+    EXPECT_EQ(t.PULS_FREQ[0][0], 0);
+    EXPECT_EQ(t.DELAY_TIME[0], 321);
+    EXPECT_FALSE(g_typedb.mending);
+    // Run's read refuses it still.
+    {
+        BoxScript run;
+        run.answer(BoxAnswer::Ok);
+        EXPECT_EQ(read_setup_of_type(kName, 0, 0), 1);
+    }
+
+    // Saved with nothing edited, each moved value is written as shown; the
+    // rest keeps the characters it was read from, a value the read repairs
+    // (a sweep time of 0) among them. Run then takes the type.
+    poke("V7SETUP", "SWEEP_TIME", "0");
+    save_as_setup_does();
+    dbase::Table* setup = g_typedb.tables.setup.table;
+    ASSERT_TRUE(seek_type(setup, kName));
+    const TableRecord stored(setup);
+    for (auto [field, text] :
+         {std::pair{"START_FREQ", "32767"}, std::pair{"A_GAIN", " 17"}, std::pair{"PULS_FREQ", "0"},
+          std::pair{"DELAY_TIME", " 321"}, std::pair{"SWEEP_TIME", "  0"}})
+        EXPECT_EQ(stored.text(field), text) << field;
+    EXPECT_TRUE(g_typedb.mended.empty());
+    EXPECT_EQ(read_setup_of_type(kName, 0, 0), 0);
+}
+
+// A curve point that is no number opens in Setup as 0; saved with nothing
+// edited, its field is written as shown and the type reads again, while
+// the other curve records keep their characters.
+TEST_F(RefusedType, ACurvePointThatIsNoNumberIsSavedAsSetupShowsIt) {
+    open_new_setup_group();
+    set_setup_defaults();
+    g_typedb.loaded.setup.POINT[0] = 100;
+    copy_text(g_typedb.loaded.type_name[0], NAME_SIZE, kName);
+    write_type_tables(kName);
+    data_base_curve(kName, 0, 1, 1);
+    dbase::Table* t = g_typedb.tables.curve.table;
+    ASSERT_TRUE(seek_key(t, std::string("ua") + kName));
+    std::string data1 = t->field("DATA1")->text();
+    const std::string data2 = t->field("DATA2")->text();
+    data1.replace(44, 4, "abcd");  // point 12
+    ASSERT_EQ(t->field("DATA1")->assign(data1), dbase::Code::ok);
+    ASSERT_FALSE(dbase::failed(t->flush()));
+    ASSERT_TRUE(seek_key(t, std::string("la") + kName));
+    const std::string lower = t->field("DATA1")->text();
+
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::Ok);
+    EXPECT_EQ(open_in_setup(), 1);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_NE(boxes.shown()[0].text.find("ua point 12 (DATA1) holds \"abcd\""), std::string::npos)
+        << boxes.shown()[0].text;
+    EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[11], 0);
+    save_as_setup_does();
+
+    ASSERT_TRUE(seek_key(t, std::string("ua") + kName));
+    std::string shown = data1;
+    shown.replace(44, 4, "0   ");
+    EXPECT_EQ(t->field("DATA1")->text(), shown);
+    EXPECT_EQ(t->field("DATA2")->text(), data2);
+    ASSERT_TRUE(seek_key(t, std::string("la") + kName));
+    EXPECT_EQ(t->field("DATA1")->text(), lower);
+    EXPECT_EQ(read_setup_of_type(kName, 0, 0), 0);
+    EXPECT_EQ(boxes.shown().size(), 1u);
 }
 
 }  // namespace

@@ -35,18 +35,24 @@ inline void write_type_tables(const char* name) {
     ASSERT_EQ(write_ph_curves(name), 0);
 }
 
+// The station of the table tests in `dir`: an empty reference folder and LOG
+// folder, the I/O switch mode off, no sound monitor, no phase delay base.
+inline void make_table_station(sys::TempDir& dir) {
+    dir.make_station();
+    copy_text(g_settings.ref_path, sizeof g_settings.ref_path, "C:\\V7\\REF\\");
+    copy_text(g_app.home_path, sizeof g_app.home_path, "C:\\HOME");
+    ASSERT_TRUE(sys::make_dirs("C:\\V7\\REF"));
+    ASSERT_TRUE(sys::make_dirs("C:\\HOME\\LOG"));
+    g_settings.hw_config[17] = 0;
+    g_settings.pc_sound_monitor_on = 0;
+    g_settings.phase_delay_base = 0;
+}
+
 class TablesTest : public TypeDbState {
   protected:
     void SetUp() override {
         TypeDbState::SetUp();
-        dir.make_station();
-        copy_text(g_settings.ref_path, sizeof g_settings.ref_path, "C:\\V7\\REF\\");
-        copy_text(g_app.home_path, sizeof g_app.home_path, "C:\\HOME");
-        ASSERT_TRUE(sys::make_dirs("C:\\V7\\REF"));
-        ASSERT_TRUE(sys::make_dirs("C:\\HOME\\LOG"));
-        g_settings.hw_config[17] = 0;
-        g_settings.pc_sound_monitor_on = 0;
-        g_settings.phase_delay_base = 0;
+        make_table_station(dir);
         alloc_curve_buffers();
     }
     void TearDown() override {

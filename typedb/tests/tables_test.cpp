@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "platform/sys/paths.h"
 #include "platform/sys/testing/file_size_limit.h"
@@ -391,12 +392,13 @@ TEST_F(TablesTest, GroupThatCannotOpenATableEndsFatally) {
     ASSERT_TRUE(sys::write_all(ref("V7SETUP.DBF"), "not a table at all"));
     struct Group {
         std::int16_t (*open)();
+        const char* mode;
         const char* fatal;
     };
     bool first = true;
-    for (Group g : {Group{open_setup_tables, "-mfil 4, ERROR in open *.DBF files !!!"},
-                    Group{open_run_tables, "-mfil 2, ERROR in open *.DBF files !!!"},
-                    Group{open_util_tables, "-mfil 6, ERROR in open *.DBF files !!!"}}) {
+    for (Group g : {Group{open_setup_tables, "Setup", "-mfil 4, ERROR in open *.DBF files !!!"},
+                    Group{open_run_tables, "Run", "-mfil 2, ERROR in open *.DBF files !!!"},
+                    Group{open_util_tables, "Utility", "-mfil 6, ERROR in open *.DBF files !!!"}}) {
         SCOPED_TRACE(g.fatal);
         BoxScript boxes;
         boxes.answer(BoxAnswer::Ok);              // the damaged table is reported
@@ -407,7 +409,14 @@ TEST_F(TablesTest, GroupThatCannotOpenATableEndsFatally) {
         EXPECT_TRUE(boxes.done());
         ASSERT_FALSE(boxes.shown().empty());
         EXPECT_EQ(boxes.shown().back().kind, BoxKind::FatalError);
-        EXPECT_EQ(boxes.shown().back().text, g.fatal);
+        // What the mode could not do, the file and what is wrong with it,
+        // the program's message, and that the program ends.
+        EXPECT_EQ(boxes.shown().back().text,
+                  std::string("The ") + g.mode + " mode cannot open its tables:\n" +
+                      ref("V7SETUP.DBF") +
+                      " cannot be opened:\nThe file is not a dBase table or its header is "
+                      "damaged\n" +
+                      g.fatal + "\nThe program ends.");
         EXPECT_EQ(BoxScript::fatal_exit_code(), -1);
         EXPECT_EQ(sys::read_all(ref("V7SETUP.DBF")), "not a table at all");
     }
@@ -423,14 +432,18 @@ TEST_F(TablesTest, AReferenceTableAnotherProgramHoldsKeepsTheModeClosed) {
     const int held = ::open(sys::to_native(ref("V7SETUP.DBF")).c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
-    for (auto open : {open_setup_tables, open_run_tables, open_util_tables}) {
+    const std::pair<std::int16_t (*)(), const char*> groups[] = {
+        {open_setup_tables, "Setup"}, {open_run_tables, "Run"}, {open_util_tables, "Utility"}};
+    for (const auto& [open, mode] : groups) {
         BoxScript boxes;
         EXPECT_EQ(open(), 1);
         ASSERT_EQ(boxes.shown().size(), 1u);
         EXPECT_EQ(boxes.shown()[0].kind, BoxKind::Error);
-        EXPECT_EQ(boxes.shown()[0].text, "The table " + ref("V7SETUP.DBF") +
-                                             " exists but can not be opened.\nResource "
-                                             "temporarily unavailable\nIt is left as it is.");
+        EXPECT_EQ(boxes.shown()[0].text,
+                  ref("V7SETUP.DBF") +
+                      " exists but can not be opened:\nResource temporarily unavailable\nIt is "
+                      "left as it is.\nThe " +
+                      mode + " mode needs it: it is not entered, and the program goes on.");
         EXPECT_EQ(g_typedb.tables.setup.table, nullptr);
     }
     ::close(held);
@@ -443,15 +456,21 @@ TEST_F(TablesTest, AReferenceTableAnotherProgramHoldsKeepsTheModeClosed) {
 
 TEST_F(TablesTest, MissingReferenceFolderIsSaidOnceThenEndsFatally) {
     ASSERT_TRUE(std::filesystem::remove_all(sys::to_native("C:\\V7")) > 0);
-    for (auto open : {open_setup_tables, open_run_tables, open_util_tables}) {
+    const std::pair<std::int16_t (*)(), const char*> groups[] = {
+        {open_setup_tables, "Setup"}, {open_run_tables, "Run"}, {open_util_tables, "Utility"}};
+    for (const auto& [open, mode] : groups) {
         BoxScript boxes;
-        boxes.answer(BoxAnswer::Ok).answer(BoxAnswer::Cancel);
+        boxes.answer(BoxAnswer::Cancel);
         EXPECT_EQ(open(), 1);
-        ASSERT_EQ(boxes.shown().size(), 2u);
-        EXPECT_EQ(boxes.shown()[0].kind, BoxKind::Error);
-        EXPECT_EQ(boxes.shown()[0].text,
-                  "The reference folder C:\\V7\\REF\\ cannot be used:\nNo such file or directory");
-        EXPECT_EQ(boxes.shown()[1].kind, BoxKind::FatalError);
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].kind, BoxKind::FatalError);
+        EXPECT_EQ(boxes.shown()[0].text.rfind(std::string("The ") + mode +
+                                                  " mode cannot open its tables:\nThe reference "
+                                                  "folder C:\\V7\\REF\\ cannot be used:\nNo such "
+                                                  "file or directory\n-mfil ",
+                                              0),
+                  0u)
+            << boxes.shown()[0].text;
         EXPECT_FALSE(sys::dir_exists("C:\\V7\\REF\\"));
     }
 }
@@ -469,12 +488,18 @@ TEST_F(TablesTest, FailedPassAndCloseEndFatally) {
         const char* close_fatal;  // null: this group's close does not fail here
     };
     for (Group g : {Group{open_setup_tables, close_setup_tables,
-                          "-mfil 3, ERROR in open - create *.DBF files !!!", nullptr},
+                          "The Setup mode cannot open its tables:\n-mfil 3, ERROR in open - "
+                          "create *.DBF files !!!\nThe program ends.",
+                          nullptr},
                     Group{open_run_tables, close_run_tables,
-                          "-mfil 1, ERROR in open - create *.DBF files !!!",
-                          "-mfil 10, ERROR in close *.DBF files !!!"},
+                          "The Run mode cannot open its tables:\n-mfil 1, ERROR in open - create "
+                          "*.DBF files !!!\nThe program ends.",
+                          "The Run mode's tables could not be closed:\n-mfil 10, ERROR in close "
+                          "*.DBF files !!!\nThe program ends."},
                     Group{open_util_tables, close_util_tables,
-                          "-mfil 5, ERROR in open - create *.DBF files !!!", nullptr}}) {
+                          "The Utility mode cannot open its tables:\n-mfil 5, ERROR in open - "
+                          "create *.DBF files !!!\nThe program ends.",
+                          nullptr}}) {
         SCOPED_TRACE(g.open_fatal);
         BoxScript boxes;
         boxes.answer(BoxAnswer::Cancel);  // closed without OK: the mode opens all the same

@@ -4,9 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <optional>
+#include <vector>
 
+#include "platform/sys/files.h"
 #include "table_fixture.h"
 #include "typedb/curve_text.h"
+#include "typedb/ph_setup_table.h"
+#include "typedb/setup_table.h"
 #include "typedb/table_steps.h"
 #include "typedb/type_change.h"
 
@@ -67,6 +73,38 @@ TEST_F(TypeImageTest, EveryWayARecordWasChangedIsPutBack) {
     for (const char* tag : {"ua", "dc"})
         EXPECT_TRUE(seek_key(g_typedb.tables.curve.table, curve_key(tag, one))) << tag;
     EXPECT_FALSE(seek_key(g_typedb.tables.curve.table, curve_key("bm", one)));
+}
+
+// The records of a type that a change added at the tables' ends are cut
+// off again, which a full disk does not refuse: no table is written anew.
+TEST_F(TypeImageTest, RecordsAddedAtTheEndAreCutOffWithoutATableWrittenAnew) {
+    const std::vector<std::string> before = all_records();
+    const TypeImage image = take_type_image({{"NEW"}, {}}, open_type_tables());
+    const std::string name = padded_type_name("NEW");
+    std::strcpy(g_typedb.loaded.type_name[0], name.c_str());
+    ASSERT_EQ(write_setup_record(name.c_str()), 0);
+    data_base_curve(name.c_str(), 0, 0, 1);   // dc
+    data_base_curve(name.c_str(), 0, 22, 1);  // bm
+    ASSERT_EQ(write_ph_setup_record(name.c_str()), 0);
+    std::vector<std::optional<sys::FileKey>> files;
+    for (dbase::Table* t : open_type_tables()) {
+        if (t) {
+            ASSERT_FALSE(dbase::failed(t->flush()));
+        }
+        files.push_back(t ? sys::file_key(t->name()) : std::nullopt);
+    }
+    ASSERT_NE(all_records(), before);
+
+    ASSERT_TRUE(put_type_image(image, open_type_tables()));
+    EXPECT_EQ(all_records(), before);
+    std::size_t i = 0;
+    for (dbase::Table* t : open_type_tables()) {
+        if (t) {
+            EXPECT_EQ(sys::file_key(t->name()), files[i]) << t->name();
+        }
+        ++i;
+    }
+    EXPECT_FALSE(seek_type(g_typedb.tables.setup.table, name.c_str()));
 }
 
 TEST_F(TypeImageTest, ATableThatWasNotOpenIsLeftAlone) {

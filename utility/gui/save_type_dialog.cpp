@@ -5,6 +5,7 @@
 
 #include "app/app_state.h"
 #include "app/dialog_resource.h"
+#include "typedb/text_fields.h"
 #include "typedb/typedb_state.h"
 
 namespace {
@@ -30,8 +31,8 @@ UtilSaveAi::UtilSaveAi() : ui::Dialog(dialog_resource(kDialog)) {
 
 bool UtilSaveAi::on_init() {
     limit_text(kName, NAME_SIZE - 1);
-    const std::string name(g_typedb.loaded.type_name[0],
-                           strnlen(g_typedb.loaded.type_name[0], NAME_SIZE - 1));
+    const std::string name = shown_type_name(
+        {g_typedb.loaded.type_name[0], strnlen(g_typedb.loaded.type_name[0], NAME_SIZE - 1)});
     set_item_text(kName, name);
     fit_edit(kName, name);
     for (int k = 0; k < AI_KINDS; ++k) {

@@ -6,6 +6,7 @@
 #include "app/app_state.h"
 #include "app/dialog_resource.h"
 #include "platform/ui/worker.h"
+#include "typedb/text_fields.h"
 #include "typedb/typedb_state.h"
 #include "utility/delete_type.h"
 #include "utility/gui/digit_field.h"
@@ -15,8 +16,8 @@
 namespace {
 
 std::string type_label() {
-    return std::string(g_typedb.loaded.type_name[0],
-                       strnlen(g_typedb.loaded.type_name[0], NAME_SIZE));
+    return shown_type_name(
+        {g_typedb.loaded.type_name[0], strnlen(g_typedb.loaded.type_name[0], NAME_SIZE)});
 }
 
 void store_text(char* target, std::size_t size, const std::string& text) {

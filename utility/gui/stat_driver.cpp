@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "adaptive/tables.h"
@@ -17,17 +18,20 @@
 #include "platform/sys/paths.h"
 #include "platform/ui/worker.h"
 #include "settings/settings_state.h"
+#include "typedb/as_read.h"
 #include "typedb/curve_table.h"
 #include "typedb/defaults.h"
 #include "typedb/ph_curve_table.h"
 #include "typedb/ph_setup_table.h"
 #include "typedb/setup_table.h"
+#include "typedb/text_fields.h"
 #include "typedb/typedb_state.h"
 #include "utility/convert.h"
 #include "utility/gui/collect_dialogs.h"
 #include "utility/gui/select_dialogs.h"
 #include "utility/gui/stat_windows.h"
 #include "utility/gui/stat_work_box.h"
+#include "utility/save_type.h"
 #include "utility/select_rules.h"
 #include "utility/stat_io.h"
 #include "utility/stat_job_mark.h"
@@ -56,11 +60,12 @@ class KeptSensitivities {
     double mic_[8];
 };
 
-void load_stat_type_setup() {
+// False when the type could not be read (system 0 then holds the defaults).
+bool load_stat_type_setup() {
     const char* name = g_typedb.loaded.type_name[0];
     if (read_setup_of_type(name, 0, 0) != 0) {
         set_setup_defaults();
-        return;
+        return false;
     }
     read_curves_of_type(name, 0, 0, 0);
     read_ph_setup_record(name, 0, 0);
@@ -68,6 +73,7 @@ void load_stat_type_setup() {
     // A Save Type keeps the adaptive data of the kinds it does not reset.
     read_ai_setup_record(g_typedb.loaded, name, 0);
     read_ai_curves(g_typedb.loaded, name, 0);
+    return true;
 }
 
 // 'C' a type was chosen (now g_typedb.loaded.type_name of system 0), 'A' every listed
@@ -178,8 +184,8 @@ class KeptRestrictions {
 };
 
 std::string type_text() {
-    return std::string(g_typedb.loaded.type_name[0],
-                       strnlen(g_typedb.loaded.type_name[0], NAME_SIZE));
+    return shown_type_name(
+        {g_typedb.loaded.type_name[0], strnlen(g_typedb.loaded.type_name[0], NAME_SIZE)});
 }
 
 // The Record Select dialog over the full ranges.
@@ -267,7 +273,12 @@ void process_records(ui::Window* main, int job, const std::string& path) {
     KeptRestrictions kept_panels;
     ask_record_selection();
     repaint(main);
-    load_stat_type_setup();
+    // A Save Type under the type's own name writes back only what changed
+    // of the type as read.
+    std::optional<KeptAsRead> as_read;
+    if (load_stat_type_setup())
+        as_read.emplace(g_typedb.loaded.type_name[0],
+                        [] { write_save_type_tables(g_typedb.loaded); });
     KeptStoredType kept_type;
     g_typedb.loaded.setup.FAVE_START[0][0] = g_typedb.loaded.setup.FAVE_END[0][0] =
         g_typedb.loaded.setup.FAVE_REF[0][0] = -1;

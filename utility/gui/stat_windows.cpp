@@ -24,6 +24,7 @@
 #include "platform/ui/modal.h"
 #include "settings/code_prompts.h"
 #include "settings/settings_state.h"
+#include "typedb/text_fields.h"
 #include "typedb/typedb_state.h"
 #include "utility/curve_choice.h"
 #include "utility/gui/limit_windows.h"
@@ -92,7 +93,8 @@ void draw_status_line(graph::Canvas& dc, bool with_lines) {
     const std::string blanks(9, ' ');
     if (r > 45 * w) {
         std::string type = "Type: ";
-        type.append(g_typedb.loaded.type_name[0], strnlen(g_typedb.loaded.type_name[0], NAME_SIZE));
+        type += shown_type_name(
+            {g_typedb.loaded.type_name[0], strnlen(g_typedb.loaded.type_name[0], NAME_SIZE)});
         dc.text_out(1, 1, type);
     }
     int s = 0;

@@ -210,4 +210,14 @@ inline Record production_record(const std::string& name, const std::string& stam
     return r;
 }
 
+// `units` production records of TWEETER and WOOFER in turn, one a day from
+// 1 March 2024, 10 points; channel A at 900 rising by `step` a unit.
+inline FileBuilder two_types_file(int units, int step) {
+    FileBuilder f;
+    for (int i = 0; i < units; ++i)
+        f.add(production_record(i % 2 ? "WOOFER" : "TWEETER",
+                                "030" + std::to_string(i + 1) + "24100000", 10, 900 + step * i));
+    return f;
+}
+
 }  // namespace stat_testing

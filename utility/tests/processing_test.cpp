@@ -286,7 +286,7 @@ TEST_F(Processing, NothingIncludedOpensNoStatisticsWindow) {
 TEST_F(Processing, AutomaticCollectionWithTheGraphExtractsEveryRecord) {
     start_job(ids::how_to_process::kProcessExtract);
     step("Statistical Data - Collect", [](ui::Dialog& d) {
-        EXPECT_EQ(d.item_text(ids::auto_step::kType), "TYPE1       ");
+        EXPECT_EQ(d.item_text(ids::auto_step::kType), "TYPE1");
         t::click(d, ids::auto_step::kAutomatic);
     });
     step("Statistical Data - Display Collect",

@@ -230,9 +230,9 @@ TEST_F(SaveType, AFailedWriteLeavesTheStoredTypeAndTheMemoryAsTheyWere) {
             BoxScript boxes;
             EXPECT_EQ(save_utility_type(g_typedb.loaded, choice), SaveTypeResult::Failed);
             ASSERT_FALSE(boxes.shown().empty());
-            EXPECT_EQ(
-                boxes.shown().back().text,
-                c.message + std::string("\nType SPEAKER was not saved: it is as it was before."));
+            EXPECT_EQ(boxes.shown().back().text,
+                      "Type SPEAKER was not saved: it is as it was before.\n" +
+                          std::string(c.message) + "\nThe program goes on.");
         }
         EXPECT_EQ(std::memcmp(memory.group_enabled, g_typedb.loaded.setup.group_enabled,
                               sizeof memory.group_enabled),
@@ -552,6 +552,31 @@ TEST_F(SaveFromTheWindow, AJobSavesTheTypeItLoadedWithTheSeedingAndPutsItBack) {
         ASSERT_EQ(g_typedb.loaded.curves.ai_ave_U_data[0][i], 110) << i;
     for (int g = GROUP_A; g <= GROUP_D; ++g)
         EXPECT_EQ(g_typedb.loaded.setup.group_enabled[0][g], 1) << g;
+}
+
+// A save under the type's own name writes back what the job changed, not
+// what its read made of a stored value: a sweep time stored as 0, which the
+// read takes as 4.2 s, stays stored as 0.
+TEST_F(SaveFromTheWindow, ASaveKeepsAStoredValueItsReadRepaired) {
+    std::memset(g_typedb.loaded.type_name[0], 0, NAME_SIZE);
+    dbase::Table* setup = g_typedb.tables.setup.table;
+    ASSERT_TRUE(seek_type(setup, kType));
+    ASSERT_EQ(setup->field("SWEEP_TIME")->assign("0"), dbase::Code::ok);
+    ASSERT_FALSE(dbase::failed(setup->flush()));
+
+    process_channel_a();
+    drv.next([this](t::Modal& m) {
+        ui::Frame& fr = *m.frame();
+        fr.command(ID_UTIL_STATISTICS);
+        EXPECT_EQ(g_typedb.loaded.setup.SWEEP_TIME[0], 42);
+        step("Save Type", [](ui::Dialog& d) { t::click(d, kOk); });
+        fr.command(ID_UTIL_SAVE);
+        fr.command(ID_UTIL2_EXIT);
+    });
+    run_stat_data_utility(nullptr, kProcessStatistics);
+    EXPECT_EQ(drv.pending(), 0u);
+    ASSERT_TRUE(seek_type(setup, kType));
+    EXPECT_EQ(setup->field("SWEEP_TIME")->text(), "  0");
 }
 
 // The processing windows draw the processed groups at full scale; the job's

@@ -853,6 +853,49 @@ TEST_F(SafetyTest, ARecordTakenBackLeavesTheTableAsBeforeItsAppend) {
     ASSERT_EQ(empty->close(), Code::ok);
 }
 
+// Where the system refuses the cut, the record taken back stays past the
+// lowered count, deleted: the next change cuts it, and a mend that counts
+// what lies past the count counts no record of it. Where even its mark
+// cannot be written the call fails, and says so.
+TEST_F(SafetyTest, ARecordThatCannotBeCutBackIsLeftDeleted) {
+    make_types(126);
+    dbase::Table* t = ctx.open("C:\\V7\\REF\\V7SETUP");
+    ASSERT_TRUE(t);
+    add(t, "TYPE9999");
+    sys::detail::fail_cuts(true);
+    const std::uint64_t writes = dbase::detail::write_count();
+    EXPECT_EQ(t->remove_last_record(), Code::ok);
+    // The count, the index, the cut tried and the mark.
+    const long taken = static_cast<long>(dbase::detail::write_count() - writes);
+    sys::detail::fail_cuts(false);
+    EXPECT_EQ(t->record_count(), 126);
+    EXPECT_EQ(t->seek("TYPE9999"), Code::eof);
+    ASSERT_EQ(t->close(), Code::ok);
+    std::string now = *sys::read_all("C:\\V7\\REF\\V7SETUP.DBF");
+    ASSERT_GT(now.size(), dbf.size());
+    EXPECT_EQ(get32(now, 4), 126u);
+    EXPECT_EQ(now[dbf.size() - 1], '*');
+    t = ctx.open("C:\\V7\\REF\\V7SETUP");
+    ASSERT_TRUE(t);
+    EXPECT_EQ(walk(t).size(), 126u);
+    add(t, "TYPE8888");
+    EXPECT_EQ(t->record_number(), 127);
+    add(t, "TYPE7777");
+    ASSERT_EQ(t->close(), Code::ok);
+
+    reports.clear();
+    t = ctx.open("C:\\V7\\REF\\V7SETUP");
+    ASSERT_TRUE(t);
+    sys::detail::fail_cuts(true);
+    // Everything but the mark goes.
+    dbase::detail::stop_writes_after(taken - 1);
+    EXPECT_EQ(t->remove_last_record(), Code::write_failed);
+    dbase::detail::stop_writes_after(-1);
+    sys::detail::fail_cuts(false);
+    EXPECT_EQ(reports.size(), 1u);
+    ASSERT_EQ(t->close(), Code::ok);
+}
+
 TEST_F(SafetyTest, AChangeThatCannotBeWrittenStaysPendingAndIsReportedAgain) {
     make_types(126);
     dbase::Table* t = ctx.open("C:\\V7\\REF\\V7SETUP");
@@ -935,13 +978,20 @@ TEST_F(SafetyTest, HeldReportsKeepTheFirstFailureForTheOneBox) {
             {
                 dbase::HeldReports inner;
                 EXPECT_EQ(c.open("C:\\THIRD"), nullptr);
-                EXPECT_EQ(inner.take(), "C:\\THIRD.DBF\nFile not found");
+                EXPECT_EQ(inner.take(), "C:\\THIRD.DBF cannot be opened:\nFile not found");
             }
             EXPECT_TRUE(seen.empty());
             EXPECT_TRUE(held.any());
-            EXPECT_EQ(held.take(), "C:\\MISSING.DBF\nFile not found");
+            EXPECT_EQ(held.take(), "C:\\MISSING.DBF cannot be opened:\nFile not found");
             EXPECT_FALSE(held.any());
             EXPECT_EQ(held.take(), "");
+            {
+                // Not taken: it goes to the holding around, whose first it is.
+                dbase::HeldReports inner;
+                EXPECT_EQ(c.open("C:\\FOURTH"), nullptr);
+            }
+            EXPECT_TRUE(seen.empty());
+            EXPECT_EQ(held.take(), "C:\\FOURTH.DBF cannot be opened:\nFile not found");
             std::vector<std::string> own;
             dbase::Context quiet;
             quiet.set_error_hook([&](const std::string& m) { own.push_back(m); });
@@ -951,17 +1001,16 @@ TEST_F(SafetyTest, HeldReportsKeepTheFirstFailureForTheOneBox) {
             EXPECT_TRUE(seen.empty());
         }
         ASSERT_EQ(seen.size(), 1u);
-        EXPECT_EQ(seen[0].rfind("Opening a table\nC:\\LAST.DBF\nFile not found (", 0), 0u)
-            << seen[0];
+        EXPECT_EQ(seen[0], "C:\\LAST.DBF cannot be opened:\nFile not found");
         EXPECT_EQ(c.open("C:\\AFTER"), nullptr);
         EXPECT_EQ(seen.size(), 2u);
     }
     dbase::set_default_error_hook(nullptr);
 }
 
-// A table the system does not let us open or make is reported with the
-// system's reason beside the engine's words; a missing one says no more
-// than that.
+// A table the system does not let us open or make is reported in the
+// station's words, with the system's reason; a missing one says no more
+// than that, and a field a table lacks is named.
 TEST_F(SafetyTest, TablesThatCannotBeOpenedOrMadeNameTheSystemsReason) {
     std::filesystem::create_directories(sys::to_native("C:\\V7\\REF\\FOLDER.DBF"));
     ASSERT_TRUE(sys::write_all("C:\\V7\\FILE", "x"));
@@ -974,22 +1023,27 @@ TEST_F(SafetyTest, TablesThatCannotBeOpenedOrMadeNameTheSystemsReason) {
         std::string report;
     } cases[] = {
         {"a folder in the table's place", [&] { return ctx.open("C:\\V7\\REF\\FOLDER"); },
-         "Opening a table\nC:\\V7\\REF\\FOLDER.DBF\nThe file cannot be opened: Is a "
-         "directory"},
+         "C:\\V7\\REF\\FOLDER.DBF cannot be opened:\nIs a directory"},
         {"a file in the folder's place",
          [&] {
              return ctx.create("C:\\V7\\FILE\\NEW", {{"TYPE", 'C', 12, 0}});
          },
-         "Creating a table\nC:\\V7\\FILE\\NEW.DBF\nWriting the file failed: Not a directory"},
+         "C:\\V7\\FILE\\NEW.DBF cannot be created:\nNot a directory"},
         {"no table", [&] { return ctx.open("C:\\V7\\REF\\NONE"); },
-         "Opening a table\nC:\\V7\\REF\\NONE.DBF\nFile not found ("},
+         "C:\\V7\\REF\\NONE.DBF cannot be opened:\nFile not found"},
+        {"a field the table lacks",
+         [&] {
+             dbase::Table* t = ctx.create("C:\\V7\\REF\\HAS", {{"TYPE", 'C', 12, 0}});
+             return t && t->field("NOPE");
+         },
+         "C:\\V7\\REF\\HAS.DBF has no field NOPE."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         reports.clear();
         EXPECT_FALSE(c.call());
         ASSERT_EQ(reports.size(), 1u);
-        EXPECT_EQ(reports[0].rfind(c.report, 0), 0u) << reports[0];
+        EXPECT_EQ(reports[0], c.report);
     }
 }
 

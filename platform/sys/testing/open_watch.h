@@ -32,10 +32,11 @@ class OpenWatch {
     OpenWatch& operator=(const OpenWatch&) = delete;
 
     // Opens for appending of a file of this name (its last part, any case)
-    // fail with `err` from now on; an empty name fails none.
+    // fail with `err` from now on, besides those named before; an empty
+    // name adds none.
     void fail_appends(std::string name, int err = EIO) {
         std::lock_guard lock(mutex_);
-        failing_ = std::move(name);
+        if (!name.empty()) failing_.push_back(std::move(name));
         error_ = err;
     }
     // The paths opened with truncation while they held bytes.
@@ -62,13 +63,15 @@ class OpenWatch {
         std::lock_guard lock(w->mutex_);
         if (mode[0] == 'w' && sys::file_size(path).value_or(0) > 0)
             w->truncated_.emplace_back(path);
-        if (mode[0] == 'a' && same_name(path, w->failing_)) return w->error_;
+        if (mode[0] != 'a') return 0;
+        for (const std::string& name : w->failing_)
+            if (same_name(path, name)) return w->error_;
         return 0;
     }
 
     static inline std::atomic<OpenWatch*> current_{nullptr};
     mutable std::mutex mutex_;
-    std::string failing_;
+    std::vector<std::string> failing_;
     int error_ = EIO;
     std::vector<std::string> truncated_;
 };

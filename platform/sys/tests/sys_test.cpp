@@ -1,3 +1,7 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -244,6 +248,60 @@ TEST_F(SysTest, AWholeRewriteKeepsTheFilesModeAndTheModeSaysReadOnly) {
     EXPECT_FALSE(sys::read_only_file("MISSING.CFG"));
     ASSERT_TRUE(sys::make_dir("SUB"));
     EXPECT_FALSE(sys::read_only_file("SUB"));
+}
+
+// A file the station must write again (a table, an index) is never put in
+// place in a mode that would keep it from opening it: the owner's write is
+// added to whatever else the old file allowed.
+TEST_F(SysTest, AFileTheStationWritesAgainIsReplacedWritable) {
+    const fs::path native = dir.path() / "V7SETUP.MDX";
+    const struct {
+        fs::perms before, kept, writable;
+    } cases[] = {
+        {fs::perms(0444), fs::perms(0444), fs::perms(0644)},
+        {fs::perms(0400), fs::perms(0400), fs::perms(0600)},
+        {fs::perms(0660), fs::perms(0660), fs::perms(0660)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.before)));
+        for (const sys::KeptMode kept : {sys::KeptMode::as_it_was, sys::KeptMode::writable}) {
+            fs::remove(native);
+            ASSERT_TRUE(sys::write_all("V7SETUP.MDX", "old"));
+            fs::permissions(native, c.before);
+            ASSERT_TRUE(sys::write_all("V7SETUP.$$$", "new"));
+            ASSERT_EQ(sys::replace_file("V7SETUP.$$$", "V7SETUP.MDX", kept), 0);
+            EXPECT_EQ(bytes_of(native), "new");
+            EXPECT_EQ(fs::status(native).permissions() & fs::perms::all,
+                      kept == sys::KeptMode::writable ? c.writable : c.kept);
+        }
+    }
+    fs::permissions(native, fs::perms(0644));
+}
+
+// A plain file another program holds (its lock on the whole file) takes no
+// record, as a table it holds: the append says so and leaves the file as
+// it is, and the check before the first append says it first.
+TEST_F(SysTest, AFileAnotherProgramHoldsTakesNoRecord) {
+    ASSERT_TRUE(sys::write_all("V7M_STAT.DAT", "earlier"));
+    const fs::path native = dir.path() / "V7M_STAT.DAT";
+    const int other = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    EXPECT_EQ(sys::file_held_by_another("V7M_STAT.DAT"), EWOULDBLOCK);
+    std::FILE* f = sys::open_file("V7M_STAT.DAT", "ab");
+    ASSERT_NE(f, nullptr);
+    const sys::AppendOutcome out = sys::append_whole(f, "record");
+    EXPECT_EQ(out.result, sys::AppendResult::taken_back);
+    EXPECT_EQ(out.error, EWOULDBLOCK);
+    std::fclose(f);
+    EXPECT_EQ(bytes_of(native), "earlier");
+    ::close(other);
+    EXPECT_EQ(sys::file_held_by_another("V7M_STAT.DAT"), 0);
+    f = sys::open_file("V7M_STAT.DAT", "ab");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(sys::append_whole(f, "record").result, sys::AppendResult::written);
+    std::fclose(f);
+    EXPECT_EQ(bytes_of(native), "earlierrecord");
 }
 
 TEST_F(SysTest, OneFileByIdentityWhateverItsName) {

@@ -195,6 +195,9 @@ Script parse_script(std::string_view text) {
         } else if (word == "close") {
             step.kind = ScriptStep::Close;
             ok = arg.empty();
+        } else if (word == "dismiss-boxes") {
+            step.kind = ScriptStep::DismissBoxes;
+            ok = arg.empty();
         } else {
             script.error = "line " + std::to_string(number) + ": unknown command \"" +
                            std::string(word) + "\"";
@@ -272,6 +275,17 @@ std::string texts_of(QWidget* w) {
     return out.empty() ? out : out + "\"";
 }
 
+// Every box and dialog the program shows, appended to the file Z950_BOX_LOG
+// names: what a run of the program said, for a test to judge.
+void log_modal(QWidget* w) {
+    const char* path = std::getenv(kBoxLogVariable);
+    if (!path || !*path) return;
+    std::ofstream out(path, std::ios::binary | std::ios::app);
+    out << "[" << caption_of(w) << "]\n";
+    for (const std::string& text : label_texts(w)) out << text << "\n";
+    out << "[end]\n";
+}
+
 bool shows_text(QWidget* w, const std::string& text) {
     for (const std::string& t : label_texts(w))
         if (t.find(text) != std::string::npos) return true;
@@ -300,9 +314,13 @@ void click_in_window(QWidget* w, QPoint at) {
 }  // namespace
 
 void ScriptPlayer::tick() {
+    if (QWidget* m = QApplication::activeModalWidget(); m && m != logged_) {
+        logged_ = m;
+        log_modal(m);
+    }
     if (pending_) return;
     if (finished()) {
-        ticker_.stop();
+        if (!std::getenv(kBoxLogVariable)) ticker_.stop();
         return;
     }
     const ScriptStep& step = steps_[next_];
@@ -311,7 +329,12 @@ void ScriptPlayer::tick() {
         waiting_.restart();
         if (finished()) after_end_.start(sys::scaled_timer_ms(wait_ms_));
     };
+    if (dismiss_boxes_ && dismiss_unawaited_box(step)) return;
     switch (step.kind) {
+        case ScriptStep::DismissBoxes:
+            dismiss_boxes_ = true;
+            advance();
+            return;
         case ScriptStep::Timeout:
             wait_ms_ = step.number * 1000;
             advance();
@@ -400,6 +423,24 @@ void ScriptPlayer::tick() {
             return;
         }
     }
+}
+
+bool ScriptPlayer::dismiss_unawaited_box(const ScriptStep& step) {
+    QWidget* box = QApplication::activeModalWidget();
+    if (!box || box == dismissed_) return false;
+    const std::string caption = caption_of(box);
+    if (caption != "Error" && caption != "Warning") return false;
+    if (step.kind == ScriptStep::Wait && step.text == caption) return false;
+    if (step.kind == ScriptStep::WaitText) return false;
+    dismissed_ = box;
+    pending_ = true;
+    QTimer::singleShot(0, &ticker_, [this, box = QPointer<QWidget>(box)] {
+        pending_ = false;
+        if (!box) return;
+        activate(box);
+        key_to_window(box, VK_RETURN, 0);
+    });
+    return true;
 }
 
 void ScriptPlayer::carry_out(const ScriptStep& step) {

@@ -26,6 +26,9 @@
 //   wait-menu ID      until that window's menu command with this id is
 //                     enabled (work the window shows enables it at its end)
 //   close             the close box of the window taking input
+//   dismiss-boxes     from here on, a box captioned "Error" or "Warning" that
+//                     the current step does not wait for is answered with
+//                     Enter (a script that runs an operation on a full disk)
 // Keys and clicks reach the window as the window system gives them: to the
 // window first, which hands them on; typed text goes to the focused field. Keys and text wait
 // until their window has the keyboard, which a window manager gives a little after it shows the
@@ -54,6 +57,9 @@ namespace ui::testing {
 
 inline constexpr const char* kScriptVariable = "Z950_UI_SCRIPT";
 inline constexpr int kScriptFailed = 3;
+// Names a file every modal window (box or dialog) is appended to as it comes
+// up: "[CAPTION]", the texts it shows, one a line, "[end]".
+inline constexpr const char* kBoxLogVariable = "Z950_BOX_LOG";
 
 struct ScriptStep {
     enum Kind {
@@ -69,7 +75,8 @@ struct ScriptStep {
         Mouse,
         Menu,
         WaitMenu,
-        Close
+        Close,
+        DismissBoxes
     };
     Kind kind = Wait;
     int line = 0;
@@ -110,6 +117,9 @@ class ScriptPlayer {
     Target target() const;
     void tick();
     void carry_out(const ScriptStep& step);
+    // With dismiss-boxes: Enter to an "Error" or "Warning" box that `step`
+    // does not wait for; true when one went.
+    bool dismiss_unawaited_box(const ScriptStep& step);
     // Makes `w`'s window the active one, as a key or click needs, before the
     // next step.
     void activate(QWidget* w);
@@ -131,6 +141,9 @@ class ScriptPlayer {
     };
     std::vector<ModeWindow> modes_;
     QPointer<QWidget> activating_;  // asked for the focus, for the keys that wait for it
+    QPointer<QWidget> logged_;      // the last modal window written to the box log
+    bool dismiss_boxes_ = false;
+    QPointer<QWidget> dismissed_;  // the box Enter went to last
     ModalHook previous_;
 };
 
