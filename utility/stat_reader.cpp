@@ -188,25 +188,32 @@ std::int64_t find_resync(StatInput& in, std::int64_t from, std::int64_t to, bool
     return -1;
 }
 
+// The frame of a whole record (its head is in the read buffer since the
+// check); the reading position after the frame.
 void read_frame(StatInput& in, std::int64_t at, std::int64_t size, StatFrame& f) {
     f.start = at;
     f.size = size;
-    in.seek(at);
-    in.u16(f.kind);
+    // A file cut short since its check reads as zero bytes, as a read would.
+    static const unsigned char kNone[kUntaggedHeadLength] = {};
+    const unsigned char* head = in.peek(at, 2);
+    f.kind = head ? le16(head) : 0;
     f.tagged = is_tagged_kind(f.kind);
     if (f.tagged) {
-        in.u16(f.length);
-        in.read_exact(f.text, 24);
+        head = in.peek(at, kTaggedHeadLength);
+        if (!head) head = kNone;
+        f.length = le16(head + 2);
+        std::memcpy(f.text, head + 4, 24);
         f.text[24] = 0;
+        in.seek(at + kTaggedHeadLength);
         return;
     }
-    unsigned char head[kUntaggedHeadLength];
-    in.seek(at);
-    in.read_exact(head, sizeof head);
+    head = in.peek(at, kUntaggedHeadLength);
+    if (!head) head = kNone;
     std::memcpy(f.text, head, 22);
     f.text[22] = 0;
     if (!is_alnum_ascii(static_cast<unsigned char>(f.text[0]))) f.text[0] = '!';
     for (int i = 0; i < 4; ++i) f.header[i] = le16(head + 22 + 2 * i);
+    in.seek(at + kUntaggedHeadLength);
 }
 
 }  // namespace
