@@ -80,6 +80,7 @@ void follow_type(const char* name12) {
 void begin_stat_index(const StatInput& in) {
     drop_stat_index();
     x.version = in.version();
+    x.settled = in.settled();
 }
 
 bool index_stat_record(int type, std::int64_t start, std::int64_t end) {
@@ -109,7 +110,21 @@ void end_stat_index(std::int64_t covered) {
         close_open_run();
     }
     x.covered = covered;
-    x.valid = x.version != sys::FileVersion{};
+    // Only a file whose times would show a change since speaks for itself.
+    x.valid = x.settled;
+}
+
+void keep_stat_list(const std::vector<std::string>& list) {
+    if (!x.valid) return;
+    x.list = list;
+    x.list_kept = true;
+}
+
+bool kept_stat_list(const StatInput& in, std::vector<std::string>& list) {
+    if (!x.valid || !x.list_kept || in.version() != x.version) return false;
+    list = x.list;
+    for (const StatRun& d : x.damaged) note_damaged_record(d.start, d.end - d.start);
+    return true;
 }
 
 void drop_stat_index() {

@@ -10,7 +10,8 @@
 // run's length: a few bytes a run. The index stops growing at
 // kStatIndexBytes; the file after the place where it stopped is scanned as
 // before. It holds for the file as it was when listed: a file changed since
-// (another size, another modification) is scanned whole.
+// (another size, another modification) is scanned whole, and so is one
+// changed too shortly before the listing for its times to tell.
 
 #include <cstdint>
 #include <string>
@@ -44,6 +45,7 @@ struct StatRunCursor {
 struct StatTypeIndex {
     bool valid = false;
     sys::FileVersion version;  // of the file it was built from
+    bool settled = false;      // and whether that version speaks for its bytes
     // Where the listing's scan stopped: records and damage before it are
     // indexed, the scan of a selection goes on from it as before.
     std::int64_t covered = 0;
@@ -51,6 +53,10 @@ struct StatTypeIndex {
     std::vector<StatTypeRuns> types;  // by place in the type list
     std::vector<StatRun> damaged;     // damaged stretches before `covered`, in file order
     std::int64_t bytes = 0;
+    // The type list the scan found, when it read to its own end with every
+    // damaged stretch kept above.
+    std::vector<std::string> list;
+    bool list_kept = false;
     int open_type = -1;  // the run being built
     StatRun open;
 
@@ -70,6 +76,11 @@ bool index_stat_record(int type, std::int64_t start, std::int64_t end);
 bool index_stat_damage(std::int64_t start, std::int64_t end);
 void end_stat_index(std::int64_t covered);
 void drop_stat_index();
+// The list of a scan that ended by itself, kept with the index; and, for the
+// same file unchanged, that list again with its damaged stretches noted as
+// the scan noted them (false: the file must be read).
+void keep_stat_list(const std::vector<std::string>& list);
+bool kept_stat_list(const StatInput& in, std::vector<std::string>& list);
 
 // The selection's side. Where the scan for records named `name12` goes on
 // from `at` (a place the listing's scan passed too): `at` itself inside one

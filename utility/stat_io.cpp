@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include "app/boxes.h"
@@ -11,7 +12,13 @@ namespace {
 constexpr std::int64_t kReadBuffer = 1 << 20;
 constexpr std::int64_t kWriteBuffer = 1 << 20;
 std::int64_t g_write_buffer = 0;
+constexpr std::int64_t kSettleTime = 3'000'000'000;
+std::int64_t g_settle_time = 0;
 }  // namespace
+
+void StatInput::set_settle_time(std::int64_t ns) {
+    g_settle_time = ns;
+}
 
 void StatOutput::set_buffer_size(std::int64_t bytes) {
     g_write_buffer = bytes;
@@ -32,7 +39,15 @@ bool StatInput::open(std::string_view path) {
     }
     size_ = sys::tell(file_);
     if (size_ < 0) size_ = 0;
-    version_ = sys::file_version(file_).value_or(sys::FileVersion{});
+    const auto version = sys::file_version(file_);
+    // Taken after the look: a change between the two counts as a recent one.
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 std::chrono::system_clock::now().time_since_epoch())
+                                 .count();
+    version_ = version.value_or(sys::FileVersion{});
+    settled_ = version && std::max(version_.modified_ns, version_.changed_ns) +
+                                  (g_settle_time > 0 ? g_settle_time : kSettleTime) <=
+                              now;
     window_end_ = -1;
     bytes_read_ = 0;
     // The buffer below is the only one: each fill is one read.
@@ -49,6 +64,7 @@ void StatInput::close() {
     file_ = nullptr;
     path_.clear();
     version_ = {};
+    settled_ = false;
     window_end_ = -1;
     size_ = pos_ = buf_start_ = buf_len_ = 0;
     checked_at_ = -1;

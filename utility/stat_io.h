@@ -25,9 +25,20 @@ class StatInput {
     // The path it was opened with.
     const std::string& path() const { return path_; }
 
+    // Tests: how long after its last change a file counts as settled (0: the
+    // default, which covers a file system's tick of two seconds with a
+    // second of clock to spare).
+    static void set_settle_time(std::int64_t ns);
+
     std::int64_t size() const { return size_; }
     // The file's version when it was opened (a default one when unknown).
     const sys::FileVersion& version() const { return version_; }
+    // A file system may keep the times of a change coarsely (whole seconds,
+    // two on some): a change within the tick of the one before leaves the
+    // version as it was. The version speaks for the bytes only when the last
+    // change lay longer before the opening than a tick: every later change
+    // then shows in a later time.
+    bool settled() const { return settled_; }
     // Reads that fill the buffer from before `end` stop at it (unless more
     // is asked for at once): a reader that wants only some records of the
     // file reads those, not the bytes between them. -1: whole buffers.
@@ -67,6 +78,7 @@ class StatInput {
     std::FILE* file_ = nullptr;
     std::string path_;
     sys::FileVersion version_;
+    bool settled_ = false;
     std::int64_t window_end_ = -1;
     std::int64_t bytes_read_ = 0;
     std::int64_t size_ = 0;

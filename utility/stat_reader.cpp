@@ -873,6 +873,11 @@ int scan_next_copy_record(LoadedType& loaded, StatInput& in, std::int64_t end_of
 }
 
 int list_stat_types(StatInput& in, const std::function<bool(int)>& progress) {
+    // The list of the same file unchanged is not read again.
+    if (kept_stat_list(in, u.stat_type_list)) {
+        if (progress) progress(100);
+        return static_cast<int>(u.stat_type_list.size());
+    }
     u.stat_type_list.clear();
     begin_stat_index(in);
     bool indexing = true;
@@ -883,6 +888,7 @@ int list_stat_types(StatInput& in, const std::function<bool(int)>& progress) {
     };
     std::int64_t at = 0;
     int shown = -1;
+    bool stopped = false;
     std::size_t type = 0;
     StatFrame f;
     while (static_cast<int>(u.stat_type_list.size()) < kStatTypeListSize) {
@@ -890,7 +896,10 @@ int list_stat_types(StatInput& in, const std::function<bool(int)>& progress) {
             const int percent = static_cast<int>(std::min(at, in.size()) * 100 / in.size());
             if (percent > shown) {
                 shown = percent;
-                if (!progress(percent)) break;
+                if (!progress(percent)) {
+                    stopped = true;
+                    break;
+                }
             }
         }
         StatItem item = StatItem::end;
@@ -913,7 +922,10 @@ int list_stat_types(StatInput& in, const std::function<bool(int)>& progress) {
         at = f.start + f.size;
         if (!f.tagged && u.stat_type_list.size() > 128) break;
     }
-    if (indexing) end_stat_index(at);
+    if (indexing) {
+        end_stat_index(at);
+        if (!stopped) keep_stat_list(u.stat_type_list);
+    }
     return static_cast<int>(u.stat_type_list.size());
 }
 

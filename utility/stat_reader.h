@@ -100,7 +100,8 @@ int scan_next_copy_record(LoadedType& loaded, StatInput& in, std::int64_t end_of
                           std::int64_t& offset, std::int64_t& record_offset);
 
 // Distinct type names in order of first appearance into stat_type_list, and
-// where each type's records lie into stat_index.
+// where each type's records lie into stat_index. The same file unchanged
+// since a whole listing is not read again.
 // `progress` is told the percentage read whenever it grows and may stop the
 // scan by answering false (the names found so far stay listed).
 int list_stat_types(StatInput& in, const std::function<bool(int percent)>& progress = {});

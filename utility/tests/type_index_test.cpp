@@ -86,8 +86,46 @@ void expect_same(const Outcome& a, const Outcome& b) {
     EXPECT_EQ(a.squares, b.squares);
 }
 
+// What a whole listing found, for the same file opened again: the list,
+// the damage it noted and the bytes it read.
+struct Listing {
+    std::vector<std::string> types;
+    std::int64_t damaged = 0, first_damaged = 0, first_damaged_size = 0;
+    std::int64_t bytes_read = 0;
+    std::vector<int> told;
+};
+
 class TypeIndexTest : public UtilityTest {
   protected:
+    // The files here are written just before they are read: each counts as
+    // settled at once, unless a test asks for the program's own time.
+    void SetUp() override {
+        UtilityTest::SetUp();
+        StatInput::set_settle_time(1);
+    }
+    void TearDown() override {
+        StatInput::set_settle_time(0);
+        UtilityTest::TearDown();
+    }
+
+    // A listing of the file as it is now, stopped half way when asked.
+    Listing list_again(bool stop_half_way = false) {
+        Listing l;
+        clear_damaged_records();
+        StatInput in;
+        EXPECT_TRUE(in.open(kStat));
+        list_stat_types(in, [&l, stop_half_way](int p) {
+            l.told.push_back(p);
+            return !stop_half_way || p < 50;
+        });
+        l.types = g_utility.stat_type_list;
+        l.damaged = g_utility.stat_damaged_count;
+        l.first_damaged = g_utility.stat_first_damaged;
+        l.first_damaged_size = g_utility.stat_first_damaged_size;
+        l.bytes_read = in.bytes_read();
+        return l;
+    }
+
     // A manual walk: 'i' include and read on, 's' skip and read on, 'b' back.
     void walk(const std::string& steps) {
         for (char c : steps) {
@@ -217,6 +255,75 @@ TEST_F(TypeIndexTest, WhatTheListDidNotSeeIsReadWhole) {
         EXPECT_EQ(whole.included, c.included);
         EXPECT_EQ(whole.misses, c.misses);
     }
+}
+
+// A second listing of the file unchanged reads nothing and finds what the
+// first found; a listing that was stopped, or a file changed since, is read.
+TEST_F(TypeIndexTest, TheTypeListOfAnUnchangedFileIsNotReadAgain) {
+    const IndexedFile file = indexed_file();
+    const auto size = static_cast<std::int64_t>(file.bytes.size());
+    const std::vector<std::string> both = {"TYPE1       ", "TYPE2       "};
+    write(kStat, file.bytes);
+
+    const Listing first = list_again();
+    EXPECT_EQ(first.types, both);
+    EXPECT_EQ(first.damaged, file.damaged);
+    EXPECT_GE(first.bytes_read, size);
+    const Listing second = list_again();
+    EXPECT_EQ(second.bytes_read, 0);
+    EXPECT_EQ(second.types, first.types);
+    EXPECT_EQ(second.damaged, first.damaged);
+    EXPECT_EQ(second.first_damaged, first.first_damaged);
+    EXPECT_EQ(second.first_damaged_size, first.first_damaged_size);
+    EXPECT_EQ(second.told, std::vector<int>{100});
+
+    // A selection after the kept list still reads only its type's records.
+    const Outcome whole = select(file.bytes, 0, "", false);
+    write(kStat, file.bytes);
+    list_again();
+    list_again();
+    const Outcome again = [&] {
+        EXPECT_TRUE(open_stat_selection(kStat, 0, 'A', ""));
+        run_stat_batch(g_typedb.loaded);
+        Outcome o;
+        o.included = g_utility.stat_included;
+        o.misses = g_utility.stat_miss_count;
+        o.bytes_read = g_utility.stat_file.bytes_read();
+        close_stat_selection(g_typedb.loaded);
+        return o;
+    }();
+    EXPECT_EQ(again.included, whole.included);
+    EXPECT_EQ(again.misses, whole.misses);
+    EXPECT_LT(again.bytes_read, size / 3);
+
+    // Stopped half way: the next listing reads the file and lists both.
+    write(kStat, file.bytes);
+    EXPECT_EQ(list_again(true).told.back(), 50);
+    const Listing after_stop = list_again();
+    EXPECT_GE(after_stop.bytes_read, size);
+    EXPECT_EQ(after_stop.types, both);
+
+    // A type appended: read again, and the new type listed.
+    const Bytes extra = record_bytes(production_record("TYPE3", "013124230000", 8, 400));
+    write(kStat, file.bytes + std::string(extra.begin(), extra.end()));
+    const Listing appended = list_again();
+    EXPECT_GE(appended.bytes_read, size);
+    EXPECT_EQ(appended.types.size(), 3u);
+}
+
+// A file changed within a file system's tick before it was listed cannot
+// show a later change in its times: nothing of its listing is kept.
+TEST_F(TypeIndexTest, AFileChangedJustBeforeItsListingIsReadWholeEachTime) {
+    StatInput::set_settle_time(0);
+    const IndexedFile file = indexed_file();
+    const auto size = static_cast<std::int64_t>(file.bytes.size());
+    write(kStat, file.bytes);
+    list_again();
+    EXPECT_GE(list_again().bytes_read, size);
+    const Outcome listed = select(file.bytes, 0, "", true);
+    const Outcome whole = select(file.bytes, 0, "", false);
+    expect_same(listed, whole);
+    EXPECT_GE(listed.bytes_read, size);
 }
 
 }  // namespace
