@@ -36,7 +36,7 @@ IndexedFile indexed_file() {
     for (int g = 0; g < kGroups; ++g) {
         const int row = 1 + g % 3;
         for (int i = 0; i < row; ++i) {
-            char stamp[16];
+            char stamp[40];
             std::snprintf(stamp, sizeof stamp, "01%02d24%02d%02d00", 1 + g, i, g);
             f.add(production_record("TYPE1", stamp, 8, 100 + 10 * g + i), i == 1 ? 3 : 0);
             ++out.units;
