@@ -194,7 +194,7 @@ bool save_kind_offered(const LoadedType& loaded, int kind) {
     if (!save_kind_in_type(loaded, kind) ||
         u.stat_curves.size() < static_cast<std::size_t>(kStatCurveCount))
         return false;
-    const std::vector<int> processed = stat_enabled_groups(loaded);
+    const StatGroups processed = stat_enabled_groups(loaded);
     return std::find(processed.begin(), processed.end(), kKindGroup[kind]) != processed.end();
 }
 

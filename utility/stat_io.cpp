@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include "app/boxes.h"
@@ -11,7 +12,13 @@ namespace {
 constexpr std::int64_t kReadBuffer = 1 << 20;
 constexpr std::int64_t kWriteBuffer = 1 << 20;
 std::int64_t g_write_buffer = 0;
+constexpr std::int64_t kSettleTime = 3'000'000'000;
+std::int64_t g_settle_time = 0;
 }  // namespace
+
+void StatInput::set_settle_time(std::int64_t ns) {
+    g_settle_time = ns;
+}
 
 void StatOutput::set_buffer_size(std::int64_t bytes) {
     g_write_buffer = bytes;
@@ -32,9 +39,19 @@ bool StatInput::open(std::string_view path) {
     }
     size_ = sys::tell(file_);
     if (size_ < 0) size_ = 0;
+    const auto version = sys::file_version(file_);
+    // Taken after the look: a change between the two counts as a recent one.
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 std::chrono::system_clock::now().time_since_epoch())
+                                 .count();
+    version_ = version.value_or(sys::FileVersion{});
+    settled_ = version && std::max(version_.modified_ns, version_.changed_ns) +
+                                  (g_settle_time > 0 ? g_settle_time : kSettleTime) <=
+                              now;
+    window_end_ = -1;
+    bytes_read_ = 0;
     // The buffer below is the only one: each fill is one read.
     std::setvbuf(file_, nullptr, _IONBF, 0);
-    file_pos_ = -1;
     pos_ = 0;
     buf_.resize(kReadBuffer);
     buf_start_ = buf_len_ = 0;
@@ -46,15 +63,17 @@ void StatInput::close() {
     if (file_) std::fclose(file_);
     file_ = nullptr;
     path_.clear();
+    version_ = {};
+    settled_ = false;
+    window_end_ = -1;
     size_ = pos_ = buf_start_ = buf_len_ = 0;
-    file_pos_ = -1;
     checked_at_ = -1;
 }
 
-bool StatInput::fill(std::int64_t at) {
+bool StatInput::fill(std::int64_t at, std::int64_t need) {
     if (!file_ || at < 0 || at >= size_) return false;
     // The bytes from `at` on that the buffer holds stay, and the file is read
-    // on from where the last read ended: a scan reads the file front to back
+    // on from where the buffer ended: a scan reads the file front to back
     // once, which the system's read-ahead follows.
     std::int64_t kept = 0;
     if (at >= buf_start_ && at < buf_start_ + buf_len_) {
@@ -64,14 +83,12 @@ bool StatInput::fill(std::int64_t at) {
     const std::int64_t from = at + kept;
     buf_start_ = at;
     buf_len_ = kept;
-    if (from != file_pos_ && !sys::seek(file_, from)) {
-        file_pos_ = -1;
-        return buf_len_ > 0;
-    }
-    const auto got = static_cast<std::int64_t>(
-        std::fread(buf_.data() + kept, 1, buf_.size() - static_cast<std::size_t>(kept), file_));
-    file_pos_ = from + got;
+    std::int64_t want = static_cast<std::int64_t>(buf_.size()) - kept;
+    if (window_end_ > at)
+        want = std::min(want, std::max({window_end_ - from, need - kept, std::int64_t{1}}));
+    const std::int64_t got = sys::read_at(file_, buf_.data() + kept, want, from);
     buf_len_ += got;
+    bytes_read_ += got;
     return buf_len_ > 0;
 }
 
@@ -82,11 +99,10 @@ std::int64_t StatInput::read(void* out, std::int64_t n) {
         if (pos_ < buf_start_ || pos_ >= buf_start_ + buf_len_) {
             // Large reads go straight to the caller's memory.
             if (n - done >= static_cast<std::int64_t>(buf_.size()) && file_ && pos_ >= 0 &&
-                pos_ < size_ && sys::seek(file_, pos_)) {
-                const auto got = static_cast<std::int64_t>(
-                    std::fread(dst + done, 1, static_cast<std::size_t>(n - done), file_));
-                file_pos_ = got > 0 ? pos_ + got : -1;
+                pos_ < size_) {
+                const std::int64_t got = sys::read_at(file_, dst + done, n - done, pos_);
                 if (got <= 0) break;
+                bytes_read_ += got;
                 done += got;
                 pos_ += got;
                 continue;
@@ -105,7 +121,7 @@ std::int64_t StatInput::read(void* out, std::int64_t n) {
 const unsigned char* StatInput::peek(std::int64_t at, std::int64_t n) {
     if (at < 0 || n > static_cast<std::int64_t>(buf_.size()) || at + n > size_) return nullptr;
     if ((at < buf_start_ || at + n > buf_start_ + buf_len_) &&
-        (!fill(at) || at + n > buf_start_ + buf_len_))
+        (!fill(at, n) || at + n > buf_start_ + buf_len_))
         return nullptr;
     return buf_.data() + (at - buf_start_);
 }

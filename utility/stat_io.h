@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/sys/files.h"
+
 class StatInput {
   public:
     StatInput() = default;
@@ -23,7 +25,26 @@ class StatInput {
     // The path it was opened with.
     const std::string& path() const { return path_; }
 
+    // Tests: how long after its last change a file counts as settled (0: the
+    // default, which covers a file system's tick of two seconds with a
+    // second of clock to spare).
+    static void set_settle_time(std::int64_t ns);
+
     std::int64_t size() const { return size_; }
+    // The file's version when it was opened (a default one when unknown).
+    const sys::FileVersion& version() const { return version_; }
+    // A file system may keep the times of a change coarsely (whole seconds,
+    // two on some): a change within the tick of the one before leaves the
+    // version as it was. The version speaks for the bytes only when the last
+    // change lay longer before the opening than a tick: every later change
+    // then shows in a later time.
+    bool settled() const { return settled_; }
+    // Reads that fill the buffer from before `end` stop at it (unless more
+    // is asked for at once): a reader that wants only some records of the
+    // file reads those, not the bytes between them. -1: whole buffers.
+    void read_window(std::int64_t end) { window_end_ = end; }
+    // Bytes read from the file since it was opened.
+    std::int64_t bytes_read() const { return bytes_read_; }
     std::int64_t tell() const { return pos_; }
     void seek(std::int64_t offset) { pos_ = offset; }
     void skip(std::int64_t bytes) { pos_ += bytes; }
@@ -50,16 +71,21 @@ class StatInput {
     }
 
   private:
-    bool fill(std::int64_t at);
+    // Makes the buffer start at `at` and hold at least `need` bytes where
+    // the file has them.
+    bool fill(std::int64_t at, std::int64_t need = 1);
 
     std::FILE* file_ = nullptr;
     std::string path_;
+    sys::FileVersion version_;
+    bool settled_ = false;
+    std::int64_t window_end_ = -1;
+    std::int64_t bytes_read_ = 0;
     std::int64_t size_ = 0;
     std::int64_t pos_ = 0;
     std::vector<unsigned char> buf_;
     std::int64_t buf_start_ = 0;
     std::int64_t buf_len_ = 0;
-    std::int64_t file_pos_ = -1;  // where the file's own position stands, -1 unknown
     std::int64_t checked_at_ = -1;
     std::int64_t checked_size_ = 0;
 };

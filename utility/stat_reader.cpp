@@ -9,6 +9,7 @@
 #include "settings/settings_state.h"
 #include "typedb/curve_buffers.h"
 #include "typedb/typedb_state.h"
+#include "utility/stat_index.h"
 #include "utility/utility_state.h"
 
 namespace {
@@ -187,34 +188,45 @@ std::int64_t find_resync(StatInput& in, std::int64_t from, std::int64_t to, bool
     return -1;
 }
 
+// The frame of a whole record (its head is in the read buffer since the
+// check); the reading position after the frame.
 void read_frame(StatInput& in, std::int64_t at, std::int64_t size, StatFrame& f) {
     f.start = at;
     f.size = size;
-    in.seek(at);
-    in.u16(f.kind);
+    // A file cut short since its check reads as zero bytes, as a read would.
+    static const unsigned char kNone[kUntaggedHeadLength] = {};
+    const unsigned char* head = in.peek(at, 2);
+    f.kind = head ? le16(head) : 0;
     f.tagged = is_tagged_kind(f.kind);
     if (f.tagged) {
-        in.u16(f.length);
-        in.read_exact(f.text, 24);
+        head = in.peek(at, kTaggedHeadLength);
+        if (!head) head = kNone;
+        f.length = le16(head + 2);
+        std::memcpy(f.text, head + 4, 24);
         f.text[24] = 0;
+        in.seek(at + kTaggedHeadLength);
         return;
     }
-    unsigned char head[kUntaggedHeadLength];
-    in.seek(at);
-    in.read_exact(head, sizeof head);
+    head = in.peek(at, kUntaggedHeadLength);
+    if (!head) head = kNone;
     std::memcpy(f.text, head, 22);
     f.text[22] = 0;
     if (!is_alnum_ascii(static_cast<unsigned char>(f.text[0]))) f.text[0] = '!';
     for (int i = 0; i < 4; ++i) f.header[i] = le16(head + 22 + 2 * i);
+    in.seek(at + kUntaggedHeadLength);
 }
 
 }  // namespace
 
-StatItem read_stat_item(StatInput& in, std::int64_t at, StatFrame& f) {
+StatItem read_stat_item(StatInput& in, std::int64_t at, StatFrame& f, std::int64_t known_end) {
     f = StatFrame{};
     const std::int64_t p = skip_padding(in, at);
     if (p >= in.size()) return StatItem::end;
     const std::int64_t size = whole_record_size(in, p);
+    if (size > 0 && p + size <= known_end) {
+        read_frame(in, p, size, f);
+        return StatItem::record;
+    }
     std::int64_t resync = -1;
     if (size > 0) {
         // A record cut short can still claim a length that fits by chance:
@@ -232,10 +244,11 @@ StatItem read_stat_item(StatInput& in, std::int64_t at, StatFrame& f) {
     return StatItem::damaged;
 }
 
-bool next_whole_stat_record(StatInput& in, std::int64_t end, std::int64_t& at, StatFrame& f) {
+bool next_whole_stat_record(StatInput& in, std::int64_t end, std::int64_t& at, StatFrame& f,
+                            std::int64_t known_end) {
     for (;;) {
         if (at >= end) return false;
-        const StatItem item = read_stat_item(in, at, f);
+        const StatItem item = read_stat_item(in, at, f, known_end);
         if (item == StatItem::end) return false;
         if (item == StatItem::record) return true;
         note_damaged_record(f.start, f.size);
@@ -631,8 +644,27 @@ void clear_reference(LoadedType& loaded) {
     u.stat_two_variant_count = 0;
 }
 
-bool next_step_frame(StatInput& in, std::int64_t end_offset, std::int64_t& offset, StatFrame& f) {
-    if (!next_whole_stat_record(in, end_offset, offset, f)) return false;
+// The next whole record of the type named `name12` or, where the type list
+// does not tell where its records lie, of any type. When the way passes the
+// last record of the file, its frame is kept (and its start in
+// `last_record`), as reading every record would have left them.
+bool next_record_of_type(StatInput& in, const char* name12, std::int64_t end_offset,
+                         std::int64_t& offset, StatFrame& f, std::int64_t* last_record = nullptr) {
+    std::int64_t known_end, passed;
+    offset = stat_index_seek(in, name12, offset, known_end, passed);
+    if (passed >= 0) {
+        StatFrame last;
+        if (read_stat_item(in, passed, last, in.size()) == StatItem::record) {
+            keep_frame(last);
+            if (last_record) *last_record = passed;
+        }
+    }
+    return next_whole_stat_record(in, end_offset, offset, f, known_end);
+}
+
+bool next_step_frame(StatInput& in, const char* name12, std::int64_t end_offset,
+                     std::int64_t& offset, StatFrame& f) {
+    if (!next_record_of_type(in, name12, end_offset, offset, f)) return false;
     keep_frame(f);
     return true;
 }
@@ -654,7 +686,7 @@ std::int64_t find_first_stat_record(LoadedType& loaded, StatInput& in, std::int6
     stat_type_name12(loaded, name);
     std::int64_t at = 0;
     StatFrame f;
-    while (next_whole_stat_record(in, in.size(), at, f)) {
+    while (next_record_of_type(in, name, in.size(), at, f, &record_offset)) {
         record_offset = f.start;
         keep_frame(f);
         const char* stamp = f.text + 12;
@@ -720,7 +752,7 @@ int scan_records(const LoadedType& loaded, StatInput& in, std::int64_t end_offse
     stat_type_name12(loaded, name);
     StatFrame f;
     for (;;) {
-        if (!next_step_frame(in, end_offset, offset, f)) return 1;
+        if (!next_step_frame(in, name, end_offset, offset, f)) return 1;
         const std::int64_t next = f.start + f.size;
         int selected = step_candidate(f, name);
         if (selected && !judge(f, selected)) return 1;
@@ -841,25 +873,58 @@ int scan_next_copy_record(LoadedType& loaded, StatInput& in, std::int64_t end_of
 }
 
 int list_stat_types(StatInput& in, const std::function<bool(int)>& progress) {
+    // The list of the same file unchanged is not read again.
+    if (kept_stat_list(in, u.stat_type_list)) {
+        if (progress) progress(100);
+        return static_cast<int>(u.stat_type_list.size());
+    }
     u.stat_type_list.clear();
+    begin_stat_index(in);
+    bool indexing = true;
+    // The index ends at the scan's place before what it cannot hold.
+    auto stop_indexing = [&indexing](std::int64_t at) {
+        end_stat_index(at);
+        indexing = false;
+    };
     std::int64_t at = 0;
     int shown = -1;
+    bool stopped = false;
+    std::size_t type = 0;
     StatFrame f;
     while (static_cast<int>(u.stat_type_list.size()) < kStatTypeListSize) {
         if (progress && in.size() > 0) {
             const int percent = static_cast<int>(std::min(at, in.size()) * 100 / in.size());
             if (percent > shown) {
                 shown = percent;
-                if (!progress(percent)) break;
+                if (!progress(percent)) {
+                    stopped = true;
+                    break;
+                }
             }
         }
-        if (!next_whole_stat_record(in, in.size(), at, f)) break;
+        StatItem item = StatItem::end;
+        while (at < in.size() && (item = read_stat_item(in, at, f)) == StatItem::damaged) {
+            note_damaged_record(f.start, f.size);
+            if (indexing && !index_stat_damage(f.start, f.start + f.size)) stop_indexing(at);
+            at = f.start + f.size;
+            item = StatItem::end;
+        }
+        if (item != StatItem::record) break;
+        const std::string_view name(f.text, 12);
+        if (type >= u.stat_type_list.size() || u.stat_type_list[type] != name) {
+            type = static_cast<std::size_t>(
+                std::find(u.stat_type_list.begin(), u.stat_type_list.end(), name) -
+                u.stat_type_list.begin());
+            if (type == u.stat_type_list.size()) u.stat_type_list.emplace_back(name);
+        }
+        if (indexing && !index_stat_record(static_cast<int>(type), f.start, f.start + f.size))
+            stop_indexing(at);
         at = f.start + f.size;
-        const std::string name(f.text, 12);
-        if (std::find(u.stat_type_list.begin(), u.stat_type_list.end(), name) ==
-            u.stat_type_list.end())
-            u.stat_type_list.push_back(name);
         if (!f.tagged && u.stat_type_list.size() > 128) break;
+    }
+    if (indexing) {
+        end_stat_index(at);
+        if (!stopped) keep_stat_list(u.stat_type_list);
     }
     return static_cast<int>(u.stat_type_list.size());
 }

@@ -58,10 +58,14 @@ struct StatFrame {
 enum class StatItem { record, damaged, end };
 // The whole record or the damaged stretch at or after `at` (zero bytes
 // skipped): start and size in `frame`, for a record its frame as well.
-StatItem read_stat_item(StatInput& in, std::int64_t at, StatFrame& frame);
+// Before `known_end` the records are known whole (the type list found them
+// so in the same file): what follows them is not looked at.
+StatItem read_stat_item(StatInput& in, std::int64_t at, StatFrame& frame,
+                        std::int64_t known_end = -1);
 // The next whole record at or after `at` and before `end`, the damaged
 // stretches on the way counted and passed; false at the end.
-bool next_whole_stat_record(StatInput& in, std::int64_t end, std::int64_t& at, StatFrame& frame);
+bool next_whole_stat_record(StatInput& in, std::int64_t end, std::int64_t& at, StatFrame& frame,
+                            std::int64_t known_end = -1);
 
 // Name and date tests on a frame's text against system 0's type and the
 // selected dates.
@@ -95,7 +99,9 @@ int scan_next_stat_record(LoadedType& loaded, StatInput& in, std::int64_t end_of
 int scan_next_copy_record(LoadedType& loaded, StatInput& in, std::int64_t end_offset,
                           std::int64_t& offset, std::int64_t& record_offset);
 
-// Distinct type names in order of first appearance into stat_type_list.
+// Distinct type names in order of first appearance into stat_type_list, and
+// where each type's records lie into stat_index. The same file unchanged
+// since a whole listing is not read again.
 // `progress` is told the percentage read whenever it grows and may stop the
 // scan by answering false (the names found so far stay listed).
 int list_stat_types(StatInput& in, const std::function<bool(int percent)>& progress = {});

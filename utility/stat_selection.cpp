@@ -85,7 +85,7 @@ void include_current(const LoadedType& loaded, bool manual_include) {
 // Minimum and maximum again from the records still included.
 void refold_min_max(const LoadedType& loaded) {
     const int n = std::clamp<int>(loaded.setup.POINT[0], 0, MAX_POINTS);
-    const std::vector<int> groups = stat_enabled_groups(loaded);
+    const StatGroups groups = stat_enabled_groups(loaded);
     for (int g : groups)
         for (int j = 0; j < n; ++j) {
             u.stat_curves[STAT_MIN + g * MAX_POINTS + j] = CURVE_MAX;
@@ -114,7 +114,7 @@ void refold_min_max(const LoadedType& loaded) {
 void remove_last_included(const LoadedType& loaded) {
     const std::int64_t stride = stat_selection_stride(loaded);
     const int n = std::clamp<int>(loaded.setup.POINT[0], 0, MAX_POINTS);
-    const std::vector<int> groups = stat_enabled_groups(loaded);
+    const StatGroups groups = stat_enabled_groups(loaded);
     if (u.stat_included < 1 || u.stat_sel_used < stride) return;
     u.selection_file.flush();
     {

@@ -70,16 +70,17 @@ void fold_curve(const std::int16_t* v, int n, std::int16_t* lo, std::int16_t* hi
 
 }  // namespace
 
-std::vector<int> stat_enabled_groups(const LoadedType& loaded) {
+StatGroups stat_enabled_groups(const LoadedType& loaded) {
     const TypeSetup& t = loaded.setup;
-    std::vector<int> groups;
+    StatGroups groups;
+    const auto add = [&groups](int g) { groups.ids[groups.count++] = g; };
     for (int g = 0; g < 4; ++g)
-        if (t.group_enabled[0][g]) groups.push_back(g);
-    if (t.group_enabled[0][GROUP_C] && loaded.c2_available[0]) groups.push_back(GROUP_C2);
-    if (t.P_ON[0][0]) groups.push_back(GROUP_PHASE);
-    if (t.T_ON[0][0]) groups.push_back(GROUP_THD);
-    if (t.B_ON[0][0]) groups.push_back(GROUP_BL);
-    if (t.R23_ON[0][0]) groups.push_back(GROUP_R23);
+        if (t.group_enabled[0][g]) add(g);
+    if (t.group_enabled[0][GROUP_C] && loaded.c2_available[0]) add(GROUP_C2);
+    if (t.P_ON[0][0]) add(GROUP_PHASE);
+    if (t.T_ON[0][0]) add(GROUP_THD);
+    if (t.B_ON[0][0]) add(GROUP_BL);
+    if (t.R23_ON[0][0]) add(GROUP_R23);
     return groups;
 }
 
@@ -142,7 +143,7 @@ void sum_stat_curves(const LoadedType& loaded) {
             curve(STAT_PLUS, g, j) = curve(STAT_MINUS, g, j) = 0;
             u.stat_sigma[g][j] = 0;
         }
-    const std::vector<int> groups = stat_enabled_groups(loaded);
+    const StatGroups groups = stat_enabled_groups(loaded);
     const int n = points(loaded);
     // The squared deviations from the (truncated) mean m summed over the
     // records: sum(v^2) - 2 m sum(v) + count m^2, whole numbers, exact.
@@ -201,7 +202,7 @@ int find_best_fit_record(LoadedType& loaded, const char* find_list_path,
                          const IncludedRecords& records) {
     std::memset(u.stat_prev_text, 0, sizeof u.stat_prev_text);
     u.stat_best_total = u.stat_best_seq = 0;
-    const std::vector<int> groups = stat_enabled_groups(loaded);
+    const StatGroups groups = stat_enabled_groups(loaded);
     // The fit compares channel curves: with no channel there is nothing to fit.
     const bool channels =
         std::any_of(groups.begin(), groups.end(), [](int g) { return g <= GROUP_D; });

@@ -4,6 +4,7 @@
 // what the statistics window computes from them: the mean, the sample
 // standard deviation, the mean +/- n sigma curves and the best-fitting record.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -13,8 +14,17 @@
 struct LoadedType;
 
 // The groups the reference set-up of system 0 enables, in the order the
-// selection file holds them: A, B, C, D, C2, phase, THD, Bl, R-23.
-std::vector<int> stat_enabled_groups(const LoadedType& loaded);
+// selection file holds them: A, B, C, D, C2, phase, THD, Bl, R-23. Asked
+// for every included record: no allocation.
+struct StatGroups {
+    int ids[9] = {};
+    int count = 0;
+    const int* begin() const { return ids; }
+    const int* end() const { return ids + count; }
+    std::size_t size() const { return static_cast<std::size_t>(count); }
+    int operator[](std::size_t i) const { return ids[i]; }
+};
+StatGroups stat_enabled_groups(const LoadedType& loaded);
 // Bytes one included record takes in the selection file.
 std::int64_t stat_selection_stride(const LoadedType& loaded);
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "typedb/type_setup.h"
+#include "utility/stat_index.h"
 #include "utility/stat_io.h"
 
 inline constexpr int kStatTypeListSize = 512;
@@ -69,6 +70,8 @@ struct UtilityState {
 
     // --- the type list of the open file -------------------------------------
     std::vector<std::string> stat_type_list;  // 12-character names
+    // Where each listed type's records lie, for the selection that follows.
+    StatTypeIndex stat_index;
 
     // --- the selection under way --------------------------------------------
     std::string stat_path;  // the statistics file

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/app_state.h"
@@ -30,6 +31,7 @@
 #include "typedb/typedb_state.h"
 #include "utility/convert.h"
 #include "utility/links.h"
+#include "utility/stat_index.h"
 #include "utility/stat_reader.h"
 #include "utility/stat_selection.h"
 #include "utility/stat_statistics.h"
@@ -137,11 +139,16 @@ void select_past_4gib_in_sparse_10gb(benchmark::State& state) {
     sys::remove_file(kStat);
 }
 
+// False: every run lists the types as the first Process Statistical Data
+// after a change of the file does.
+bool g_again = false;
+
 // What Process Statistical Data reads and computes: the type list of the
 // whole file, the type's first record, the selection of every record of
 // the type, and the statistics window's means, sigmas and +/- curves.
 bool process_statistical_data(std::int64_t expected) {
     g_utility.stat_file.close();
+    if (!g_again) drop_stat_index();
     if (!g_utility.stat_file.open(kStat) || list_stat_types(g_utility.stat_file) != 2) return false;
     std::int64_t next = 0, record = 0, section = 0;
     if (find_first_stat_record(g_typedb.loaded, g_utility.stat_file, next, record, 0, section) < 0)
@@ -161,7 +168,7 @@ bool process_statistical_data(std::int64_t expected) {
 // cat on a cached file. By hand, a file larger than the memory read from
 // the disk: the path's time against one read of the file (cat_ms), and
 // peak_rss_MB flat.
-void process_statistics_beside_cat(benchmark::State& state) {
+void process_statistics_beside_cat(benchmark::State& state, bool again) {
     Station station;
     const char* mb = std::getenv("Z950_STAT_MB");
     const std::int64_t size = (mb ? std::max(1LL, std::atoll(mb)) : bench::sized(1024LL, 8LL))
@@ -169,6 +176,14 @@ void process_statistics_beside_cat(benchmark::State& state) {
     const std::int64_t count = write_file(kStat, size);
     const std::string cat = "cat '" + sys::to_native(kStat).string() + "' > /dev/null";
     if (std::system(cat.c_str()) != 0) state.SkipWithError("cat failed");
+    // A station's file was written well before its statistics are taken; the
+    // type list of one changed within a file system's tick is not kept.
+    if (bench::smoke())
+        StatInput::set_settle_time(1);
+    else
+        std::this_thread::sleep_for(std::chrono::seconds(4));
+    g_again = again;
+    if (again && !process_statistical_data(count)) state.SkipWithError("wrong selection");
     using clock = std::chrono::steady_clock;
     for (auto _ : state) {
         const auto t0 = clock::now();
@@ -187,6 +202,8 @@ void process_statistics_beside_cat(benchmark::State& state) {
     state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
     state.counters["file_MB"] = static_cast<double>(size >> 20);
     sys::remove_file(kStat);
+    StatInput::set_settle_time(0);
+    g_again = false;
 }
 
 // The statistics window's figures and the best fit after a selection of
@@ -259,14 +276,18 @@ void row_format_100k(benchmark::State& state) {
 
 BENCHMARK(select_one_type_of_2gb)->Apply(utility_bench::timed_thrice);
 BENCHMARK(select_past_4gib_in_sparse_10gb)->Apply(utility_bench::timed_thrice);
-BENCHMARK(process_statistics_beside_cat)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(bench::sized(3, 1))
-    ->ComputeStatistics("min", [](const std::vector<double>& v) {
-        return *std::min_element(v.begin(), v.end());
-    });
+void beside_cat(benchmark::internal::Benchmark* b) {
+    b->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->Repetitions(bench::sized(3, 1))
+        ->ComputeStatistics("min", [](const std::vector<double>& v) {
+            return *std::min_element(v.begin(), v.end());
+        });
+}
+BENCHMARK_CAPTURE(process_statistics_beside_cat, first, false)->Apply(beside_cat);
+// The same file again, unchanged: its type list is not read again.
+BENCHMARK_CAPTURE(process_statistics_beside_cat, again, true)->Apply(beside_cat);
 BENCHMARK(statistics_and_best_fit_100k)->Apply(utility_bench::timed_thrice);
 BENCHMARK(row_format_100k)->Apply(utility_bench::timed_thrice);
 

@@ -199,6 +199,20 @@ std::int64_t tell(std::FILE* f) {
     return static_cast<std::int64_t>(ftello(f));
 }
 
+std::int64_t read_at(std::FILE* f, void* out, std::int64_t n, std::int64_t offset) {
+    const int fd = f ? fileno(raw_stream(f)) : -1;
+    auto* dst = static_cast<char*>(out);
+    std::int64_t done = 0;
+    while (fd >= 0 && done < n) {
+        const ssize_t got = ::pread(fd, dst + done, static_cast<std::size_t>(n - done),
+                                    static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        done += got;
+    }
+    return done;
+}
+
 bool flush_in_batch(std::FILE* f) {
     const int fd = flush_to_system(f);
     return fd >= 0 && (defer_sync(fd) || ::fsync(fd) == 0);
@@ -213,6 +227,17 @@ std::optional<FileKey> file_key(std::string_view path) {
 bool same_file(std::string_view a, std::string_view b) {
     const auto ka = file_key(a);
     return ka && ka == file_key(b);
+}
+
+std::optional<FileVersion> file_version(std::FILE* f) {
+    struct stat st;
+    if (!f || ::fstat(fileno(raw_stream(f)), &st) != 0) return std::nullopt;
+    const auto ns = [](const timespec& t) {
+        return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+    };
+    return FileVersion{
+        FileKey{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)},
+        static_cast<std::uint64_t>(st.st_size), ns(st.st_mtim), ns(st.st_ctim)};
 }
 
 AppendOutcome append_whole(std::FILE* f, std::string_view bytes) {

@@ -70,6 +70,10 @@ bool seek(std::FILE* f, std::int64_t offset);
 bool seek_end(std::FILE* f);
 // The stream's position, or -1 on failure.
 std::int64_t tell(std::FILE* f);
+// Reads up to `n` bytes at `offset` of a stream opened for reading, in one
+// call where the system allows, without moving its position; the count read,
+// short only at the end of the file or on a failure.
+std::int64_t read_at(std::FILE* f, void* out, std::int64_t n, std::int64_t offset);
 // The identity of an existing file or folder: two paths name one (links and
 // other spellings of a path included) exactly when their keys are equal.
 // Resolving each path once and comparing keys keeps a check of many paths
@@ -82,6 +86,17 @@ struct FileKey {
 std::optional<FileKey> file_key(std::string_view path);
 // True when both paths name one existing file.
 bool same_file(std::string_view a, std::string_view b);
+// What a change of an open file's bytes changes: its identity, its size and
+// the times of its last change (nanoseconds). Two equal versions are taken
+// to hold the same bytes.
+struct FileVersion {
+    FileKey key;
+    std::uint64_t size = 0;
+    std::int64_t modified_ns = 0;
+    std::int64_t changed_ns = 0;
+    auto operator<=>(const FileVersion&) const = default;
+};
+std::optional<FileVersion> file_version(std::FILE* f);
 
 // What an append of one record left behind.
 enum class AppendResult {
