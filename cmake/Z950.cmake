@@ -53,6 +53,30 @@ set(Z950_WAIT_SCALE_SET "Z950_WAIT_SCALE=set:${Z950_WAIT_SCALE}")
 # hangs ends by its own guard, saying what it waited for, and cleans up.
 math(EXPR Z950_TEST_TIMEOUT "150 * ${Z950_WAIT_SCALE}")
 
+# The paths a program is built with (NAME=value, NAME one of
+# platform/sys/testing/build_paths.h) go into one generated source of its
+# own: in the compile command of every object they would keep the compiler
+# cache from sharing objects between clones of the tree.
+function(z950_build_paths target)
+  get_target_property(written ${target} Z950_BUILD_PATHS)
+  foreach(pair IN LISTS ARGN)
+    string(FIND "${pair}" "=" eq)
+    string(SUBSTRING "${pair}" 0 ${eq} name)
+    math(EXPR from "${eq} + 1")
+    string(SUBSTRING "${pair}" ${from} -1 value)
+    set_property(TARGET ${target} APPEND PROPERTY Z950_BUILD_PATHS
+                 "const char* const ${name} = \"${value}\"")
+  endforeach()
+  if(NOT written)
+    set(file ${CMAKE_CURRENT_BINARY_DIR}/${target}_build_paths.cpp)
+    file(GENERATE OUTPUT ${file} CONTENT "#include \"platform/sys/testing/build_paths.h\"
+$<JOIN:$<GENEX_EVAL:$<TARGET_PROPERTY:${target},Z950_BUILD_PATHS>>,$<SEMICOLON>
+>$<SEMICOLON>
+")
+    target_sources(${target} PRIVATE ${file})
+  endif()
+endfunction()
+
 # "platform/sys" -> "platform-sys"
 function(z950_label folder out)
   string(REPLACE "/" "-" label "${folder}")
@@ -109,9 +133,8 @@ function(z950_tests folder)
   add_executable(${exe} ${srcs})
   set_property(GLOBAL APPEND PROPERTY Z950_CHECK_PROGRAMS ${exe})
   target_compile_options(${exe} PRIVATE ${Z950_WARNINGS})
-  target_compile_definitions(${exe} PRIVATE
-      Z950_TEST_DATA="${CMAKE_SOURCE_DIR}/${folder}/tests/data"
-      Z950_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  z950_build_paths(${exe} z950_test_data_path=${CMAKE_SOURCE_DIR}/${folder}/tests/data
+                   z950_source_dir_path=${CMAKE_SOURCE_DIR})
   set(libs ${target})
   if(TARGET ${target}_gui)
     list(APPEND libs ${target}_gui)

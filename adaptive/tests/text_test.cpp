@@ -11,6 +11,7 @@
 #include "adaptive/text.h"
 #include "adaptive_fixture.h"
 #include "platform/sys/files.h"
+#include "platform/sys/testing/build_paths.h"
 
 namespace {
 

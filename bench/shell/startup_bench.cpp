@@ -31,6 +31,7 @@
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/temp_dir.h"
+#include "platform/sys/testing/build_paths.h"
 #include "run/result_records.h"
 #include "shell/links.h"
 #include "shell/startup.h"

@@ -28,6 +28,7 @@
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/temp_dir.h"
+#include "platform/sys/testing/build_paths.h"
 #include "shell/links.h"
 #include "shell/startup.h"
 #include "transfer/export.h"

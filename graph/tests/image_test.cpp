@@ -15,6 +15,7 @@
 #include "graph/paint.h"
 #include "graph/tests/fixture.h"
 #include "platform/sys/temp_dir.h"
+#include "platform/sys/testing/build_paths.h"
 #include "platform/ui/draw.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/print.h"
@@ -208,7 +209,7 @@ TEST_F(GraphImage, FourPanelGraphMatchesTheReviewedImage) {
     gv.cursor_point = 250;
     const QImage img = paint();
 
-    const QString golden = QStringLiteral(Z950_TEST_DATA "/four_panel.png");
+    const QString golden = QString::fromUtf8(Z950_TEST_DATA) + "/four_panel.png";
     if (std::getenv("Z950_UPDATE_GOLDEN")) {
         ASSERT_TRUE(img.save(golden));
     }

@@ -21,6 +21,7 @@
 #include "engine/instrument_outputs.h"
 #include "hwcal/gui/hw_soft_cal_dialog.h"
 #include "platform/audio/z950_protocol.h"
+#include "platform/sys/testing/build_paths.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/testing/driver.h"
 #include "settings/calibration.h"

@@ -12,6 +12,7 @@
 #include "app/app_state.h"
 #include "hwcal/calibration_steps.h"
 #include "hwcal/readouts.h"
+#include "platform/sys/testing/build_paths.h"
 #include "settings/calibration.h"
 #include "station_fixture.h"
 

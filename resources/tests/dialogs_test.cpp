@@ -35,6 +35,7 @@
 #include <QStyle>
 #include <QWindow>
 
+#include "platform/sys/testing/build_paths.h"
 #include "platform/ui/control_names.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/dialog_look.h"

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/sys/temp_dir.h"
+#include "platform/sys/testing/build_paths.h"
 #include "platform/ui/resources.h"
 #include "resources/testing/ids_headers.h"
 
@@ -107,18 +108,20 @@ std::vector<std::string> mismatches(const IdsHeader& h, const std::vector<Dialog
 
 TEST(ControlIds, EveryHeaderAgreesWithItsResourceFile) {
     ASSERT_TRUE(ui::resources().errors().empty());
-    const auto headers = ids_testing::read_ids_headers(Z950_SOURCE_DIR "/resources");
+    const auto headers = ids_testing::read_ids_headers(std::string(Z950_SOURCE_DIR) + "/resources");
     ASSERT_FALSE(headers.empty());
     std::set<std::string> with_header;
     for (const IdsHeader& h : headers) {
         with_header.insert(h.rc);
         EXPECT_FALSE(h.dialogs.empty()) << h.path;
-        const auto bars = toolbars_in(read_text(Z950_SOURCE_DIR "/resources/" + h.rc));
+        const auto bars =
+            toolbars_in(read_text(std::string(Z950_SOURCE_DIR) + "/resources/" + h.rc));
         for (const std::string& m : mismatches(h, ui::resources().dialogs(), bars))
             ADD_FAILURE() << m;
     }
     // A file that defines a dialog or a toolbar has a header.
-    for (const auto& e : std::filesystem::directory_iterator(Z950_SOURCE_DIR "/resources")) {
+    for (const auto& e :
+         std::filesystem::directory_iterator(std::string(Z950_SOURCE_DIR) + "/resources")) {
         const std::string name = e.path().filename().string();
         if (!name.ends_with(".rc") || with_header.count(name)) continue;
         const std::string text = read_text(e.path());

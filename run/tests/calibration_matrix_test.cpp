@@ -20,6 +20,7 @@
 #include "engine/engine_state.h"
 #include "engine/instrument_outputs.h"
 #include "engine/measurement.h"
+#include "platform/sys/testing/build_paths.h"
 #include "run/curve_preparation.h"
 #include "run/tests/run_links_fixture.h"
 #include "settings/calibration.h"

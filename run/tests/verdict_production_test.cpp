@@ -26,6 +26,7 @@
 #include "platform/audio/sim/settings.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
+#include "platform/sys/testing/build_paths.h"
 #include "run/run_entry.h"
 #include "run/run_state.h"
 #include "run/testing/verdict_checker.h"

@@ -13,6 +13,7 @@
 #include "app/state_resets.h"
 #include "app/testing/box_script.h"
 #include "platform/sys/temp_dir.h"
+#include "platform/sys/testing/build_paths.h"
 #include "settings/settings_state.h"
 
 class SettingsTest : public ::testing::Test {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/change_log_file.h"
+#include "platform/sys/testing/build_paths.h"
 #include "settings/access_codes.h"
 #include "settings/calibration.h"
 #include "settings/code_prompts.h"

@@ -13,6 +13,7 @@
 #include "curves/curves_state.h"
 #include "platform/dbase/file_io.h"
 #include "platform/sys/files.h"
+#include "platform/sys/testing/build_paths.h"
 #include "setupeditor/editor.h"
 #include "setupeditor/links.h"
 #include "setupeditor/state.h"
@@ -234,7 +235,7 @@ TEST_F(StoreTest, EntryComparesTheStoredTypeWithTheEditsThatAreThenWritten) {
     // The entry, byte for byte: the setup change and the limit change, with
     // the backup of the type as it was stored.
     const std::string entry = log_entries().substr(before_log.size());
-    const auto golden = sys::read_all(Z950_TEST_DATA "/reference_save_entry.txt");
+    const auto golden = sys::read_all(std::string(Z950_TEST_DATA) + "/reference_save_entry.txt");
     ASSERT_TRUE(golden.has_value());
     EXPECT_EQ(entry, *golden);
     // Stored are the edits, and memory is as before the save but for the

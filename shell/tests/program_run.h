@@ -16,6 +16,7 @@
 #include <QProcessEnvironment>
 
 #include "platform/sys/temp_dir.h"
+#include "platform/sys/testing/build_paths.h"
 #include "platform/sys/timing.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/testing/script_player.h"
@@ -169,7 +170,7 @@ class ProgramRun {
     bool with_numbers(const std::string& script, std::string& out) {
         static const std::map<std::string, int> names = [] {
             auto m = ids_testing::qualified_ids(
-                ids_testing::read_ids_headers(Z950_SOURCE_DIR "/resources"));
+                ids_testing::read_ids_headers(std::string(Z950_SOURCE_DIR) + "/resources"));
             m.insert({{"ui::IDOK", ui::IDOK},
                       {"ui::IDCANCEL", ui::IDCANCEL},
                       {"ui::IDYES", ui::IDYES},

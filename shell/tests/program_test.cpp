@@ -19,6 +19,7 @@
 #include "platform/audio/sim/settings.h"
 #include "platform/audio/sim/station.h"
 #include "platform/dbase/dbase.h"
+#include "platform/sys/testing/build_paths.h"
 #include "platform/sys/testing/wait_scale.h"
 #include "platform/ui/testing/script_player.h"
 #include "program_run.h"

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/sys/temp_dir.h"
+#include "platform/sys/testing/build_paths.h"
 
 class StationCopy {
   public:

@@ -11,6 +11,7 @@
 #include "curves/units.h"
 #include "engine/engine_state.h"
 #include "platform/sys/files.h"
+#include "platform/sys/testing/build_paths.h"
 #include "platform/ui/testing/focus_walk.h"
 #include "settings/settings_state.h"
 #include "settings/sw_config.h"

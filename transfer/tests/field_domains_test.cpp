@@ -20,6 +20,7 @@
 #include "engine/sweep_plan.h"
 #include "platform/sys/files.h"
 #include "platform/sys/number_text.h"
+#include "platform/sys/testing/build_paths.h"
 #include "ref_utility_fixture.h"
 #include "transfer/export.h"
 #include "transfer/field_domains.h"

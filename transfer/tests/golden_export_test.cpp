@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "import_fixture.h"
+#include "platform/sys/testing/build_paths.h"
 #include "settings/settings_state.h"
 
 namespace {

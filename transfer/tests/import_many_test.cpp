@@ -15,6 +15,7 @@
 #include "platform/dbase/testing/file_work.h"
 #include "platform/sys/date_stamp.h"
 #include "platform/sys/paths.h"
+#include "platform/sys/testing/build_paths.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 
 #include "import_fixture.h"
 #include "platform/sys/paths.h"
+#include "platform/sys/testing/build_paths.h"
 #include "transfer/reference_utility.h"
 #include "transfer/type_values.h"
 #include "typedb/fave_table.h"

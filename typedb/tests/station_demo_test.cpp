@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/sys/paths.h"
+#include "platform/sys/testing/build_paths.h"
 #include "table_fixture.h"
 #include "typedb/current_type.h"
 #include "typedb/curve_buffers.h"

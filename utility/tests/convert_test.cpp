@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/sys/testing/build_paths.h"
 #include "platform/sys/testing/file_size_limit.h"
 #include "utility/convert.h"
 #include "utility/stat_selection.h"

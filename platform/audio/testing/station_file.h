@@ -1,11 +1,12 @@
 #pragma once
 // The text of a file of the shipped station folder, for tests that check
-// what the station ships. Test programs only: they define Z950_SOURCE_DIR.
+// what the station ships. Test programs only: their build writes Z950_SOURCE_DIR.
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include "platform/sys/testing/build_paths.h"
 
 namespace audio::testing {
 

@@ -21,6 +21,7 @@
 #include "platform/dbase/leftovers.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
+#include "platform/sys/testing/build_paths.h"
 #include "platform/sys/testing/file_size_limit.h"
 
 namespace dbase_test {

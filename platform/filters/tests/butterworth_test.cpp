@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/filters/butterworth.h"
+#include "platform/sys/testing/build_paths.h"
 
 namespace {
 

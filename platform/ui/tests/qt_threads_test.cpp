@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/sys/temp_dir.h"
+#include "platform/sys/testing/build_paths.h"
 
 namespace {
 

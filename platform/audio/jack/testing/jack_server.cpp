@@ -16,6 +16,7 @@
 
 #include "platform/audio/host.h"
 #include "platform/audio/jack/driver.h"
+#include "platform/sys/testing/build_paths.h"
 #include "platform/sys/testing/eventually.h"
 
 namespace jacktest {
