@@ -467,3 +467,71 @@ TEST_F(StationTypes, EveryPhaseDelayComesBackThroughTheText) {
 }
 
 }  // namespace
+
+namespace {
+
+// The values of a type the text cannot carry come back otherwise, and the
+// export says so in one box naming the type, the field, what it holds and
+// what comes back; the type still goes out. What the text carries comes back
+// as stored, with no word.
+TEST_F(StationTypes, TheExportNamesEachValueItsTextGivesBackOtherwise) {
+    const struct {
+        const char* name;
+        void (*set)(TypeSetup&);
+        // The stored fields after the import, as the lines' rules give them.
+        std::vector<std::pair<const char*, long>> back;
+        const char* said;  // the box's lines; none when everything comes back
+    } cases[] = {
+        // A range of one point goes out as "no range" (0.0 to 0.0).
+        {"ONE-POINT",
+         [](TypeSetup& t) { t.FAVE_START[0][0] = t.FAVE_END[0][0] = 100; },
+         {{"FAVE_START", -1}, {"FAVE_END", -1}},
+         "ONE-POINT: V7SETUP FAVE_START holds 100, the text gives back -1\n"
+         "ONE-POINT: V7SETUP FAVE_END holds 100, the text gives back -1"},
+        {"FROM-FIRST",
+         [](TypeSetup& t) { t.FAVE_START[0][0] = 0, t.FAVE_END[0][0] = 100; },
+         {{"FAVE_START", 0}, {"FAVE_END", 100}},
+         nullptr},
+        {"RANGE",
+         [](TypeSetup& t) { t.FAVE_START[0][0] = 10, t.FAVE_END[0][0] = 100; },
+         {{"FAVE_START", 10}, {"FAVE_END", 100}},
+         nullptr},
+        // With the loudness test off its lines are OFF lines, which read 0.
+        {"LOUD-OFF",
+         [](TypeSetup& t) { t.LOUDNESS[0][0] = 0, t.LOUD_REF[0][0] = -9999; },
+         {{"LOUD_REF", 0}},
+         "LOUD-OFF: V7SETUP LOUD_REF holds -9999, the text gives back 0"},
+        {"LOUD-ON",
+         [](TypeSetup& t) { t.LOUDNESS[0][0] = 1, t.LOUD_REF[0][0] = -9999; },
+         {{"LOUD_REF", -9999}},
+         nullptr},
+    };
+    const std::string prefix = "These types were exported to " + path +
+                               ", but the text cannot carry every value they hold; its import "
+                               "gives these back otherwise:\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        load(kDemo);
+        c.set(g_typedb.loaded.setup);
+        store(c.name);
+        const std::string name = padded_type_name(c.name);
+        ASSERT_EQ(refusal(name), "");
+        {
+            BoxScript boxes;
+            boxes.answer(BoxAnswer::Ok);
+            ASSERT_TRUE(export_one_type_text(g_typedb.loaded, c.name, path, 0, 0));
+            if (c.said) {
+                ASSERT_EQ(boxes.shown().size(), 1u);
+                EXPECT_EQ(boxes.shown()[0].text, prefix + c.said);
+            } else {
+                EXPECT_TRUE(boxes.shown().empty()) << shown(boxes);
+            }
+        }
+        const std::string copy_name = padded_type_name(std::string("B-") + c.name);
+        through_text(name, copy_name);
+        for (const auto& [field, value] : c.back)
+            EXPECT_EQ(stored_number(copy_name, field), value) << field;
+    }
+}
+
+}  // namespace
