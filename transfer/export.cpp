@@ -56,18 +56,6 @@ struct ExportTexts {
     std::vector<std::string> not_carried;
 };
 
-// The values of a type its text cannot carry: the first few, then how many
-// more.
-void note_not_carried(ExportTexts& texts, const std::string& name,
-                      const std::vector<std::string>& changed) {
-    constexpr std::size_t kNamed = 6;
-    for (std::size_t i = 0; i < changed.size() && i < kNamed; ++i)
-        texts.not_carried.push_back(name + ": " + changed[i]);
-    if (changed.size() > kNamed)
-        texts.not_carried.push_back(name + ": and " + std::to_string(changed.size() - kNamed) +
-                                    " more");
-}
-
 // A type the import of its text would refuse is not written: a copy the
 // station makes reads back as what it copied, or is not made. The text is
 // read back as the import of a new type reads it; a type it takes with a
@@ -87,7 +75,7 @@ bool add_type(LoadedType& loaded, int first, ExportTexts& texts, int delimiter, 
                    ": the import of the text would refuse it.\n" + *back.refusal + ".");
         return false;
     }
-    note_not_carried(texts, name, back.changed);
+    for (const std::string& line : back.changed) texts.not_carried.push_back(name + ": " + line);
     texts.text += text;
     export_ai_text(loaded, first, texts.ai, delimiter, line_length);
     ++g_transfer.exported_count;
