@@ -319,6 +319,17 @@ void store_ai_curve_values(LoadedType& loaded, const std::int32_t* values, int c
 
 AiTextFile::AiTextFile(const std::string& path) {
     if (std::optional<std::string> bytes = sys::read_all(path)) text_ = std::move(*bytes);
+    find_sections();
+}
+
+AiTextFile AiTextFile::of_text(std::string text) {
+    AiTextFile file;
+    file.text_ = std::move(text);
+    file.find_sections();
+    return file;
+}
+
+void AiTextFile::find_sections() {
     const std::string_view text = text_;
     // The section a "type" line began, while no other has ended it; a name's
     // first section is its own.

@@ -46,6 +46,8 @@ class AiTextFile {
   public:
     // A file that is missing or cannot be read holds no section.
     explicit AiTextFile(const std::string& path);
+    // The sections of a companion text held in memory.
+    static AiTextFile of_text(std::string text);
 
     // A type's section runs from the line after the first "Type:" line that
     // names it (a line whose label holds "type") to the next such line.
@@ -60,6 +62,9 @@ class AiTextFile {
     std::string_view text() const { return text_; }
 
   private:
+    AiTextFile() = default;
+    void find_sections();
+
     std::string text_;
     std::unordered_map<std::string, Section> sections_;
 };

@@ -49,34 +49,47 @@ void load_rest_of_type(LoadedType& loaded, const char* name, const char* curve_m
     if (read_ai_curves(loaded, name, 0) != 0) show_error("ERROR in read AI_CURVE.DBF file");
 }
 
-// A type the import of its text would refuse is not written: a copy the
-// station makes reads back as what it copied, or is not made. The text is
-// read back as the import of a new type reads it.
-bool importable(LoadedType& loaded, std::string_view text, const std::string& path) {
-    std::optional<std::string> why = import_refusal(loaded);
-    if (!why) why = type_text_refusal(loaded, text);
-    if (!why) return true;
-    show_error("Type " + shown_type_name(loaded.type_name[0]) + " was not exported to " + path +
-               ": the import of the text would refuse it.\n" + *why + ".");
-    return false;
-}
-
-// The two files of an export as they grow, type after type.
+// The two files of an export as they grow, type after type, and what the
+// import of each type's text gives back otherwise than it is stored.
 struct ExportTexts {
     std::string text, ai;
+    std::vector<std::string> not_carried;
 };
 
+// A type the import of its text would refuse is not written: a copy the
+// station makes reads back as what it copied, or is not made. The text is
+// read back as the import of a new type reads it; a type it takes with a
+// value it gives back otherwise is written (the rest of the type carries),
+// and the box at the end names the value.
 // False when the type is left out (its box said why).
 bool add_type(LoadedType& loaded, int first, ExportTexts& texts, int delimiter, int line_length,
               const std::string& path) {
-    std::string text;
-    if (!export_type_text(loaded, first, text, delimiter, line_length) ||
-        !importable(loaded, text, path))
+    std::string text, ai;
+    if (!export_type_text(loaded, first, text, delimiter, line_length)) return false;
+    export_ai_text(loaded, 1, ai, delimiter, line_length);
+    const std::string name = shown_type_name(loaded.type_name[0]);
+    TextReadBack back{import_refusal(loaded), {}};
+    if (!back.refusal) back = read_back_type_text(loaded, text, ai);
+    if (back.refusal) {
+        show_error("Type " + name + " was not exported to " + path +
+                   ": the import of the text would refuse it.\n" + *back.refusal + ".");
         return false;
+    }
+    for (const std::string& line : back.changed) texts.not_carried.push_back(name + ": " + line);
     texts.text += text;
     export_ai_text(loaded, first, texts.ai, delimiter, line_length);
     ++g_transfer.exported_count;
     return true;
+}
+
+// Said once the files are written.
+void tell_not_carried(const ExportTexts& texts, const std::string& path) {
+    if (texts.not_carried.empty()) return;
+    std::string text = "These types were exported to " + path +
+                       ", but the text cannot carry every value they hold; its import gives "
+                       "these back otherwise:";
+    for (const std::string& line : texts.not_carried) text += "\n" + line;
+    show_warning(nullptr, text);
 }
 
 // Both files written beside their names and flushed before either is renamed
@@ -136,8 +149,11 @@ bool export_one_type_text(LoadedType& loaded, const char* type_name, const std::
     if (load_type_for_export(loaded, type_name) != 0) return false;
     g_transfer.progress_text = "\nPlease wait - working";
     ExportTexts texts;
-    return add_type(loaded, 1, texts, delimiter_choice, line_length_choice, export_path) &&
-           write_both(texts, export_path, export_companion_path(export_path));
+    if (!add_type(loaded, 1, texts, delimiter_choice, line_length_choice, export_path) ||
+        !write_both(texts, export_path, export_companion_path(export_path)))
+        return false;
+    tell_not_carried(texts, export_path);
+    return true;
 }
 
 bool export_all_types_text(LoadedType& loaded, const std::string& export_path,
@@ -167,5 +183,8 @@ bool export_all_types_text(LoadedType& loaded, const std::string& export_path,
         first = 0;
     }
     // No type, no file: what the path holds stays.
-    return g_transfer.exported_count == 0 || write_both(texts, export_path, companion_path);
+    if (g_transfer.exported_count == 0) return true;
+    if (!write_both(texts, export_path, companion_path)) return false;
+    tell_not_carried(texts, export_path);
+    return true;
 }

@@ -6,8 +6,10 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <span>
 
 #include "adaptive/engine.h"
+#include "adaptive/state.h"
 #include "adaptive/tables.h"
 #include "adaptive/text.h"
 #include "app/app_state.h"
@@ -26,8 +28,10 @@
 #include "transfer/import_lookups.h"
 #include "transfer/state.h"
 #include "transfer/type_values.h"
+#include "typedb/as_read.h"
 #include "typedb/curve_buffers.h"
 #include "typedb/curve_table.h"
+#include "typedb/curve_text.h"
 #include "typedb/defaults.h"
 #include "typedb/fave_table.h"
 #include "typedb/ph_curve_table.h"
@@ -294,26 +298,143 @@ bool find_type_line(ImportContext& c) {
     return find_setup_line(c.block, c.place, c.line, 12, 0, LineWords{{"type"}, {"fil", "chain"}});
 }
 
+// The type of system 0 as the import's writers store it: each field of its
+// records, each point of the curves they write, by table and name.
+struct StoredForm {
+    std::vector<std::pair<std::string, std::string>> fields;
+    std::vector<std::pair<std::string, std::vector<std::int16_t>>> curves;
+};
+
+std::string shown_value(const RecordImage::Value& v) {
+    switch (v.kind) {
+        case RecordImage::Kind::number:
+            return std::to_string(v.number);
+        case RecordImage::Kind::text:
+            return "\"" + v.text + "\"";
+        case RecordImage::Kind::blank:
+            break;
+    }
+    return "blank";
+}
+
+StoredForm stored_form(LoadedType& loaded, std::optional<long> stored_out_mute) {
+    StoredForm form;
+    const std::span<const HeldTable> tables = held_tables();
+    const std::vector<RecordImage> images = held_records(loaded, stored_out_mute);
+    for (std::size_t i = 0; i < images.size(); ++i)
+        for (const auto& [name, value] : images[i].fields())
+            form.fields.emplace_back(std::string(tables[i].table) + " " + name, shown_value(value));
+
+    const int n = curve_points_of(loaded.setup, 0);
+    const CurveBuffers& curves = loaded.curves;
+    auto add = [&](const std::string& key, const std::int16_t* points) {
+        if (points) form.curves.emplace_back(key, std::vector<std::int16_t>(points, points + n));
+    };
+    const bool save_upper = g_typedb.manager.save_upper_as_data == 1;
+    auto add_v7 = [&](int index, int channel) {
+        add(std::string("V7CURVE ") + curve_tag(index),
+            curve_write_source(curves, index, channel, 0, save_upper));
+    };
+    const int channels[8] = {0, 0, 1, 1, 2, 2, 3, 3};
+    for (int i = 0; i < 8; ++i) add_v7(LIMIT_CURVE_INDEXES[i], channels[i]);
+    for (int index : {28, 29, 30, 31, 32, 33, 41, 42}) add_v7(index, 0);
+    // The curves the type holds by its flags, as write_type writes them.
+    if (loaded.has_out_comp_curve[0][0] == 1) add_v7(1, 0);
+    if (loaded.has_master_curve[0][0] == 1) {
+        add_v7(21, 0);
+        if (loaded.has_master_comp[0][0] == 1) add_v7(19, 0);
+        if (loaded.has_master_test[0][0] == 1) add_v7(18, 0);
+    }
+    if (loaded.has_comp_curve[0][0] == 1) add_v7(20, 0);
+    if (loaded.has_best_fit == 1) add_v7(22, 0);
+    for (int kind = 0; kind < PH_CURVE_KINDS; ++kind)
+        add(std::string("PH_CURVE ") + ph_curve_tag(kind), ph_curve_block(curves, kind));
+    // Both averages of each kind whose reference average is kept.
+    const std::span<const char* const> ai_tags = ai_curve_tags();
+    for (int k = 0; k < AI_KINDS; ++k) {
+        if (loaded.setup.ai_kind_available[0][k] != 1) continue;
+        for (const auto& [tag, block] : {std::pair{ai_tags[2 * k], curves.ai_ave_U_data[0]},
+                                         std::pair{ai_tags[2 * k + 1], curves.ai_ave_R_data[0]}})
+            if (block) add(std::string("AI_CURVE ") + tag, block + k * AI_POINTS);
+    }
+    return form;
+}
+
+// What the read gives back otherwise than the held type stores it.
+std::vector<std::string> form_changes(const StoredForm& held, const StoredForm& read) {
+    std::vector<std::string> changes;
+    for (const auto& [key, value] : held.fields) {
+        const auto it = std::find_if(read.fields.begin(), read.fields.end(),
+                                     [&](const auto& f) { return f.first == key; });
+        const std::string back = it == read.fields.end() ? "none" : it->second;
+        if (back != value)
+            changes.push_back(key + " holds " + value + ", the text gives back " + back);
+    }
+    for (const auto& [key, points] : held.curves) {
+        const auto it = std::find_if(read.curves.begin(), read.curves.end(),
+                                     [&](const auto& c) { return c.first == key; });
+        if (it == read.curves.end()) {
+            changes.push_back(key + " is stored, the text gives back none");
+            continue;
+        }
+        std::size_t first = points.size(), differ = 0;
+        for (std::size_t j = 0; j < points.size() && j < it->second.size(); ++j)
+            if (points[j] != it->second[j]) {
+                if (differ++ == 0) first = j;
+            }
+        if (differ == 0) continue;
+        std::string line = key + " point " + std::to_string(first + 1) + " holds " +
+                           std::to_string(points[first]) + ", the text gives back " +
+                           std::to_string(it->second[first]);
+        if (differ > 1) line += " (" + std::to_string(differ) + " points differ)";
+        changes.push_back(line);
+    }
+    for (const auto& [key, points] : read.curves)
+        if (std::none_of(held.curves.begin(), held.curves.end(),
+                         [&](const auto& c) { return c.first == key; }))
+            changes.push_back(key + " is not stored, the text gives back one");
+    return changes;
+}
+
 }  // namespace
 
-std::optional<std::string> type_text_refusal(LoadedType& loaded, std::string_view text) {
+TextReadBack read_back_type_text(LoadedType& loaded, std::string_view text,
+                                 std::string_view ai_text) {
+    TextReadBack back;
     const std::vector<BlockStart> starts = block_starts(text);
-    if (starts.empty()) return "the text holds no \"Type:\" line";
     ImportContext c(loaded);
-    const std::size_t end = starts.size() > 1 ? starts[1].at : text.size();
-    c.block = text.substr(starts[0].at, end - starts[0].at);
-    c.first_line = starts[0].line;
-    if (!find_type_line(c)) return "the text holds no \"Type:\" line";
+    if (!starts.empty()) {
+        const std::size_t end = starts.size() > 1 ? starts[1].at : text.size();
+        c.block = text.substr(starts[0].at, end - starts[0].at);
+        c.first_line = starts[0].line;
+    }
+    if (starts.empty() || !find_type_line(c)) {
+        back.refusal = "the text holds no \"Type:\" line";
+        return back;
+    }
     HeldState held;
     held.take(loaded);
-    new_type_defaults(loaded);
-    std::optional<std::string> why;
-    if (!import_type_block(c))
-        why = c.refusal_at < 0 ? c.refusal : line_as_written(c, c.refusal_at) + ": " + c.refusal;
-    else if (const auto faults = type_field_faults(loaded); !faults.empty())
-        why = faults.front().what;
+    // Its writers settle members as they write: the held type is put back.
+    // It was read from its record, whose output word it holds; the import
+    // writes a new one.
+    const StoredForm before = stored_form(loaded, loaded.setup.OUT_MUTE[0]);
     held.put_back(loaded);
-    return why;
+    new_type_defaults(loaded);
+    if (!import_type_block(c)) {
+        back.refusal =
+            c.refusal_at < 0 ? c.refusal : line_as_written(c, c.refusal_at) + ": " + c.refusal;
+    } else if (const auto faults = type_field_faults(loaded); !faults.empty()) {
+        back.refusal = faults.front().what;
+    } else if (const AiTextRead ai =
+                   import_ai_text(loaded, AiTextFile::of_text(std::string(ai_text)), 1);
+               !ai.refusal.empty()) {
+        back.refusal = ai.refusal;
+    } else {
+        auto_range_channels(loaded, 0, 0);
+        back.changed = form_changes(before, stored_form(loaded, std::nullopt));
+    }
+    held.put_back(loaded);
+    return back;
 }
 
 std::vector<std::string> import_type_text_file(LoadedType& loaded, const std::string& path,

@@ -34,8 +34,17 @@ struct ImportProgress {
 std::vector<std::string> import_type_text_file(LoadedType& loaded, const std::string& path,
                                                const ImportProgress& progress = {});
 
-// Why the import would refuse the first type of a type text, read as the
-// import of a new type reads it: its line and value as written and why, or
-// the field and why; none when the import takes it. System 0 is left as it
-// was.
-std::optional<std::string> type_text_refusal(LoadedType& loaded, std::string_view text);
+// What the import makes of the type of system 0 from its text and the
+// text of its adaptive section, read as the import of a new type reads
+// them. System 0 is left as it was.
+struct TextReadBack {
+    // Why the import would refuse it: its line and value as written and
+    // why, or the field and why; none when the import takes it.
+    std::optional<std::string> refusal;
+    // Each stored value the import of a type it takes gives back otherwise,
+    // in stored units ("V7SETUP LOUD_REF holds -9999, the text gives back
+    // 0"); empty when every field and curve point comes back.
+    std::vector<std::string> changed;
+};
+TextReadBack read_back_type_text(LoadedType& loaded, std::string_view text,
+                                 std::string_view ai_text);

@@ -218,6 +218,19 @@ std::span<const HeldTable> held_tables() {
     return all_tables();
 }
 
+std::vector<RecordImage> held_records(LoadedType& loaded, std::optional<long> stored_out_mute) {
+    std::vector<RecordImage> images;
+    const Station station;
+    for (const HeldTable& table : all_tables()) {
+        RecordImage& image = images.emplace_back();
+        if (table.record == MEDIA_DBS)
+            encode_setup_record(loaded, image, stored_out_mute);
+        else
+            write_record(image, table.fields, {&loaded, 0, 0, station.of(table)});
+    }
+    return images;
+}
+
 std::optional<ValueFault> type_value_fault(const LoadedType& loaded) {
     const TypeSetup& t = loaded.setup;
     // The sweep is planned from the start, stop and points as their fields

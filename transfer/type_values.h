@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "transfer/media_tables.h"
+#include "typedb/as_read.h"
 #include "typedb/record.h"
 
 struct LoadedType;
@@ -57,6 +58,12 @@ struct HeldTable {
     std::span<const FieldDef> fields;
 };
 std::span<const HeldTable> held_tables();
+
+// The records of the type in system 0 as their writers store them, one
+// image a held table, in the order of held_tables(). The setup record's
+// writer settles the output word of the held setup as it writes, by the word
+// the table holds (`stored_out_mute`; none for a new record).
+std::vector<RecordImage> held_records(LoadedType& loaded, std::optional<long> stored_out_mute);
 
 struct FieldFault {
     MediaKind record;  // the table of the record, by its media table

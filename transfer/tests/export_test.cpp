@@ -31,6 +31,7 @@ class Export : public TransferTest {
     // frequency, so that each block can be told apart.
     static void store(const char* name, int seed) {
         small_type(name);
+        as_the_text_carries();
         std::snprintf(g_typedb.loaded.setup.MEMO[0], MEMO_SIZE, "memo %d", seed);
         g_typedb.loaded.setup.FREQ_MOVE[0][0] = 1;
         g_typedb.loaded.setup.SEN_FREQ[0][0] = 100 * seed;

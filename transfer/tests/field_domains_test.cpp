@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "adaptive/tables.h"
+#include "adaptive/text.h"
 #include "app/app_state.h"
 #include "engine/sweep_plan.h"
 #include "platform/sys/files.h"
@@ -505,6 +507,78 @@ TEST_F(WalkTest, TheMediaSetGivesEveryFieldTheVerdictOfItsDomain) {
 // The type text's lines that carry a field's number, read by the import.
 TEST_F(WalkTest, TheTypeTextGivesEveryFieldTheVerdictOfItsDomain) {
     walk(*this, Way::text);
+}
+
+// The adaptive section's counts and flags, each line read by the import
+// with a value of the walk: a count takes the verdict of its AI_SETUP
+// field's declaration (a refused one refuses the section, as the import
+// refuses the type), a flag "ON" or "OFF" the value its domain names. The
+// section is written from the type as stored, so every other line stays.
+TEST_F(WalkTest, TheAdaptiveSectionGivesEveryCountAndFlagTheVerdictOfItsDomain) {
+    LoadedType& loaded = g_typedb.loaded;
+    std::string section;
+    export_ai_text(loaded, 1, section, 0, 0);
+    const std::span<const FieldDef> fields = ai_setup_fields();
+    const char* prefixes[] = {"ChA", "ChB", "ChC", "ChD", "Current", "Phase", "Thd", "Bl", "R-23"};
+    // A kind's four fields follow TYPE and AI_ON: its two counts, then its
+    // two flags.
+    const char* count_labels[] = {"Util test:", "Run test:"};
+    const char* flag_labels[] = {"Util active:", "Run active:"};
+    auto with_value = [&](const std::string& label, const std::string& value) {
+        std::string text = section;
+        const std::size_t at = text.find("\"" + label + "\"");
+        EXPECT_NE(at, std::string::npos) << label;
+        const std::size_t from = text.find('"', text.find(',', at) + 1) + 1;
+        text.replace(from, text.find('"', from) - from, value);
+        return text;
+    };
+    int cases = 0;
+    for (int k = 0; k < AI_KINDS; ++k) {
+        for (int which = 0; which < 2; ++which) {
+            const FieldDef& f = fields[2 + 4 * static_cast<std::size_t>(k) + which];
+            const std::string label = std::string(prefixes[k]) + " " + count_labels[which];
+            std::vector<std::string> texts = trial_texts(f, f.lowest, f.highest);
+            // Blanks are no count in the section's lines: left to its own tests.
+            std::erase_if(texts, [](const std::string& t) {
+                return t.find_first_not_of(' ') == std::string::npos;
+            });
+            texts.push_back(std::to_string(f.lowest));
+            texts.push_back(std::to_string(f.highest));
+            for (const std::string& value : texts) {
+                SCOPED_TRACE(label + " \"" + value + "\"");
+                ++cases;
+                const Declared declared = declared_verdict(f, value, f.lowest, f.highest);
+                const std::int32_t before = f.member({&loaded}).number();
+                const AiTextRead read =
+                    import_ai_text(loaded, AiTextFile::of_text(with_value(label, value)), 1);
+                EXPECT_EQ(!read.refusal.empty(), declared.refused) << read.refusal;
+                const long now = f.member({&loaded}).number();
+                if (declared.refused) {
+                    EXPECT_EQ(now, before);
+                } else if (declared.known) {
+                    EXPECT_EQ(now, declared.read);
+                }
+                f.member({&loaded}).set_number(before);
+            }
+        }
+        for (int which = 0; which < 2; ++which) {
+            const FieldDef& f = fields[2 + 4 * static_cast<std::size_t>(k) + 2 + which];
+            const std::string label = std::string(prefixes[k]) + " " + flag_labels[which];
+            // The flag's domain: 1 is on, any other value off.
+            ASSERT_EQ(std::string_view(f.unit).substr(0, 3), "1: ") << f.name;
+            const long before = f.member({&loaded}).number();
+            for (const auto& [word, value] : {std::pair{"ON ", 1L}, {"OFF", 0L}}) {
+                SCOPED_TRACE(label + " \"" + word + "\"");
+                ++cases;
+                const AiTextRead read =
+                    import_ai_text(loaded, AiTextFile::of_text(with_value(label, word)), 1);
+                EXPECT_TRUE(read.refusal.empty()) << read.refusal;
+                EXPECT_EQ(f.member({&loaded}).number(), value);
+            }
+            f.member({&loaded}).set_number(before);
+        }
+    }
+    std::printf("%d adaptive values\n", cases);
 }
 
 }  // namespace

@@ -99,7 +99,14 @@ TEST_F(GoldenExport, ARichTypeIsWrittenAsTheFilesHoldIt) {
         BoxScript boxes;
         ASSERT_TRUE(
             export_one_type_text(g_typedb.loaded, "GOLDEN", path, f.delimiter, f.line_length));
-        EXPECT_TRUE(boxes.shown().empty());
+        // Filter D is a fixed one: its harmonic goes out as OFF, which the
+        // import reads as 0.
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].text,
+                  "These types were exported to " + path +
+                      ", but the text cannot carry every value they hold; its import gives "
+                      "these back otherwise:\nGOLDEN: V7SETUP F4_HAR holds 1, the text gives "
+                      "back 0");
         const std::string text = sys::read_all(path).value_or("");
         const std::string ai = sys::read_all(export_companion_path(path)).value_or("");
         const std::string txt = std::string(f.file) + ".txt", tai = std::string(f.file) + ".tai";

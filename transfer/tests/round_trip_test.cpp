@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <random>
+#include <regex>
+#include <set>
 #include <span>
 
 #include "import_fixture.h"
@@ -361,23 +363,48 @@ TEST_F(StationTypes, TheTextComesBackWhateverEndsItsLines) {
     }
 }
 
-// Types made from the demo with a random stored value inside what a user may
-// type for each field whose typed range the field lists declare, and random
-// limits for each channel, come back from the media set and from the text as
-// they were stored. A draw that a load would refuse (a start above the stop)
-// is drawn again.
+// A value of a field drawn from its declared domain: one of its values, or
+// within its bounds as far as the field's width and its member hold them.
+long drawn_value(const FieldDef& f, std::mt19937& random) {
+    if (f.values) return f.values[std::uniform_int_distribution<int>(0, f.value_count - 1)(random)];
+    long widest = 1;
+    for (int i = 0; i < f.length - f.decimals - (f.decimals ? 1 : 0); ++i) widest *= 10;
+    long lo = std::max(f.lowest, -(widest / 10 - 1)), hi = std::min(f.highest, widest - 1);
+    if (f.member) {
+        const Held held = f.member({&g_typedb.loaded, 0, 0, nullptr});
+        if (held.kind() == Held::Kind::i16 || held.kind() == Held::Kind::i32) {
+            const auto [low, high] = held.bounds();
+            lo = std::max(lo, low);
+            hi = std::min(hi, high);
+        }
+    }
+    return std::uniform_int_distribution<long>(lo, std::max(lo, hi))(random);
+}
+
+// The first word of a refusal: the field it names.
+std::string refused_field(const std::string& why) {
+    const std::size_t colon = why.find(": ");
+    const std::string rest =
+        colon == std::string::npos || why.find(".DBF") > colon ? why : why.substr(colon + 2);
+    return rest.substr(0, rest.find(' '));
+}
+
+// Types made from the demo with every number of its setup, average and phase
+// records drawn from the field's declared domain, and random limits for each
+// channel, come back from the media set as they were stored, and from the
+// text with every field and curve as stored or named by the export's box.
+// A draw that a load refuses is drawn again, field by field.
 TEST_F(StationTypes, GeneratedTypesComeBackFromEveryCopy) {
     constexpr unsigned kSeed = 7900;
-    constexpr std::string_view kDrawn[] = {"START_FREQ", "SWEEP_TIME", "DELAY_TIME",
-                                           "OUT_LEVEL2", "P_DELAY",    "S_DELAY"};
-    constexpr int kTypes = 12;
+    constexpr int kTypes = 6;
     const struct {
+        const char* table_name;
         dbase::Table* table;
         std::span<const FieldDef> fields;
-    } tables[] = {{g_typedb.tables.setup.table, setup_fields()},
-                  {g_typedb.tables.f_ave.table, fave_fields()},
-                  {g_typedb.tables.s_ave.table, s_ave_fields()},
-                  {g_typedb.tables.ph_setup.table, ph_setup_fields()}};
+    } tables[] = {{"V7SETUP", g_typedb.tables.setup.table, setup_fields()},
+                  {"V7F_AVE", g_typedb.tables.f_ave.table, fave_fields()},
+                  {"V7S_AVE", g_typedb.tables.s_ave.table, s_ave_fields()},
+                  {"PH_SETUP", g_typedb.tables.ph_setup.table, ph_setup_fields()}};
     // AI_SETUP's counts and flags say which adaptive curves the type holds:
     // they stay the demo's, with its curves.
     std::vector<std::string> names;
@@ -387,46 +414,44 @@ TEST_F(StationTypes, GeneratedTypesComeBackFromEveryCopy) {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
         std::mt19937 random(seed);
         const std::string name = padded_type_name("GEN-" + std::to_string(i));
-        for (int attempt = 0;; ++attempt) {
-            ASSERT_LT(attempt, 50) << "no draw a load takes";
-            load(kDemo);
-            std::uniform_int_distribution<int> point(0, CURVE_MAX);
-            for (int c = 0; c < 4; ++c) {
-                if (g_typedb.loaded.setup.group_enabled[0][c] != 1) continue;
-                const int at = limit_channel_offset(0, c);
-                for (int j = 0; j < g_typedb.loaded.setup.POINT[0]; ++j) {
-                    g_typedb.loaded.curves.upper_limit_x[at + j] =
-                        static_cast<std::int16_t>(point(random));
-                    g_typedb.loaded.curves.lower_limit_x[at + j] =
-                        static_cast<std::int16_t>(point(random));
-                }
+        load(kDemo);
+        std::uniform_int_distribution<int> point(0, CURVE_MAX);
+        for (int c = 0; c < 4; ++c) {
+            const int at = limit_channel_offset(0, c);
+            for (int j = 0; j < MAX_POINTS; ++j) {
+                g_typedb.loaded.curves.upper_limit_x[at + j] =
+                    static_cast<std::int16_t>(point(random));
+                g_typedb.loaded.curves.lower_limit_x[at + j] =
+                    static_cast<std::int16_t>(point(random));
             }
-            store(name.c_str());
+        }
+        store(name.c_str());
+        // Every field, then again each one a load refuses.
+        std::string redraw;
+        for (int attempt = 0;; ++attempt) {
+            ASSERT_LT(attempt, 400) << "no draw a load takes: " << redraw;
             for (const auto& t : tables) {
                 ASSERT_TRUE(seek_type(t.table, name));
                 for (const FieldDef& f : t.fields) {
-                    if (f.type != 'N' || !f.read || !t.table->field(f.name)) continue;
-                    // The numbers the text carries whatever else the type has on;
-                    // a field of a test that is off is not in the text.
-                    if (std::find(std::begin(kDrawn), std::end(kDrawn), std::string_view(f.name)) ==
-                        std::end(kDrawn))
+                    // A field the program does not hold is only copied.
+                    if (f.type != 'N' || !f.read || !(f.member || f.read_hook) ||
+                        !t.table->field(f.name))
                         continue;
-                    const long v = f.values ? f.values[std::uniform_int_distribution<int>(
-                                                  0, f.value_count - 1)(random)]
-                                            : std::uniform_int_distribution<long>(
-                                                  f.typed_lowest, f.typed_highest)(random);
-                    ASSERT_EQ(t.table->field(f.name)->assign_long(v), dbase::Code::ok);
+                    if (!redraw.empty() && redraw != f.name) continue;
+                    ASSERT_EQ(t.table->field(f.name)->assign_long(drawn_value(f, random)),
+                              dbase::Code::ok);
                     ++drawn;
                 }
                 ASSERT_FALSE(dbase::failed(t.table->flush()));
             }
-            if (refusal(name).empty()) break;
+            const std::string why = refusal(name);
+            if (why.empty()) break;
+            redraw = refused_field(why);
+            if (why.find("End frequency") != std::string::npos) redraw = "END_FREQ";
         }
-        // As the setup editor stores it: channel C on the range the station
-        // chooses for the output level (the text carries the level, not the
-        // range).
+        // As the program stores it once it has loaded it: the export starts
+        // from the loaded type.
         load(name);
-        choose_channel_c_range(g_typedb.loaded, 0);
         store(name.c_str());
         names.push_back(name);
     }
@@ -434,11 +459,75 @@ TEST_F(StationTypes, GeneratedTypesComeBackFromEveryCopy) {
 
     std::vector<Records> stored;
     for (const std::string& name : names) stored.push_back(records_of(name));
+    const std::string said = "These types were exported to " + path + ", but";
     for (std::size_t i = 0; i < names.size(); ++i) {
         SCOPED_TRACE(testing::Message() << "seed " << kSeed + i);
+        const std::string shown_name = names[i].substr(0, names[i].find(' '));
+        // What the export's box names of this type: "V7SETUP LOUD_REF",
+        // "V7CURVE ub".
+        std::set<std::string> named;
+        {
+            BoxScript boxes;
+            boxes.answer(BoxAnswer::Ok);
+            ASSERT_TRUE(export_one_type_text(g_typedb.loaded, names[i].c_str(), path, 0, 0));
+            ASSERT_LE(boxes.shown().size(), 1u) << shown(boxes);
+            if (!boxes.shown().empty()) {
+                const std::string& text = boxes.shown()[0].text;
+                ASSERT_EQ(text.rfind(said, 0), 0u) << text;
+                for (std::size_t at = text.find('\n'); at != std::string::npos;
+                     at = text.find('\n', at + 1)) {
+                    const std::string line = text.substr(at + 1, text.find('\n', at + 1) - at - 1);
+                    ASSERT_EQ(line.rfind(shown_name + ": ", 0), 0u) << line;
+                    const std::string what = line.substr(shown_name.size() + 2);
+                    const std::size_t second = what.find(' ', what.find(' ') + 1);
+                    named.insert(what.substr(0, second));
+                }
+            }
+        }
+        // A code a line writes only when it is one of the line's list (a Q
+        // test type of 9) leaves the line out: the import asks whether to
+        // take the type without it, and the field comes back as the default.
         const std::string copy_name = padded_type_name("TXT-" + std::to_string(i));
-        through_text(names[i], copy_name);
-        EXPECT_EQ(compare(stored[i], records_of(copy_name)), "");
+        for (const auto& [out, in] :
+             {std::pair{path, copy}, {export_companion_path(path), export_companion_path(copy)}})
+            ASSERT_TRUE(
+                sys::write_all(in, replaced(sys::read_all(out).value_or(""), names[i], copy_name)));
+        {
+            BoxScript boxes;
+            boxes.answer(BoxAnswer::Yes);
+            EXPECT_EQ(import_type_text_file(g_typedb.loaded, copy),
+                      std::vector<std::string>{copy_name});
+            for (const BoxRequest& r : boxes.shown())
+                EXPECT_NE(r.text.find(" lines of the type text:"), std::string::npos) << r.text;
+        }
+        const Records copy = records_of(copy_name);
+        for (const auto& [key, fields] : stored[i]) {
+            const std::string table = key.substr(0, key.find(':'));
+            const std::string tag = key.substr(key.find(':') + 1);
+            const auto it = copy.find(key);
+            if (it == copy.end()) {
+                EXPECT_TRUE(named.count(table + " " + tag)) << key << " missing";
+                continue;
+            }
+            const std::string d = differences(fields, it->second);
+            if (d.empty()) continue;
+            if (!tag.empty()) {
+                // A curve record: named as the curve. Points past the type's
+                // points are none of its own: a new record leaves them blank.
+                if (d.find(" / ") != std::string::npos &&
+                    std::regex_search(d, std::regex("/ +[^ ;]"))) {
+                    EXPECT_TRUE(named.count(table + " " + tag)) << key << ": " << d;
+                }
+                continue;
+            }
+            for (std::size_t at = 0; at < d.size();) {
+                const std::size_t end = d.find("; ", at);
+                const std::string field = d.substr(at, d.find('=', at) - at);
+                EXPECT_TRUE(named.count(table + " " + field))
+                    << key << ": " << d.substr(at, end - at);
+                at = end == std::string::npos ? d.size() : end + 2;
+            }
+        }
     }
     through_media("GEN-*");
     for (std::size_t i = 0; i < names.size(); ++i)
@@ -464,6 +553,74 @@ TEST_F(StationTypes, EveryPhaseDelayComesBackThroughTheText) {
         const std::string copy_name = padded_type_name("BACK-" + std::to_string(n++));
         through_text(name, copy_name);
         EXPECT_EQ(compare(stored, records_of(copy_name)), "");
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The values of a type the text cannot carry come back otherwise, and the
+// export says so in one box naming the type, the field, what it holds and
+// what comes back; the type still goes out. What the text carries comes back
+// as stored, with no word.
+TEST_F(StationTypes, TheExportNamesEachValueItsTextGivesBackOtherwise) {
+    const struct {
+        const char* name;
+        void (*set)(TypeSetup&);
+        // The stored fields after the import, as the lines' rules give them.
+        std::vector<std::pair<const char*, long>> back;
+        const char* said;  // the box's lines; none when everything comes back
+    } cases[] = {
+        // A range of one point goes out as "no range" (0.0 to 0.0).
+        {"ONE-POINT",
+         [](TypeSetup& t) { t.FAVE_START[0][0] = t.FAVE_END[0][0] = 100; },
+         {{"FAVE_START", -1}, {"FAVE_END", -1}},
+         "ONE-POINT: V7SETUP FAVE_START holds 100, the text gives back -1\n"
+         "ONE-POINT: V7SETUP FAVE_END holds 100, the text gives back -1"},
+        {"FROM-FIRST",
+         [](TypeSetup& t) { t.FAVE_START[0][0] = 0, t.FAVE_END[0][0] = 100; },
+         {{"FAVE_START", 0}, {"FAVE_END", 100}},
+         nullptr},
+        {"RANGE",
+         [](TypeSetup& t) { t.FAVE_START[0][0] = 10, t.FAVE_END[0][0] = 100; },
+         {{"FAVE_START", 10}, {"FAVE_END", 100}},
+         nullptr},
+        // With the loudness test off its lines are OFF lines, which read 0.
+        {"LOUD-OFF",
+         [](TypeSetup& t) { t.LOUDNESS[0][0] = 0, t.LOUD_REF[0][0] = -9999; },
+         {{"LOUD_REF", 0}},
+         "LOUD-OFF: V7SETUP LOUD_REF holds -9999, the text gives back 0"},
+        {"LOUD-ON",
+         [](TypeSetup& t) { t.LOUDNESS[0][0] = 1, t.LOUD_REF[0][0] = -9999; },
+         {{"LOUD_REF", -9999}},
+         nullptr},
+    };
+    const std::string prefix = "These types were exported to " + path +
+                               ", but the text cannot carry every value they hold; its import "
+                               "gives these back otherwise:\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        load(kDemo);
+        c.set(g_typedb.loaded.setup);
+        store(c.name);
+        const std::string name = padded_type_name(c.name);
+        ASSERT_EQ(refusal(name), "");
+        {
+            BoxScript boxes;
+            boxes.answer(BoxAnswer::Ok);
+            ASSERT_TRUE(export_one_type_text(g_typedb.loaded, c.name, path, 0, 0));
+            if (c.said) {
+                ASSERT_EQ(boxes.shown().size(), 1u);
+                EXPECT_EQ(boxes.shown()[0].text, prefix + c.said);
+            } else {
+                EXPECT_TRUE(boxes.shown().empty()) << shown(boxes);
+            }
+        }
+        const std::string copy_name = padded_type_name(std::string("B-") + c.name);
+        through_text(name, copy_name);
+        for (const auto& [field, value] : c.back)
+            EXPECT_EQ(stored_number(copy_name, field), value) << field;
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -69,6 +70,28 @@ class TransferTest : public AdaptiveTest {
         g_typedb.loaded.setup.FAVE_END[0][0] = 0;
         g_typedb.loaded.setup.Q_RE[0][0] = 0.01;
         for (int i = 0; i < 30; ++i) g_typedb.loaded.setup.tol[0][0][i] = 2047;
+    }
+
+    // The values of the filters and tests small_type leaves off as the type
+    // text gives them back (it writes an off test as OFF; the limits of an
+    // off test, and Hi-2's, stay open), so that its export names none.
+    static void as_the_text_carries() {
+        TypeSetup& t = g_typedb.loaded.setup;
+        for (int f = 0; f < 4; ++f) {
+            t.filter_har[0][f] = 1;
+            t.filter_fbw[0][f] = 1.0;
+        }
+        t.FAVE_START[0][0] = t.FAVE_END[0][0] = t.FAVE_REF[0][0] = -1;
+        t.PULS_START[0][0] = t.PULS_END[0][0] = -1;
+        t.SLP_START[0][0] = 100;
+        t.SLP_END[0][0] = 1000;
+        for (const int at :
+             {limit_band2_offset(0), limit_band3_offset(0), limit_block_offset(LIMIT_C2, 0),
+              limit_block_offset(LIMIT_HI2, 0), limit_block_offset(LIMIT_PHASE, 0),
+              limit_block_offset(LIMIT_THD, 0), limit_block_offset(LIMIT_NOISE, 0),
+              limit_block_offset(LIMIT_BL, 0), limit_block_offset(LIMIT_R23, 0)})
+            std::fill_n(g_typedb.loaded.curves.upper_limit_x + at, MAX_POINTS,
+                        std::int16_t{CURVE_MAX});
     }
 };
 
