@@ -339,7 +339,13 @@ StoredForm stored_form(LoadedType& loaded, std::optional<long> stored_out_mute) 
     for (int i = 0; i < 8; ++i) add_v7(LIMIT_CURVE_INDEXES[i], channels[i]);
     for (int index : {28, 29, 30, 31, 32, 33, 41, 42}) add_v7(index, 0);
     // The curves the type holds by its flags, as write_type writes them.
-    if (loaded.has_out_comp_curve[0][0] == 1) add_v7(1, 0);
+    if (loaded.has_out_comp_curve[0][0] == 1) {
+        add_v7(1, 0);
+        // The compressor's top and scale stand in its curve record.
+        const std::string record = std::string("V7CURVE ") + curve_tag(1);
+        form.fields.emplace_back(record + " MAX", std::to_string(loaded.out_comp_max[0]));
+        form.fields.emplace_back(record + " LIN_LOG", std::to_string(loaded.out_comp_lin_log[0]));
+    }
     if (loaded.has_master_curve[0][0] == 1) {
         add_v7(21, 0);
         if (loaded.has_master_comp[0][0] == 1) add_v7(19, 0);

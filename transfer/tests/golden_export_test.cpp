@@ -100,13 +100,14 @@ TEST_F(GoldenExport, ARichTypeIsWrittenAsTheFilesHoldIt) {
         ASSERT_TRUE(
             export_one_type_text(g_typedb.loaded, "GOLDEN", path, f.delimiter, f.line_length));
         // Filter D is a fixed one: its harmonic goes out as OFF, which the
-        // import reads as 0.
+        // import reads as 0. The compressor's linear top of 1024 goes out as
+        // 12.0 dB, which reads back as 10^(-12/20) x 4096, truncated: 1028.
         ASSERT_EQ(boxes.shown().size(), 1u);
         EXPECT_EQ(boxes.shown()[0].text,
                   "These types were exported to " + path +
                       ", but the text cannot carry every value they hold; its import gives "
                       "these back otherwise:\nGOLDEN: V7SETUP F4_HAR holds 1, the text gives "
-                      "back 0");
+                      "back 0\nGOLDEN: V7CURVE oc MAX holds 1024, the text gives back 1028");
         const std::string text = sys::read_all(path).value_or("");
         const std::string ai = sys::read_all(export_companion_path(path)).value_or("");
         const std::string txt = std::string(f.file) + ".txt", tai = std::string(f.file) + ".tai";

@@ -5,6 +5,7 @@
 #include "import_fixture.h"
 #include "transfer/media_set.h"
 #include "transfer/reference_utility.h"
+#include "typedb/curve_text.h"
 #include "typedb/table_steps.h"
 
 namespace {
@@ -996,13 +997,27 @@ TEST_F(ImportFile, ACompressorLevelIsReadAsItsLineGivesIt) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.max) + (c.lin_log ? " linear" : " dB"));
         small_type("COMP");
+        as_the_text_carries();
+        g_typedb.loaded.setup.SEN_FREQ[0][0] = 1000;
         g_typedb.loaded.has_out_comp_curve[0][0] = 1;
         g_typedb.loaded.out_comp_lin_log[0] = c.lin_log;
         g_typedb.loaded.out_comp_max[0] = c.max;
         store_normalized("COMP");
+        // A top the text rounds up comes back otherwise: the export says so.
         BoxScript export_boxes;
+        if (c.read != c.max) export_boxes.answer(BoxAnswer::Ok);
         ASSERT_TRUE(export_one_type_text(g_typedb.loaded, "COMP", path, 0, 0));
-        EXPECT_TRUE(export_boxes.shown().empty()) << export_boxes.shown()[0].text;
+        if (c.read == c.max) {
+            EXPECT_TRUE(export_boxes.shown().empty()) << export_boxes.shown()[0].text;
+        } else {
+            ASSERT_EQ(export_boxes.shown().size(), 1u);
+            EXPECT_NE(
+                export_boxes.shown()[0].text.find(
+                    "COMP: V7CURVE " + std::string(curve_tag(1)) + " MAX holds " +
+                    std::to_string(c.max) + ", the text gives back " + std::to_string(c.read)),
+                std::string::npos)
+                << export_boxes.shown()[0].text;
+        }
         const std::string text = sys::read_all(path).value_or("");
         if (n == 0) in_db = text;
         EXPECT_NE(text.find("\"Compressor level:\"," + std::string(c.written) + ","),
