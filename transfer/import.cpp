@@ -238,14 +238,8 @@ void new_type_defaults(LoadedType& loaded) {
     t.right_out_on[0] = 0;
 }
 
-// The records of the type; the error of the first write that failed (the
-// writes end there), or nullptr.
-const char* write_type(LoadedType& loaded, const char* name) {
-    if (write_fave_record(name) == 1) return "ERROR in write V7F_AVE.DBF file";
-    if (write_s_ave_record(name) == 1) return "ERROR in write V7S_AVE.DBF file";
-    auto_range_channels(loaded, 0, 0);
-    if (write_setup_record(name) == 1) return "ERROR in write V7SETUP.DBF file";
-    if (write_limit_curves(name) == 1) return "ERROR in write V7LIMIT?.DBF file";
+// The V7CURVE records of the type by its flags, in the order written.
+std::vector<int> written_curves(const LoadedType& loaded) {
     std::vector<int> curves;
     if (loaded.has_out_comp_curve[0][0] == 1) curves.push_back(1);
     if (loaded.has_master_curve[0][0] == 1) {
@@ -255,7 +249,18 @@ const char* write_type(LoadedType& loaded, const char* name) {
     }
     if (loaded.has_comp_curve[0][0] == 1) curves.push_back(20);
     if (loaded.has_best_fit == 1) curves.push_back(22);
-    for (int code : curves)
+    return curves;
+}
+
+// The records of the type; the error of the first write that failed (the
+// writes end there), or nullptr.
+const char* write_type(LoadedType& loaded, const char* name) {
+    if (write_fave_record(name) == 1) return "ERROR in write V7F_AVE.DBF file";
+    if (write_s_ave_record(name) == 1) return "ERROR in write V7S_AVE.DBF file";
+    auto_range_channels(loaded, 0, 0);
+    if (write_setup_record(name) == 1) return "ERROR in write V7SETUP.DBF file";
+    if (write_limit_curves(name) == 1) return "ERROR in write V7LIMIT?.DBF file";
+    for (int code : written_curves(loaded))
         if (data_base_curve(name, 0, code, 1) == 1) return "ERROR in write V7CURVE.DBF file";
     if (write_ph_setup_record(name) == 1) return "ERROR in write PH_SETUP.DBF file";
     if (write_ph_curves(name) == 1) return "ERROR in write PH_LIMIT.DBF file";
@@ -339,20 +344,14 @@ StoredForm stored_form(LoadedType& loaded, std::optional<long> stored_out_mute) 
     for (int i = 0; i < 8; ++i) add_v7(LIMIT_CURVE_INDEXES[i], channels[i]);
     for (int index : {28, 29, 30, 31, 32, 33, 41, 42}) add_v7(index, 0);
     // The curves the type holds by its flags, as write_type writes them.
-    if (loaded.has_out_comp_curve[0][0] == 1) {
-        add_v7(1, 0);
+    for (const int code : written_curves(loaded)) {
+        add_v7(code, 0);
+        if (code != 1) continue;
         // The compressor's top and scale stand in its curve record.
         const std::string record = std::string("V7CURVE ") + curve_tag(1);
         form.fields.emplace_back(record + " MAX", std::to_string(loaded.out_comp_max[0]));
         form.fields.emplace_back(record + " LIN_LOG", std::to_string(loaded.out_comp_lin_log[0]));
     }
-    if (loaded.has_master_curve[0][0] == 1) {
-        add_v7(21, 0);
-        if (loaded.has_master_comp[0][0] == 1) add_v7(19, 0);
-        if (loaded.has_master_test[0][0] == 1) add_v7(18, 0);
-    }
-    if (loaded.has_comp_curve[0][0] == 1) add_v7(20, 0);
-    if (loaded.has_best_fit == 1) add_v7(22, 0);
     for (int kind = 0; kind < PH_CURVE_KINDS; ++kind)
         add(std::string("PH_CURVE ") + ph_curve_tag(kind), ph_curve_block(curves, kind));
     // Both averages of each kind whose reference average is kept.
