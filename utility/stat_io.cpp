@@ -10,6 +10,8 @@
 
 namespace {
 constexpr std::int64_t kReadBuffer = 1 << 20;
+// More than the head of a record and the blocks a reader looks at in it.
+constexpr std::int64_t kKeptBehind = 64 << 10;
 constexpr std::int64_t kWriteBuffer = 1 << 20;
 std::int64_t g_write_buffer = 0;
 constexpr std::int64_t kSettleTime = 3'000'000'000;
@@ -74,22 +76,27 @@ bool StatInput::fill(std::int64_t at, std::int64_t need) {
     if (!file_ || at < 0 || at >= size_) return false;
     // The bytes from `at` on that the buffer holds stay, and the file is read
     // on from where the buffer ended: a scan reads the file front to back
-    // once, which the system's read-ahead follows.
-    std::int64_t kept = 0;
-    if (at >= buf_start_ && at < buf_start_ + buf_len_) {
-        kept = buf_start_ + buf_len_ - at;
-        std::memmove(buf_.data(), buf_.data() + (at - buf_start_), static_cast<std::size_t>(kept));
+    // once, which the system's read-ahead follows. Some bytes before `at`
+    // stay too: a reader that looks at the next record before it is done
+    // with the one before finds both.
+    const std::int64_t end = buf_start_ + buf_len_;
+    std::int64_t start = at, kept = 0;
+    if (buf_len_ > 0 && at >= buf_start_ && at <= end) {
+        start = std::min(at, std::max({buf_start_, at - kKeptBehind, at + need - kReadBuffer}));
+        kept = end - start;
     }
-    const std::int64_t from = at + kept;
-    buf_start_ = at;
-    buf_len_ = kept;
-    std::int64_t want = static_cast<std::int64_t>(buf_.size()) - kept;
+    const std::int64_t from = start + kept;
+    std::int64_t want = kReadBuffer - kept;
     if (window_end_ > at)
-        want = std::min(want, std::max({window_end_ - from, need - kept, std::int64_t{1}}));
+        want = std::min(want, std::max({window_end_ - from, at + need - from, std::int64_t{1}}));
+    if (kept > 0)
+        std::memmove(buf_.data(), buf_.data() + (start - buf_start_),
+                     static_cast<std::size_t>(kept));
     const std::int64_t got = sys::read_at(file_, buf_.data() + kept, want, from);
-    buf_len_ += got;
+    buf_start_ = start;
+    buf_len_ = kept + got;
     bytes_read_ += got;
-    return buf_len_ > 0;
+    return buf_start_ + buf_len_ > at;
 }
 
 std::int64_t StatInput::read(void* out, std::int64_t n) {

@@ -139,17 +139,36 @@ void select_past_4gib_in_sparse_10gb(benchmark::State& state) {
     sys::remove_file(kStat);
 }
 
+// User and system time of this process or of its children waited for.
+double cpu_seconds(int who) {
+    rusage r{};
+    ::getrusage(who, &r);
+    const auto s = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+    };
+    return s(r.ru_utime) + s(r.ru_stime);
+}
+
 // False: every run lists the types as the first Process Statistical Data
 // after a change of the file does.
 bool g_again = false;
 
+// The processor time and the bytes read of the type list and of the
+// selection with the statistics, in the last call below.
+double g_list_cpu = 0, g_select_cpu = 0;
+std::int64_t g_list_read = 0, g_select_read = 0;
+
 // What Process Statistical Data reads and computes: the type list of the
 // whole file, the type's first record, the selection of every record of
 // the type, and the statistics window's means, sigmas and +/- curves.
+
 bool process_statistical_data(std::int64_t expected) {
+    const double t0 = cpu_seconds(RUSAGE_SELF);
     g_utility.stat_file.close();
     if (!g_again) drop_stat_index();
     if (!g_utility.stat_file.open(kStat) || list_stat_types(g_utility.stat_file) != 2) return false;
+    const double t1 = cpu_seconds(RUSAGE_SELF);
+    g_list_read = g_utility.stat_file.bytes_read();
     std::int64_t next = 0, record = 0, section = 0;
     if (find_first_stat_record(g_typedb.loaded, g_utility.stat_file, next, record, 0, section) < 0)
         return false;
@@ -158,7 +177,10 @@ bool process_statistical_data(std::int64_t expected) {
     compute_stat_mean_curves(g_typedb.loaded);
     sum_stat_curves(g_typedb.loaded);
     compute_stat_limit_curves(g_typedb.loaded);
+    g_select_read = g_utility.stat_file.bytes_read();
     close_stat_selection(g_typedb.loaded);
+    g_list_cpu = t1 - t0;
+    g_select_cpu = cpu_seconds(RUSAGE_SELF) - t1;
     return selected;
 }
 
@@ -186,16 +208,28 @@ void process_statistics_beside_cat(benchmark::State& state, bool again) {
     if (again && !process_statistical_data(count)) state.SkipWithError("wrong selection");
     using clock = std::chrono::steady_clock;
     for (auto _ : state) {
+        const double cat_cpu0 = cpu_seconds(RUSAGE_CHILDREN);
         const auto t0 = clock::now();
         if (std::system(cat.c_str()) != 0) state.SkipWithError("cat failed");
         const auto t1 = clock::now();
+        const double cat_cpu = cpu_seconds(RUSAGE_CHILDREN) - cat_cpu0;
+        const double path_cpu0 = cpu_seconds(RUSAGE_SELF);
         if (!process_statistical_data(count)) state.SkipWithError("wrong selection");
         const auto t2 = clock::now();
+        const double path_cpu = cpu_seconds(RUSAGE_SELF) - path_cpu0;
         const double cat_s = std::chrono::duration<double>(t1 - t0).count();
         const double path_s = std::chrono::duration<double>(t2 - t1).count();
         state.SetIterationTime(path_s);
         state.counters["cat_ms"] = cat_s * 1e3;
         state.counters["x_cat"] = path_s / cat_s;
+        // On a machine others share, the processor time of each is the
+        // steadier figure; a file read from the disk waits instead.
+        state.counters["cat_cpu_ms"] = cat_cpu * 1e3;
+        state.counters["x_cat_cpu"] = cat_cpu > 0 ? path_cpu / cat_cpu : 0;
+        state.counters["list_cpu_ms"] = g_list_cpu * 1e3;
+        state.counters["select_cpu_ms"] = g_select_cpu * 1e3;
+        state.counters["list_read_MB"] = static_cast<double>(g_list_read >> 20);
+        state.counters["select_read_MB"] = static_cast<double>(g_select_read >> 20);
     }
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
@@ -280,7 +314,7 @@ void beside_cat(benchmark::internal::Benchmark* b) {
     b->UseManualTime()
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1)
-        ->Repetitions(bench::sized(3, 1))
+        ->Repetitions(bench::sized(5, 1))
         ->ComputeStatistics("min", [](const std::vector<double>& v) {
             return *std::min_element(v.begin(), v.end());
         });

@@ -311,6 +311,32 @@ TEST_F(TypeIndexTest, TheTypeListOfAnUnchangedFileIsNotReadAgain) {
     EXPECT_EQ(appended.types.size(), 3u);
 }
 
+// A file several times the reader's buffer, its records falling across the
+// buffer's ends at every place: the listing and a selection that reads the
+// whole file read each byte once.
+TEST_F(TypeIndexTest, AScanReadsEachByteOfALargeFileOnce) {
+    FileBuilder f;
+    Record big;
+    big.name = "TYPE2";
+    big.points = 500;
+    for (int id = 1; id <= 4; ++id) big.curves.push_back(channel(id, 500, 900));
+    std::int64_t units = 0;
+    for (int i = 0; f.bytes.size() < (5u << 20); ++i) {
+        f.add(production_record("TYPE1", "010124000000", 8, 100 + i % 50), i % 7 == 0 ? 3 : 0);
+        ++units;
+        for (int j = 0; j < 1 + i % 3; ++j) f.add(big);
+    }
+    const std::string bytes = f.str();
+    const auto size = static_cast<std::int64_t>(bytes.size());
+    write(kStat, bytes);
+    const Listing listed = list_again();
+    EXPECT_EQ(listed.types, (std::vector<std::string>{"TYPE1       ", "TYPE2       "}));
+    EXPECT_EQ(listed.bytes_read, size);
+    const Outcome whole = select(bytes, 0, "", false);
+    EXPECT_EQ(whole.included, units);
+    EXPECT_EQ(whole.bytes_read, size);
+}
+
 // A file changed within a file system's tick before it was listed cannot
 // show a later change in its times: nothing of its listing is kept.
 TEST_F(TypeIndexTest, AFileChangedJustBeforeItsListingIsReadWholeEachTime) {
