@@ -302,6 +302,13 @@ std::int16_t write_ai_run_flags(LoadedType& loaded, const char* type_name) {
     });
 }
 
+std::int16_t write_ai_setup_and_run_flags(LoadedType& loaded, const char* type_name) {
+    return write_setup_fields(loaded, type_name, 0, [](std::string_view name) {
+        return name == "AI_ON" || is_count(name, 'X') || is_count(name, 'R') ||
+               is_flag(name, 'X') || is_flag(name, 'R');
+    });
+}
+
 std::int16_t write_ai_run_counts(LoadedType& loaded, const char* type_name, int s) {
     if (s < 0 || s >= SYSTEM_COUNT) return 1;
     return write_setup_fields(loaded, type_name, s,

@@ -48,6 +48,9 @@ std::int16_t read_ai_curve(LoadedType& loaded, const char* type_name, int s, int
 // writers take the type writable only because the record's member locators do.
 std::int16_t write_ai_setup_record(LoadedType& loaded, const char* type_name);
 std::int16_t write_ai_run_flags(LoadedType& loaded, const char* type_name);
+// Both of the above in one write of the record and one flush: what a type
+// brings whole (an import) costs the table one sync, not two.
+std::int16_t write_ai_setup_and_run_flags(LoadedType& loaded, const char* type_name);
 std::int16_t write_ai_run_counts(LoadedType& loaded, const char* type_name, int s);
 std::int16_t write_ai_curves(const LoadedType& loaded, const char* type_name);
 std::int16_t write_ai_run_curves(const LoadedType& loaded, const char* type_name, int s);

@@ -575,10 +575,10 @@ std::vector<std::string> import_type_text_file(LoadedType& loaded, const std::st
         if (progress.close) progress.close();
 
         // The run flags as well, as the setup editor stores them: the section
-        // carries them and a media set copies them.
+        // carries them and a media set copies them. One write of the record
+        // holds both.
         if (!failed && ai.found) {
-            if (write_ai_run_flags(loaded, name.c_str()) == 1 ||
-                write_ai_setup_record(loaded, name.c_str()) == 1)
+            if (write_ai_setup_and_run_flags(loaded, name.c_str()) == 1)
                 failed = "ERROR in write AI_SETUP.DBF file";
             else if (write_ai_curves(loaded, name.c_str()) == 1)
                 failed = "ERROR in write AI_LIMIT.DBF file";

@@ -5,14 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "adaptive_fixture.h"
 #include "app/app_state.h"
 #include "app/change_log_file.h"
 #include "changelog/backup.h"
+#include "platform/dbase/counts.h"
 #include "platform/dbase/file_io.h"
 #include "typedb/curve_text.h"
 #include "typedb/table_steps.h"
@@ -231,6 +234,49 @@ TEST_F(Tables, TheWritersStoreTheirOwnFieldsOnly) {
     ASSERT_EQ(read_ai_curve(g_typedb.loaded, "BETA", 1, 10), 0);
     EXPECT_EQ(run_avg(1, 0)[19], 321);
     EXPECT_EQ(read_ai_curve(g_typedb.loaded, "BETA", 1, 0), 1) << "the run writes no reference";
+}
+
+// A type brought whole (an import) stores its setup and its run flags in
+// one write: the record the two writers leave in turn, for one flush of the
+// table, which syncs the table file and, for a new record, its index.
+TEST_F(Tables, TheWholeSetupIsTheTwoWritersRecordForOneFlush) {
+    fill_system0();
+    struct Case {
+        const char* what;
+        void (*change)();
+        std::uint64_t syncs;
+    } cases[] = {
+        {"a new record", [] {}, 2},
+        {"a stored record changed",
+         [] {
+             TypeSetup& t = g_typedb.loaded.setup;
+             t.AI_ON[0] = 0;
+             for (int k = 0; k < AI_KINDS; ++k) {
+                 t.ai_count_x[0][k] += 5;
+                 t.ai_count_r[0][k] += 7;
+                 t.ai_kind_available[0][k] = k % 3 == 0;
+                 t.ai_limits_on[0][k] = 1 - t.ai_limits_on[0][k];
+             }
+         },
+         1},
+    };
+    dbase::Table* t = g_adaptive.ai_setup_table;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        ASSERT_EQ(write_ai_run_flags(g_typedb.loaded, "BETA"), 0);
+        ASSERT_EQ(write_ai_setup_record(g_typedb.loaded, "BETA"), 0);
+        const std::uint64_t before = dbase::detail::sync_count();
+        ASSERT_EQ(write_ai_setup_and_run_flags(g_typedb.loaded, "ALPHA"), 0);
+        EXPECT_LE(dbase::detail::sync_count() - before, c.syncs);
+        for (const FieldDef& f : ai_setup_fields()) {
+            if (std::string_view(f.name) == "TYPE") continue;
+            ASSERT_TRUE(seek_type(t, "BETA"));
+            const auto by_two = TableRecord(t).text(f.name);
+            ASSERT_TRUE(seek_type(t, "ALPHA"));
+            EXPECT_EQ(TableRecord(t).text(f.name), by_two) << f.name;
+        }
+    }
 }
 
 TEST_F(Tables, DeletingATypeNeedsItsSetupRecord) {

@@ -2,7 +2,8 @@
 // shipped station's tables: each type the station's demo type of 500 points
 // under a name of its own, with its adaptive section in the companion file.
 // Counters per imported type: CPU and wall time (ms), bytes read (whole
-// files and tables), paths resolved, tables opened and flushes asked for.
+// files and tables), paths resolved, tables opened, flushes asked for and
+// syncs made (flushes of a file with something written to it).
 // Goal: the CPU per type at 1000 types within 1.2 times that at 100.
 // ImportUnsynced: the same with the tables' flushes passed over, to tell the
 // disk's part of the wall time from the program's. Delete: the Reference
@@ -155,17 +156,17 @@ class PerType {
         state.counters["cpu_ms_per_type"] = cpu_ / per;
         state.counters["wall_ms_per_type"] = wall_ / per;
         const char* names[] = {"bytes_read_per_type", "paths_per_type", "table_opens_per_type",
-                               "flushes_per_type"};
+                               "flushes_per_type", "syncs_per_type"};
         for (std::size_t i = 0; i < work_.size(); ++i)
             state.counters[names[i]] = static_cast<double>(work_[i]) / per;
     }
 
   private:
-    using Work = std::array<std::uint64_t, 4>;
+    using Work = std::array<std::uint64_t, 5>;
     static Work now() {
         return {sys::read_all_byte_count() + dbase::detail::read_byte_count(),
                 sys::resolved_path_count(), dbase::detail::table_open_count(),
-                dbase::detail::flush_count()};
+                dbase::detail::flush_count(), dbase::detail::sync_count()};
     }
     Work work0_{}, work_{};
     double cpu0_ = 0, cpu_ = 0, wall_ = 0;

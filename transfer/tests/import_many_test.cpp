@@ -12,6 +12,7 @@
 
 #include "changelog/stamp.h"
 #include "import_fixture.h"
+#include "platform/dbase/counts.h"
 #include "platform/dbase/testing/file_work.h"
 #include "platform/sys/date_stamp.h"
 #include "platform/sys/paths.h"
@@ -294,8 +295,9 @@ using dbase::testing::WorkPerItem;
 class ImportGrowth : public Import {
   protected:
     // The file work of importing `types` types into empty tables, each type
-    // with its section in the companion.
-    FileWork import_work(int types) {
+    // with its section in the companion, or with no companion at all; the
+    // table and index syncs it made into `syncs`.
+    FileWork import_work(int types, bool sections = true, std::uint64_t* syncs = nullptr) {
         open_empty_group();
         const std::string txt = data_file("golden_V7export.txt");
         const std::string tai = data_file("golden_V7export.tai");
@@ -305,14 +307,24 @@ class ImportGrowth : public Import {
             ai += ai_section(tai, i, type_name(i));
         }
         EXPECT_TRUE(sys::write_all(path, text));
-        EXPECT_TRUE(sys::write_all(export_companion_path(path), ai));
+        sys::remove_file(export_companion_path(path));
+        EXPECT_TRUE(!sections || sys::write_all(export_companion_path(path), ai));
         BoxScript boxes;
         const FileWork before = FileWork::now();
+        const std::uint64_t synced = dbase::detail::sync_count();
         EXPECT_EQ(import_type_text_file(g_typedb.loaded, path).size(),
                   static_cast<std::size_t>(types));
         const FileWork work = FileWork::now() - before;
+        if (syncs) *syncs = dbase::detail::sync_count() - synced;
         EXPECT_TRUE(boxes.done());
         return work;
+    }
+    // The syncs of one more type, from an import of 3 and one of 9.
+    double syncs_per_type(bool sections) {
+        std::uint64_t few = 0, more = 0;
+        import_work(3, sections, &few);
+        import_work(9, sections, &more);
+        return (static_cast<double>(more) - static_cast<double>(few)) / 6;
     }
 };
 
@@ -323,6 +335,16 @@ TEST_F(ImportGrowth, ATypeCostsTheSameAmongManyAsAmongFew) {
     const WorkPerItem few(three, nine, 6), among_many(nine, many, 18);
     EXPECT_GT(few.table_opens + few.paths, 0);
     EXPECT_EQ(dbase::testing::growth(few, among_many, 1.1), "");
+}
+
+// A type's adaptive section is one record of AI_SETUP, its setup and run
+// flags together, and its curve records in AI_CURVE: each table written
+// once and flushed once, which syncs its file and its index file.
+TEST_F(ImportGrowth, TheAdaptiveSectionSyncsEachOfItsTablesOncePerType) {
+    const double without = syncs_per_type(false), with = syncs_per_type(true);
+    EXPECT_GT(without, 0) << "the other tables are synced";
+    EXPECT_LE(with - without, 2 * 2)
+        << with << " syncs per type, " << without << " without the adaptive section";
 }
 
 }  // namespace

@@ -128,6 +128,16 @@ TEST_F(TransferCrash, RenameDeleteAndImportStoppedPartWayAreUndone) {
     ASSERT_NE(memo, std::string::npos);
     text.replace(memo, 6, "memo 9");
     ASSERT_TRUE(sys::write_all("C:\\SETS\\GAMMA.TXT", text));
+    // The same type under a name the station does not hold: every record of
+    // it, the adaptive one with its run flags too, is appended.
+    std::string section = *sys::read_all(export_companion_path("C:\\SETS\\GAMMA.TXT"));
+    for (std::string* file : {&text, &section}) {
+        const std::string from = padded_type_name("GAMMA"), to = padded_type_name("DELTA");
+        for (std::size_t at = file->find(from); at != std::string::npos; at = file->find(from))
+            file->replace(at, from.size(), to);
+    }
+    ASSERT_TRUE(sys::write_all("C:\\SETS\\DELTA.TXT", text));
+    ASSERT_TRUE(sys::write_all(export_companion_path("C:\\SETS\\DELTA.TXT"), section));
 
     struct Case {
         const char* what;
@@ -153,6 +163,12 @@ TEST_F(TransferCrash, RenameDeleteAndImportStoppedPartWayAreUndone) {
              BoxScript yes;
              yes.answer(BoxAnswer::Yes).answer(BoxAnswer::Yes);
              import_type_text_file(g_typedb.loaded, "C:\\SETS\\GAMMA.TXT");
+         },
+         3},
+        {"import of a new type",
+         [] {
+             BoxScript quiet;
+             import_type_text_file(g_typedb.loaded, "C:\\SETS\\DELTA.TXT");
          },
          3},
     };
