@@ -181,12 +181,12 @@ TypeLoadSteps setup_load() {
     return steps;
 }
 
-// Off for now: the OK writes back what the dialog shows of the filters
-// (a filter of a channel that is off or linear is stored off, a gain other
-// than 0 or 1 as 0, a fixed filter's frequency to the whole Hz, the low-pass
-// bits the rows cannot show dropped), and a type whose THD test the station
-// cannot make asks before it is saved.
-TEST_F(UneditedSave, DISABLED_EveryFieldAndPointComesBackAsStored) {
+TEST_F(UneditedSave, EveryFieldAndPointComesBackAsStored) {
+    GTEST_SKIP() << "the OK writes back what the dialog shows of the filters (a filter of a "
+                    "channel that is off or linear is stored off, a gain other than 0 or 1 as "
+                    "0, a fixed filter's frequency to the whole Hz, the low-pass bits the rows "
+                    "cannot show dropped), and a type whose THD test the station cannot make "
+                    "asks before it is saved";
     for (const unsigned seed : {8800u, 8801u, 8802u}) {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
         rich_type(seed);
