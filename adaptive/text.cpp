@@ -27,8 +27,9 @@ constexpr const char* kWords[AI_KINDS] = {"cha",   "chb", "chc", "chd", "current
                                           "phase", "thd", "bl",  "r-23"};
 constexpr int kBreakAt = 126;
 
+// Only 1 is on: a flag holding any other value is off, and is written so.
 const char* flag_text(std::int32_t v) {
-    return v == 0 ? "OFF" : "ON ";
+    return v == 1 ? "ON " : "OFF";
 }
 
 void put(std::string& out, const char* fmt, auto... args) {

@@ -25,6 +25,7 @@
 #include "settings/code_prompts.h"
 #include "settings/settings_state.h"
 #include "transfer/export.h"
+#include "transfer/field_domains.h"
 #include "transfer/import_lookups.h"
 #include "transfer/state.h"
 #include "transfer/type_values.h"
@@ -38,6 +39,7 @@
 #include "typedb/ph_setup_table.h"
 #include "typedb/s_ave_table.h"
 #include "typedb/setup_table.h"
+#include "typedb/table_steps.h"
 #include "typedb/tables.h"
 #include "typedb/text_fields.h"
 #include "typedb/type_change.h"
@@ -354,10 +356,12 @@ StoredForm stored_form(LoadedType& loaded, std::optional<long> stored_out_mute) 
     }
     for (int kind = 0; kind < PH_CURVE_KINDS; ++kind)
         add(std::string("PH_CURVE ") + ph_curve_tag(kind), ph_curve_block(curves, kind));
-    // Both averages of each kind whose reference average is kept.
+    // Both averages of each kind a load reads: its reference average kept
+    // or its limits on.
     const std::span<const char* const> ai_tags = ai_curve_tags();
     for (int k = 0; k < AI_KINDS; ++k) {
-        if (loaded.setup.ai_kind_available[0][k] != 1) continue;
+        if (loaded.setup.ai_kind_available[0][k] != 1 && loaded.setup.ai_limits_on[0][k] != 1)
+            continue;
         for (const auto& [tag, block] : {std::pair{ai_tags[2 * k], curves.ai_ave_U_data[0]},
                                          std::pair{ai_tags[2 * k + 1], curves.ai_ave_R_data[0]}})
             if (block) add(std::string("AI_CURVE ") + tag, block + k * AI_POINTS);
@@ -401,6 +405,30 @@ std::vector<std::string> form_changes(const StoredForm& held, const StoredForm& 
     return changes;
 }
 
+// The fields of the type's stored records that no writer writes and only a
+// copy of a record carries: the text carries none of them, and the import's
+// new record leaves them blank.
+void add_copied_only(StoredForm& held, StoredForm& read, const char* type_name) {
+    for (const RefTableInfo* info : type_table_infos()) {
+        const std::span<const HeldTable> tables = held_tables();
+        if (std::none_of(tables.begin(), tables.end(), [&](const HeldTable& h) {
+                return std::string_view(h.table) == info->name;
+            }))
+            continue;
+        dbase::Table* t = *info->main.table;
+        if (!t || !seek_type(t, type_name)) continue;
+        for (const FieldDef& f : info->fields) {
+            if (f.member || f.write_hook || std::string_view(f.name) == "TYPE" || !t->field(f.name))
+                continue;
+            std::string text = t->field(f.name)->text();
+            text.erase(0, text.find_first_not_of(' '));
+            const std::string key = std::string(info->name) + " " + f.name;
+            held.fields.emplace_back(key, text.empty() ? "blank" : text);
+            read.fields.emplace_back(key, "blank");
+        }
+    }
+}
+
 }  // namespace
 
 TextReadBack read_back_type_text(LoadedType& loaded, std::string_view text,
@@ -422,7 +450,8 @@ TextReadBack read_back_type_text(LoadedType& loaded, std::string_view text,
     // Its writers settle members as they write: the held type is put back.
     // It was read from its record, whose output word it holds; the import
     // writes a new one.
-    const StoredForm before = stored_form(loaded, loaded.setup.OUT_MUTE[0]);
+    StoredForm before = stored_form(loaded, loaded.setup.OUT_MUTE[0]), copied;
+    add_copied_only(before, copied, loaded.type_name[0]);
     held.put_back(loaded);
     new_type_defaults(loaded);
     if (!import_type_block(c)) {
@@ -436,7 +465,19 @@ TextReadBack read_back_type_text(LoadedType& loaded, std::string_view text,
         back.refusal = ai.refusal;
     } else {
         auto_range_channels(loaded, 0, 0);
-        back.changed = form_changes(before, stored_form(loaded, std::nullopt));
+        StoredForm read = stored_form(loaded, std::nullopt);
+        read.fields.insert(read.fields.end(), copied.fields.begin(), copied.fields.end());
+        // The import writes the averages of the kinds whose reference is
+        // kept: one whose limits alone are on comes back without them, and
+        // its load turns it off.
+        const std::span<const char* const> ai_tags = ai_curve_tags();
+        for (int k = 0; k < AI_KINDS; ++k)
+            if (loaded.setup.ai_kind_available[0][k] != 1)
+                std::erase_if(read.curves, [&](const auto& c) {
+                    return c.first == std::string("AI_CURVE ") + ai_tags[2 * k] ||
+                           c.first == std::string("AI_CURVE ") + ai_tags[2 * k + 1];
+                });
+        back.changed = form_changes(before, read);
     }
     held.put_back(loaded);
     return back;

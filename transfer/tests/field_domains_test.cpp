@@ -29,6 +29,7 @@
 #include "transfer/import.h"
 #include "transfer/tests/import_fixture.h"
 #include "transfer/type_values.h"
+#include "typedb/curve_text.h"
 #include "typedb/links.h"
 #include "typedb/setup_record.h"
 #include "typedb/tests/record_map.h"
@@ -509,12 +510,13 @@ TEST_F(WalkTest, TheTypeTextGivesEveryFieldTheVerdictOfItsDomain) {
     walk(*this, Way::text);
 }
 
-// The adaptive section's counts and flags, each line read by the import
-// with a value of the walk: a count takes the verdict of its AI_SETUP
+// The adaptive section's counts, flags and curve points, each read by the
+// import with a value of the walk: a count takes the verdict of its AI_SETUP
 // field's declaration (a refused one refuses the section, as the import
-// refuses the type), a flag "ON" or "OFF" the value its domain names. The
-// section is written from the type as stored, so every other line stays.
-TEST_F(WalkTest, TheAdaptiveSectionGivesEveryCountAndFlagTheVerdictOfItsDomain) {
+// refuses the type), a flag "ON" or "OFF" the value its domain names, and
+// every point of every curve row the verdict of the curve point's domain.
+// The section is written from the type as stored, so every other line stays.
+TEST_F(WalkTest, TheAdaptiveSectionGivesEveryCountFlagAndPointTheVerdictOfItsDomain) {
     LoadedType& loaded = g_typedb.loaded;
     std::string section;
     export_ai_text(loaded, 1, section, 0, 0);
@@ -576,6 +578,77 @@ TEST_F(WalkTest, TheAdaptiveSectionGivesEveryCountAndFlagTheVerdictOfItsDomain) 
                 EXPECT_EQ(f.member({&loaded}).number(), value);
             }
             f.member({&loaded}).set_number(before);
+        }
+    }
+
+    // A curve point holds a whole number of its 4 characters as it stands;
+    // one past them refuses the section, naming the value; text that is no
+    // number reads as 0 with a line, blanks as 0.
+    const long lowest = CURVE_POINT_LOWEST, highest = CURVE_POINT_HIGHEST;
+    struct Point {
+        std::string text;
+        bool refused;
+        long read;
+        bool noted;
+    };
+    const Point points[] = {
+        {std::to_string(lowest), false, lowest, false},
+        {std::to_string(highest), false, highest, false},
+        {std::to_string(lowest - 1), true, 0, false},
+        {std::to_string(highest + 1), true, 0, false},
+        {"4095", false, 4095, false},
+        {"4096", false, 4096, false},
+        {"0", false, 0, false},
+        {"5xx", false, 0, true},
+        {"****", false, 0, true},
+        {"", false, 0, false},
+    };
+    const int n = loaded.setup.POINT[0];
+    ASSERT_GT(n, 1);
+    for (int k = 0; k < AI_KINDS; ++k) {
+        for (const char* which : {"Util", "Run"}) {
+            const std::string label = "\"" + std::string(prefixes[k]) + " " + which + " Ave \"";
+            const std::size_t row = section.find(label);
+            ASSERT_NE(row, std::string::npos) << label;
+            const std::size_t row_end = section.find("\r\n", row);
+            std::vector<std::string> values;
+            for (std::size_t at = row; at <= row_end;) {
+                const std::size_t comma = std::min(section.find(',', at), row_end);
+                values.push_back(section.substr(at, comma - at));
+                at = comma + 1;
+            }
+            ASSERT_EQ(values.size(), static_cast<std::size_t>(n) + 2) << label;
+            std::int16_t* block =
+                (std::string_view(which) == "Util" ? loaded.curves.ai_ave_U_data
+                                                   : loaded.curves.ai_ave_R_data)[0] +
+                k * AI_POINTS;
+            for (int i = 0; i < n; ++i) {
+                const std::int16_t before = block[i];
+                for (const Point& p : points) {
+                    SCOPED_TRACE(label + " point " + std::to_string(i) + " \"" + p.text + "\"");
+                    ++cases;
+                    std::vector<std::string> edited = values;
+                    edited[2 + static_cast<std::size_t>(i)] = p.text;
+                    std::string line;
+                    for (const std::string& v : edited) line += (line.empty() ? "" : ",") + v;
+                    const std::string text =
+                        section.substr(0, row) + line + section.substr(row_end);
+                    const AiTextRead read = import_ai_text(loaded, AiTextFile::of_text(text), 1);
+                    EXPECT_EQ(!read.refusal.empty(), p.refused) << read.refusal;
+                    if (p.refused) {
+                        EXPECT_NE(
+                            read.refusal.find(label + ": value " + std::to_string(i + 1) + ", " +
+                                              p.text + ", lies outside " + std::to_string(lowest) +
+                                              ".." + std::to_string(highest)),
+                            std::string::npos)
+                            << read.refusal;
+                    } else {
+                        EXPECT_EQ(block[i], p.read);
+                        EXPECT_EQ(read.notes.size(), p.noted ? 1u : 0u);
+                    }
+                    block[i] = before;
+                }
+            }
         }
     }
     std::printf("%d adaptive values\n", cases);

@@ -15,11 +15,13 @@
 #include "platform/sys/testing/build_paths.h"
 #include "transfer/reference_utility.h"
 #include "transfer/type_values.h"
+#include "typedb/curve_text.h"
 #include "typedb/fave_table.h"
 #include "typedb/ph_setup_table.h"
 #include "typedb/s_ave_table.h"
 #include "typedb/setup_record.h"
 #include "typedb/table_groups.h"
+#include "typedb/tests/drawn_type.h"
 #include "typedb/type_check.h"
 
 namespace {
@@ -363,50 +365,21 @@ TEST_F(StationTypes, TheTextComesBackWhateverEndsItsLines) {
     }
 }
 
-// A value of a field drawn from its declared domain: one of its values, or
-// within its bounds as far as the field's width and its member hold them.
-long drawn_value(const FieldDef& f, std::mt19937& random) {
-    if (f.values) return f.values[std::uniform_int_distribution<int>(0, f.value_count - 1)(random)];
-    long widest = 1;
-    for (int i = 0; i < f.length - f.decimals - (f.decimals ? 1 : 0); ++i) widest *= 10;
-    long lo = std::max(f.lowest, -(widest / 10 - 1)), hi = std::min(f.highest, widest - 1);
-    if (f.member) {
-        const Held held = f.member({&g_typedb.loaded, 0, 0, nullptr});
-        if (held.kind() == Held::Kind::i16 || held.kind() == Held::Kind::i32) {
-            const auto [low, high] = held.bounds();
-            lo = std::max(lo, low);
-            hi = std::min(hi, high);
-        }
-    }
-    return std::uniform_int_distribution<long>(lo, std::max(lo, hi))(random);
-}
-
-// The first word of a refusal: the field it names.
-std::string refused_field(const std::string& why) {
-    const std::size_t colon = why.find(": ");
-    const std::string rest =
-        colon == std::string::npos || why.find(".DBF") > colon ? why : why.substr(colon + 2);
-    return rest.substr(0, rest.find(' '));
-}
-
-// Types made from the demo with every number of its setup, average and phase
-// records drawn from the field's declared domain, and random limits for each
-// channel, come back from the media set as they were stored, and from the
-// text with every field and curve as stored or named by the export's box.
+// Types made from the demo with every field of its setup, average, phase and
+// adaptive records drawn from the field's declared domain (the numbers, the
+// texts, the adaptive counts and flags, and the fields the program only
+// copies), random limits for each channel and random averages for each
+// adaptive kind, come back from the media set as they were stored, and from
+// the text with every field and curve as stored or named by the export's box.
 // A draw that a load refuses is drawn again, field by field.
 TEST_F(StationTypes, GeneratedTypesComeBackFromEveryCopy) {
     constexpr unsigned kSeed = 7900;
     constexpr int kTypes = 6;
-    const struct {
-        const char* table_name;
-        dbase::Table* table;
-        std::span<const FieldDef> fields;
-    } tables[] = {{"V7SETUP", g_typedb.tables.setup.table, setup_fields()},
-                  {"V7F_AVE", g_typedb.tables.f_ave.table, fave_fields()},
-                  {"V7S_AVE", g_typedb.tables.s_ave.table, s_ave_fields()},
-                  {"PH_SETUP", g_typedb.tables.ph_setup.table, ph_setup_fields()}};
-    // AI_SETUP's counts and flags say which adaptive curves the type holds:
-    // they stay the demo's, with its curves.
+    const DrawnTable tables[] = {{"V7SETUP", g_typedb.tables.setup.table, setup_fields()},
+                                 {"V7F_AVE", g_typedb.tables.f_ave.table, fave_fields()},
+                                 {"V7S_AVE", g_typedb.tables.s_ave.table, s_ave_fields()},
+                                 {"PH_SETUP", g_typedb.tables.ph_setup.table, ph_setup_fields()},
+                                 {"AI_SETUP", g_adaptive.ai_setup_table, ai_setup_fields()}};
     std::vector<std::string> names;
     int drawn = 0;
     for (int i = 0; i < kTypes; ++i) {
@@ -425,34 +398,32 @@ TEST_F(StationTypes, GeneratedTypesComeBackFromEveryCopy) {
                     static_cast<std::int16_t>(point(random));
             }
         }
+        // The averages of every adaptive kind, each point anywhere a curve
+        // point holds; a kind whose flags the draw turns off keeps none.
+        std::uniform_int_distribution<int> average(CURVE_POINT_LOWEST, CURVE_POINT_HIGHEST);
+        for (int k = 0; k < AI_KINDS; ++k) {
+            g_typedb.loaded.setup.ai_kind_available[0][k] = 1;
+            for (int j = 0; j < AI_POINTS; ++j) {
+                g_typedb.loaded.curves.ai_ave_U_data[0][k * AI_POINTS + j] =
+                    static_cast<std::int16_t>(average(random));
+                g_typedb.loaded.curves.ai_ave_R_data[0][k * AI_POINTS + j] =
+                    static_cast<std::int16_t>(average(random));
+            }
+        }
         store(name.c_str());
         // Every field, then again each one a load refuses.
-        std::string redraw;
-        for (int attempt = 0;; ++attempt) {
-            ASSERT_LT(attempt, 400) << "no draw a load takes: " << redraw;
-            for (const auto& t : tables) {
-                ASSERT_TRUE(seek_type(t.table, name));
-                for (const FieldDef& f : t.fields) {
-                    // A field the program does not hold is only copied.
-                    if (f.type != 'N' || !f.read || !(f.member || f.read_hook) ||
-                        !t.table->field(f.name))
-                        continue;
-                    if (!redraw.empty() && redraw != f.name) continue;
-                    ASSERT_EQ(t.table->field(f.name)->assign_long(drawn_value(f, random)),
-                              dbase::Code::ok);
-                    ++drawn;
-                }
-                ASSERT_FALSE(dbase::failed(t.table->flush()));
-            }
-            const std::string why = refusal(name);
-            if (why.empty()) break;
-            redraw = refused_field(why);
-            if (why.find("End frequency") != std::string::npos) redraw = "END_FREQ";
-        }
+        draw_type(
+            tables, name, random, [&] { return refusal(name); }, drawn);
+        if (HasFatalFailure()) return;
         // As the program stores it once it has loaded it: the export starts
-        // from the loaded type.
+        // from the loaded type. The averages of a kind neither flag keeps
+        // are no part of the type.
         load(name);
         store(name.c_str());
+        for (int k = 0; k < AI_KINDS; ++k)
+            if (g_typedb.loaded.setup.ai_kind_available[0][k] != 1 &&
+                g_typedb.loaded.setup.ai_limits_on[0][k] != 1)
+                for (const int code : {k, k + 10}) delete_ai_curve(name.c_str(), code);
         names.push_back(name);
     }
     ASSERT_GT(drawn, 0);
@@ -525,6 +496,17 @@ TEST_F(StationTypes, GeneratedTypesComeBackFromEveryCopy) {
                 const std::string field = d.substr(at, d.find('=', at) - at);
                 EXPECT_TRUE(named.count(table + " " + field))
                     << key << ": " << d.substr(at, end - at);
+                // A flag whose 1 alone is on comes back on or off as stored.
+                for (const DrawnTable& t : tables)
+                    if (const FieldDef* f = find_field(t.fields, field);
+                        t.name == table && f && f->unit &&
+                        std::string_view(f->unit).starts_with("1: ")) {
+                        const std::size_t eq = d.find('=', at), bar = d.find(" / ", at);
+                        const std::string was = d.substr(eq + 1, bar - eq - 1),
+                                          back = d.substr(bar + 3, end - bar - 3);
+                        EXPECT_EQ(was == "1", back == "1")
+                            << key << ": " << field << " " << was << " came back " << back;
+                    }
                 at = end == std::string::npos ? d.size() : end + 2;
             }
         }
