@@ -37,6 +37,12 @@ elseif(Z950_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
+# The folders whose code the tests spend their time in under ASan + UBSan
+# (the signal chain's sample loops): their libraries are built at -O1 in
+# that build, where unoptimised they took most of its test time. Every
+# check stays (the sanitizers' and the asserts); the tests and the other
+# folders stay unoptimised, as a debugger wants them.
+set(Z950_SANITIZE_O1_FOLDERS platform/filters platform/audio platform/audio/sim engine)
 
 # Tests wait for threads, the driver and the program, which a busy machine
 # slows: the bounds of those waits are this many times as long under ctest
@@ -102,6 +108,9 @@ function(z950_module folder)
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
   target_compile_options(${target} PRIVATE ${Z950_WARNINGS})
   target_link_libraries(${target} PUBLIC ${M_DEPS})
+  if(Z950_SANITIZE AND NOT Z950_SANITIZE STREQUAL "thread" AND folder IN_LIST Z950_SANITIZE_O1_FOLDERS)
+    target_compile_options(${target} PRIVATE -O1)
+  endif()
   if(M_QT)
     set_target_properties(${target} PROPERTIES AUTOMOC ON AUTORCC ON)
     target_link_libraries(${target} PUBLIC Qt6::Widgets Qt6::PrintSupport)
