@@ -175,13 +175,6 @@ std::string as_written(const Line& line) {
     return "\"" + label + "\"" + (b == std::string::npos ? "" : " " + value.substr(b));
 }
 
-// A record with no fields: the counts have no bounds other values give.
-class NoFields : public RecordIn {
-  public:
-    std::optional<long> number(std::string_view, bool) const override { return std::nullopt; }
-    std::optional<std::string> text(std::string_view, bool) const override { return std::nullopt; }
-};
-
 // A count from all the characters of its field, so that a longer number is
 // not read as its first ten, judged by its field's domain as the table read
 // judges it: repaired with a line, or, when it is no number or one the field
@@ -199,7 +192,7 @@ void read_count(SectionReader& r, const SectionLines& lines,
     }
     // Far beyond any count's digits either way: the domain refuses it.
     const long given = static_cast<long>(std::clamp(n.value, -1e12, 1e12));
-    const FieldValue v = judge_number(field, given, NoFields{}, place);
+    const FieldValue v = judge_number(field, given, NoRecord{}, place);
     if (v.refused()) {
         read.refusal = at + ", " + as_written(*line) + ": the count lies outside " +
                        std::to_string(v.lowest) + ".." + std::to_string(v.highest);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -18,11 +19,6 @@
 namespace changelog {
 
 namespace {
-
-constexpr double kGainDb[18] = {-40, -34, -30, -26, -20, -14, -10, -6, 0,
-                                6,   10,  14,  20,  26,  30,  34,  40, 50};
-constexpr double kGainVolt[18] = {100, 50,    31.6, 20,  10,   5,      3.16, 2,    1,
-                                  0.5, 0.316, 0.2,  0.1, 0.05, 0.0316, 0.02, 0.01, 0.00316};
 
 const char* channel_status(long v) {
     return v ? "ON " : "OFF";
@@ -64,14 +60,11 @@ long split_lin_log(long v) {
 
 std::string gain_text(long gain, long lin_log) {
     // A code past the instrument's ranges is named as stored.
-    if (gain < 0 || gain >= 18) return format("range code %ld", gain);
+    if (gain < 0 || gain >= static_cast<long>(std::size(g_range_top_db)))
+        return format("range code %ld", gain);
     const long lin = split_lin_log(lin_log);
-    const double value = lin == 1 ? at_or(kGainVolt, gain, 0.0) : at_or(kGainDb, gain, 0.0);
+    const double value = channel_range_text(gain, lin == 1);
     return format("%6.1f %s%s", value, lin == 1 ? "V" : "db", lin_log == 2 ? " SPL" : "");
-}
-
-double relative_scale(long index) {
-    return index >= 1 && index <= 18 ? 130.0 - 10.0 * index : 0.0;
 }
 
 }  // namespace
@@ -318,15 +311,15 @@ void log_channel_items(Entry& e, const SetupSides& s, int c) {
     if (sg_a != sg_b || so_a != so_b) {
         auto unit = [](long l) { return split_lin_log(l) == 1 ? "V" : "db"; };
         auto gain_value = [&](long g, long l) {
-            return split_lin_log(l) == 1 ? at_or(kGainVolt, g, 0.0) : at_or(kGainDb, g, 0.0);
+            return channel_range_text(g, split_lin_log(l) == 1);
         };
         pair(e, format("Relative CH %c scale changed    ", L).c_str(),
-             format("%6.1f %s", relative_scale(sg_a), unit(lin_from)),
-             format("%6.1f %s", relative_scale(sg_b), unit(lin_to)));
-        const double ga = relative_scale(sg_a) - gain_value(s.old_value(gain.c_str()), lin_from) +
-                          80.0 * so_a / 4096;
-        const double gb = relative_scale(sg_b) - gain_value(s.new_value(gain.c_str()), lin_to) +
-                          80.0 * so_b / 4096;
+             format("%6.1f %s", relative_scale_level(sg_a), unit(lin_from)),
+             format("%6.1f %s", relative_scale_level(sg_b), unit(lin_to)));
+        const double ga = relative_scale_level(sg_a) -
+                          gain_value(s.old_value(gain.c_str()), lin_from) + 80.0 * so_a / 4096;
+        const double gb = relative_scale_level(sg_b) -
+                          gain_value(s.new_value(gain.c_str()), lin_to) + 80.0 * so_b / 4096;
         pair(e, format("Relative CH %c gain changed     ", L).c_str(),
              format("%6.1f %s", ga, unit(lin_to)), format("%6.1f %s", gb, unit(lin_to)));
     }
@@ -347,11 +340,10 @@ void log_channel_c_items(Entry& e, const SetupSides& s) {
     }
     const long lin_from = s.old_value("C_LIN_LOG"), lin_to = s.new_value("C_LIN_LOG");
     const long gain_from = s.old_value("C_GAIN"), gain_to = s.new_value("C_GAIN");
-    if (gain_from / 3 != gain_to / 3 || lin_from != lin_to) {
+    if (gain_from / kChannelCRangesPerTop != gain_to / kChannelCRangesPerTop ||
+        lin_from != lin_to) {
         auto text = [](long g, long l) {
-            static constexpr double kDb[3] = {50, 60, 70}, kOhm[3] = {50, 500, 5000};
-            return format("%6.1f %s", l == 1 ? at_or(kOhm, g / 3, 0.0) : at_or(kDb, g / 3, 0.0),
-                          l == 1 ? "ohm" : "db");
+            return format("%6.1f %s", channel_c_range_text(g, l == 1), l == 1 ? "ohm" : "db");
         };
         pair(e, "Channel C changed              ", text(gain_from, lin_from),
              text(gain_to, lin_to));

@@ -1,14 +1,10 @@
 #pragma once
 
+#include "typedb/setup_record.h"  // the input ranges
+
 struct LoadedType;
 // Curve values in the physical unit of their group: dBV, dB SPL, volt, ohm,
 // dBR, percent, dB. Pure functions of their arguments and the loaded setups.
-
-// Full-scale input of the 18 gain ranges, in volts and in dBV.
-inline constexpr double g_range_full_scale[18] = {
-    100, 50, 31.6, 20, 10, 5, 3.16, 2, 1, 0.5, 0.316, 0.2, 0.1, 0.05, 0.0316, 0.02, 0.01, 0.00316};
-inline constexpr double g_range_top_db[18] = {40, 34,  30,  26,  20,  14,  10,  6,   0,
-                                              -6, -10, -14, -20, -26, -30, -34, -40, -50};
 
 // One point of channel 0..3 (A..D) or 4 (C2) by the channel's scale and gain
 // range; channels A, B, D on the SPL scale read the active system's range.

@@ -14,6 +14,7 @@
 #include "setupeditor/input_pairs.h"
 #include "setupeditor/links.h"
 #include "setupeditor/state.h"
+#include "typedb/setup_record.h"
 #include "typedb/typedb_state.h"
 
 using namespace ids::setup;
@@ -85,7 +86,7 @@ void fill_channels(DialogControls& c) {
     for (int ch : {A, B, D}) {
         c.clear_rows(kMux[ch]);
         for (int r = 0; r < 6; ++r)
-            c.add_row(kMux[ch], format(" %d", swap ? (r + 3) % 6 + 1 : r + 1));
+            c.add_row(kMux[ch], format(" %ld", mux_input_number(decode_mux(r + 1), swap)));
         c.select(kMux[ch], mux_row(d.MUX[ch]));
     }
     c.enable(kMux[C], false);

@@ -9,6 +9,7 @@
 #include "transfer/line_finder.h"
 #include "transfer/state.h"
 #include "typedb/curve_buffers.h"
+#include "typedb/setup_record.h"
 #include "typedb/typedb_state.h"
 
 namespace {
@@ -27,10 +28,10 @@ int to_point(double p) {
 }
 
 double db_top(int index) {
-    return g_range_top_db[std::clamp(index, 0, 17)];
+    return g_range_top_db[std::clamp<int>(index, 0, std::size(g_range_top_db) - 1)];
 }
 double volt_top(int index) {
-    return g_range_full_scale[std::clamp(index, 0, 17)];
+    return g_range_full_scale[std::clamp<int>(index, 0, std::size(g_range_full_scale) - 1)];
 }
 // Channel C is written on its 50 dB (50 ohm) scale whatever its range.
 constexpr double kChannelCTop = 50;
@@ -56,7 +57,8 @@ int sensitivity_index(int mux) {
 double unscaled(const LoadedType& loaded, int channel, double v) {
     const TypeSetup& t = loaded.setup;
     if (channel < 0 || channel > 3 || channel == 2) return v;
-    if (t.lin_log[0][channel] == 1 && t.channel_gain[0][channel] > 3) return v / 1000;
+    if (t.lin_log[0][channel] == 1 && t.channel_gain[0][channel] >= kFirstMillivoltRange)
+        return v / 1000;
     return v;
 }
 
@@ -237,7 +239,9 @@ void store_curve_points(LoadedType& loaded, int row, const double* values, int c
                     p = to_point(v * 4096 / 80 + 2047);
                 } else {
                     const int gain = t.channel_gain[0][0];
-                    p = to_point((gain >= 4 ? v / 1000 : v) * 4096 / volt_top(gain) + 2047);
+                    p = to_point((gain >= kFirstMillivoltRange ? v / 1000 : v) * 4096 /
+                                     volt_top(gain) +
+                                 2047);
                 }
                 break;
             case 5:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
 
 #include "curves/units.h"
 #include "graph/curve_codes.h"
@@ -11,6 +12,7 @@
 #include "transfer/type_text.h"
 #include "typedb/curve_buffers.h"
 #include "typedb/fave_table.h"
+#include "typedb/setup_record.h"
 #include "typedb/typedb_state.h"
 #include "utility/convert.h"
 
@@ -49,8 +51,8 @@ void put_holding(std::string& o, char s, int width, int decimals, double step, d
 // One step of a linear channel A, B or D in volts, or in millivolts where
 // its range writes them.
 double linear_step(const TypeSetup& t, int kind) {
-    const int gain = std::clamp<int>(t.channel_gain[0][kind], 0, 17);
-    return g_range_full_scale[gain] / 4096 * (gain > 3 ? 1000 : 1);
+    const int gain = std::clamp<int>(t.channel_gain[0][kind], 0, std::size(g_range_full_scale) - 1);
+    return g_range_full_scale[gain] / 4096 * (gain >= kFirstMillivoltRange ? 1000 : 1);
 }
 
 // Channel C is written on its 50-ohm (50 dB) scale.
@@ -69,7 +71,7 @@ void channel_value(LoadedType& loaded, std::string& o, char s, int kind, int raw
     const bool linear = t.lin_log[0][kind] == 1;
     if (gain > 1 && linear) {
         const double step = linear_step(t, kind);
-        if (gain > 3)
+        if (gain >= kFirstMillivoltRange)
             put_holding(o, s, 3, 0, step, 1000 * cv(loaded, kind, raw));
         else
             put_holding(o, s, 4, 2, step, cv(loaded, kind, raw));
@@ -90,7 +92,7 @@ const char* channel_word(const LoadedType& loaded, int c) {
     const TypeSetup& t = loaded.setup;
     if (t.group_enabled[0][c] != 1) return "OFF";
     if (c == 2) return t.lin_log[0][2] == 1 ? "Ohm" : "dB";
-    if (t.lin_log[0][c] == 1) return t.channel_gain[0][c] > 3 ? "mV" : "Volt";
+    if (t.lin_log[0][c] == 1) return t.channel_gain[0][c] >= kFirstMillivoltRange ? "mV" : "Volt";
     return "dB";
 }
 

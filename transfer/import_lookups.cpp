@@ -263,12 +263,6 @@ std::string level_db(long level) {
     return shown(level == 0 ? 0.0 : -level / 100.0) + " dB";
 }
 
-// Channel C's range step at an output level: the deeper the attenuation,
-// the more sensitive its range (0 to 19.99 dB, to 29.99 dB, beyond).
-int channel_c_step(long level) {
-    return level > 2999 ? 2 : level > 1999 ? 1 : 0;
-}
-
 // No voltage at all is the deepest attenuation the level keeps.
 double output_level(double volts, double v0, double db) {
     if (volts == 0) return static_cast<double>(output_level_form().text_highest);
@@ -299,7 +293,7 @@ void rule_a(C& c, F l) {
     const long l_ = output_level_form().text_keeps(held<std::int32_t>(level));
     if (l_ != level) note(c, level_db(l_));
     c.loaded.setup.OUT_LEVEL2[0] = static_cast<std::int16_t>(l_);
-    c.loaded.setup.channel_gain[0][2] = static_cast<std::int16_t>(channel_c_step(l_));
+    c.loaded.setup.channel_gain[0][2] = channel_c_range_at_level(0, l_);
 }
 
 // Refuses a sweep the plan cannot be made from, at the line that is wrong: a
@@ -346,17 +340,16 @@ void rule_b(C& c) {
 void rule_c(C& c) {
     TypeSetup& t = c.loaded.setup;
     const double s = c.pulse_start, e = c.pulse_end;
-    static const double kPeriod[6] = {75, 30, 20, 15, 10, 3};
-    const int pf = std::clamp<int>(t.PULS_FREQ[0][0], 0, 5);
+    const int pf = std::clamp<int>(t.PULS_FREQ[0][0], 0, kPulseCodes - 1);
     if (0 <= s && s < e) {
-        const double k = t.POINT[0] > 250 ? 500 : 250;
+        const double k = pulse_period_points(t.POINT[0]);
         // Marks past the pulse's grid are refused with the type's other
         // values, at their lines.
         const double most = INT16_MAX;
         t.PULS_START[0][0] =
-            static_cast<std::int16_t>(std::min(std::round(k * s / kPeriod[pf]), most));
+            static_cast<std::int16_t>(std::min(std::round(k * s / kPulsePeriodMs[pf]), most));
         t.PULS_END[0][0] =
-            static_cast<std::int16_t>(std::min(std::round(k * e / kPeriod[pf]), most));
+            static_cast<std::int16_t>(std::min(std::round(k * e / kPulsePeriodMs[pf]), most));
     } else {
         t.PULS_START[0][0] = t.PULS_END[0][0] = -1;
     }
@@ -436,8 +429,8 @@ void save_bit(C& c, F l) {
         t.SAVE[0] = static_cast<std::int16_t>(t.SAVE[0] & ~Bit);
 }
 
-void cut_79(char* path) {
-    if (std::strlen(path) > 79) path[79] = '\0';
+void cut_path(char* path) {
+    if (std::strlen(path) > kTypeTextPathKept) path[kTypeTextPathKept] = '\0';
 }
 
 // ---- filters ----------------------------------------------------------------
@@ -563,7 +556,7 @@ void rel_gain(C& c, F) {
     // As the export writes it back.
     const TypeSetup& t = c.loaded.setup;
     note(c, shown(relative_scale_level(t.spl_gain[0][X]) -
-                  type_text::channel_scale(t.channel_gain[0][X], t.lin_log[0][X] == 1) +
+                  channel_range_text(t.channel_gain[0][X], t.lin_log[0][X] == 1) +
                   t.channel_options.SPL_OLD[0][X] * 80.0 / 4096));
 }
 template <int X>
@@ -595,12 +588,13 @@ void display_offset(C& c, F) {
 // the setup editor stores and the run sets before each unit.
 void r_sense(C& c, F l) {
     const long r = whole_part(number(c) * 10);
-    if (r != 10 && r != 100) {
+    const std::optional<int> top = channel_c_top_of_sense(r);
+    if (!top) {
         choose_channel_c_range(c.loaded, 0);
         return;
     }
-    const int step = channel_c_step(c.loaded.setup.OUT_LEVEL2[0]);
-    c.loaded.setup.channel_gain[0][2] = static_cast<std::int16_t>((r == 10 ? 3 : 6) + step);
+    c.loaded.setup.channel_gain[0][2] =
+        channel_c_range_at_level(*top, c.loaded.setup.OUT_LEVEL2[0]);
 }
 
 double* level_correction() {
@@ -680,8 +674,7 @@ const Lookup kGeneral[] = {
              return;
          }
          t.PULS_ON[0][0] = 1;
-         const long n = whole(c);
-         t.PULS_FREQ[0][0] = n < 2 ? 5 : n < 4 ? 4 : n < 8 ? 3 : n < 16 ? 2 : n < 35 ? 1 : 0;
+         t.PULS_FREQ[0][0] = pulse_code_of_ms(whole(c));
      }},
     {19, L("Puls Polarity:"), 8, 0, nullptr,
      [](C& c, F l) { c.loaded.setup.PULS_PP[0][0] = has(l.value, "negativ") ? 1 : 0; },
@@ -920,10 +913,10 @@ const Lookup kGeneral[] = {
     {88, L("Autosave stat Result:"), 4, 0, nullptr, save_bit<4>},
     {89, L("Auto Data Path:"), 254, 0, nullptr,
      [](C& c, F) { take_folder(c, c.loaded.setup.DAT_PATH[0], 254); },
-     nullptr, nullptr, [](C& c) { cut_79(c.loaded.setup.DAT_PATH[0]); }},
+     nullptr, nullptr, [](C& c) { cut_path(c.loaded.setup.DAT_PATH[0]); }},
     {90, L("Auto Result Path:"), 254, 0, nullptr,
      [](C& c, F) { take_folder(c, c.loaded.setup.STAT_PATH[0], 254); }, nullptr, nullptr,
-     [](C& c) { cut_79(c.loaded.setup.STAT_PATH[0]); }},
+     [](C& c) { cut_path(c.loaded.setup.STAT_PATH[0]); }},
 
     // Filters A to D: one of the bandwidth and frequency rows runs, by the
     // harmonic number.
@@ -1203,14 +1196,7 @@ const Lookup kNoise[] = {
      [](C& c, F) { c.loaded.setup.N_IN[0][0] = held<std::int32_t>(whole(c)); }},
     // Read with the check off too: the file holds the gain either way.
     {0, L("Noise gain:"), 7, 7, nullptr,
-     [](C& c, F l) {
-         static const double kTops[18] = {-40, -34, -30, -26, -20, -14, -10, -6, 0,
-                                          6,   10,  14,  20,  26,  30,  34,  40, 50};
-         const double v = number(c);
-         c.loaded.setup.N_GAIN[0][0] = 0;
-         for (int i = 0; i < 18; ++i)
-             if (v >= kTops[i]) c.loaded.setup.N_GAIN[0][0] = i;
-     }},
+     [](C& c, F l) { c.loaded.setup.N_GAIN[0][0] = channel_range_of_text(number(c), false); }},
     {0, L("Noise data smooth:"), 6, 0, nullptr, smooth_d_line<GROUP_NOISE>},
     {0, L("Noise ref. smooth:"), 6, 0, nullptr, smooth_r_line<GROUP_NOISE>},
 };

@@ -13,6 +13,7 @@
 #include "platform/sys/text_lines.h"
 #include "settings/settings_state.h"
 #include "transfer/type_text.h"
+#include "typedb/curve_text.h"
 #include "typedb/setup_record.h"
 #include "typedb/typedb_state.h"
 
@@ -184,7 +185,8 @@ int read_curve_row(std::string_view file, SearchPlace& place, FoundLine& line, i
             if (no_number && no_number->empty() && n.kind == sys::NumberText::Kind::none)
                 *no_number =
                     "value " + std::to_string(count + 1) + ", \"" + std::string(n.text) + "\",";
-            g_transfer.import_row_buffer[count++] = std::clamp(n.value, -720.0, 10000.0);
+            g_transfer.import_row_buffer[count++] =
+                std::clamp(n.value, CURVE_ROW_VALUE_LOWEST, CURVE_ROW_VALUE_HIGHEST);
         }
         if (written) *written = f.size() > 2 ? static_cast<int>(f.size() - 2) : 0;
         return true;
@@ -212,14 +214,10 @@ long whole(const std::string& v) {
     return as_whole(sys::read_number(v, sys::NumberForm::whole).value);
 }
 
-constexpr double kRangeDb[18] = {-40, -34, -30, -26, -20, -14, -10, -6, 0,
-                                 6,   10,  14,  20,  26,  30,  34,  40, 50};
-
 int smoothing_of(const std::string& value) {
-    static const char* const kWords[] = {"1/48", "1/24", "1/12", "1/6", "1/3", "2/3", "3/3"};
     int r = 0;
-    for (int i = 0; i < 7; ++i)
-        if (contains(value, kWords[i])) r = i + 1;
+    for (int i = 1; i < kSmoothingSettings; ++i)
+        if (contains(value, kSmoothingFractions[i])) r = i;
     return r;
 }
 
@@ -236,12 +234,6 @@ constexpr const char* kHarmonicFields[] = {"F1_HAR", "F2_HAR", "F3_HAR", "F4_HAR
 constexpr const char* kBandwidthFields[] = {"F1_FBW", "F2_FBW", "F3_FBW", "F4_FBW"};
 
 }  // namespace
-
-double relative_scale_level(int index) {
-    if (index >= 1 && index <= 18) return 130.0 - 10.0 * index;
-    if (index >= 19 && index <= 24) return 180.0 - 10.0 * (index - 19);
-    return 0;
-}
 
 void parse_channel_unit(LoadedType& loaded, int channel, std::string value, std::string unit) {
     TypeSetup& t = loaded.setup;
@@ -274,18 +266,13 @@ void parse_channel_unit(LoadedType& loaded, int channel, std::string value, std:
     t.channel_gain[0][c] = 0;
     if (c == 2) {
         // The first range index of the written top; the R-sense line refines it.
-        const int per_top = type_text::kChannelCRangesPerTop;
-        for (int i = 0; type_text::channel_c_scale(i, mode == 1) != 0; i += per_top)
-            if (std::fabs(v - type_text::channel_c_scale(i, mode == 1)) < 0.5)
+        for (int i = 0; channel_c_range_text(i, mode == 1) != 0; i += kChannelCRangesPerTop)
+            if (std::fabs(v - channel_c_range_text(i, mode == 1)) < 0.5)
                 t.channel_gain[0][c] = static_cast<std::int16_t>(i);
         return;
     }
     if (millivolt && v > 0) v /= 1000;
-    for (int i = 0; i < 18; ++i) {
-        if (mode == 0 && v >= kRangeDb[i]) t.channel_gain[0][c] = static_cast<std::int16_t>(i);
-        if (mode == 1 && g_range_full_scale[i] >= v)
-            t.channel_gain[0][c] = static_cast<std::int16_t>(i);
-    }
+    t.channel_gain[0][c] = channel_range_of_text(v, mode == 1);
 }
 
 bool parse_input_mux(LoadedType& loaded, int channel, const std::string& value) {
@@ -316,11 +303,15 @@ bool parse_relative_scale(LoadedType& loaded, int channel, const std::string& va
         return false;
     }
     const double v = std::trunc(number(value));
-    for (int index :
-         {19, 20, 21, 22, 23, 24, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18})
-        if (relative_scale_level(index) >= v)
-            t.spl_gain[0][channel] = static_cast<std::int16_t>(index);
-    return v > relative_scale_level(19);
+    // The smallest level not below v; above the highest the field stays.
+    long found = 0;
+    for (long index = 1; index <= kRelativeScaleLevels; ++index)
+        if (relative_scale_level(index) >= v &&
+            (found == 0 || relative_scale_level(index) < relative_scale_level(found)))
+            found = index;
+    if (found == 0) return true;
+    t.spl_gain[0][channel] = static_cast<std::int16_t>(found);
+    return false;
 }
 
 bool parse_relative_gain(LoadedType& loaded, int channel, const std::string& value) {
@@ -333,7 +324,7 @@ bool parse_relative_gain(LoadedType& loaded, int channel, const std::string& val
     }
     const double steps =
         (number(value) - relative_scale_level(t.spl_gain[0][channel]) +
-         type_text::channel_scale(t.channel_gain[0][channel], t.lin_log[0][channel] == 1)) *
+         channel_range_text(t.channel_gain[0][channel], t.lin_log[0][channel] == 1)) *
         4096.0 / 80.0;
     const long written = as_whole(std::round(steps));
     old = static_cast<std::int16_t>(kept_by(kGainFields, channel, written));

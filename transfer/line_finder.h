@@ -85,6 +85,3 @@ void parse_filter_type(LoadedType& loaded, int filter, const std::string& value)
 bool parse_filter_harmonic(LoadedType& loaded, int filter, const std::string& value);
 bool parse_filter_bandwidth(LoadedType& loaded, int filter, const std::string& value);
 bool parse_filter_frequency(LoadedType& loaded, int filter, const std::string& value);
-
-// The relative scale level of a 1-based SPL_GAIN index 1..24 (0 for others).
-double relative_scale_level(int index);

@@ -15,7 +15,6 @@ namespace {
 
 constexpr int k = 0;
 
-using type_text::channel_scale;
 using type_text::off_line;
 using type_text::pick;
 using type_text::text_line;
@@ -28,12 +27,10 @@ const char* channel_name(long v) {
     return pick(kNames, v);
 }
 const char* smooth_fraction(long v) {
-    static const char* const kFractions[] = {"OFF", "1/48", "1/24", "1/12",
-                                             "1/6", "1/3",  "2/3",  "3/3"};
-    return pick(kFractions, v);
+    return pick(kSmoothingFractions, v);
 }
 const char* smooth_word(long v) {
-    return v == 0 ? "   " : v >= 1 && v <= 7 ? "Octave" : "";
+    return v == 0 ? "   " : v >= 1 && v < kSmoothingSettings ? "Octave" : "";
 }
 
 // A number line; `format` converts a double or a long as `v` is.
@@ -71,9 +68,6 @@ void display_lines(std::string& o, char s, const char* range_label, const char* 
     bare_line(o, s, window_label, window[g]);
 }
 
-double relative_scale(int step) {
-    return 130.0 - 10.0 * step;
-}
 long mux_input(std::int16_t held) {
     return mux_input_number(held, g_settings.swap_inputs == 1);
 }
@@ -89,7 +83,7 @@ void channel_abd(const LoadedType& loaded, std::string& o, char s, int c, const 
     std::snprintf(label, sizeof label, "Channel %c:", L);
     // Decimals enough to tell a linear range from its neighbours: 3.16 V is
     // not 3.2 V (the range of 5 V), nor 0.0316 V 0.0 V.
-    const double scale = channel_scale(gain, linear);
+    const double scale = channel_range_text(gain, linear);
     int decimals = 1;
     while (decimals < 5 && std::fabs(scale * std::pow(10.0, decimals) -
                                      std::round(scale * std::pow(10.0, decimals))) > 1e-6)
@@ -108,9 +102,9 @@ void channel_abd(const LoadedType& loaded, std::string& o, char s, int c, const 
         off_line(o, s, label);
         off_line(o, s, label2);
     } else {
-        number_line(o, s, label, "%7.1f", relative_scale(spl_gain), unit);
+        number_line(o, s, label, "%7.1f", relative_scale_level(spl_gain), unit);
         number_line(o, s, label2, "%7.2f",
-                    relative_scale(spl_gain) - channel_scale(gain, linear) +
+                    relative_scale_level(spl_gain) - channel_range_text(gain, linear) +
                         80.0 * t.channel_options.SPL_OLD[0][c] / 4096,
                     unit);
     }
@@ -134,8 +128,8 @@ void channel_c(const LoadedType& loaded, std::string& o, char s, const std::stri
                const std::int16_t (&range)[11], const std::int16_t (&window)[11]) {
     const TypeSetup& t = loaded.setup;
     const bool linear = t.lin_log[0][2] == 1;
-    number_line(o, s, "Channel C:", "%7.1f",
-                type_text::channel_c_scale(t.channel_gain[0][2], linear), unit);
+    number_line(o, s, "Channel C:", "%7.1f", channel_c_range_text(t.channel_gain[0][2], linear),
+                unit);
     number_line(o, s, "R Sense:", "%5.2f", 0.05, "Ohm");
     number_line(o, s, "Ext Sense:", "%5.2f", g_settings.ext_amp_rs, "Ohm");
     smoothing(loaded, o, s, "Data smooth C:", "Ref. smooth C:", GROUP_C, false);
@@ -150,13 +144,6 @@ void channel_c(const LoadedType& loaded, std::string& o, char s, const std::stri
 }  // namespace
 
 namespace type_text {
-
-double channel_c_scale(int gain, bool linear) {
-    static const double kDb[] = {50, 60, 70}, kOhm[] = {50, 500, 5000};
-    const int top = gain / kChannelCRangesPerTop;
-    if (gain < 0 || top >= static_cast<int>(std::size(kDb))) return 0;
-    return linear ? kOhm[top] : kDb[top];
-}
 
 Units channel_units(const LoadedType& loaded) {
     const TypeSetup& t = loaded.setup;
@@ -230,7 +217,7 @@ void write_test_sections(const LoadedType& loaded, std::string& o, char s,
     text_line(o, s, "Noise check:", on_off(t.N_ON[k][0]));
     text_line(o, s, "Noise display:", channel_name(t.N_CH[k][0]));
     append_format(o, "\"Noise input:\"%c%2d\r\n", s, t.N_IN[k][0]);
-    number_line(o, s, "Noise gain:", "%7.1f", channel_scale(t.N_GAIN[k][0], false), "db");
+    number_line(o, s, "Noise gain:", "%7.1f", channel_range_text(t.N_GAIN[k][0], false), "db");
     smoothing(loaded, o, s, "Noise data smooth:", "Noise ref. smooth:", GROUP_NOISE, false);
 
     o += "\r\n";

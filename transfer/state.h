@@ -23,7 +23,8 @@ struct TypeTransferState {
     // The number of types the last export wrote.
     int exported_count = 0;
 
-    // The values of the last curve row found, bounded to -720..10000.
+    // The values of the last curve row found, each kept within
+    // CURVE_ROW_VALUE_LOWEST..CURVE_ROW_VALUE_HIGHEST.
     double import_row_buffer[kImportRowSize] = {};
     // How many values the conversions to points took at the edge of the
     // scale, lying well beyond it.

@@ -58,11 +58,6 @@ void off_line(std::string& o, char s, const char* label) {
     append_format(o, "\"%s\"%c\"OFF\"\r\n", label, s);
 }
 
-double channel_scale(int gain, bool linear) {
-    if (gain < 0 || gain > 17) return 0;
-    return linear ? g_range_full_scale[gain] : 0.0 - g_range_top_db[gain];
-}
-
 }  // namespace type_text
 
 namespace {
@@ -140,15 +135,14 @@ void header_section(const LoadedType& loaded, std::string& o, char s) {
     else
         append_format(o, "\"Sentivity test:\"%c%d,\"Hz\"\r\n", s, t.SEN_FREQ[k][0]);
 
-    static const int kPulseMs[] = {50, 20, 10, 5, 3, 1};
-    static const int kPulseSpan[] = {75, 30, 20, 15, 10, 3};
     const int pf = t.PULS_FREQ[k][0];
-    const bool pf_ok = pf >= 0 && pf < 6;
+    const bool pf_ok = pf >= 0 && pf < kPulseCodes;
     if (t.PULS_ON[k][0] == 0) {
         append_format(o, "\"Polarity test:\"%c\"OFF\"%c\r\n", s, s);
         append_format(o, "\"Puls Polarity:\"%c\"OFF\"%c\r\n", s, s);
     } else {
-        number_line(o, s, "Polarity test:", num_i("%ld", pf_ok ? kPulseMs[pf] : 0).c_str(), "mSec");
+        number_line(o, s, "Polarity test:", num_i("%ld", pf_ok ? kPulseTextMs[pf] : 0).c_str(),
+                    "mSec");
         static const char* const kPolarity[] = {"POSITIVE", "NEGATIVE"};
         text_line(o, s, "Puls Polarity:", pick(kPolarity, t.PULS_PP[k][0]));
         static const char* const kPosition[] = {"First", "After"};
@@ -157,9 +151,9 @@ void header_section(const LoadedType& loaded, std::string& o, char s) {
     double w_start = 0, w_end = 0;
     const int ps = t.PULS_START[k][0], pe = t.PULS_END[k][0];
     if (t.PULS_ON[k][0] != 0 && ps >= 0 && ps < pe && pf_ok) {
-        const double n = t.POINT[0] > 250 ? 500 : 250;
-        w_start = kPulseSpan[pf] * ps / n;
-        w_end = kPulseSpan[pf] * pe / n;
+        const double n = pulse_period_points(t.POINT[0]);
+        w_start = kPulsePeriodMs[pf] * ps / n;
+        w_end = kPulsePeriodMs[pf] * pe / n;
     }
     number_line(o, s, "Puls window Start:", num("%5.2f", w_start).c_str(), "mSec");
     number_line(o, s, "Puls window End  :", num("%5.2f", w_end).c_str(), "mSec");

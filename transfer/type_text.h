@@ -37,13 +37,6 @@ template <std::size_t N>
 const char* pick(const char* const (&texts)[N], long i) {
     return i >= 0 && i < static_cast<long>(N) ? texts[i] : "";
 }
-// The full scale of gain step 0..17 as the channel line writes it: the dB
-// column (the range top negated) or volts.
-double channel_scale(int gain, bool linear);
-// Channel C's range steps 0..8 share their tops three by three: 50, 60 and
-// 70 dB, or 50, 500 and 5000 ohm; 0 for any other step.
-inline constexpr int kChannelCRangesPerTop = 3;
-double channel_c_scale(int gain, bool linear);
 
 struct Units {
     std::string a, b, c, d, c2;

@@ -30,6 +30,11 @@ inline constexpr int DATA_FIELDS = 10;
 // characters take it.
 inline constexpr int CURVE_POINT_LOWEST = -999;
 inline constexpr int CURVE_POINT_HIGHEST = 9999;
+// What a curve row of the type text keeps of a value in its unit (dB, volt,
+// ohm, degree, percent) before it becomes a point: one past either end is
+// read as that end.
+inline constexpr double CURVE_ROW_VALUE_LOWEST = -720;
+inline constexpr double CURVE_ROW_VALUE_HIGHEST = 10000;
 
 // The layout of a curve record: the key, the fields of the table between the
 // key and the points (`middle`), and the ten point fields; an older layout

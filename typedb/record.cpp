@@ -85,13 +85,6 @@ long to_stored(const FieldDef& f, const Held& m) {
     return f.truncate ? static_cast<long>(v) : std::lround(v);
 }
 
-// A record that holds nothing: what a type without a record reads from.
-class NoRecord : public RecordIn {
-  public:
-    std::optional<long> number(std::string_view, bool) const override { return std::nullopt; }
-    std::optional<std::string> text(std::string_view, bool) const override { return std::nullopt; }
-};
-
 // A table's field names, made once per table and thread: for each field the
 // first field of its name (where a write by that name lands), and those
 // first fields in the order of their names.

@@ -378,6 +378,15 @@ class RecordIn {
     virtual std::string where() const { return {}; }
 };
 
+// A record that holds nothing: what a type without a record reads from, and
+// where a value is judged without the rest of its type (no bounds other
+// values give).
+class NoRecord : public RecordIn {
+  public:
+    std::optional<long> number(std::string_view, bool) const override { return std::nullopt; }
+    std::optional<std::string> text(std::string_view, bool) const override { return std::nullopt; }
+};
+
 class RecordOut {
   public:
     virtual ~RecordOut() = default;

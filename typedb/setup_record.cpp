@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -351,6 +352,55 @@ constexpr FieldDef kFields[SETUP_FIELD_COUNT] = {
 
 std::span<const FieldDef> setup_fields() {
     return kFields;
+}
+
+double channel_range_text(long gain, bool linear) {
+    if (gain < 0 || gain >= static_cast<long>(std::size(g_range_top_db))) return 0;
+    return linear ? g_range_full_scale[gain] : 0.0 - g_range_top_db[gain];
+}
+
+std::int16_t channel_range_of_text(double v, bool linear) {
+    std::int16_t range = 0;
+    for (std::int16_t i = 0; i < static_cast<std::int16_t>(std::size(g_range_top_db)); ++i)
+        if (linear ? channel_range_text(i, true) >= v : v >= channel_range_text(i, false))
+            range = i;
+    return range;
+}
+
+double channel_c_range_text(long gain, bool linear) {
+    static const double kDb[] = {50, 60, 70}, kOhm[] = {50, 500, 5000};
+    const long top = gain / kChannelCRangesPerTop;
+    if (gain < 0 || top >= static_cast<long>(std::size(kDb))) return 0;
+    return linear ? kOhm[top] : kDb[top];
+}
+
+std::int16_t channel_c_range_at_level(int top, long level) {
+    const int step = level > 2999 ? 2 : level > 1999 ? 1 : 0;
+    return static_cast<std::int16_t>(top * kChannelCRangesPerTop + step);
+}
+
+std::optional<int> channel_c_top_of_sense(long tenths) {
+    if (tenths == 10) return 1;
+    if (tenths == 100) return 2;
+    return std::nullopt;
+}
+
+double relative_scale_level(long index) {
+    static const double kLevels[kRelativeScaleLevels] = {120, 110, 100, 90,  80,  70,  60,  50,
+                                                         40,  30,  20,  10,  0,   -10, -20, -30,
+                                                         -40, -50, 180, 170, 160, 150, 140, 130};
+    return index >= 1 && index <= kRelativeScaleLevels ? kLevels[index - 1] : 0;
+}
+
+int pulse_period_points(long points) {
+    return points > 250 ? 500 : 250;
+}
+
+std::int16_t pulse_code_of_ms(long n) {
+    static const long kFromMs[kPulseCodes - 1] = {35, 16, 8, 4, 2};
+    std::int16_t code = 0;
+    while (code < kPulseCodes - 1 && n < kFromMs[code]) ++code;
+    return code;
 }
 
 namespace {

@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "fixture.h"
 #include "setupeditor/input_pairs.h"
@@ -100,6 +102,26 @@ TEST(InputPairs, TheLastMessageThatAppliesIsShown) {
                                static_cast<std::int16_t>(input_code(c.d))};
         EXPECT_EQ(input_refusal(c.ch, c.input, mux), c.message)
             << c.ch << " -> " << c.input << " with " << c.a << c.b << c.d;
+    }
+}
+
+// The input lists of A, B and D number the inputs as the type text does,
+// the second bank first while the banks are swapped; the code's row stays.
+TEST_F(ChannelFields, InputListsNumberTheBanksAsSwapped) {
+    const struct {
+        int swap;
+        std::vector<std::string> rows;
+        const char* input_21;
+    } cases[] = {{0, {" 1", " 2", " 3", " 4", " 5", " 6"}, " 4"},
+                 {1, {" 4", " 5", " 6", " 1", " 2", " 3"}, " 1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.swap);
+        g_settings.swap_inputs = c.swap;
+        g_typedb.loaded.setup.channel_options.MUX[0][A] = 21;
+        open();
+        for (int ch : {A, B, D}) EXPECT_EQ(controls.rows(kMux[ch]), c.rows) << ch;
+        EXPECT_EQ(controls.selection(kMux[A]), 3);
+        EXPECT_EQ(controls.selected_text(kMux[A]), c.input_21);
     }
 }
 

@@ -173,7 +173,7 @@ TEST_F(LineFinder, ValueParsers) {
     const struct {
         const char* value;
         int index;  // -1: unchanged
-    } scales[] = {{"125", 24}, {"100", 3}, {"-50", 18}, {"181", -1}};
+    } scales[] = {{"125", 24}, {"150", 22}, {"100", 3}, {"-50", 18}, {"181", -1}};
     for (const auto& c : scales) {
         t.spl_gain[0][0] = 77;
         parse_relative_scale(g_typedb.loaded, 0, c.value);

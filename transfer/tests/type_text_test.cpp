@@ -236,6 +236,15 @@ TEST_F(TypeText, LinesFollowTheirSettings) {
              t.channel_gain[0][1] = 4;
          },
          "Relative B gain:", 1, "\"Relative B gain:\", 120.00,\"db\""},
+        // The levels above 120 dB, which the import gives indexes 19..24.
+        {"relative scale 150", [&] { t.spl_gain[0][1] = 22; }, "Relative B scale:", 1,
+         "\"Relative B scale:\",  150.0,\"db\""},
+        {"relative gain on scale 130",
+         [&] {
+             t.spl_gain[0][1] = 24;
+             t.channel_gain[0][1] = 4;
+         },
+         "Relative B gain:", 1, "\"Relative B gain:\", 150.00,\"db\""},
         {"mux 14", [&] { t.channel_options.MUX[0][0] = 14; }, "Multiplex A:", 1,
          "\"Multiplex A:\", 0,\"Selected\""},
         {"mux 21 with the banks swapped",
