@@ -8,6 +8,14 @@
 #include <string>
 #include <vector>
 
+// A filter of channel B, C or D as the setup holds it.
+struct StoredFilter {
+    std::int16_t type = 0, har = 0;
+    double fbw = 0;
+    std::int16_t gain = 0, disp = 0;
+    bool operator==(const StoredFilter&) const = default;
+};
+
 // The dialog's own members. From IO_8_15 to sync_delay_on, except the kept
 // values and gain_adjust_off, they are the working copy that only
 // "Save && exit" and "Reference" write back.
@@ -68,6 +76,13 @@ inline constexpr std::size_t kDescriptionChars = 26;
 
 struct SetupEditorState {
     EditParZ9Members dialog;
+    // The working copy and filter flags as built from the setup: the
+    // write-back leaves a stored value alone unless a control it is made
+    // from was changed since.
+    EditParZ9Members built;
+    int built_filter_flag[3] = {};
+    // The filters the last write-back left in the setup.
+    StoredFilter written_filter[3];
     // The check boxes exchanged with their flags.
     int check_3_limit = 0;
     int check_filter_b = 0;

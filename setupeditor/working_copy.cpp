@@ -76,14 +76,6 @@ bool at_192k() {
     return g_setup_editor_links.max_frequency() == 50000;
 }
 
-// A filter as the setup holds it.
-struct StoredFilter {
-    std::int16_t type, har;
-    double fbw;
-    std::int16_t gain, disp;
-    bool operator==(const StoredFilter&) const = default;
-};
-
 // What "Save && exit" and "Reference" store of filter f: a filter that is
 // not ticked is stored off, and channel C's gain only on the absolute display.
 StoredFilter filter_to_store(const EditParZ9Members& d, int f, int flag) {
@@ -95,6 +87,32 @@ StoredFilter filter_to_store(const EditParZ9Members& d, int f, int flag) {
     r.gain = f == 1 && d.F_DISP[f] >= 1 ? std::int16_t{0} : d.F_GAIN[f];
     r.disp = d.F_DISP[f];
     return r;
+}
+
+// What the write-back leaves in the setup for filter f: the held value of
+// each field whose controls were not changed since the dialog was built, so
+// that a setup the rows cannot show (a filter kept on a channel that is off,
+// a gain outside the rows, a frequency between whole Hz) comes back as held.
+StoredFilter filter_to_write(const StoredFilter& held, const EditParZ9Members& d, int flag,
+                             const EditParZ9Members& b, int built_flag, int f) {
+    const StoredFilter now = filter_to_store(d, f, flag);
+    const int ch = filter_channel(f);
+    const bool type_edited = d.F_TYPE[f] != b.F_TYPE[f];
+    const bool switched = flag != built_flag || d.VALID[ch] != b.VALID[ch] ||
+                          (f == 1 && d.LIN_LOG[GROUP_C] != b.LIN_LOG[GROUP_C]);
+    StoredFilter r = held;
+    if (switched || type_edited) r.type = now.type;
+    if (d.F_HAR[f] != b.F_HAR[f]) r.har = now.har;
+    if (type_edited || d.F_FBW[f] != b.F_FBW[f] || d.f_freq[f] != b.f_freq[f]) r.fbw = now.fbw;
+    if (d.F_GAIN[f] != b.F_GAIN[f] || (f == 1 && d.F_DISP[f] != b.F_DISP[f])) r.gain = now.gain;
+    if (d.F_DISP[f] != b.F_DISP[f]) r.disp = now.disp;
+    return r;
+}
+
+// The F_LIMIT bits of filter f's rows, at every rate.
+int limit_bits(int f) {
+    const LimitCodes& c = kLimitCodes[f];
+    return c.row_codes[0] | c.row_codes[1] | c.row_codes[2] | c.row_codes[3] | c.low_bit;
 }
 
 StoredFilter filter_in_setup(LoadedType& loaded, int f) {
@@ -206,6 +224,9 @@ void build_working_copy(LoadedType& loaded) {
     d.out_left = loaded.setup.left_out_on[s];
     d.out_right = loaded.setup.right_out_on[s];
     d.WAKEUP = loaded.setup.WAKEUP[s];
+
+    e.built = d;
+    for (int f = 0; f < 3; ++f) e.built_filter_flag[f] = filter_flag(f);
 }
 
 void refresh_after_reference(LoadedType& loaded) {
@@ -214,6 +235,8 @@ void refresh_after_reference(LoadedType& loaded) {
     const EditParZ9Members before = w();
     int flags[3];
     for (int f = 0; f < 3; ++f) flags[f] = filter_flag(f);
+    StoredFilter written[3];
+    for (int f = 0; f < 3; ++f) written[f] = st().written_filter[f];
     build_working_copy(loaded);
     EditParZ9Members& d = w();
     d.kept_p_delay = before.kept_p_delay;
@@ -224,7 +247,7 @@ void refresh_after_reference(LoadedType& loaded) {
     // display, a fixed filter's bandwidth, the I/O row the type does not set.
     // A filter the Reference mode changed is taken from the setup.
     for (int f = 0; f < 3; ++f) {
-        if (filter_in_setup(loaded, f) != filter_to_store(before, f, flags[f])) continue;
+        if (filter_in_setup(loaded, f) != written[f]) continue;
         filter_flag(f) = flags[f];
         d.F_TYPE[f] = before.F_TYPE[f];
         d.F_HAR[f] = before.F_HAR[f];
@@ -314,20 +337,24 @@ bool write_back_working_copy(LoadedType& loaded, bool reference, ui::Window* own
     loaded.setup.START_FREQ[s] = d.START_FREQ;
     loaded.setup.END_FREQ[s] = d.END_FREQ;
     loaded.setup.DELAY_TIME[s] = d.DELAY_TIME;
-    loaded.setup.P_DELAY[s] = d.P_DELAY;
+    // While the sync delay stays on as loaded, the process delay, the reverse
+    // sweep and the pulse hold the sync rule's values in the working copy
+    // only, their controls disabled: the setup keeps what it held for them.
+    const bool sync_kept = d.sync_delay_on == 1 && e.built.sync_delay_on == 1;
+    if (!sync_kept || d.P_DELAY != 0) loaded.setup.P_DELAY[s] = d.P_DELAY;
     loaded.setup.S_DELAY[s] = d.S_DELAY;
     loaded.setup.process_output[s] = d.out_delay_on;
     loaded.setup.SWEEP_TIME[s] = d.SWEEP_TIME;
-    loaded.setup.SWEEP_REV[s] = d.SWEEP_REV;
+    if (!sync_kept || d.SWEEP_REV != 0) loaded.setup.SWEEP_REV[s] = d.SWEEP_REV;
     loaded.setup.sweep_slow[s] = d.sweep_slow;
     loaded.setup.POINT[s] = d.POINT;
     loaded.setup.OUT_CH[s] = d.OUT_CH;
     loaded.setup.OUT_LEVEL2[s] = d.OUT_LEVEL;
     loaded.setup.FREQ_MOVE[k][s] = d.FREQ_MOVE;
     loaded.setup.SEN_FREQ[k][s] = d.SEN_FREQ;
-    loaded.setup.PULS_ON[k][s] = d.PULS_ON;
+    if (!sync_kept || d.PULS_ON != 1) loaded.setup.PULS_ON[k][s] = d.PULS_ON;
     loaded.setup.PULS_PP[k][s] = d.PULS_PP;
-    loaded.setup.PULS_POS[k][s] = d.pulse_after;
+    if (!sync_kept || d.pulse_after != 0) loaded.setup.PULS_POS[k][s] = d.pulse_after;
     loaded.setup.PULS_FREQ[k][s] = d.PULS_FREQ;
     loaded.setup.tone_burst[s] = d.sync_delay_on;
     g_setup_editor_links.set_sync_shift(d.sync_delay_on == 1 ? 2400 : 0);
@@ -369,23 +396,35 @@ bool write_back_working_copy(LoadedType& loaded, bool reference, ui::Window* own
 
     for (int f = 0; f < 3; ++f) {
         const int sf = setup_filter(f);
-        const StoredFilter stored = filter_to_store(d, f, filter_flag(f));
+        const StoredFilter stored = filter_to_write(filter_in_setup(loaded, f), d, filter_flag(f),
+                                                    e.built, e.built_filter_flag[f], f);
         loaded.setup.filter_type[s][sf] = stored.type;
         loaded.setup.filter_har[s][sf] = stored.har;
         loaded.setup.filter_fbw[s][sf] = stored.fbw;
         setup_filter_gain(loaded, f) = stored.gain;
         setup_filter_display(loaded, f) = stored.disp;
+        e.written_filter[f] = stored;
     }
-    // C2 is measured exactly when channel C's filter is stored.
-    loaded.c2_available[s] = loaded.setup.filter_type[s][2] != 0 ? 1 : 0;
+    // C2 is measured exactly when channel C's filter is stored and used: as
+    // the load decides it, a filter held on a linear or switched-off channel
+    // C measures none.
+    loaded.c2_available[s] = loaded.setup.filter_type[s][2] != 0 &&
+                                     loaded.setup.lin_log[s][GROUP_C] == 0 &&
+                                     loaded.setup.group_enabled[s][GROUP_C] != 0
+                                 ? 1
+                                 : 0;
 
-    int f_limit = 0;
+    // A row not chosen again keeps its filter's bits as held, also those
+    // the rows of this rate cannot show.
+    int f_limit = loaded.setup.F_LIMIT[s];
     for (int f = 0; f < 3; ++f) {
+        if (d.limit[f] == e.built.limit[f]) continue;
         const int row = std::clamp<int>(d.limit[f], 0, 3);
+        f_limit &= ~limit_bits(f);
         if (at_192k())
-            f_limit += kLimitCodes[f].row_codes[row];
+            f_limit |= kLimitCodes[f].row_codes[row];
         else if (row == 1)
-            f_limit += kLimitCodes[f].low_bit;
+            f_limit |= kLimitCodes[f].low_bit;
     }
     loaded.setup.F_LIMIT[s] = f_limit;
 

@@ -14,6 +14,7 @@
 #include "setupeditor/links.h"
 #include "setupeditor/state.h"
 #include "setupeditor/store_type.h"
+#include "setupeditor/tests/store_links.h"
 #include "typedb/log_tables.h"
 
 namespace {
@@ -23,18 +24,8 @@ class StoreCrashTest : public GrantedEntryTest {
     void SetUp() override {
         GrantedEntryTest::SetUp();
         install_ai_table_links();
-        install_ai_change_log_links();
-        SetupEditorLinks& l = g_setup_editor_links;
-        l = SetupEditorLinks{};
-        l.clear_ai_include_flags = clear_ai_include_flags;
-        l.take_over_ai_averages = take_over_ai_averages;
-        l.write_ai_run_flags = write_ai_run_flags;
-        l.write_ai_setup_record = write_ai_setup_record;
-        l.write_ai_curves = write_ai_curves;
-        l.delete_ai_type = delete_ai_type;
-        l.ai_setup_fields = ai_setup_fields;
-        l.write_change_log = changelog::write_change_log;
-        l.changed_ai_limit_kinds = changelog::changed_ai_limit_kinds;
+        g_setup_editor_links = SetupEditorLinks{};
+        install_store_links(g_setup_editor_links);
 
         close_all();
         open_group();

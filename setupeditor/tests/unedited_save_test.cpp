@@ -9,6 +9,8 @@
 #include <random>
 #include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "adaptive/tests/adaptive_fixture.h"
 #include "changelog/tests/entry_fixture.h"
@@ -20,9 +22,11 @@
 #include "setupeditor/gui/setup_dialog.h"
 #include "setupeditor/links.h"
 #include "setupeditor/tests/instrument_links.h"
+#include "setupeditor/tests/store_links.h"
 #include "typedb/current_type.h"
 #include "typedb/curve_text.h"
 #include "typedb/fave_table.h"
+#include "typedb/links.h"
 #include "typedb/ph_setup_table.h"
 #include "typedb/s_ave_table.h"
 #include "typedb/setup_record.h"
@@ -65,16 +69,7 @@ class UneditedSave : public GrantedEntryTest {
     void SetUp() override {
         GrantedEntryTest::SetUp();
         install_recording_links();
-        SetupEditorLinks& l = g_setup_editor_links;
-        l.clear_ai_include_flags = clear_ai_include_flags;
-        l.take_over_ai_averages = take_over_ai_averages;
-        l.write_ai_run_flags = write_ai_run_flags;
-        l.write_ai_setup_record = write_ai_setup_record;
-        l.write_ai_curves = write_ai_curves;
-        l.delete_ai_type = delete_ai_type;
-        l.write_change_log = changelog::write_change_log;
-        l.changed_ai_limit_kinds = changelog::changed_ai_limit_kinds;
-        install_ai_change_log_links();
+        install_store_links(g_setup_editor_links);
         // The Setup group again, the adaptive tables with it.
         close_ref_tables();
         install_ai_table_links();
@@ -182,17 +177,37 @@ TypeLoadSteps setup_load() {
 }
 
 TEST_F(UneditedSave, EveryFieldAndPointComesBackAsStored) {
-    GTEST_SKIP() << "the OK writes back what the dialog shows of the filters (a filter of a "
-                    "channel that is off or linear is stored off, a gain other than 0 or 1 as "
-                    "0, a fixed filter's frequency to the whole Hz, the low-pass bits the rows "
-                    "cannot show dropped), and a type whose THD test the station cannot make "
-                    "asks before it is saved";
-    for (const unsigned seed : {8800u, 8801u, 8802u}) {
-        SCOPED_TRACE(testing::Message() << "seed " << seed);
+    // At 192 kHz the "Limit" rows show fewer of F_LIMIT's bits than the
+    // field holds; at the other rates the read drops what they cannot use.
+    for (const auto& [rate, seed] : {std::pair{40000, 8800u},
+                                     {40000, 8801u},
+                                     {40000, 8802u},
+                                     {50000, 8803u},
+                                     {50000, 8804u},
+                                     {50000, 8805u}}) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed << " at " << rate);
+        g_calls.max_frequency = rate;
+        g_typedb_links.max_frequency = [] { return g_calls.max_frequency; };
         rich_type(seed);
         if (HasFatalFailure()) return;
         const Records stored = records_of(kType);
         ASSERT_GT(stored.count("AI_SETUP "), 0u);
+
+        // A phase or THD test shown over a channel stored off is switched off
+        // by the save once the engineer agrees; he does, to save.
+        const TypeCheck check = check_reference_type(kType, 0, 0);
+        ASSERT_TRUE(check.read);
+        const TypeSetup& read = check.read->setup;
+        auto off = [&](int ch) { return read.group_enabled[0][ch] == 0; };
+        struct Asked {
+            std::string test, field;
+        };
+        std::vector<Asked> asked;
+        const int p_ch = read.P_CH[0][0], t_ch = read.T_CH[0][0];
+        if (read.P_ON[0][0] == 1 && (p_ch == 0 || p_ch == 1 || p_ch == 3) && off(p_ch))
+            asked.push_back({"phase", "P_ON"});
+        if (read.T_ON[0][0] == 1 && (t_ch == 1 || t_ch == 3) && off(t_ch))
+            asked.push_back({"THD", "T_ON"});
 
         t::Driver drv;
         drv.next([](t::Modal& m) {
@@ -205,13 +220,19 @@ TEST_F(UneditedSave, EveryFieldAndPointComesBackAsStored) {
         });
         // Nothing of the type is left in memory: the load gives it all.
         BoxScript boxes;
+        for (size_t i = 0; i < asked.size(); ++i) boxes.answer(BoxAnswer::Yes);
         set_setup_defaults();
         free_curve_buffers();
         alloc_curve_buffers();
         g_settings.setup_access = 1;
         load_current_type(nullptr, setup_load());
         EXPECT_EQ(drv.pending(), 0u);
-        EXPECT_TRUE(boxes.shown().empty()) << boxes.shown()[0].text;
+        ASSERT_EQ(boxes.shown().size(), asked.size())
+            << (boxes.shown().empty() ? std::string() : boxes.shown()[0].text);
+        for (size_t i = 0; i < asked.size(); ++i)
+            EXPECT_NE(boxes.shown()[i].text.find("Switch the " + asked[i].test + " test off?"),
+                      std::string::npos)
+                << boxes.shown()[i].text;
 
         // The save records the data smoothing of the first nine groups as the
         // smoothing their limits were made with; the pending smoothing of
@@ -228,6 +249,7 @@ TEST_F(UneditedSave, EveryFieldAndPointComesBackAsStored) {
                                           {"PH_SETUP ", "B_SMOOTH_D", "B_SMOOTH_R"}})
             want[table][r] = stored.at(table).at(d);
         want["PH_SETUP "]["H_SMOOTH_R"] = want["PH_SETUP "]["R23SMOOTHR"] = "0";
+        for (const Asked& a : asked) want["PH_SETUP "][a.field] = "0";
 
         const Records saved = records_of(kType);
         for (const auto& [key, fields] : want) {

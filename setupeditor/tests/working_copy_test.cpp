@@ -166,6 +166,78 @@ TEST_F(WorkingCopy, SaveWritesTheEditsAndSendsTheDataBlock) {
                                         "band_filters", "input_range", "data_block"}));
 }
 
+// A control left alone leaves its stored field as held, also where the
+// rows cannot show it; a control the engineer changed writes its own value.
+TEST_F(WorkingCopy, OnlyChangedControlsRewriteTheirFields) {
+    using Held = void (*)(TypeSetup&);
+    using Field = double (*)(const TypeSetup&);
+    const Held b_off_fixed = [](TypeSetup& t) {
+        t.group_enabled[0][B] = 0;
+        t.filter_type[0][1] = 3;
+    };
+    const Held linear_c = [](TypeSetup& t) {
+        t.lin_log[0][C] = 1;
+        t.filter_type[0][2] = 2;
+    };
+    const Held d_gain_5 = [](TypeSetup& t) {
+        t.filter_type[0][3] = 2;
+        t.F4_GAIN[0][0] = 5;
+    };
+    const Held fixed_between_hz = [](TypeSetup& t) {
+        t.filter_type[0][1] = 3;
+        t.filter_fbw[0][1] = 2094.5;
+    };
+    const Held two_b_bits = [](TypeSetup& t) { t.F_LIMIT[0] = 8 + 16 + 2; };
+    const Held sync = [](TypeSetup& t) {
+        t.tone_burst[0] = 1;
+        t.PULS_ON[0][0] = 1;
+        t.P_DELAY[0] = 77;
+        t.SWEEP_REV[0] = 1;
+    };
+    const Field b_type = [](const TypeSetup& t) { return double(t.filter_type[0][1]); };
+    const Field c_type = [](const TypeSetup& t) { return double(t.filter_type[0][2]); };
+    const Field d_gain = [](const TypeSetup& t) { return double(t.F4_GAIN[0][0]); };
+    const Field b_fbw = [](const TypeSetup& t) { return t.filter_fbw[0][1]; };
+    const Field f_limit = [](const TypeSetup& t) { return double(t.F_LIMIT[0]); };
+    const Field delay_reverse = [](const TypeSetup& t) {
+        return double(t.P_DELAY[0] * 10 + t.SWEEP_REV[0]);
+    };
+    struct Case {
+        const char* what;
+        Held held;
+        std::function<void()> edit;  // null: nothing edited
+        Field field;
+        double want;
+    } cases[] = {
+        {"filter of a channel stored off", b_off_fixed, nullptr, b_type, 3},
+        {"channel ticked on, filter box left off", b_off_fixed, [this] { click(kValid[B]); },
+         b_type, 0},
+        {"filter of a linear channel C", linear_c, nullptr, c_type, 2},
+        {"no C2 from a linear channel C", linear_c, nullptr,
+         [](const TypeSetup&) { return double(g_typedb.loaded.c2_available[0]); }, 0},
+        {"filter gain outside the rows", d_gain_5, nullptr, d_gain, 5},
+        {"filter gain chosen", d_gain_5, [this] { choose(kFilterGain[2], 1); }, d_gain, 1},
+        {"fixed frequency between whole Hz", fixed_between_hz, nullptr, b_fbw, 2094.5},
+        {"fixed frequency typed", fixed_between_hz, [this] { enter(kFilterFreq[0], "2000"); },
+         b_fbw, 2000},
+        {"two low-pass bits of B at 192 kHz", two_b_bits, nullptr, f_limit, 8 + 16 + 2},
+        {"B's row chosen at 192 kHz", two_b_bits, [this] { choose(kFilterLimit[0], 3); }, f_limit,
+         1 + 2},
+        {"process delay and reverse under a sync delay", sync, nullptr, delay_reverse, 771},
+        {"sync delay switched off", sync, [this] { click(kSyncDelayOn); }, delay_reverse, 770},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        g_calls.max_frequency = 50000;
+        c.held(g_typedb.loaded.setup);
+        open();
+        if (c.edit) c.edit();
+        ASSERT_TRUE(save());
+        EXPECT_EQ(c.field(g_typedb.loaded.setup), c.want);
+    }
+}
+
 TEST_F(WorkingCopy, ReferenceDoesNotDesignTheFiltersTwice) {
     open();
     g_calls.calls.clear();
