@@ -365,16 +365,28 @@ bool write_back_working_copy(LoadedType& loaded, bool reference, ui::Window* own
         loaded.setup.lin_log[s][ch] = d.LIN_LOG[ch];
     }
 
+    // A "Relative%" display shows its channel's SPL detector as "Log": the
+    // setup keeps the detector it holds until the detector or the display is
+    // changed, so that its limits keep their scale and Run measures as before.
     constexpr int kSplChannels[3] = {GROUP_A, GROUP_B, GROUP_D};
+    auto spl_to_write = [&](int ch) {
+        const int f = ch == GROUP_B ? 0 : ch == GROUP_D ? 2 : -1;
+        const bool edited = d.spl[ch] != e.built.spl[ch] || d.LIN_LOG[ch] != e.built.LIN_LOG[ch] ||
+                            (f >= 0 && d.F_DISP[f] != e.built.F_DISP[f]);
+        return edited ? d.spl[ch] : loaded.setup.spl_scale[s][ch];
+    };
+    std::int16_t spl[GROUP_D + 1] = {};
     bool spl_changed = false;
-    for (int ch : kSplChannels)
-        spl_changed = spl_changed || d.spl[ch] != loaded.setup.spl_scale[s][ch];
+    for (int ch : kSplChannels) {
+        spl[ch] = spl_to_write(ch);
+        spl_changed = spl_changed || spl[ch] != loaded.setup.spl_scale[s][ch];
+    }
     if (spl_changed) {
         apply_channel_offsets(loaded, s);
-        for (int ch : kSplChannels) loaded.setup.spl_scale[s][ch] = d.spl[ch];
+        for (int ch : kSplChannels) loaded.setup.spl_scale[s][ch] = spl[ch];
         auto_range_channels(loaded, s, 0);
     } else {
-        for (int ch : kSplChannels) loaded.setup.spl_scale[s][ch] = d.spl[ch];
+        for (int ch : kSplChannels) loaded.setup.spl_scale[s][ch] = spl[ch];
     }
 
     loaded.setup.channel_gain[s][GROUP_A] = d.GAIN[GROUP_A];

@@ -38,12 +38,9 @@ long encode_mux(std::int16_t held) {
 }
 
 int reduce_f_limit(int stored) {
-    int v = stored;
-    for (const LimitBits& b : kLimitBits) {
-        bool k22 = (v & b.k34) || ((v & b.k22) && !(v & b.k52));
-        v &= ~(b.k22 | b.k52 | b.k34);
-        if (k22) v |= b.k22;
-    }
+    int v = 0;
+    for (const LimitBits& b : kLimitBits)
+        if ((stored & b.k34) || ((stored & b.k22) && !(stored & b.k52))) v |= b.k22;
     return v;
 }
 
@@ -301,7 +298,7 @@ constexpr FieldDef kFields[SETUP_FIELD_COUNT] = {
     num("F2_DISP", 1, at_system<&TS::F2_DISP>).as_stored().in("1 relative, 2 relative %; any other value absolute"),
     num("F3_DISP", 1, at_system<&TS::F3_DISP>).as_stored().upgrade_as(0).in("1 relative, 2 relative %; any other value absolute"),
     num("F4_DISP", 1, at_system<&TS::F4_DISP>).as_stored().in("1 relative, 2 relative %; any other value absolute"),
-    num("F_LIMIT", 3, at_system<&TS::F_LIMIT>).as_stored().rule(f_limit, "below 192 kHz: 34 kHz read as 22 kHz, 52 kHz as none").at_the_rate().in("low-pass bits of filters B, C, D"),
+    num("F_LIMIT", 3, at_system<&TS::F_LIMIT>).as_stored().rule(f_limit, "below 192 kHz: one bit per filter, its 22 kHz bit (34 kHz read as 22 kHz, 52 kHz as none)").at_the_rate().in("low-pass bits of filters B, C, D"),
     num("SPL_GAIN_A", 2, at_system_index<&TS::spl_gain, GROUP_A>).as_stored().in("relative scale index, 0 none"),
     num("SPL_GAIN_B", 2, at_system_index<&TS::spl_gain, GROUP_B>).as_stored().in("relative scale index, 0 none"),
     num("SPL_GAIN_D", 2, at_system_index<&TS::spl_gain, GROUP_D>).as_stored().in("relative scale index, 0 none"),

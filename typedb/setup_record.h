@@ -114,8 +114,8 @@ long encode_mux(std::int16_t held);
 long mux_input_number(std::int16_t held, bool swapped);
 std::int16_t mux_of_input_number(long input, bool swapped);
 
-// F_LIMIT read below 192 kHz: a filter's 34 kHz limit becomes 22 kHz, its
-// 52 kHz limit none.
+// F_LIMIT read below 192 kHz: one bit per filter, its 22 kHz bit; a 34 kHz
+// limit becomes 22 kHz, a 52 kHz limit none, and no other bit is kept.
 int reduce_f_limit(int stored);
 
 // What the type text's import keeps of a DAT_PATH or STAT_PATH line: its

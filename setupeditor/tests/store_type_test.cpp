@@ -432,6 +432,56 @@ TEST_F(StoreTest, FailedWriteLeavesTheOldTypeWholeAndStopsTheSave) {
     EXPECT_EQ(stored_records(), stored);
 }
 
+// The adaptive setup record is written in two writes, each with its own
+// failure: the run flags' stops the save and puts the type back, the rest's
+// is shown and the save goes on to the adaptive curves.
+TEST_F(StoreTest, EachWriteOfTheAdaptiveSetupFailsWithItsOwnBox) {
+    struct Case {
+        const char* failing;
+        const char* message;
+        bool saved;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {"run_flags",
+         "-sparERROR in write AI_SETUP.DBF file !!!",
+         false,
+         {"take_over", "run_flags"}},
+        {"setup",
+         "ERROR in write AI_SETUP.DBF file",
+         true,
+         {"take_over", "run_flags", "setup", "curves"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failing);
+        g_ai_calls.clear();
+        static std::string failing;
+        failing = c.failing;
+        SetupEditorLinks& l = g_setup_editor_links;
+        l.write_ai_run_flags = [](LoadedType&, const char*) -> std::int16_t {
+            g_ai_calls.push_back("run_flags");
+            return failing == "run_flags" ? 1 : 0;
+        };
+        l.write_ai_setup_record = [](LoadedType&, const char*) -> std::int16_t {
+            g_ai_calls.push_back("setup");
+            return failing == "setup" ? 1 : 0;
+        };
+        make_stored_type();
+        const std::vector<std::string> stored = stored_records();
+        g_typedb.loaded.setup.SWEEP_TIME[0] = 35;
+        BoxScript boxes;
+        boxes.answer(BoxAnswer::Ok);
+        save_as_reference(g_typedb.loaded);
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].kind, BoxKind::Error);
+        EXPECT_NE(boxes.shown()[0].text.find(c.message), std::string::npos)
+            << boxes.shown()[0].text;
+        EXPECT_EQ(BoxScript::fatal_exit_code(), -1);
+        EXPECT_EQ(g_ai_calls, c.calls);
+        EXPECT_EQ(stored_records() != stored, c.saved);
+    }
+}
+
 // Where the type cannot be put back either, the write's failure ends the
 // program, and the box says so and that the next start puts the type back.
 TEST_F(StoreTest, AFailedWriteWhoseUndoFailsTooEndsTheProgramAndSaysSo) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <random>
+#include <span>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -89,8 +90,9 @@ class UneditedSave : public GrantedEntryTest {
     // The type of `seed`: stored in every table with its compensation and
     // output compression curves, every limit, phase curve and adaptive
     // average point drawn from the curve point's domain, and then every field
-    // of its records drawn from its own.
-    void rich_type(unsigned seed) {
+    // of its records drawn from its own; then the setup fields `pinned` names
+    // set to their values.
+    void rich_type(unsigned seed, std::span<const std::pair<const char*, long>> pinned = {}) {
         std::mt19937 random(seed);
         std::uniform_int_distribution<int> point(CURVE_POINT_LOWEST, CURVE_POINT_HIGHEST);
         make_stored_type();
@@ -138,6 +140,15 @@ class UneditedSave : public GrantedEntryTest {
             },
             drawn);
         ASSERT_GT(drawn, 0);
+        if (!pinned.empty()) {
+            dbase::Table* setup = g_typedb.tables.setup.table;
+            ASSERT_TRUE(seek_type(setup, kType));
+            for (const auto& [field, value] : pinned)
+                ASSERT_EQ(setup->field(field)->assign_long(value), dbase::Code::ok) << field;
+            ASSERT_FALSE(dbase::failed(setup->flush()));
+            const TypeCheck check = check_reference_type(kType, 0, 0);
+            ASSERT_EQ(check.refusal(), nullptr) << check.refusal()->what;
+        }
         // The averages of a kind neither flag keeps are no part of the type.
         ASSERT_TRUE(seek_type(g_adaptive.ai_setup_table, kType));
         const TableRecord ai(g_adaptive.ai_setup_table);
@@ -179,16 +190,22 @@ TypeLoadSteps setup_load() {
 TEST_F(UneditedSave, EveryFieldAndPointComesBackAsStored) {
     // At 192 kHz the "Limit" rows show fewer of F_LIMIT's bits than the
     // field holds; at the other rates the read drops what they cannot use.
-    for (const auto& [rate, seed] : {std::pair{40000, 8800u},
-                                     {40000, 8801u},
-                                     {40000, 8802u},
-                                     {50000, 8803u},
-                                     {50000, 8804u},
-                                     {50000, 8805u}}) {
+    // Channels B and D on the SPL detector with a "Relative%" display, which
+    // the draw seldom makes: the dialog shows their detectors as "Log".
+    const std::vector<std::pair<const char*, long>> spl_relative = {
+        {"B_LIN_LOG", 2}, {"F2_DISP", 2}, {"D_LIN_LOG", 2}, {"F4_DISP", 2}};
+    const struct {
+        int rate;
+        unsigned seed;
+        std::span<const std::pair<const char*, long>> pinned;
+    } cases[] = {{40000, 8800u, {}},           {40000, 8801u, {}},          {40000, 8802u, {}},
+                 {50000, 8803u, {}},           {50000, 8804u, {}},          {50000, 8805u, {}},
+                 {40000, 8806u, spl_relative}, {50000, 8807u, spl_relative}};
+    for (const auto& [rate, seed, pinned] : cases) {
         SCOPED_TRACE(testing::Message() << "seed " << seed << " at " << rate);
         g_calls.max_frequency = rate;
         g_typedb_links.max_frequency = [] { return g_calls.max_frequency; };
-        rich_type(seed);
+        rich_type(seed, pinned);
         if (HasFatalFailure()) return;
         const Records stored = records_of(kType);
         ASSERT_GT(stored.count("AI_SETUP "), 0u);

@@ -194,6 +194,11 @@ TEST_F(WorkingCopy, OnlyChangedControlsRewriteTheirFields) {
         t.P_DELAY[0] = 77;
         t.SWEEP_REV[0] = 1;
     };
+    const Held spl_relative_b = [](TypeSetup& t) {
+        t.spl_scale[0][B] = 1;
+        t.F2_DISP[0] = 2;
+    };
+    const Field b_spl = [](const TypeSetup& t) { return double(t.spl_scale[0][B]); };
     const Field b_type = [](const TypeSetup& t) { return double(t.filter_type[0][1]); };
     const Field c_type = [](const TypeSetup& t) { return double(t.filter_type[0][2]); };
     const Field d_gain = [](const TypeSetup& t) { return double(t.F4_GAIN[0][0]); };
@@ -220,6 +225,11 @@ TEST_F(WorkingCopy, OnlyChangedControlsRewriteTheirFields) {
         {"fixed frequency between whole Hz", fixed_between_hz, nullptr, b_fbw, 2094.5},
         {"fixed frequency typed", fixed_between_hz, [this] { enter(kFilterFreq[0], "2000"); },
          b_fbw, 2000},
+        {"SPL detector of B shown as Log under \"Relative%\"", spl_relative_b, nullptr, b_spl, 1},
+        {"SPL detector of B, \"Log\" chosen", spl_relative_b, [this] { choose(kDetector[B], 0); },
+         b_spl, 1},
+        {"SPL detector of B, \"Absolute\" display chosen", spl_relative_b,
+         [this] { choose(kFilterDisplay[0], 0); }, b_spl, 0},
         {"two low-pass bits of B at 192 kHz", two_b_bits, nullptr, f_limit, 8 + 16 + 2},
         {"B's row chosen at 192 kHz", two_b_bits, [this] { choose(kFilterLimit[0], 3); }, f_limit,
          1 + 2},

@@ -145,6 +145,56 @@ TEST(FieldDomains, ARepairLeavesEveryValueOfTheDomainAlone) {
     }
 }
 
+// What a read takes, a write can store: a value across each field's whole
+// width that the read takes, as it reads it at either kind of rate, goes back
+// into the field as a number the field holds, so that a save, an export or a
+// media copy of the type never meets a value it cannot write.
+TEST(FieldDomains, WhatTheReadTakesTheFieldCanStoreBack) {
+    const JudgingStation station;
+    const int base = phase_delay_base();
+    static int rate;
+    for (const int r : {40000, 50000}) {
+        rate = r;
+        const SetupReadContext setup{rate, false};
+        g_typedb_links.max_frequency = [] { return rate; };
+        for (const RefTableInfo* table : type_table_infos()) {
+            const std::string_view name = table->name;
+            const void* context = name == "V7SETUP"    ? static_cast<const void*>(&setup)
+                                  : name == "PH_SETUP" ? &base
+                                                       : nullptr;
+            const RecordPlace place{station.loaded.get(), 0, 0, context};
+            RecordMap stored(table->fields), written(table->fields);
+            for (const FieldDef& f : table->fields) {
+                if (f.type != 'N' || f.decimals || !f.read || (!f.member && !f.read_hook) ||
+                    (!f.member && !f.write_hook))
+                    continue;
+                SCOPED_TRACE(testing::Message() << name << " " << f.name << " at " << rate);
+                const long lo = -widest(f.length - 1), hi = widest(f.length);
+                std::vector<long> values{lo, hi};
+                for (long v = -20; v <= 40; ++v) values.push_back(std::clamp(v, lo, hi));
+                for (long i = 0; i < 100; ++i) values.push_back(lo + (hi - lo) / 100 * i);
+                const RecordMap::Value was = stored.values[f.name];
+                const RecordMap none;
+                const bool plain = !f.convert && !f.read_hook && !f.write_hook && !f.write_rule;
+                for (const long v : values) {
+                    // A value read as it stands is written as it stands.
+                    const FieldValue judged = judge_number(f, v, none, place);
+                    if (judged.refused() || (plain && judged.read == v)) continue;
+                    stored.values[f.name] = v;
+                    if (read_record(stored, table->fields, place)) continue;
+                    write_record(written, table->fields, place);
+                    const long back = written.number(f.name).value_or(0);
+                    if (field_fit(f, back).refused()) {
+                        ADD_FAILURE() << v << " is read and written as " << back;
+                        break;
+                    }
+                }
+                stored.values[f.name] = was;
+            }
+        }
+    }
+}
+
 // The document of the domains is made from the declarations: a stale one
 // fails here, and Z950_WRITE_FIELD_DOMAINS=1 rewrites it.
 TEST(FieldDomains, TheDocumentIsCurrent) {

@@ -151,6 +151,13 @@ class StationTypes : public Import {
         return TableRecord(g_typedb.tables.setup.table).number(field).value_or(-99999);
     }
 
+    // Why a load would refuse the stored type; empty when none.
+    static std::string load_refusal(const std::string& name) {
+        if (!seek_type(g_typedb.tables.setup.table, name)) return "not stored";
+        const TypeCheck check = check_reference_type(name, 0, 0);
+        const TypeFinding* f = check.refusal();
+        return f ? f->what : "";
+    }
     // Why a load or a copy would refuse the stored type; empty when none.
     static std::string refusal(const std::string& name) {
         dbase::Table* setup = g_typedb.tables.setup.table;
@@ -371,7 +378,8 @@ TEST_F(StationTypes, TheTextComesBackWhateverEndsItsLines) {
 // copies), random limits for each channel and random averages for each
 // adaptive kind, come back from the media set as they were stored, and from
 // the text with every field and curve as stored or named by the export's box.
-// A draw that a load refuses is drawn again, field by field.
+// A draw that a load refuses is drawn again, field by field, and so is one
+// whose sweep the copies refuse.
 TEST_F(StationTypes, GeneratedTypesComeBackFromEveryCopy) {
     constexpr unsigned kSeed = 7900;
     constexpr int kTypes = 6;
@@ -411,9 +419,22 @@ TEST_F(StationTypes, GeneratedTypesComeBackFromEveryCopy) {
             }
         }
         store(name.c_str());
-        // Every field, then again each one a load refuses.
+        // Every field, then again each one a load refuses. A copy refuses
+        // beyond that only a sweep Run refuses and Setup opens to be mended:
+        // a value a load takes, every copy can write.
         draw_type(
-            tables, name, random, [&] { return refusal(name); }, drawn);
+            tables, name, random,
+            [&] {
+                const std::string load = load_refusal(name);
+                if (!load.empty()) return load;
+                const std::string copy = refusal(name);
+                const bool sweep = copy.find("\"End frequency:\"") != std::string::npos ||
+                                   copy.find("\"Sweep time:\"") != std::string::npos ||
+                                   copy.find("\"Delay time:\"") != std::string::npos;
+                EXPECT_TRUE(copy.empty() || sweep) << copy;
+                return copy;
+            },
+            drawn);
         if (HasFatalFailure()) return;
         // As the program stores it once it has loaded it: the export starts
         // from the loaded type. The averages of a kind neither flag keeps

@@ -236,6 +236,14 @@ TEST_F(SetupRecordTest, ReadRulesRepairStoredValues) {
          k96,
          [&] { EXPECT_EQ(t.F_LIMIT[0], 0x04); }},
         {"F_LIMIT at 192k", {{"F_LIMIT", 0x19L}}, k192, [&] { EXPECT_EQ(t.F_LIMIT[0], 0x19); }},
+        // One bit per filter below 192 kHz: no bit of none is kept, a
+        // negative value's neither.
+        {"F_LIMIT with a bit of no filter at 96k",
+         {{"F_LIMIT", 0x200L | 0x10L}},
+         k96,
+         [&] { EXPECT_EQ(t.F_LIMIT[0], 0x01); }},
+        {"F_LIMIT -99 at 96k", {{"F_LIMIT", -99L}}, k96, [&] { EXPECT_EQ(t.F_LIMIT[0], 0x05); }},
+        {"F_LIMIT -99 at 192k", {{"F_LIMIT", -99L}}, k192, [&] { EXPECT_EQ(t.F_LIMIT[0], -99); }},
         {"A_LIN_LOG 2",
          {{"A_LIN_LOG", 2L}},
          k192,
