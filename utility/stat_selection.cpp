@@ -116,6 +116,7 @@ void remove_last_included(const LoadedType& loaded) {
     const int n = std::clamp<int>(loaded.setup.POINT[0], 0, MAX_POINTS);
     const StatGroups groups = stat_enabled_groups(loaded);
     if (u.stat_included < 1 || u.stat_sel_used < stride) return;
+    settle_stat_sums();
     u.selection_file.flush();
     {
         StatInput in;
@@ -265,6 +266,7 @@ void collect_stat_record(const LoadedType& loaded) {
 
 void include_stat_record(const LoadedType& loaded) {
     include_current(loaded, true);
+    settle_stat_sums();
 }
 
 void skip_stat_record() {
@@ -461,6 +463,7 @@ bool read_included_records(LoadedType& loaded, const IncludedRecordVisit& each) 
 }
 
 bool finish_stat_selection(const LoadedType& loaded) {
+    settle_stat_sums();
     u.selection_file.flush();
     u.find_list.flush();
     if (!takes_records(u.stat_mode)) return true;
@@ -505,6 +508,7 @@ bool collect_stat_slice(LoadedType& loaded, int budget_ms) {
         read_next_stat_record(loaded);
         if (std::chrono::steady_clock::now() >= until) break;
     }
+    settle_stat_sums();
     return u.stat_end != 0;
 }
 

@@ -27,20 +27,46 @@ std::int16_t& curve(int set, int g, int j) {
     return u.stat_curves[static_cast<std::size_t>(set + g * MAX_POINTS + j)];
 }
 
+// Records folded into the 32-bit parts before they are settled: a part of
+// the sums holds 65535 values of 16 bits.
+constexpr std::int32_t kMostPartRecords = 65535;
+
+// The largest square of a curve's values, at most 2^30.
+std::uint32_t largest_square(const std::int16_t* v, int n) {
+    int lo = 0, hi = 0, j = 0;
+#if defined(__SSE2__)
+    __m128i mn = _mm_setzero_si128(), mx = mn;
+    for (; j + 8 <= n; j += 8) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + j));
+        mn = _mm_min_epi16(mn, x);
+        mx = _mm_max_epi16(mx, x);
+    }
+    alignas(16) std::int16_t lanes[2][8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes[0]), mn);
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes[1]), mx);
+    for (int k = 0; k < 8; ++k) {
+        lo = std::min<int>(lo, lanes[0][k]);
+        hi = std::max<int>(hi, lanes[1][k]);
+    }
+#endif
+    for (; j < n; ++j) {
+        lo = std::min<int>(lo, v[j]);
+        hi = std::max<int>(hi, v[j]);
+    }
+    const auto m = static_cast<std::uint32_t>(std::max(-lo, hi));
+    return m * m;
+}
+
 // One curve of a record folded into the minimum, maximum, sum and sum of
-// squares of each point; every included record passes here, so eight points
-// go a step where the processor can.
-void fold_curve(const std::int16_t* v, int n, std::int16_t* lo, std::int16_t* hi, std::int64_t* sum,
-                std::int64_t* square) {
+// squares of each point, the sums into the 32-bit parts; every included
+// record passes here, so eight points go a step where the processor can.
+void fold_curve(const std::int16_t* v, int n, std::int16_t* lo, std::int16_t* hi, std::int32_t* sum,
+                std::uint32_t* square) {
     int j = 0;
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    // Four 32-bit lanes added into four 64-bit sums; `sign` extends them.
-    auto add64 = [](std::int64_t* to, __m128i lanes, __m128i sign) {
+    auto add32 = [](auto* to, __m128i lanes) {
         auto* p = reinterpret_cast<__m128i*>(to);
-        _mm_storeu_si128(p, _mm_add_epi64(_mm_loadu_si128(p), _mm_unpacklo_epi32(lanes, sign)));
-        _mm_storeu_si128(p + 1,
-                         _mm_add_epi64(_mm_loadu_si128(p + 1), _mm_unpackhi_epi32(lanes, sign)));
+        _mm_storeu_si128(p, _mm_add_epi32(_mm_loadu_si128(p), lanes));
     };
     for (; j + 8 <= n; j += 8) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + j));
@@ -48,23 +74,22 @@ void fold_curve(const std::int16_t* v, int n, std::int16_t* lo, std::int16_t* hi
         auto* h = reinterpret_cast<__m128i*>(hi + j);
         _mm_storeu_si128(l, _mm_min_epi16(_mm_loadu_si128(l), x));
         _mm_storeu_si128(h, _mm_max_epi16(_mm_loadu_si128(h), x));
-        const __m128i sign16 = _mm_srai_epi16(x, 15);
-        const __m128i x_lo = _mm_unpacklo_epi16(x, sign16), x_hi = _mm_unpackhi_epi16(x, sign16);
-        add64(sum + j, x_lo, _mm_srai_epi32(x_lo, 31));
-        add64(sum + j + 4, x_hi, _mm_srai_epi32(x_hi, 31));
+        const __m128i sign = _mm_srai_epi16(x, 15);
+        add32(sum + j, _mm_unpacklo_epi16(x, sign));
+        add32(sum + j + 4, _mm_unpackhi_epi16(x, sign));
         // The squares as 32-bit lanes from their low and high halves: at
         // most 2^30, never negative.
         const __m128i low = _mm_mullo_epi16(x, x), high = _mm_mulhi_epi16(x, x);
-        add64(square + j, _mm_unpacklo_epi16(low, high), zero);
-        add64(square + j + 4, _mm_unpackhi_epi16(low, high), zero);
+        add32(square + j, _mm_unpacklo_epi16(low, high));
+        add32(square + j + 4, _mm_unpackhi_epi16(low, high));
     }
 #endif
     for (; j < n; ++j) {
-        const std::int64_t x = v[j];
+        const std::int32_t x = v[j];
         lo[j] = std::min(lo[j], v[j]);
         hi[j] = std::max(hi[j], v[j]);
         sum[j] += x;
-        square[j] += x * x;
+        square[j] += static_cast<std::uint32_t>(x * x);
     }
 }
 
@@ -99,13 +124,46 @@ void reset_stat_sums(const LoadedType& loaded) {
             u.stat_sums[g][j] = 0;
             u.stat_squares[g][j] = 0;
         }
+    std::memset(u.stat_sum_parts, 0, sizeof u.stat_sum_parts);
+    std::memset(u.stat_square_parts, 0, sizeof u.stat_square_parts);
+    u.stat_part_records = 0;
+    u.stat_part_room = UINT32_MAX;
+    u.stat_part_groups = 0;
+    u.stat_part_points = 0;
+}
+
+void settle_stat_sums() {
+    if (u.stat_part_records == 0) return;
+    for (int g = 0; g < GROUP_COUNT; ++g) {
+        if (!(u.stat_part_groups >> g & 1)) continue;
+        for (int j = 0; j < u.stat_part_points; ++j) {
+            u.stat_sums[g][j] += u.stat_sum_parts[g][j];
+            u.stat_squares[g][j] += u.stat_square_parts[g][j];
+            u.stat_sum_parts[g][j] = 0;
+            u.stat_square_parts[g][j] = 0;
+        }
+    }
+    u.stat_part_records = 0;
+    u.stat_part_room = UINT32_MAX;
+    u.stat_part_groups = 0;
+    u.stat_part_points = 0;
 }
 
 void add_stat_record(const LoadedType& loaded, StatOutput& selection_file) {
     const int n = points(loaded);
-    for (int g : stat_enabled_groups(loaded))
+    const StatGroups groups = stat_enabled_groups(loaded);
+    std::uint32_t squares = 0;  // the most this record adds to a square part
+    for (int g : groups)
+        squares = std::max(squares, largest_square(loaded.curves.input_data + g * INPUT_BLOCK, n));
+    if (squares > u.stat_part_room || u.stat_part_records == kMostPartRecords) settle_stat_sums();
+    for (int g : groups) {
         fold_curve(loaded.curves.input_data + g * INPUT_BLOCK, n, &curve(STAT_MIN, g, 0),
-                   &curve(STAT_MAX, g, 0), u.stat_sums[g], u.stat_squares[g]);
+                   &curve(STAT_MAX, g, 0), u.stat_sum_parts[g], u.stat_square_parts[g]);
+        u.stat_part_groups |= 1u << g;
+    }
+    u.stat_part_points = std::max(u.stat_part_points, n);
+    u.stat_part_room -= squares;
+    ++u.stat_part_records;
     if (selection_file.is_open()) {
         std::vector<unsigned char> bytes(static_cast<std::size_t>(stat_selection_stride(loaded)));
         pack_stat_record(loaded, bytes.data());
@@ -128,6 +186,7 @@ void pack_stat_record(const LoadedType& loaded, unsigned char* out) {
 }
 
 void compute_stat_mean_curves(const LoadedType& loaded) {
+    settle_stat_sums();
     const int n = points(loaded);
     for (int g : stat_enabled_groups(loaded))
         for (int j = 0; j < n; ++j)
@@ -138,6 +197,7 @@ void compute_stat_mean_curves(const LoadedType& loaded) {
 }
 
 void sum_stat_curves(const LoadedType& loaded) {
+    settle_stat_sums();
     for (int g = 0; g < GROUP_COUNT; ++g)
         for (int j = 0; j < MAX_POINTS; ++j) {
             curve(STAT_PLUS, g, j) = curve(STAT_MINUS, g, j) = 0;

@@ -140,6 +140,15 @@ struct UtilityState {
     // The sums of the squared values: the spread follows from them and the
     // sums without a second reading of the records.
     std::int64_t stat_squares[GROUP_COUNT][MAX_POINTS]{};
+    // The records folded since the sums above were last settled, summed in
+    // 32 bits: half the stores of 64-bit sums for every included record.
+    // stat_part_room is what the square parts may still take.
+    std::int32_t stat_sum_parts[GROUP_COUNT][MAX_POINTS]{};
+    std::uint32_t stat_square_parts[GROUP_COUNT][MAX_POINTS]{};
+    std::int32_t stat_part_records = 0;
+    std::uint32_t stat_part_room = UINT32_MAX;
+    std::uint32_t stat_part_groups = 0;  // a bit per group folded
+    std::int32_t stat_part_points = 0;
     double stat_sigma[GROUP_COUNT][MAX_POINTS]{};
     std::int64_t stat_best_total = 0;
     std::int64_t stat_best_seq = 0;
