@@ -332,8 +332,14 @@ std::int16_t write_kinds(const LoadedType& loaded, const char* type_name, int s,
 
 }  // namespace
 
+bool ai_kind_written(const LoadedType& loaded, int kind) {
+    return kind >= 0 && kind < AI_KINDS && loaded.setup.ai_kind_available[0][kind] == 1;
+}
+
 std::int16_t write_ai_curves(const LoadedType& loaded, const char* type_name) {
-    return write_kinds(loaded, type_name, 0, loaded.setup.ai_kind_available[0], true);
+    std::int32_t written[AI_KINDS];
+    for (int k = 0; k < AI_KINDS; ++k) written[k] = ai_kind_written(loaded, k) ? 1 : 0;
+    return write_kinds(loaded, type_name, 0, written, true);
 }
 
 std::int16_t write_ai_run_curves(const LoadedType& loaded, const char* type_name, int s) {

@@ -52,7 +52,11 @@ std::int16_t write_ai_run_flags(LoadedType& loaded, const char* type_name);
 // brings whole (an import) costs the table one sync, not two.
 std::int16_t write_ai_setup_and_run_flags(LoadedType& loaded, const char* type_name);
 std::int16_t write_ai_run_counts(LoadedType& loaded, const char* type_name, int s);
+// Both averages of each kind whose reference average is kept
+// (ai_kind_written), for system 0.
 std::int16_t write_ai_curves(const LoadedType& loaded, const char* type_name);
+// Whether write_ai_curves stores the averages of kind k of system 0.
+bool ai_kind_written(const LoadedType& loaded, int kind);
 std::int16_t write_ai_run_curves(const LoadedType& loaded, const char* type_name, int s);
 std::int16_t delete_ai_curve(const char* type_name, int code);
 // 1 (nothing deleted) when AI_SETUP has no record of the type.

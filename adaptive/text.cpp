@@ -148,11 +148,6 @@ class SectionReader {
     std::size_t at_, end_;
 };
 
-void read_flag(SectionReader& r, std::initializer_list<std::string_view> words,
-               std::int32_t& flag) {
-    if (auto line = r.find(words)) flag = contains(lower(second_field(*line, 5)), "off") ? 0 : 1;
-}
-
 // The lines of a section by their number in the file, counted from where the
 // section begins.
 struct SectionLines {
@@ -173,6 +168,24 @@ std::string as_written(const Line& line) {
     value = value.substr(0, value.find('"'));
     const std::size_t b = value.find_first_not_of(' ');
     return "\"" + label + "\"" + (b == std::string::npos ? "" : " " + value.substr(b));
+}
+
+// A flag: off where its text holds "off", else on; a text that is neither
+// word of the flag is named with the one stored.
+void read_flag(SectionReader& r, const SectionLines& lines,
+               std::initializer_list<std::string_view> words, std::int32_t& flag,
+               AiTextRead& read) {
+    auto line = r.find(words);
+    if (!line) return;
+    flag = contains(lower(second_field(*line, 5)), "off") ? 0 : 1;
+    std::string text = lower(second_field(*line, std::string::npos));
+    text = text.substr(0, text.find('"'));
+    const std::size_t b = text.find_first_not_of(' '), e = text.find_last_not_of(' ');
+    text = b == std::string::npos ? "" : text.substr(b, e - b + 1);
+    if (text != "on" && text != "off")
+        read.notes.push_back("Line " + std::to_string(lines.number(line->begin)) + " " +
+                             as_written(*line) + ": stored as " + (flag == 1 ? "ON" : "OFF") +
+                             "\n");
 }
 
 // A count from all the characters of its field, so that a longer number is
@@ -375,12 +388,11 @@ AiTextRead import_ai_text(LoadedType& loaded, const AiTextFile& file, int import
     std::copy_n(t.ai_count_x[0], AI_KINDS, h.count_x);
     std::copy_n(t.ai_count_r[0], AI_KINDS, h.count_r);
     SectionReader r(text, section->begin, section->end);
-    if (auto line = r.find({"ai", "mode"}))
-        h.on = contains(lower(second_field(*line, 5)), "off") ? 0 : 1;
+    read_flag(r, lines, {"ai", "mode"}, h.on, read);
     for (int k = 0; k < AI_KINDS; ++k) {
         const char* w = kWords[k];
-        read_flag(r, {w, "util", "active"}, h.available[k]);
-        read_flag(r, {w, "run", "active"}, h.limits_on[k]);
+        read_flag(r, lines, {w, "util", "active"}, h.available[k], read);
+        read_flag(r, lines, {w, "run", "active"}, h.limits_on[k], read);
         // The setup record holds TYPE and AI_ON, then four fields a kind.
         const std::span<const FieldDef> fields = ai_setup_fields();
         const std::size_t first = 2 + 4 * static_cast<std::size_t>(k);

@@ -467,12 +467,12 @@ TextReadBack read_back_type_text(LoadedType& loaded, std::string_view text,
         auto_range_channels(loaded, 0, 0);
         StoredForm read = stored_form(loaded, std::nullopt);
         read.fields.insert(read.fields.end(), copied.fields.begin(), copied.fields.end());
-        // The import writes the averages of the kinds whose reference is
-        // kept: one whose limits alone are on comes back without them, and
+        // The import writes the averages of the kinds write_ai_curves
+        // stores: one whose limits alone are on comes back without them, and
         // its load turns it off.
         const std::span<const char* const> ai_tags = ai_curve_tags();
         for (int k = 0; k < AI_KINDS; ++k)
-            if (loaded.setup.ai_kind_available[0][k] != 1)
+            if (!ai_kind_written(loaded, k))
                 std::erase_if(read.curves, [&](const auto& c) {
                     return c.first == std::string("AI_CURVE ") + ai_tags[2 * k] ||
                            c.first == std::string("AI_CURVE ") + ai_tags[2 * k + 1];

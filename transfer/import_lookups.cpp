@@ -154,11 +154,11 @@ Member held(double v) {
                                           static_cast<double>(Limits::max())));
 }
 
-// The line of the block that carries a field, by its label; -1 where the
-// block has none.
-std::int64_t line_of(const C& c, std::string_view label) {
+// The line of the block that carries a field, by its label (the `nth` of
+// that label); -1 where the block has none.
+std::int64_t line_of(const C& c, std::string_view label, int nth = 1) {
     for (std::int64_t at = 0; at < static_cast<std::int64_t>(c.block.size());) {
-        if (bare_label(fields_at(c, at)[0]) == bare_label(label)) return at;
+        if (bare_label(fields_at(c, at)[0]) == bare_label(label) && --nth == 0) return at;
         const std::optional<sys::TextLine> line =
             sys::line_at(c.block, static_cast<std::size_t>(at));
         at = line ? static_cast<std::int64_t>(line->next)
@@ -173,16 +173,28 @@ std::int64_t line_of(const C& c, std::string_view label) {
 bool judge_held(C& c, std::initializer_list<std::string_view> only = {}) {
     for (const HeldFinding& h : repair_held_type(c.loaded, only)) {
         const TextNumber* line = text_number(h.table->table, h.value.field);
-        const std::int64_t at = line ? line_of(c, line->label) : -1;
+        const WordLine* word = line ? nullptr : word_line_of(h.table->table, h.value.field);
+        const std::int64_t at = line   ? line_of(c, line->label)
+                                : word ? line_of(c, word->label, word->nth)
+                                       : -1;
         const std::int64_t here = c.line_start;
         if (at >= 0) c.line_start = at;
         if (h.value.refused()) {
-            refuse(c, at >= 0 ? written_refusal(*line, h.value) : describe(h.value));
+            refuse(c, at >= 0 && line ? written_refusal(*line, h.value) : describe(h.value));
             c.refusal_at = at;
             c.line_start = here;
             return false;
         }
-        if (at >= 0 && line->scale != 0)
+        // A text that is none of its line's words is named with the word
+        // stored, once every field is judged.
+        if (word && std::any_of(c.odd_words.begin(), c.odd_words.end(),
+                                [&](const auto& odd) { return odd.first == at; })) {
+            c.line_start = here;
+            continue;
+        }
+        // Named here, the line is not named again for its word.
+        std::erase_if(c.odd_words, [&](const auto& odd) { return odd.first == at; });
+        if (line && at >= 0 && line->scale != 0)
             note(c, written_value(*line, h.value.read));
         else if (at >= 0)
             c.notes.push_back("Line " + std::to_string(file_line(c, at)) + " " +
@@ -1177,9 +1189,11 @@ const Lookup kThd[] = {
      [](C& c, F l) { c.loaded.setup.T_GAIN[0][0] = number(c) == 20 ? 1 : 0; }},
     {0, L("Thd limit:"), 5, 0, [](C& c) { c.loaded.setup.T_LIMIT[0][0] = 0; },
      [](C& c, F l) { c.loaded.setup.T_LIMIT[0][0] = number(c) == 22 ? 1 : 0; }},
+    // "Relative " as the filters' display lines read it: the export writes
+    // it for the relative display, which the THD curve rows are read on.
     {0, L("Thd display:"), 9, 0, [](C& c) { c.loaded.setup.T_DISP[0][0] = 0; },
      [](C& c, F l) {
-         if (has(l.value, "relative%")) c.loaded.setup.T_DISP[0][0] = 2;
+         c.loaded.setup.T_DISP[0][0] = has(l.value, "relative%") ? 2 : has(l.value, "rela") ? 1 : 0;
      }},
     {0, L("Thd data smooth:"), 6, 0, nullptr, smooth_d_line<GROUP_THD>},
     {0, L("Thd ref. smooth:"), 6, 0, nullptr, smooth_r_line<GROUP_THD>},
@@ -1214,9 +1228,12 @@ const Lookup kBl[] = {
          t.B_ENDPT[0][0] =
              std::max(point_at_or_below(c, t.B_STARTPT[0][0]), static_cast<int>(t.B_STARTPT[0][0]));
      }},
+    // A word written as a number; any other text is the gain of 1.0.
     {0, L("Bl gain:"), 8, 0, [](C& c) { c.loaded.setup.B_GAIN[0][0] = 0; },
      [](C& c, F l) {
-         const double v = number(c);
+         const sys::NumberText n =
+             sys::read_number(raw_value(c, std::string::npos), sys::NumberForm::decimal);
+         const double v = n.is_number() ? n.value : 0;
          c.loaded.setup.B_GAIN[0][0] = v == 0.2   ? -2
                                        : v == 0.5 ? -1
                                        : v == 2   ? 1
@@ -1503,6 +1520,10 @@ bool run_lookups(ImportContext& c, std::span<const Lookup> rows) {
         if (find_setup_line(c.block, c.place, c.line, row.value_chars, row.unit_chars, row.words)) {
             c.line_start = c.place.found;
             if (row.found) row.found(c, c.line);
+            const std::string label = missing_label(row.words);
+            const WordLine* word = word_line(label, ++c.found_labels[label]);
+            if (word && !is_line_word(*word, raw_value(c, std::string::npos)))
+                c.odd_words.emplace_back(c.line_start, word);
         } else {
             if (!row.optional) c.missing.push_back(missing_label(row.words));
             if (row.missing) row.missing(c);
@@ -1523,7 +1544,13 @@ bool import_type_block(ImportContext& c) {
     // measured at all, named at its line.
     if (!judge_held(c)) return false;
     const std::optional<ValueFault> fault = type_value_fault(c.loaded);
-    if (!fault) return true;
+    if (!fault) {
+        for (const auto& [at, word] : c.odd_words) {
+            c.line_start = at;
+            note(c, held_word(c.loaded, *word));
+        }
+        return true;
+    }
     if (const std::int64_t at = line_of(c, fault->label); at >= 0) {
         c.line_start = at;
         refuse(c, fault->why);

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 #include "transfer/line_finder.h"
 
 struct LoadedType;
+struct WordLine;
 
 // What the look-ups of one type block share.
 struct ImportContext {
@@ -53,6 +55,12 @@ struct ImportContext {
     // Change-log lines: each value a rule of the type text stored otherwise
     // than written.
     std::vector<std::string> notes;
+    // The lines whose text is none of their words, by where they start:
+    // named with the word stored once the type is judged.
+    std::vector<std::pair<std::int64_t, const WordLine*>> odd_words;
+    // How many lines of each label were found (two of a label the block
+    // writes twice).
+    std::map<std::string, int> found_labels;
 };
 
 // The line of the file at offset `at` of the block, and its label and value

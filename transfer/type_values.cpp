@@ -1,12 +1,14 @@
 #include "transfer/type_values.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 
 #include "adaptive/tables.h"
 #include "engine/sweep_plan.h"
+#include "settings/settings_state.h"
 #include "typedb/curve_table.h"
 #include "typedb/fave_table.h"
 #include "typedb/ph_setup_table.h"
@@ -151,6 +153,142 @@ const TextNumber kTextNumbers[] = {
 };
 // clang-format on
 
+// The words of the type text's lines, by the code each stores.
+// clang-format off
+constexpr TextWord kOnOff[] = {{"OFF", 0}, {"ON ", 1}};
+constexpr TextWord kOnOffBare[] = {{"OFF", 0}, {"ON", 1}};
+constexpr TextWord kDirection[] = {{"Forward", 0}, {"Reverse", 1}};
+constexpr TextWord kSpeed[] = {{"Normal", 0}, {"Slow", 1}};
+constexpr TextWord kProcess[] = {{"Off ", 0}, {"On  ", 2}};
+constexpr TextWord kRefCh[] = {{"OFF", 0}, {"Ch. B", 1}, {"Ch. D", 2}};
+constexpr TextWord kOutCh[] = {{"A", 0}, {"B", 1}};
+constexpr TextWord kPolarity[] = {{"POSITIVE", 0}, {"NEGATIVE", 1}};
+constexpr TextWord kPosition[] = {{"First", 0}, {"After", 1}};
+constexpr TextWord kMuteOut[] = {{"Off", 0}, {"On", 2}};
+constexpr TextWord kMuteMonitor[] = {{"Off", 0}, {"On", 4}};
+constexpr TextWord kWasSound[] = {{"Off", 0}, {"On", 1}};
+// "Off" for an output that plays.
+constexpr TextWord kMuteLeft[] = {{"On", 0}, {"Off", 8}};
+constexpr TextWord kMuteRight[] = {{"On", 0}, {"Off", 16}};
+constexpr TextWord kQType[] = {{"Qms: -3dB approx.", 0}, {"Qms: Re", 1}, {"Qms: Zmin approx.", 2},
+                               {"Qts: Re", 3}, {"Qts: Zmin approx.", 4}, {"Qms: Measured Re", 5},
+                               {"Qts: Measured Re", 6}};
+constexpr TextWord kEbpType[] = {{"Use: Re", 0}, {"Use: Zmin approx.", 1}, {"Use: Measured Re", 2}};
+constexpr TextWord kSlopeUnits[] = {{"dB/KHz", 0}, {"dB/Points", 1}, {"dB/Oct", 2}};
+constexpr TextWord kSlopeSpan[] = {{"Units", 0}, {"Span", 1}};
+constexpr TextWord kLoudness[] = {{"OFF", 0}, {"SLR 200 - 4000 Hz", 1}, {"RLR 200 - 4000 Hz", 2},
+                                  {"SLR 100 - 8000 Hz", 3}, {"RLR 100 - 8000 Hz", 4},
+                                  {"SLR dk 315 - 3150 Hz", 5}, {"RLR dk 315 - 3150 Hz", 6}};
+// An on/off word of a bit of a field.
+constexpr TextWord kOnTwo[] = {{"OFF", 0}, {"ON ", 2}};
+constexpr TextWord kOnFour[] = {{"OFF", 0}, {"ON ", 4}};
+constexpr TextWord kFilterType[] = {{"OFF     ", 0}, {"TRK-BP  ", 1}, {"TRK-HP  ", 2},
+                                    {"FIX-HP  ", 3}, {"TRK-HP++", 4}, {"FIX-HP++", 5},
+                                    {"FIX-HP~ ", 6}, {"TRK-HP~ ", 7}, {"MOD-HP  ", 8}};
+// Filters B and D hold no type 4 to 7.
+constexpr TextWord kFoldedType[] = {{"OFF     ", 0}, {"TRK-BP  ", 1}, {"TRK-HP  ", 2},
+                                    {"FIX-HP  ", 3}, {"MOD-HP  ", 8}};
+constexpr TextWord kDisplay[] = {{"Absolute ", 0}, {"Relative ", 1}, {"Relative%", 2}};
+constexpr TextWord kSmoothing[] = {{"OFF", 0}, {"1/48", 1}, {"1/24", 2}, {"1/12", 3},
+                                   {"1/6", 4}, {"1/3", 5}, {"2/3", 6}, {"3/3", 7}};
+// The channels each reader takes, of those the fields hold.
+constexpr TextWord kChAbcd[] = {{"Ch A", 0}, {"Ch B", 1}, {"Ch C", 2}, {"Ch D", 3}};
+constexpr TextWord kChAbd[] = {{"Ch A", 0}, {"Ch B", 1}, {"Ch D", 3}};
+constexpr TextWord kChBd[] = {{"Ch B", 1}, {"Ch D", 3}};
+constexpr TextWord kHarmonics[] = {{"2  ", 1}, {"3  ", 2}, {"2+3", 3}, {">=2", 4}};
+constexpr TextWord kDetector[] = {{"LOG", 0}, {"SPL", 1}};
+constexpr TextWord kBlGain[] = {{" 0.2", -2}, {" 0.5", -1}, {" 1.0", 0}, {" 2.0", 1},
+                                {" 5.0", 2},  {"10.0", 3},  {"20.0", 4}};
+constexpr TextWord kR2Mode[] = {{"MAX", 0}, {"MIN", 1}};
+
+const WordLine kWordLines[] = {
+    {"", "p11", "Chain status:", kOnOff},
+    {"V7SETUP", "SWEEP_REV", "Sweep format:", kDirection},
+    {"V7SETUP", "SWEEPSLOW", "Sweep format:", kSpeed, 2, 1},
+    {"V7SETUP", "C_REF_CH", "Compress ref. Channel:", kRefCh},
+    {"V7SETUP", "OUT_CH", "Output Channel:", kOutCh},
+    {"V7SETUP", "PULS_PP", "Puls Polarity:", kPolarity},
+    {"V7SETUP", "PULS_POS", "Puls Position:", kPosition},
+    {"V7SETUP", "SWEEPSLOW", "Process Output:", kProcess, 1, 2},
+    {"V7SETUP", "OUT_MUTE", "Mute Out:", kMuteOut, 1, 2},
+    {"V7SETUP", "OUT_MUTE", "Mute Monitor:", kMuteMonitor, 1, 4},
+    {"V7SETUP", "OUT_MUTE", "WAS Sound:", kWasSound, 1, 1},
+    {"V7SETUP", "OUT_MUTE", "Mute Left:", kMuteLeft, 1, 8},
+    {"V7SETUP", "OUT_MUTE", "Mute Right:", kMuteRight, 1, 16},
+    {"V7SETUP", "Q_TYPE", "Q test type:", kQType},
+    {"V7SETUP", "EBP_TYPE", "EBP test type:", kEbpType},
+    {"V7S_AVE", "AVE_1A", "Ave-1 no-1:", kOnOffBare},
+    {"V7S_AVE", "AVE_2A", "Ave-1 no-2:", kOnOffBare},
+    {"V7S_AVE", "AVE_3A", "Ave-1 no-3:", kOnOffBare},
+    {"V7S_AVE", "AVE_4A", "Ave-1 no-4:", kOnOffBare},
+    {"V7S_AVE", "AVE_5A", "Ave-1 no-5:", kOnOffBare},
+    {"V7S_AVE", "AVE_1B", "Ave-2 no-1:", kOnOffBare},
+    {"V7S_AVE", "AVE_2B", "Ave-2 no-2:", kOnOffBare},
+    {"V7S_AVE", "AVE_3B", "Ave-2 no-3:", kOnOffBare},
+    {"V7S_AVE", "AVE_4B", "Ave-2 no-4:", kOnOffBare},
+    {"V7S_AVE", "AVE_5B", "Ave-2 no-5:", kOnOffBare},
+    {"V7S_AVE", "SLP_HZPTS", "Slope test units:", kSlopeUnits},
+    {"V7S_AVE", "SLP_SPAN", "Slope presentation:", kSlopeSpan},
+    {"V7SETUP", "LOUDNESS", "Loudness test:", kLoudness},
+    {"V7SETUP", "SAVE", "Autosave dat Approve:", kOnOff, 1, 1},
+    {"V7SETUP", "SAVE", "Autosave dat Reject:", kOnTwo, 1, 2},
+    {"V7SETUP", "SAVE", "Autosave stat Result:", kOnFour, 1, 4},
+    {"V7SETUP", "F1_TYPE", "Filter A - type:", kFilterType},
+    {"V7SETUP", "F2_TYPE", "Filter B - type:", kFoldedType},
+    {"V7SETUP", "F2_DISP", "Filter B - display:", kDisplay},
+    {"V7SETUP", "F3_TYPE", "Filter C - type:", kFilterType},
+    {"V7SETUP", "F3_DISP", "Filter C - display:", kDisplay},
+    {"V7SETUP", "F4_TYPE", "Filter D - type:", kFoldedType},
+    {"V7SETUP", "F4_DISP", "Filter D - display:", kDisplay},
+    {"V7SETUP", "D_SMOOTH_A", "Data smooth A:", kSmoothing},
+    {"V7SETUP", "R_SMOOTH_A", "Ref. smooth A:", kSmoothing},
+    {"V7SETUP", "D_SMOOTH_B", "Data smooth B:", kSmoothing},
+    {"V7SETUP", "R_SMOOTH_B", "Ref. smooth B:", kSmoothing},
+    {"V7SETUP", "D_SMOOTH_C", "Data smooth C:", kSmoothing},
+    {"V7SETUP", "R_SMOOTH_C", "Ref. smooth C:", kSmoothing},
+    {"V7SETUP", "D_SMOOTH_D", "Data smooth D:", kSmoothing},
+    {"V7SETUP", "R_SMOOTH_D", "Ref. smooth D:", kSmoothing},
+    {"V7SETUP", "D_SMOOTHC2", "Data smooth C2:", kSmoothing},
+    {"V7SETUP", "R_SMOOTHC2", "Ref. smooth C2:", kSmoothing},
+    {"PH_SETUP", "P_ON", "Phase test:", kOnOff},
+    {"PH_SETUP", "P_CH", "Phase display:", kChAbd},
+    {"PH_SETUP", "P_FILTER", "Phase noise filter:", kOnOff},
+    {"PH_SETUP", "P_INV", "Phase data invert:", kOnOff},
+    {"PH_SETUP", "P_SCALE", "Phase x2 scale:", kOnOff, 1, 1},
+    {"PH_SETUP", "P_SCALE", "Phase x4 scale:", kOnTwo, 1, 2},
+    {"PH_SETUP", "P_SMOOTH_D", "Phase data smooth:", kSmoothing},
+    {"PH_SETUP", "P_SMOOTH_R", "Phase ref. smooth:", kSmoothing},
+    {"PH_SETUP", "T_ON", "Thd test:", kOnOff},
+    {"PH_SETUP", "T_CH", "Thd display:", kChBd},
+    {"PH_SETUP", "T_IN", "Thd input:", kChAbd},
+    {"PH_SETUP", "T_HAR", "Thd harmonic:", kHarmonics},
+    {"PH_SETUP", "T_DET", "Thd detector:", kDetector},
+    {"PH_SETUP", "T_DISP", "Thd display:", kDisplay, 2},
+    {"PH_SETUP", "T_SMOOTH_D", "Thd data smooth:", kSmoothing},
+    {"PH_SETUP", "T_SMOOTH_R", "Thd ref. smooth:", kSmoothing},
+    {"PH_SETUP", "N_ON", "Noise check:", kOnOff},
+    {"PH_SETUP", "N_CH", "Noise display:", kChBd},
+    {"PH_SETUP", "N_SMOOTH_D", "Noise data smooth:", kSmoothing},
+    {"PH_SETUP", "N_SMOOTH_R", "Noise ref. smooth:", kSmoothing},
+    {"PH_SETUP", "B_ON", "Bl test:", kOnOff},
+    {"PH_SETUP", "B_CH", "Bl display:", kChAbcd},
+    {"PH_SETUP", "B_GAIN", "Bl gain:", kBlGain},
+    {"PH_SETUP", "B_SMOOTH_D", "Bl data smooth:", kSmoothing},
+    {"PH_SETUP", "B_SMOOTH_R", "Bl ref. smooth:", kSmoothing},
+    {"PH_SETUP", "H_ON", "Hi2 test:", kOnOff},
+    {"PH_SETUP", "H_CH", "Hi2 display:", kChAbd},
+    {"PH_SETUP", "H_IN", "Hi2 input:", kChAbd},
+    {"PH_SETUP", "H_SMOOTH_D", "Hi2 data smooth:", kSmoothing},
+    {"PH_SETUP", "H_SMOOTH_R", "Hi2 ref. smooth:", kSmoothing},
+    {"PH_SETUP", "R_MODE", "R2 mode:", kR2Mode},
+    {"PH_SETUP", "R23_ON", "R23 test:", kOnOff},
+    {"PH_SETUP", "R23_CH", "R23 display:", kChAbcd},
+    {"PH_SETUP", "R23_IN", "R23 input:", kChAbd},
+    {"PH_SETUP", "R23SMOOTHD", "R23 data smooth:", kSmoothing},
+    {"PH_SETUP", "R23SMOOTHR", "R23 ref. smooth:", kSmoothing},
+};
+// clang-format on
+
 std::span<const HeldTable> all_tables() {
     static const HeldTable tables[] = {
         {MEDIA_DBS, "V7SETUP", setup_fields()},     {MEDIA_DBA, "V7F_AVE", fave_fields()},
@@ -229,6 +367,61 @@ std::vector<RecordImage> held_records(LoadedType& loaded, std::optional<long> st
             write_record(image, table.fields, {&loaded, 0, 0, station.of(table)});
     }
     return images;
+}
+
+std::span<const WordLine> word_lines() {
+    return kWordLines;
+}
+
+const WordLine* word_line(std::string_view label, int nth) {
+    for (const WordLine& w : kWordLines)
+        if (label == w.label && nth == w.nth) return &w;
+    return nullptr;
+}
+
+const WordLine* word_line_of(std::string_view table, std::string_view field) {
+    for (const WordLine& w : kWordLines)
+        if (table == w.table && field == w.field) return &w;
+    return nullptr;
+}
+
+namespace {
+std::string trimmed(std::string_view v) {
+    const std::size_t b = v.find_first_not_of(' '), e = v.find_last_not_of(' ');
+    return std::string(b == std::string_view::npos ? std::string_view() : v.substr(b, e - b + 1));
+}
+std::string bare_word(std::string_view v) {
+    std::string r = trimmed(v);
+    for (char& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return r;
+}
+}  // namespace
+
+bool is_line_word(const WordLine& line, std::string_view value) {
+    const std::string v = bare_word(value);
+    return std::any_of(line.words.begin(), line.words.end(),
+                       [&](const TextWord& w) { return bare_word(w.text) == v; });
+}
+
+std::string held_word(LoadedType& loaded, const WordLine& line) {
+    long code = 0;
+    if (*line.table == '\0') {
+        code = bare_word(g_settings.global_settings[11]) == "on" ? 1 : 0;
+    } else {
+        const Station station;
+        for (const HeldTable& table : all_tables()) {
+            if (std::string_view(table.table) != line.table) continue;
+            const FieldDef* f = find_field(table.fields, line.field);
+            if (!f) return {};
+            RecordImage image;
+            write_record(image, std::span(f, 1), {&loaded, 0, 0, station.of(table)});
+            for (const auto& [name, value] : image.fields())
+                if (name == line.field) code = value.number & line.mask;
+        }
+    }
+    for (const TextWord& w : line.words)
+        if (w.code == code) return trimmed(w.text);
+    return {};
 }
 
 std::optional<ValueFault> type_value_fault(const LoadedType& loaded) {

@@ -50,6 +50,33 @@ std::string written_value(const TextNumber& line, long stored);
 // outside 0.1..32.0", "the value is not one of 11, 12, 13, 21, 22, 23".
 std::string written_refusal(const TextNumber& line, const FieldValue& value);
 
+// A line of the type text whose text is a word of a list, each word the code
+// it stores in its field (in the field's bits `mask`); words as the export
+// writes them, padding included.
+struct TextWord {
+    const char* text;
+    long code;
+};
+struct WordLine {
+    const char* table;  // "V7SETUP"; "" for the station's chain setting
+    const char* field;
+    const char* label;
+    std::span<const TextWord> words;
+    int nth = 1;  // 2: the second line of a label a type block writes twice
+    long mask = -1;
+};
+std::span<const WordLine> word_lines();
+// The line of a label (its `nth` in the block); none for a line of another
+// form.
+const WordLine* word_line(std::string_view label, int nth);
+// The line that carries a field as a word; none where none does.
+const WordLine* word_line_of(std::string_view table, std::string_view field);
+// Whether `value` is one of the line's words, blanks around it and case aside.
+bool is_line_word(const WordLine& line, std::string_view value);
+// The word of the code the type holds for the line; empty when the code has
+// none.
+std::string held_word(LoadedType& loaded, const WordLine& line);
+
 // The tables of a type as the type text and the media set carry them: each
 // held in system 0, chain step 0, with what its rules need of the station.
 struct HeldTable {

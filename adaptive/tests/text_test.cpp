@@ -182,10 +182,12 @@ TEST_F(Text, ImportTakesWhatItFindsAndLeavesTheRest) {
     clear_system0();
     const AiTextRead read = import_ai_text(g_typedb.loaded, path, 1);
     EXPECT_TRUE(read.found);
-    // Every value a curve point holds is kept as it stands, as the table
-    // keeps it; text reads as 0, with a line.
-    EXPECT_EQ(read.notes, std::vector<std::string>{"Line 10 \"ChA Util Ave \": 1 value that is "
-                                                   "no number read as 0\n"});
+    // A flag text that is neither word is on, with a line. Every value a
+    // curve point holds is kept as it stands, as the table keeps it; text
+    // reads as 0, with a line.
+    EXPECT_EQ(read.notes, (std::vector<std::string>{"Line 4 \"Ai mode:\": stored as ON\n",
+                                                    "Line 10 \"ChA Util Ave \": 1 value that is "
+                                                    "no number read as 0\n"}));
     EXPECT_EQ(g_typedb.loaded.setup.AI_ON[0], 1);
     EXPECT_EQ(g_typedb.loaded.setup.ai_kind_available[0][0], 0);
     EXPECT_EQ(g_typedb.loaded.setup.ai_limits_on[0][0], 1);

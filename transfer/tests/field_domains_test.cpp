@@ -619,13 +619,29 @@ TEST_F(WalkTest, TheAdaptiveSectionGivesEveryCountFlagAndPointTheVerdictOfItsDom
             // The flag's domain: 1 is on, any other value off.
             ASSERT_EQ(std::string_view(f.unit).substr(0, 3), "1: ") << f.name;
             const long before = f.member({&loaded}).number();
-            for (const auto& [word, value] : {std::pair{"ON ", 1L}, {"OFF", 0L}}) {
+            // Off where the text holds "off", else on; a text that is
+            // neither word is named with the one stored.
+            const struct {
+                const char* word;
+                long value;
+                bool noted;
+            } flags[] = {{"ON ", 1, false}, {"OFF", 0, false}, {"on", 1, false},  {"off", 0, false},
+                         {"xyz", 1, true},  {"", 1, true},     {"OFFEN", 0, true}};
+            for (const auto& [word, value, noted] : flags) {
                 SCOPED_TRACE(label + " \"" + word + "\"");
                 ++cases;
                 const AiTextRead read =
                     import_ai_text(loaded, AiTextFile::of_text(with_value(label, word)), 1);
                 EXPECT_TRUE(read.refusal.empty()) << read.refusal;
                 EXPECT_EQ(f.member({&loaded}).number(), value);
+                ASSERT_EQ(read.notes.size(), noted ? 1u : 0u);
+                if (noted) {
+                    EXPECT_NE(read.notes[0].find("\"" + label + "\""), std::string::npos)
+                        << read.notes[0];
+                    EXPECT_NE(read.notes[0].find(value ? ": stored as ON\n" : ": stored as OFF\n"),
+                              std::string::npos)
+                        << read.notes[0];
+                }
             }
             f.member({&loaded}).set_number(before);
         }
@@ -702,6 +718,470 @@ TEST_F(WalkTest, TheAdaptiveSectionGivesEveryCountFlagAndPointTheVerdictOfItsDom
         }
     }
     std::printf("%d adaptive values\n", cases);
+}
+
+}  // namespace
+
+namespace {
+
+// The lines of the type text whose text is a word of a list, as the format
+// writes them and the import reads them: every word the line carries and
+// the code it stores, and what a text the line does not carry stores (its
+// reader's rule, then the field's domain). `table` "" is the station's
+// chain setting; null a line that no look-up reads.
+constexpr long kRefused = LONG_MIN;
+struct Said {
+    const char* text;
+    long code;
+};
+struct WordRow {
+    const char* label;
+    int nth;  // 2: the second line of the label
+    const char* table;
+    const char* field;
+    long mask;  // the bits the line sets; -1 the whole field
+    std::vector<Said> words;
+    long otherwise;              // what a text the line does not carry stores
+    bool alone = true;           // false: other fields follow it (the sweep's points)
+    std::vector<Said> odd = {};  // texts of its own the line does not carry
+    // A field that follows the line by its own domain or rule ("V7SETUP.F4_HAR").
+    const char* also = nullptr;
+};
+
+const std::vector<Said> kOnOff{{"ON ", 1}, {"OFF", 0}};
+const std::vector<Said> kSmoothing{{"OFF", 0}, {"1/48", 1}, {"1/24", 2}, {"1/12", 3},
+                                   {"1/6", 4}, {"1/3", 5},  {"2/3", 6},  {"3/3", 7}};
+const std::vector<Said> kFilterTypes{{"OFF     ", 0}, {"TRK-BP  ", 1}, {"TRK-HP  ", 2},
+                                     {"FIX-HP  ", 3}, {"TRK-HP++", 4}, {"FIX-HP++", 5},
+                                     {"FIX-HP~ ", 6}, {"TRK-HP~ ", 7}, {"MOD-HP  ", 8}};
+const std::vector<Said> kFoldedTypes{
+    {"OFF     ", 0}, {"TRK-BP  ", 1}, {"TRK-HP  ", 2}, {"FIX-HP  ", 3}, {"MOD-HP  ", 8}};
+const std::vector<Said> kFolded{{"TRK-HP++", 2}, {"FIX-HP++", 3}, {"FIX-HP~ ", 3}, {"TRK-HP~ ", 2}};
+const std::vector<Said> kDisplays{{"Absolute ", 0}, {"Relative ", 1}, {"Relative%", 2}};
+const std::vector<Said> kAbcd{{"Ch A", 0}, {"Ch B", 1}, {"Ch C", 2}, {"Ch D", 3}};
+const std::vector<Said> kAbd{{"Ch A", 0}, {"Ch B", 1}, {"Ch D", 3}};
+const std::vector<Said> kBd{{"Ch B", 1}, {"Ch D", 3}};
+
+std::vector<WordRow> word_rows() {
+    std::vector<WordRow> rows = {
+        {"Chain status:", 1, "", "p11", -1, kOnOff, 0},
+        {"Sweep format:",
+         1,
+         "V7SETUP",
+         "SWEEP_REV",
+         -1,
+         {{"Forward", 0}, {"Reverse", 1}},
+         0,
+         false},
+        {"Sweep format:", 2, "V7SETUP", "SWEEPSLOW", 1, {{"Normal", 0}, {"Slow", 1}}, 0},
+        // The reader the format's words ask for: "Ch. B" is 1, "Ch. D" 2.
+        {"Compress ref. Channel:",
+         1,
+         "V7SETUP",
+         "C_REF_CH",
+         -1,
+         {{"OFF", 0}, {"Ch. B", 1}, {"Ch. D", 2}},
+         0},
+        {"Output Channel:", 1, "V7SETUP", "OUT_CH", -1, {{"A", 0}, {"B", 1}}, 0},
+        {"Puls Polarity:", 1, "V7SETUP", "PULS_PP", -1, {{"POSITIVE", 0}, {"NEGATIVE", 1}}, 0},
+        // Read back, so that the position a type holds comes back.
+        {"Puls Position:", 1, "V7SETUP", "PULS_POS", -1, {{"First", 0}, {"After", 1}}, 0},
+        {"Process Output:", 1, "V7SETUP", "SWEEPSLOW", 2, {{"On  ", 2}, {"Off ", 0}}, 0},
+        {"Mute Out:", 1, "V7SETUP", "OUT_MUTE", 2, {{"On", 2}, {"Off", 0}}, 0},
+        {"Mute Monitor:", 1, "V7SETUP", "OUT_MUTE", 4, {{"On", 4}, {"Off", 0}}, 0},
+        {"WAS Sound:", 1, "V7SETUP", "OUT_MUTE", 1, {{"On", 1}, {"Off", 0}}, 0},
+        // "Off" for an output that plays, and so does any text without "on".
+        {"Mute Left:", 1, "V7SETUP", "OUT_MUTE", 8, {{"On", 0}, {"Off", 8}}, 8},
+        {"Mute Right:", 1, "V7SETUP", "OUT_MUTE", 16, {{"On", 0}, {"Off", 16}}, 16},
+        // A text of no type leaves the new type's default.
+        {"Q test type:",
+         1,
+         "V7SETUP",
+         "Q_TYPE",
+         -1,
+         {{"Qms: -3dB approx.", 0},
+          {"Qms: Re", 1},
+          {"Qms: Zmin approx.", 2},
+          {"Qts: Re", 3},
+          {"Qts: Zmin approx.", 4},
+          {"Qms: Measured Re", 5},
+          {"Qts: Measured Re", 6}},
+         0},
+        {"EBP test type:",
+         1,
+         "V7SETUP",
+         "EBP_TYPE",
+         -1,
+         {{"Use: Re", 0}, {"Use: Zmin approx.", 1}, {"Use: Measured Re", 2}},
+         1},
+        {"Slope test units:",
+         1,
+         "V7S_AVE",
+         "SLP_HZPTS",
+         -1,
+         {{"dB/KHz", 0}, {"dB/Points", 1}, {"dB/Oct", 2}},
+         0},
+        {"Slope presentation:", 1, "V7S_AVE", "SLP_SPAN", -1, {{"Units", 0}, {"Span", 1}}, 1},
+        {"Loudness test:",
+         1,
+         "V7SETUP",
+         "LOUDNESS",
+         -1,
+         {{"OFF", 0},
+          {"SLR 200 - 4000 Hz", 1},
+          {"RLR 200 - 4000 Hz", 2},
+          {"SLR 100 - 8000 Hz", 3},
+          {"RLR 100 - 8000 Hz", 4},
+          {"SLR dk 315 - 3150 Hz", 5},
+          {"RLR dk 315 - 3150 Hz", 6}},
+         0},
+        {"Autosave dat Approve:", 1, "V7SETUP", "SAVE", 1, {{"ON ", 1}, {"OFF", 0}}, 0},
+        {"Autosave dat Reject:", 1, "V7SETUP", "SAVE", 2, {{"ON ", 2}, {"OFF", 0}}, 0},
+        {"Autosave stat Result:", 1, "V7SETUP", "SAVE", 4, {{"ON ", 4}, {"OFF", 0}}, 0},
+        {"Filter A - type:", 1, "V7SETUP", "F1_TYPE", -1, kFilterTypes, 0},
+        // Filters B and D hold no type 4 to 7: the domain folds them.
+        {"Filter B - type:", 1, "V7SETUP", "F2_TYPE", -1, kFoldedTypes, 0, true, kFolded,
+         "V7SETUP.F2_HAR"},
+        {"Filter B - display:", 1, "V7SETUP", "F2_DISP", -1, kDisplays, 0},
+        {"Filter C - type:", 1, "V7SETUP", "F3_TYPE", -1, kFilterTypes, 0},
+        {"Filter C - display:", 1, "V7SETUP", "F3_DISP", -1, kDisplays, 0},
+        // A tracking high-pass filter's harmonic 1 is read as 2.
+        {"Filter D - type:", 1, "V7SETUP", "F4_TYPE", -1, kFoldedTypes, 0, true, kFolded,
+         "V7SETUP.F4_HAR"},
+        {"Filter D - display:", 1, "V7SETUP", "F4_DISP", -1, kDisplays, 0},
+        {"Phase test:", 1, "PH_SETUP", "P_ON", -1, kOnOff, 0},
+        {"Phase display:", 1, "PH_SETUP", "P_CH", -1, kAbd, 0},
+        {"Phase noise filter:", 1, "PH_SETUP", "P_FILTER", -1, kOnOff, 0},
+        {"Phase data invert:", 1, "PH_SETUP", "P_INV", -1, kOnOff, 0},
+        {"Phase x2 scale:", 1, "PH_SETUP", "P_SCALE", 1, {{"ON ", 1}, {"OFF", 0}}, 0},
+        {"Phase x4 scale:", 1, "PH_SETUP", "P_SCALE", 2, {{"ON ", 2}, {"OFF", 0}}, 0},
+        {"Thd test:", 1, "PH_SETUP", "T_ON", -1, kOnOff, 0},
+        // Channel A, or none, is the display channel B of the domain.
+        {"Thd display:", 1, "PH_SETUP", "T_CH", -1, kBd, 1, true, {{"Ch A", 1}}},
+        {"Thd input:", 1, "PH_SETUP", "T_IN", -1, kAbd, 0},
+        {"Thd harmonic:",
+         1,
+         "PH_SETUP",
+         "T_HAR",
+         -1,
+         {{"2  ", 1}, {"3  ", 2}, {"2+3", 3}, {">=2", 4}},
+         1,
+         true,
+         {{"  ", 1}}},
+        {"Thd detector:", 1, "PH_SETUP", "T_DET", -1, {{"LOG", 0}, {"SPL", 1}}, 0},
+        {"Thd display:", 2, "PH_SETUP", "T_DISP", -1, kDisplays, 0},
+        {"Noise check:", 1, "PH_SETUP", "N_ON", -1, kOnOff, 0},
+        {"Noise display:", 1, "PH_SETUP", "N_CH", -1, kBd, 1, true, {{"Ch A", 1}}},
+        {"Bl test:", 1, "PH_SETUP", "B_ON", -1, kOnOff, 0},
+        {"Bl display:", 1, "PH_SETUP", "B_CH", -1, kAbcd, 0},
+        {"Bl gain:",
+         1,
+         "PH_SETUP",
+         "B_GAIN",
+         -1,
+         {{" 0.2", -2},
+          {" 0.5", -1},
+          {" 1.0", 0},
+          {" 2.0", 1},
+          {" 5.0", 2},
+          {"10.0", 3},
+          {"20.0", 4}},
+         0},
+        {"Hi2 test:", 1, "PH_SETUP", "H_ON", -1, kOnOff, 0},
+        {"Hi2 display:", 1, "PH_SETUP", "H_CH", -1, kAbd, 0},
+        {"Hi2 input:", 1, "PH_SETUP", "H_IN", -1, kAbd, 0},
+        {"R2 mode:", 1, "PH_SETUP", "R_MODE", -1, {{"MAX", 0}, {"MIN", 1}}, 1},
+        {"R23 test:", 1, "PH_SETUP", "R23_ON", -1, kOnOff, 0},
+        {"R23 display:", 1, "PH_SETUP", "R23_CH", -1, kAbcd, 0},
+        // A number as well as a channel: one of no channel is refused.
+        {"R23 input:",
+         1,
+         "PH_SETUP",
+         "R23_IN",
+         -1,
+         kAbd,
+         0,
+         true,
+         {{"xyz", kRefused}, {"", 0}, {"7", 0}, {"Ch C", 0}}},
+        // Written, and read by no look-up.
+        {"QR test:", 1, nullptr, "", -1, {{"ON", 0}, {"OFF", 0}}, 0},
+    };
+    const char* const ave[][2] = {
+        {"Ave-1 no-1:", "AVE_1A"}, {"Ave-1 no-2:", "AVE_2A"}, {"Ave-1 no-3:", "AVE_3A"},
+        {"Ave-1 no-4:", "AVE_4A"}, {"Ave-1 no-5:", "AVE_5A"}, {"Ave-2 no-1:", "AVE_1B"},
+        {"Ave-2 no-2:", "AVE_2B"}, {"Ave-2 no-3:", "AVE_3B"}, {"Ave-2 no-4:", "AVE_4B"},
+        {"Ave-2 no-5:", "AVE_5B"},
+    };
+    for (const auto& [label, field] : ave)
+        // With every flag of its group off, the group is off.
+        rows.push_back({label,
+                        1,
+                        "V7S_AVE",
+                        field,
+                        -1,
+                        {{"ON", 1}, {"OFF", 0}},
+                        0,
+                        true,
+                        {},
+                        label[4] == '1' ? "V7S_AVE.AVE_OK_1" : "V7S_AVE.AVE_OK_2"});
+    const struct {
+        const char* label;
+        const char* table;
+        const char* field;
+    } smoothing[] = {
+        {"Data smooth A:", "V7SETUP", "D_SMOOTH_A"},
+        {"Ref. smooth A:", "V7SETUP", "R_SMOOTH_A"},
+        {"Data smooth B:", "V7SETUP", "D_SMOOTH_B"},
+        {"Ref. smooth B:", "V7SETUP", "R_SMOOTH_B"},
+        {"Data smooth C:", "V7SETUP", "D_SMOOTH_C"},
+        {"Ref. smooth C:", "V7SETUP", "R_SMOOTH_C"},
+        {"Data smooth D:", "V7SETUP", "D_SMOOTH_D"},
+        {"Ref. smooth D:", "V7SETUP", "R_SMOOTH_D"},
+        {"Data smooth C2:", "V7SETUP", "D_SMOOTHC2"},
+        {"Ref. smooth C2:", "V7SETUP", "R_SMOOTHC2"},
+        {"Phase data smooth:", "PH_SETUP", "P_SMOOTH_D"},
+        {"Phase ref. smooth:", "PH_SETUP", "P_SMOOTH_R"},
+        {"Thd data smooth:", "PH_SETUP", "T_SMOOTH_D"},
+        {"Thd ref. smooth:", "PH_SETUP", "T_SMOOTH_R"},
+        {"Noise data smooth:", "PH_SETUP", "N_SMOOTH_D"},
+        {"Noise ref. smooth:", "PH_SETUP", "N_SMOOTH_R"},
+        {"Bl data smooth:", "PH_SETUP", "B_SMOOTH_D"},
+        {"Bl ref. smooth:", "PH_SETUP", "B_SMOOTH_R"},
+        {"Hi2 data smooth:", "PH_SETUP", "H_SMOOTH_D"},
+        {"Hi2 ref. smooth:", "PH_SETUP", "H_SMOOTH_R"},
+        {"R23 data smooth:", "PH_SETUP", "R23SMOOTHD"},
+        {"R23 ref. smooth:", "PH_SETUP", "R23SMOOTHR"},
+    };
+    for (const auto& s : smoothing)
+        rows.push_back({s.label, 1, s.table, s.field, -1, kSmoothing, 0});
+    return rows;
+}
+
+class WordWalk : public Import {
+  protected:
+    void SetUp() override {
+        Import::SetUp();
+        rich_type("WORDS", 20, false, false);
+        // Two frequencies in each average group, so that one's flag can go
+        // off while the group stays on; the second group on too.
+        TypeSetup& t = g_typedb.loaded.setup;
+        t.ave_include[0][0][1] = 1;
+        t.sen_freq[0][0][1] = 2000;
+        t.sen_ok[0][0][6] = 1;
+        t.ave_include[0][0][5] = t.ave_include[0][0][6] = 1;
+        t.sen_upper[0][0][6] = 2;
+        t.sen_lower[0][0][6] = -2;
+        store_normalized("WORDS");
+        ASSERT_TRUE(export_one_type_text(g_typedb.loaded, "WORDS", path, 0, 0));
+        text = sys::read_all(path).value_or("");
+    }
+
+    // Where the `nth` line of the label starts.
+    std::size_t line_at(const std::string& label, int nth) const {
+        std::size_t at = std::string::npos;
+        for (int i = 0; i < nth; ++i) at = text.find("\"" + label + "\"", at + 1);
+        return at;
+    }
+    int line_number(const std::string& label, int nth) const {
+        return 1 +
+               static_cast<int>(std::count(text.begin(), text.begin() + line_at(label, nth), '\n'));
+    }
+    // The line's text as written (the first text after the label).
+    std::string written(const std::string& label, int nth) const {
+        const std::size_t from = text.find('"', text.find(',', line_at(label, nth))) + 1;
+        return text.substr(from, text.find('"', from) - from);
+    }
+    // The fields of the imported type's setup records, "V7SETUP.NAME" to
+    // the value as the table holds it.
+    static std::map<std::string, std::string> setup_fields_of(const std::string& name) {
+        std::map<std::string, std::string> out;
+        for (const auto& [key, fields] : records_of(padded_type_name(name))) {
+            const std::string table = key.substr(0, key.find(':'));
+            if (table != "V7SETUP" && table != "V7S_AVE" && table != "PH_SETUP" &&
+                table != "V7F_AVE")
+                continue;
+            for (std::size_t at = 0, bar; (bar = fields.find('|', at)) != std::string::npos;
+                 at = bar + 1) {
+                const std::string f = fields.substr(at, bar - at);
+                out[table + "." + f.substr(0, f.find('='))] = f.substr(f.find('=') + 1);
+            }
+        }
+        return out;
+    }
+    static long number_of(const std::string& v) {
+        const std::size_t b = v.find_first_not_of(' ');
+        return b == std::string::npos ? 0 : std::stol(v.substr(b));
+    }
+
+    // The change-log entry of the type, its lines ended by LF alone.
+    static std::string entry_of(const std::string& name) {
+        std::string log = sys::read_all("C:\\HOME\\LOG\\V7_LOG.TXT").value_or("");
+        std::erase(log, '\r');
+        const std::size_t at = log.rfind("Type: " + padded_type_name(name));
+        return at == std::string::npos ? "" : log.substr(at);
+    }
+
+    std::string text;
+};
+
+// Every line whose text is a word of a list, walked word by word: each word
+// the format writes stores the code it means, in any letter case and without
+// a line in the change log; a text the line does not carry stores what its
+// reader and the field's domain make of it, with a line naming it, or
+// refuses the type; no other setup field changes.
+TEST_F(WordWalk, EveryWordLineStoresTheCodeOfEachWordAndNamesATextItDoesNotCarry) {
+    // The type as the file carries it.
+    ASSERT_TRUE(
+        sys::write_all(copy, replaced(text, padded_type_name("WORDS"), padded_type_name("BASE"))));
+    {
+        BoxScript boxes;
+        ASSERT_EQ(import_type_text_file(g_typedb.loaded, copy).size(), 1u);
+        ASSERT_TRUE(boxes.done());
+    }
+    const std::map<std::string, std::string> base = setup_fields_of("BASE");
+    ASSERT_EQ(entry_of("BASE").find("\nLine "), std::string::npos) << entry_of("BASE");
+    const std::string chain = g_settings.global_settings[11];
+
+    // Each line's texts: its words, one in lower case, then the texts it
+    // does not carry (the row's own, an unknown word, blanks, a number, a
+    // channel it does not name).
+    struct Trial {
+        std::string text;
+        long code;
+        bool carried;
+    };
+    const std::vector<WordRow> rows = word_rows();
+    std::vector<std::vector<Trial>> trials(rows.size());
+    int lines = 0;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const WordRow& row = rows[r];
+        SCOPED_TRACE(std::string(row.label) + " (" + std::to_string(row.nth) + ")");
+        ASSERT_NE(line_at(row.label, row.nth), std::string::npos);
+        ++lines;
+        // The format writes one of the line's words.
+        EXPECT_TRUE(
+            std::any_of(row.words.begin(), row.words.end(),
+                        [&](const Said& w) { return written(row.label, row.nth) == w.text; }))
+            << "\"" << written(row.label, row.nth) << "\"";
+        // Each word's code lies in the field's declared domain.
+        if (row.table && *row.table && row.mask == -1) {
+            const FieldDef* f = nullptr;
+            for (const RefTableInfo* t : type_table_infos())
+                if (row.table == std::string_view(t->name)) f = find_field(t->fields, row.field);
+            ASSERT_TRUE(f) << row.field;
+            for (const Said& w : row.words)
+                EXPECT_TRUE(w.code >= f->lowest && w.code <= f->highest &&
+                            (!f->values || std::find(f->values, f->values + f->value_count,
+                                                     w.code) != f->values + f->value_count))
+                    << w.text << " " << w.code;
+        }
+        auto taken = [&](const std::string& t) {
+            return std::any_of(trials[r].begin(), trials[r].end(),
+                               [&](const Trial& x) { return x.text == t; }) ||
+                   std::any_of(row.words.begin(), row.words.end(),
+                               [&](const Said& w) { return t == w.text; });
+        };
+        for (const Said& w : row.words) trials[r].push_back({w.text, w.code, true});
+        for (const Said& w : row.words) {
+            std::string lower = w.text;
+            for (char& c : lower)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (lower == w.text) continue;
+            trials[r].push_back({lower, w.code, true});
+            break;
+        }
+        std::vector<Said> odd = row.odd;
+        for (const char* t : {"xyz", "", "7", "Ch C"}) odd.push_back({t, row.otherwise});
+        for (const Said& o : odd)
+            if (!taken(o.text)) trials[r].push_back({o.text, o.code, false});
+    }
+    EXPECT_EQ(lines, 85);
+
+    // The key of a row's field in setup_fields_of().
+    auto key_of = [](const WordRow& row) {
+        return std::string(row.table ? row.table : "") + "." + row.field;
+    };
+    // Imports the type text with each row's line holding its trial; false
+    // when refused. Rows that move other fields, and texts that refuse the
+    // type, go alone; the others together, one text of each line.
+    int imports = 0, texts = 0;
+    auto import_with = [&](const std::vector<std::pair<std::size_t, const Trial*>>& set) {
+        const std::string name = "WW" + std::to_string(++imports);
+        std::string t = replaced(text, padded_type_name("WORDS"), padded_type_name(name));
+        // From the last line up, so that each line is where the text had it.
+        std::vector<std::pair<std::size_t, const Trial*>> at;
+        for (const auto& [r, trial] : set)
+            at.emplace_back(line_at(rows[r].label, rows[r].nth), trial);
+        std::sort(at.rbegin(), at.rend());
+        for (const auto& [line, trial] : at) {
+            const std::size_t from = t.find('"', t.find(',', line)) + 1;
+            t.replace(from, t.find('"', from) - from, trial->text);
+        }
+        EXPECT_TRUE(sys::write_all(copy, t));
+        BoxScript boxes;
+        boxes.answer(BoxAnswer::Ok);
+        const bool in = !import_type_text_file(g_typedb.loaded, copy).empty();
+        for (const auto& [r, trial] : set) {
+            const WordRow& row = rows[r];
+            SCOPED_TRACE(std::string(row.label) + " (" + std::to_string(row.nth) + ") \"" +
+                         trial->text + "\"");
+            ++texts;
+            if (trial->code == kRefused) {
+                EXPECT_FALSE(in);
+                ASSERT_EQ(boxes.shown().size(), 1u);
+                EXPECT_NE(boxes.shown()[0].text.find(row.label), std::string::npos)
+                    << boxes.shown()[0].text;
+                continue;
+            }
+            ASSERT_TRUE(in) << (boxes.shown().empty() ? "" : boxes.shown()[0].text);
+            const std::map<std::string, std::string> got = setup_fields_of(name);
+            if (row.table && !*row.table) {
+                EXPECT_EQ(std::string(g_settings.global_settings[11]).substr(0, 2) == "ON",
+                          trial->code == 1)
+                    << g_settings.global_settings[11];
+            } else if (row.table) {
+                ASSERT_TRUE(got.count(key_of(row))) << key_of(row);
+                EXPECT_EQ(number_of(got.at(key_of(row))) & row.mask, trial->code);
+            }
+            const std::string line = "\nLine " + std::to_string(line_number(row.label, row.nth)) +
+                                     " \"" + row.label + "\"";
+            const bool named = row.table && !trial->carried;
+            EXPECT_EQ(entry_of(name).find(line) != std::string::npos, named) << entry_of(name);
+        }
+        std::snprintf(g_settings.global_settings[11], kGlobalFieldSize, "%s", chain.c_str());
+        if (!in) return;
+        // No other setup field changes, nor a bit of a field the lines do
+        // not set.
+        const std::map<std::string, std::string> got = setup_fields_of(name);
+        for (const auto& [field, value] : base) {
+            long bits = 0;
+            bool follows = false;
+            for (const auto& [r, trial] : set) {
+                if (key_of(rows[r]) == field) bits |= rows[r].mask;
+                follows = follows || !rows[r].alone || (rows[r].also && field == rows[r].also);
+            }
+            if (follows || bits == -1) continue;
+            ASSERT_TRUE(got.count(field)) << field;
+            if (bits == 0)
+                EXPECT_EQ(got.at(field), value) << field;
+            else
+                EXPECT_EQ(number_of(got.at(field)) & ~bits, number_of(value) & ~bits) << field;
+        }
+    };
+    std::size_t most = 0;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        most = std::max(most, trials[r].size());
+        for (const Trial& trial : trials[r])
+            if (!rows[r].alone || trial.code == kRefused) import_with({{r, &trial}});
+    }
+    for (std::size_t k = 0; k < most; ++k) {
+        std::vector<std::pair<std::size_t, const Trial*>> set;
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            if (rows[r].alone && k < trials[r].size() && trials[r][k].code != kRefused)
+                set.emplace_back(r, &trials[r][k]);
+        import_with(set);
+    }
+    std::printf("%d lines, %d texts in %d imports\n", lines, texts, imports);
 }
 
 }  // namespace
