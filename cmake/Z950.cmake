@@ -301,11 +301,14 @@ function(z950_precompiled_headers)
       endif()
       target_precompile_headers(${target} REUSE_FROM z950_pch_${group})
       # A source with flags of its own (an instruction set) cannot use the
-      # group's header.
+      # group's header. A generated one (the build paths: two lines) would
+      # take seconds to load it for nothing.
       get_target_property(srcs ${target} SOURCES)
+      get_target_property(bin ${target} BINARY_DIR)
       foreach(src IN LISTS srcs)
         get_source_file_property(own ${src} TARGET_DIRECTORY ${target} COMPILE_OPTIONS)
-        if(own)
+        get_source_file_property(generated ${src} TARGET_DIRECTORY ${target} GENERATED)
+        if(own OR generated OR src MATCHES "^${bin}/")
           set_source_files_properties(${src} TARGET_DIRECTORY ${target}
                                       PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
         endif()
