@@ -44,6 +44,17 @@ endif()
 # folders stay unoptimised, as a debugger wants them.
 set(Z950_SANITIZE_O1_FOLDERS platform/filters platform/audio platform/audio/sim engine)
 
+# "lines": debug information of line tables and functions only (-g1), as
+# much as a stack trace (the sanitizers', a debugger's backtrace) needs; its
+# full form took about a quarter of the compile time. CI builds so
+# (scripts/build); a debugger wants "full", the variables too.
+set(Z950_DEBUG_INFO full CACHE STRING "Debug information: full or lines (-g1)")
+if(Z950_DEBUG_INFO STREQUAL "lines")
+  add_compile_options($<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
+elseif(NOT Z950_DEBUG_INFO STREQUAL "full")
+  message(FATAL_ERROR "Z950_DEBUG_INFO is \"${Z950_DEBUG_INFO}\": it must be full or lines.")
+endif()
+
 # Tests wait for threads, the driver and the program, which a busy machine
 # slows: the bounds of those waits are this many times as long under ctest
 # (Z950_WAIT_SCALE, platform/sys/testing/wait_scale.h). The shipped program
@@ -178,4 +189,130 @@ function(z950_tests folder)
 endforeach()
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${locks})
+endfunction()
+
+# Precompiled headers: most of a cold build's time went into parsing the
+# same standard, Qt and GoogleTest headers in every source. Four groups, each
+# compiled once by a target of its own with the flags its users have, and
+# reused by every library and test program of the group: headless code (the
+# standard library), headless tests (and GoogleTest), Qt code (and Qt
+# Widgets), Qt tests (and both). A header in the group's list is then seen by
+# all its sources: a Z950_PCH=OFF build shows a missing include. Unoptimised
+# GCC builds only (the sanitizer build): GCC 12 loses, through a precompiled
+# header, that the standard library's code inlined into ours comes from a
+# system header, and its optimiser's false warnings there (-Warray-bounds in
+# std::string's operator+) would stop an optimised build; clang's would need
+# flags of its own for the compiler cache.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_BUILD_TYPE STREQUAL "Debug" AND NOT Z950_FUZZ)
+  set(z950_pch_default ON)
+else()
+  set(z950_pch_default OFF)
+endif()
+option(Z950_PCH "Precompile the headers most sources include" ${z950_pch_default})
+
+# What of Qt TARGET reaches through its link libraries: "widgets" (Qt
+# Widgets), "other" (only other Qt libraries) or "".
+function(z950_links_qt target out)
+  set(seen "")
+  set(todo ${target})
+  set(found "")
+  while(todo)
+    list(POP_FRONT todo t)
+    if(t IN_LIST seen OR NOT TARGET ${t})
+      continue()
+    endif()
+    list(APPEND seen ${t})
+    if(t STREQUAL "Qt6::Widgets")
+      set(${out} widgets PARENT_SCOPE)
+      return()
+    elseif(t MATCHES "^Qt6::")
+      set(found other)
+    endif()
+    get_target_property(imported ${t} IMPORTED)
+    if(imported)
+      continue()
+    endif()
+    get_target_property(libs ${t} LINK_LIBRARIES)
+    if(libs)
+      list(APPEND todo ${libs})
+    endif()
+  endwhile()
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
+# Called once every folder has made its targets: gives each z950 library and
+# test program the precompiled headers of its group.
+function(z950_precompiled_headers)
+  if(NOT Z950_PCH)
+    return()
+  endif()
+  set(std_headers <algorithm> <array> <atomic> <chrono> <cmath> <cstdint> <cstdio> <cstdlib>
+      <cstring> <filesystem> <fstream> <functional> <map> <memory> <mutex> <optional> <set>
+      <sstream> <string> <string_view> <thread> <utility> <vector>)
+  set(gtest_headers <gtest/gtest.h> <gmock/gmock.h>)
+  set(qt_headers <QtWidgets>)
+  set(empty ${CMAKE_BINARY_DIR}/z950_pch_empty.cpp)
+  file(WRITE ${empty} "")
+  foreach(group std tests qt qt_tests)
+    add_library(z950_pch_${group} OBJECT ${empty})
+    target_compile_options(z950_pch_${group} PRIVATE ${Z950_WARNINGS})
+  endforeach()
+  target_precompile_headers(z950_pch_std PRIVATE ${std_headers})
+  target_precompile_headers(z950_pch_tests PRIVATE ${std_headers} ${gtest_headers})
+  target_link_libraries(z950_pch_tests PRIVATE GTest::gtest GTest::gmock)
+  target_precompile_headers(z950_pch_qt PRIVATE ${std_headers} ${qt_headers})
+  target_link_libraries(z950_pch_qt PRIVATE Qt6::Widgets Qt6::PrintSupport)
+  target_precompile_headers(z950_pch_qt_tests PRIVATE ${std_headers} ${gtest_headers} ${qt_headers})
+  target_link_libraries(z950_pch_qt_tests PRIVATE GTest::gtest GTest::gmock Qt6::Widgets
+                        Qt6::PrintSupport)
+  # As Qt6::Test gives its users (platform/ui).
+  target_compile_definitions(z950_pch_qt_tests PRIVATE QT_TESTLIB_LIB)
+
+  get_property(dirs GLOBAL PROPERTY Z950_PCH_DIRS)
+  foreach(dir IN LISTS dirs)
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(type ${target} TYPE)
+      if(NOT type MATCHES "^(STATIC_LIBRARY|EXECUTABLE)$" OR NOT target MATCHES "^z950_")
+        continue()
+      endif()
+      # The sanitizer build's -O1 libraries differ from the group's flags.
+      get_target_property(options ${target} COMPILE_OPTIONS)
+      if("-O1" IN_LIST options)
+        continue()
+      endif()
+      # Qt without Widgets (Qt Multimedia's sink) has flags of no group.
+      z950_links_qt(${target} qt_target)
+      if(qt_target STREQUAL "other")
+        continue()
+      endif()
+      get_target_property(libs ${target} LINK_LIBRARIES)
+      if(libs MATCHES "GTest::")
+        set(group tests)
+      else()
+        set(group std)
+      endif()
+      if(qt_target)
+        if(group STREQUAL "std")
+          set(group qt)
+        else()
+          set(group qt_tests)
+        endif()
+      endif()
+      target_precompile_headers(${target} REUSE_FROM z950_pch_${group})
+      # A source with flags of its own (an instruction set) cannot use the
+      # group's header. A generated one (the build paths: two lines) would
+      # take seconds to load it for nothing.
+      get_target_property(srcs ${target} SOURCES)
+      get_target_property(bin ${target} BINARY_DIR)
+      foreach(src IN LISTS srcs)
+        get_source_file_property(own ${src} TARGET_DIRECTORY ${target} COMPILE_OPTIONS)
+        get_source_file_property(generated ${src} TARGET_DIRECTORY ${target} GENERATED)
+        if(own OR generated OR src MATCHES "^${bin}/")
+          set_source_files_properties(${src} TARGET_DIRECTORY ${target}
+                                      PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
 endfunction()
