@@ -536,9 +536,12 @@ bool high_rate() {
 
 // ---- channels ---------------------------------------------------------------
 
+// A unit of none of the words keeps the channel: named with the unit the
+// export writes for it.
 template <int X>
 void channel_line(C& c, F l) {
-    parse_channel_unit(c.loaded, X, numeric_value(c), l.unit);
+    if (!parse_channel_unit(c.loaded, X, numeric_value(c), l.unit))
+        note(c, type_text::channel_line_unit(c.loaded, X));
 }
 template <int X>
 void mux_line(C& c, F) {
@@ -571,9 +574,11 @@ void rel_gain(C& c, F) {
                   channel_range_text(t.channel_gain[0][X], t.lin_log[0][X] == 1) +
                   t.channel_options.SPL_OLD[0][X] * 80.0 / 4096));
 }
+// A move in another unit than dB keeps the move the channel had.
 template <int X>
 void move_line(C& c, F l) {
-    if (parse_move_curve(c.loaded, X, numeric_value(c), l.unit))
+    if (parse_move_curve(c.loaded, X, numeric_value(c), l.unit) ||
+        (!has(l.value, "off") && !has(l.unit, "db")))
         note(c,
              shown(c.loaded.setup.channel_options.MOVE_CUR[0][X] * (X == 2 ? 50.0 : 80.0) / 4096));
 }

@@ -235,15 +235,16 @@ constexpr const char* kBandwidthFields[] = {"F1_FBW", "F2_FBW", "F3_FBW", "F4_FB
 
 }  // namespace
 
-void parse_channel_unit(LoadedType& loaded, int channel, std::string value, std::string unit) {
+bool parse_channel_unit(LoadedType& loaded, int channel, std::string value, std::string unit) {
     TypeSetup& t = loaded.setup;
-    if (channel < 0 || channel > 3) return;
+    if (channel < 0 || channel > 3) return false;
     const int c = channel;
     unit = lower(unit);
     if (contains(unit, "off")) {
         t.group_enabled[0][c] = 0;
-        return;
+        return true;
     }
+    const bool word = contains(unit, "db") || contains(unit, c == 2 ? "ohm" : "v");
     bool millivolt = false;
     if (c == 2) {
         if (contains(unit, "db")) t.group_enabled[0][c] = 1, t.lin_log[0][c] = 0;
@@ -261,7 +262,7 @@ void parse_channel_unit(LoadedType& loaded, int channel, std::string value, std:
         }
     }
     const int mode = t.lin_log[0][c];
-    if (t.group_enabled[0][c] != 1 || (mode != 0 && mode != 1)) return;
+    if (t.group_enabled[0][c] != 1 || (mode != 0 && mode != 1)) return word;
     double v = number(value);
     t.channel_gain[0][c] = 0;
     if (c == 2) {
@@ -269,10 +270,11 @@ void parse_channel_unit(LoadedType& loaded, int channel, std::string value, std:
         for (int i = 0; channel_c_range_text(i, mode == 1) != 0; i += kChannelCRangesPerTop)
             if (std::fabs(v - channel_c_range_text(i, mode == 1)) < 0.5)
                 t.channel_gain[0][c] = static_cast<std::int16_t>(i);
-        return;
+        return word;
     }
     if (millivolt && v > 0) v /= 1000;
     t.channel_gain[0][c] = channel_range_of_text(v, mode == 1);
+    return word;
 }
 
 bool parse_input_mux(LoadedType& loaded, int channel, const std::string& value) {

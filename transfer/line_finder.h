@@ -74,7 +74,9 @@ std::optional<std::size_t> find_text_nocase(std::string_view text, std::string_v
 // The value parsers of single settings. Those of numbers say whether their
 // rule stored another value than the one written (bounded it, or kept the
 // field).
-void parse_channel_unit(LoadedType& loaded, int channel, std::string value, std::string unit);
+// False when the unit holds none of the channel's words: the channel is
+// kept as it was.
+bool parse_channel_unit(LoadedType& loaded, int channel, std::string value, std::string unit);
 bool parse_input_mux(LoadedType& loaded, int channel, const std::string& value);
 void parse_data_smoothing(LoadedType& loaded, int group, const std::string& value);
 void parse_ref_smoothing(LoadedType& loaded, int group, const std::string& value);

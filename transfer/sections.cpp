@@ -89,7 +89,7 @@ void channel_abd(const LoadedType& loaded, std::string& o, char s, int c, const 
                                      std::round(scale * std::pow(10.0, decimals))) > 1e-6)
         ++decimals;
     append_format(o, "\"%s\"%c%7.*f%c\"%s\"\r\n", label, s, decimals, scale, s,
-                  (spl ? unit + " SPL" : unit).c_str());
+                  type_text::channel_line_unit(loaded, c).c_str());
     std::snprintf(label, sizeof label, "Multiplex %c:", L);
     int_line(o, s, label, "%2ld", mux_input(t.channel_options.MUX[0][c]), "Selected");
     std::snprintf(label, sizeof label, "Data smooth %c:", L);
@@ -159,6 +159,13 @@ Units channel_units(const LoadedType& loaded) {
     u.c = cv != 1 ? "OFF" : t.lin_log[0][2] == 1 ? "ohm" : "db";
     u.c2 = cv == 1 && t.filter_type[0][2] >= 1 && t.lin_log[0][2] == 0 ? "db" : on_off(cv);
     return u;
+}
+
+std::string channel_line_unit(const LoadedType& loaded, int channel) {
+    const Units u = channel_units(loaded);
+    if (channel == 2) return u.c;
+    const std::string& unit = channel == 0 ? u.a : channel == 1 ? u.b : u.d;
+    return loaded.setup.spl_scale[0][channel] == 1 ? unit + " SPL" : unit;
 }
 
 void write_channel_sections(const LoadedType& loaded, std::string& o, char s, const Units& u,

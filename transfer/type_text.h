@@ -42,6 +42,8 @@ struct Units {
     std::string a, b, c, d, c2;
 };
 Units channel_units(const LoadedType& loaded);
+// The unit of the line "Channel A:" .. "Channel D:" (channel 0 to 3).
+std::string channel_line_unit(const LoadedType& loaded, int channel);
 double c2_correction();
 double point_frequency(int point);
 void write_channel_sections(const LoadedType& loaded, std::string& out, char s, const Units& u,

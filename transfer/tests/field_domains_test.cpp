@@ -11,8 +11,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -1021,6 +1023,20 @@ class WordWalk : public Import {
         return at == std::string::npos ? "" : log.substr(at);
     }
 
+    // Imports the text as written as the type BASE, with no line named, and
+    // gives its setup fields.
+    void import_base(const char* written, std::map<std::string, std::string>& base) {
+        ASSERT_TRUE(sys::write_all(
+            copy, replaced(text, padded_type_name(written), padded_type_name("BASE"))));
+        {
+            BoxScript boxes;
+            ASSERT_EQ(import_type_text_file(g_typedb.loaded, copy).size(), 1u);
+            ASSERT_TRUE(boxes.done());
+        }
+        base = setup_fields_of("BASE");
+        ASSERT_EQ(entry_of("BASE").find("\nLine "), std::string::npos) << entry_of("BASE");
+    }
+
     std::string text;
 };
 
@@ -1031,15 +1047,8 @@ class WordWalk : public Import {
 // refuses the type; no other setup field changes.
 TEST_F(WordWalk, EveryWordLineStoresTheCodeOfEachWordAndNamesATextItDoesNotCarry) {
     // The type as the file carries it.
-    ASSERT_TRUE(
-        sys::write_all(copy, replaced(text, padded_type_name("WORDS"), padded_type_name("BASE"))));
-    {
-        BoxScript boxes;
-        ASSERT_EQ(import_type_text_file(g_typedb.loaded, copy).size(), 1u);
-        ASSERT_TRUE(boxes.done());
-    }
-    const std::map<std::string, std::string> base = setup_fields_of("BASE");
-    ASSERT_EQ(entry_of("BASE").find("\nLine "), std::string::npos) << entry_of("BASE");
+    std::map<std::string, std::string> base;
+    ASSERT_NO_FATAL_FAILURE(import_base("WORDS", base));
     const std::string chain = g_settings.global_settings[11];
 
     // Each line's texts: its words, one in lower case, then the texts it
@@ -1182,6 +1191,249 @@ TEST_F(WordWalk, EveryWordLineStoresTheCodeOfEachWordAndNamesATextItDoesNotCarry
         import_with(set);
     }
     std::printf("%d lines, %d texts in %d imports\n", lines, texts, imports);
+}
+
+}  // namespace
+
+namespace {
+
+// The channel lines' unit words: each stores the channel's on/off, its
+// lin/log mode and SPL scale, and picks the range from the line's number by
+// that mode; a unit of none of the words keeps the channel as it was, with
+// a line naming what it stored.
+class UnitWalk : public WordWalk {
+  protected:
+    void SetUp() override {
+        Import::SetUp();
+        // Each channel in a mode of its own: A dB, B volts, C ohm, D dB SPL,
+        // so a word that keeps the mode is told from one that sets it.
+        rich_type("UNITS", 20, false, true);
+        // Overwriting asks the setup code.
+        set_code_entry([](const CodePromptRequest&) { return std::optional<std::string>("1"); });
+        TypeSetup& t = g_typedb.loaded.setup;
+        t.channel_gain[0][0] = 3;
+        t.lin_log[0][GROUP_C] = 1;
+        t.channel_gain[0][3] = 12;
+        t.spl_scale[0][3] = 1;
+        // The lines the mode reaches after the channel line stay OFF.
+        t.spl_gain[0][3] = 0;
+        t.channel_options.SPL_OLD[0][3] = 0;
+        // Moves on the two channels in dB, which a word that leaves dB ends.
+        t.channel_options.MOVE_CUR[0][0] = 512;
+        t.channel_options.MOVE_CUR[0][3] = -256;
+        store_normalized("UNITS");
+        ASSERT_TRUE(export_one_type_text(g_typedb.loaded, "UNITS", path, 0, 0));
+        text = sys::read_all(path).value_or("");
+    }
+    // The line's unit as written (the text after its number).
+    std::string unit_at(const std::string& label) const {
+        const std::size_t from = text.find('"', text.find(',', line_at(label, 1))) + 1;
+        return text.substr(from, text.find('"', from) - from);
+    }
+    // The line with its unit replaced.
+    static std::string with_unit(std::string t, std::size_t line, const std::string& unit) {
+        const std::size_t from = t.find('"', t.find(',', line)) + 1;
+        return t.replace(from, t.find('"', from) - from, unit);
+    }
+    // Imports `t` over the type as written, named `name`, keeping of it what
+    // the file does not set: the present setup.
+    void import_over(const std::string& name, const std::string& t) {
+        {
+            ASSERT_TRUE(sys::write_all(
+                copy, replaced(text, padded_type_name("UNITS"), padded_type_name(name))));
+            BoxScript first;
+            ASSERT_EQ(import_type_text_file(g_typedb.loaded, copy).size(), 1u);
+        }
+        ASSERT_TRUE(sys::write_all(copy, t));
+        BoxScript boxes;
+        boxes.answer(BoxAnswer::Yes).answer(BoxAnswer::Yes);
+        const bool in = !import_type_text_file(g_typedb.loaded, copy).empty();
+        std::string said;
+        for (const auto& b : boxes.shown()) said += b.text + "\n";
+        ASSERT_TRUE(in && boxes.done()) << said;
+    }
+    // The number between the label and the unit.
+    double value_at(const std::string& label) const {
+        const std::size_t comma = text.find(',', line_at(label, 1));
+        return std::strtod(text.c_str() + comma + 1, nullptr);
+    }
+};
+
+// The channel's range by the scale value of its line: the largest dB entry
+// not above it, or the smallest volt entry not below it.
+long range_of(double v, bool volts) {
+    static const double kDb[18] = {-40, -34, -30, -26, -20, -14, -10, -6, 0,
+                                   6,   10,  14,  20,  26,  30,  34,  40, 50};
+    static const double kVolt[18] = {100, 50,    31.6, 20,  10,   5,      3.16, 2,    1,
+                                     0.5, 0.316, 0.2,  0.1, 0.05, 0.0316, 0.02, 0.01, 0.00316};
+    long r = 0;
+    for (int i = 0; i < 18; ++i)
+        if (volts ? kVolt[i] >= v : v >= kDb[i]) r = i;
+    return r;
+}
+
+TEST_F(UnitWalk, EachChannelUnitWordSetsTheChannelAndAnyOtherKeepsItWithALineNamingIt) {
+    // What a unit stores: on/off, the stored lin/log (0 dB, 1 linear, 2 dB
+    // SPL), the range; -1 keeps the field as the type had it.
+    enum Kind { kDb, kSpl, kVolts, kMilli, kOhm, kOff, kNone };
+    struct Unit {
+        const char* text;
+        Kind kind;
+    };
+    const std::vector<Unit> abd = {
+        {"db", kDb},    {"db SPL", kSpl}, {"V", kVolts},  {"OFF", kOff},    {"db spl", kSpl},
+        {"v", kVolts},  {"off", kOff},    {"DB", kDb},    {"Volt", kVolts}, {"mV", kMilli},
+        {"xyz", kNone}, {"", kNone},      {"SPL", kNone}, {"ohm", kNone},   {"ON ", kNone}};
+    const std::vector<Unit> c_units = {{"db", kDb},   {"ohm", kOhm}, {"OFF", kOff},
+                                       {"OHM", kOhm}, {"off", kOff}, {"xyz", kNone},
+                                       {"", kNone},   {"V", kNone},  {"SPL", kNone}};
+    struct Channel {
+        const char* label;
+        char letter;
+        const std::vector<Unit>* units;
+    };
+    const Channel channels[] = {{"Channel A:", 'A', &abd},
+                                {"Channel B:", 'B', &abd},
+                                {"Channel C:", 'C', &c_units},
+                                {"Channel D:", 'D', &abd}};
+
+    std::map<std::string, std::string> base;
+    ASSERT_NO_FATAL_FAILURE(import_base("UNITS", base));
+    auto field = [](const std::map<std::string, std::string>& m, const Channel& ch,
+                    const char* name) {
+        const std::string key = std::string("V7SETUP.") + ch.letter + "_" + name;
+        return m.count(key) ? number_of(m.at(key)) : LONG_MIN;
+    };
+    // The type as written: the four modes, each line's unit its own.
+    const char* const written[] = {"db", "V", "ohm", "db SPL"};
+    for (int x = 0; x < 4; ++x) {
+        EXPECT_EQ(unit_at(channels[x].label), written[x]);
+        EXPECT_EQ(field(base, channels[x], "VALID"), 1) << channels[x].label;
+    }
+
+    std::size_t most = 0;
+    for (const Channel& ch : channels) most = std::max(most, ch.units->size());
+    // One unit of each channel's list per import.
+    for (std::size_t k = 0; k < most; ++k) {
+        const std::string name = "UW" + std::to_string(k);
+        std::string t = replaced(text, padded_type_name("UNITS"), padded_type_name(name));
+        for (int x = 3; x >= 0; --x)
+            if (k < channels[x].units->size())
+                t = with_unit(t, line_at(channels[x].label, 1), (*channels[x].units)[k].text);
+        ASSERT_NO_FATAL_FAILURE(import_over(name, t));
+        const std::map<std::string, std::string> got = setup_fields_of(name);
+        const std::string entry = entry_of(name);
+        std::set<std::string> moved;
+        for (const Channel& ch : channels) {
+            if (k >= ch.units->size()) continue;
+            const Unit& u = (*ch.units)[k];
+            SCOPED_TRACE(std::string(ch.label) + " \"" + u.text + "\"");
+            const bool is_c = ch.letter == 'C';
+            const double v = value_at(ch.label);
+            long valid = field(base, ch, "VALID"), mode = field(base, ch, "LIN_LOG"),
+                 gain = field(base, ch, "GAIN");
+            switch (u.kind) {
+                case kDb:
+                    valid = 1, mode = 0;
+                    break;
+                case kSpl:
+                    valid = 1, mode = 2;
+                    break;
+                case kVolts:
+                case kMilli:
+                    valid = 1, mode = 1;
+                    break;
+                case kOhm:
+                    valid = 1, mode = 1;
+                    break;
+                case kOff:
+                    valid = 0;
+                    break;
+                case kNone:
+                    break;
+            }
+            // Channel C's range follows its sense resistor's line.
+            if (!is_c && u.kind != kOff && u.kind != kNone)
+                gain = range_of(u.kind == kMilli && v > 0 ? v / 1000 : v, mode == 1);
+            EXPECT_EQ(field(got, ch, "VALID"), valid);
+            EXPECT_EQ(field(got, ch, "LIN_LOG"), mode);
+            EXPECT_EQ(field(got, ch, "GAIN"), gain);
+            for (const char* f : {"VALID", "LIN_LOG", "GAIN"})
+                moved.insert(std::string("V7SETUP.") + ch.letter + "_" + f);
+            // The move of a channel no longer in dB, or off, is none.
+            const std::string move = std::string("V7SETUP.MOVE_CUR_") + ch.letter;
+            moved.insert(move);
+            EXPECT_EQ(number_of(got.at(move)),
+                      valid == 1 && mode != 1 ? number_of(base.at(move)) : 0);
+            // The average reference is written in channel A's unit and read
+            // back by its mode and range.
+            if (ch.letter == 'A' &&
+                (mode != field(base, ch, "LIN_LOG") || gain != field(base, ch, "GAIN")))
+                moved.insert("V7SETUP.FAVE_REF");
+            // A unit of no word is named with the unit the channel keeps,
+            // as the export writes it.
+            const std::string stored = valid != 1  ? "OFF"
+                                       : is_c      ? (mode == 1 ? "ohm" : "db")
+                                       : mode == 1 ? "V"
+                                       : mode == 2 ? "db SPL"
+                                                   : "db";
+            const std::string line =
+                "\nLine " + std::to_string(line_number(ch.label, 1)) + " \"" + ch.label + "\"";
+            const std::size_t at = entry.find(line);
+            EXPECT_EQ(at != std::string::npos, u.kind == kNone) << entry;
+            if (at != std::string::npos) {
+                EXPECT_TRUE(entry.substr(at, entry.find('\n', at + 1) - at)
+                                .ends_with(": stored as " + stored))
+                    << entry;
+            }
+        }
+        for (const auto& [key, value] : base) {
+            if (moved.count(key)) continue;
+            ASSERT_TRUE(got.count(key)) << key;
+            EXPECT_EQ(got.at(key), value) << key << " (import " << k << ")";
+        }
+    }
+}
+
+// The move lines' unit: a move in dB is stored, in any other unit the
+// channel keeps its move and the line is named.
+TEST_F(UnitWalk, AMoveInAnotherUnitThanDbKeepsTheMoveWithALineNamingIt) {
+    const struct {
+        const char* label;
+        const char* field;
+        long move;  // as the type holds it
+    } lines[] = {{"Move A Data:", "V7SETUP.MOVE_CUR_A", 512},
+                 {"Move D Data:", "V7SETUP.MOVE_CUR_D", -256}};
+    const struct {
+        const char* unit;
+        bool named;
+    } units[] = {{"db", false}, {"DB", false}, {"xyz", true}, {"", true}, {"V", true}};
+    int k = 0;
+    for (const auto& u : units) {
+        const std::string name = "MV" + std::to_string(++k);
+        SCOPED_TRACE(std::string("\"") + u.unit + "\"");
+        std::string t = replaced(text, padded_type_name("UNITS"), padded_type_name(name));
+        // A move value of the file's own, so that a kept move is told from
+        // one read.
+        for (int x = 1; x >= 0; --x) {
+            EXPECT_EQ(unit_at(lines[x].label), "db");
+            const std::size_t line = line_at(lines[x].label, 1);
+            const std::size_t from = t.find(',', line) + 1;
+            t.replace(from, t.find(',', from) - from, "  4.0");
+            t = with_unit(t, line, u.unit);
+        }
+        ASSERT_NO_FATAL_FAILURE(import_over(name, t));
+        const std::map<std::string, std::string> got = setup_fields_of(name);
+        const std::string entry = entry_of(name);
+        for (const auto& l : lines) {
+            SCOPED_TRACE(l.label);
+            // 4 dB is 4 x 4096 / 80 display steps.
+            EXPECT_EQ(number_of(got.at(l.field)), u.named ? l.move : 204);
+            const std::string named =
+                "\nLine " + std::to_string(line_number(l.label, 1)) + " \"" + l.label + "\"";
+            EXPECT_EQ(entry.find(named) != std::string::npos, u.named) << entry;
+        }
+    }
 }
 
 }  // namespace
