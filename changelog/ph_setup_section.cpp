@@ -4,6 +4,7 @@
 
 #include "changelog/sections.h"
 #include "changelog/setup_items.h"
+#include "typedb/field_words.h"
 #include "typedb/ph_setup_table.h"
 #include "typedb/setup_record.h"
 #include "typedb/tables.h"
@@ -22,7 +23,7 @@ std::int16_t stored_point_count(const char* type_name, std::int16_t otherwise) {
     return point_count_of(TableRecord(setup)).value_or(otherwise);
 }
 
-constexpr const char* kChannel[4] = {"Ch A", "Ch B", "Ch C", "Ch D"};
+constexpr const auto& kChannel = field_words::kChannel;
 constexpr int kRangeDb[8] = {80, 70, 60, 50, 40, 30, 20, 10};
 
 // The type's PH_SETUP record as the save would store it (read and written
@@ -196,10 +197,9 @@ void log_ph_setup_changes(Entry& e, const SetupSides& sides, const char* type_na
     one_line("B_CH", "Bl Display Channel changed     from: %s to %s\n", name(kChannel));
     point_line("B_STARTPT", "Bl Start Freq. changed         from: %5.1f Hz to %5.1f Hz\n");
     point_line("B_ENDPT", "Bl End Freq. changed           from: %5.1f Hz to %5.1f Hz\n");
-    static constexpr const char* kBlGain[7] = {" 0.2", " 0.5", " 1.0", " 2.0",
-                                               " 5.0", "10.0", "20.0"};
-    one_line("B_GAIN", "Bl gain                       from: %s to %s \n",
-             [](long v) { return std::string(at_or(kBlGain, v + 2, "")); });
+    one_line("B_GAIN", "Bl gain                       from: %s to %s \n", [](long v) {
+        return std::string(at_or(field_words::kBlGain, v - field_words::kBlGainFirst, ""));
+    });
     smooth("B_SMOOTH_D", "Bl Smoothing changed\t       ");
     smooth("B_SMOOTH_R", "Bl Ref. smoothing changed      ");
     static constexpr int kBlRange[10] = {100, 90, 80, 70, 60, 50, 40, 30, 20, 10};
