@@ -344,7 +344,8 @@ bool parse_move_curve(LoadedType& loaded, int channel, std::string value, std::s
         move = 0;
         return false;
     }
-    if (!contains(unit, "db")) return false;
+    // A move in another unit is no move: the channel keeps the one it had.
+    if (!contains(unit, "db")) return true;
     if (t.group_enabled[0][channel] != 1 || t.lin_log[0][channel] != 0) {
         move = 0;
         return false;
