@@ -185,11 +185,9 @@ void log_ph_setup_changes(Entry& e, const SetupSides& sides, const char* type_na
     one_line("N_CH", "Noise Display Channel changed  from: %s to %s\n", name(kChannel));
     one_line("N_IN", "Noise Input Channel changed    from: %s to %s\n",
              [](long v) { return format("%2d", static_cast<int>(v)); });
-    static constexpr int kNoiseGain[18] = {-40, -34, -30, -26, -20, -14, -10, -6, 0,
-                                           6,   10,  14,  20,  26,  30,  34,  40, 50};
-    two_lines("N_GAIN", "Noise Gain changed             from: %s\n", "%s\n", [](long v) {
-        return format("%6.1f %s", static_cast<double>(at_or(kNoiseGain, v, 0)), "dB");
-    });
+    // The gain as the type text's noise line gives it: the input range's dB.
+    two_lines("N_GAIN", "Noise Gain changed             from: %s\n", "%s\n",
+              [](long v) { return format("%6.1f %s", channel_range_text(v, false), "dB"); });
     smooth("N_SMOOTH_D", "Noise Smoothing changed\t       ");
     smooth("N_SMOOTH_R", "Noise Ref. smoothing changed   ");
 
