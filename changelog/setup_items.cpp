@@ -22,7 +22,7 @@ namespace changelog {
 namespace {
 
 const char* channel_status(long v) {
-    return v ? "ON " : "OFF";
+    return field_words::kOnOff[v != 0];
 }
 const char* on_off_bit(long v) {
     return v ? "ON" : "OFF";
