@@ -3,6 +3,7 @@
 #include "changelog/setup_items.h"
 #include "curves/units.h"
 #include "settings/settings_state.h"
+#include "typedb/field_words.h"
 #include "typedb/tables.h"
 #include "typedb/typedb_state.h"
 
@@ -75,8 +76,6 @@ void log_polarity_changes(Entry& e, const SetupSides& s) {
     if (same) return;
     e.count_item();
     static const char* const kPeriod[6] = {"50", "20", "10", " 5", " 3", "<3"};
-    static const char* const kPolarity[2] = {"POSITIVE", "NEGATIVE"};
-    static const char* const kPosition[2] = {"First", "After"};
     auto describe = [&](bool old_side) {
         auto v = [&](const char* f) { return old_side ? s.old_value(f) : s.new_value(f); };
         const long stored = v("PULS_FREQ");
@@ -85,8 +84,9 @@ void log_polarity_changes(Entry& e, const SetupSides& s) {
         // A code past the six pulse times is named as stored.
         const std::string time = period == stored ? format("%s mSec", kPeriod[period])
                                                   : format("pulse time code %ld", stored);
-        std::string text = format("%s, %s, %s,", time.c_str(), at_or(kPolarity, v("PULS_PP"), ""),
-                                  kPosition[pos == 1 ? 1 : 0]);
+        std::string text = format("%s, %s, %s,", time.c_str(),
+                                  at_or(field_words::kPulsePolarity, v("PULS_PP"), ""),
+                                  field_words::kPulsePosition[pos == 1 ? 1 : 0]);
         const long start = v("PULS_START"), end = v("PULS_END");
         if (start < 0 || start >= end) return text + " markers OFF\n";
         const long points = (old_side ? s.old_sweep() : s.new_sweep()).points;
@@ -111,17 +111,11 @@ void log_loudness_changes(Entry& e, const SetupSides& s) {
     for (const char* f : fields) same = same && s.old_value(f) == s.new_value(f);
     if (same) return;
     e.count_item();
-    static const char* const kRating[7] = {"OFF",
-                                           "SLR 200 - 4000 Hz",
-                                           "RLR 200 - 4000 Hz",
-                                           "SLR 100 - 8000 Hz",
-                                           "RLR 100 - 8000 Hz",
-                                           "SLR dk 315 - 3150 Hz",
-                                           "RLR dk 315 - 3150 Hz"};
     auto text = [&](bool old_side) {
         auto v = [&](const char* f) { return old_side ? s.old_value(f) : s.new_value(f); };
-        return format("%s => %6.1f dB +/- %2.1f %%\n", at_or(kRating, v("LOUDNESS"), ""),
-                      v("LOUD_REF") / 10.0, v("LOUD_TEST") / 10.0);
+        return format("%s => %6.1f dB +/- %2.1f %%\n",
+                      at_or(field_words::kLoudness, v("LOUDNESS"), ""), v("LOUD_REF") / 10.0,
+                      v("LOUD_TEST") / 10.0);
     };
     // A test that was off shows OFF rather than the new values twice.
     e.write("Loudness test changed          from: " +
@@ -157,9 +151,6 @@ long log_filter_changes(Entry& e, const SetupSides& s, int c) {
     }
     if (same) return type_a;
     e.count_item();
-    static const char* const kType[9] = {"OFF     ", "TRK-BP  ", "TRK-HP  ", "FIX-HP  ", "TRK-HP++",
-                                         "FIX-HP++", "FIX-HP~ ", "TRK-HP~ ", "MOD-HP  "};
-    static const char* const kDisplay[3] = {"Absolute ", "Relative ", "Relative%"};
     auto details = [&](bool old_side) {
         auto v = [&](const std::string& f) {
             return old_side ? s.old_value(f.c_str()) : s.new_value(f.c_str());
@@ -172,7 +163,7 @@ long log_filter_changes(Entry& e, const SetupSides& s, int c) {
                        : format("harmonic %2d, Bw %4.2f\n", static_cast<int>(v(har)), width);
         }
         const int gain_db = v(gain) == 1 ? 20 : 0;
-        const char* display = at_or(kDisplay, v(disp), "");
+        const char* display = at_or(field_words::kDisplay, v(disp), "");
         return fixed_frequency(type)
                    ? format("freq. %5.0f Hz, Gain %2d dB, Display %s\n", width, gain_db, display)
                    : format("harmonic %2d, Bw %4.2f, Gain %d dB, Display %s\n",
@@ -186,14 +177,15 @@ long log_filter_changes(Entry& e, const SetupSides& s, int c) {
         if (type_b == 0) return type_a;
         e.write(from_label + "OFF\n");
     } else {
-        e.write(from_label + at_or(kType, type_a, "") + separator +
+        e.write(from_label + at_or(field_words::kFilterType, type_a, "") + separator +
                 (valid_a == 1 ? details(true) : "\n"));
         if (type_b == 0) {
             e.print("%sOFF\n", kTo.data());
             return type_a;
         }
     }
-    e.write(std::string(kTo) + at_or(kType, type_b, "") + ", " + (enabled ? details(false) : "\n"));
+    e.write(std::string(kTo) + at_or(field_words::kFilterType, type_b, "") + ", " +
+            (enabled ? details(false) : "\n"));
     return type_a;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "typedb/as_read.h"
+#include "typedb/field_words.h"
 #include "typedb/typedb_state.h"
 
 namespace changelog {
@@ -35,9 +36,8 @@ std::string format(const char* fmt, ...) {
 }
 
 std::string smoothing_text(long v) {
-    static constexpr const char* kNames[8] = {"OFF", "1/48", "1/24", "1/12",
-                                              "1/6", "1/3",  "2/3",  "3/3"};
-    return format("%s %s", at_or(kNames, v, ""), v == 0 ? "   " : (v > 0 && v < 8 ? "Octave" : ""));
+    return format("%s %s", at_or(field_words::kSmoothingFractions, v, ""),
+                  field_words::smoothing_word(v));
 }
 
 void Entry::print(const char* fmt, ...) {

@@ -4,6 +4,7 @@
 
 #include "changelog/sections.h"
 #include "changelog/setup_items.h"
+#include "typedb/field_words.h"
 #include "typedb/ph_setup_table.h"
 #include "typedb/setup_record.h"
 #include "typedb/tables.h"
@@ -22,7 +23,7 @@ std::int16_t stored_point_count(const char* type_name, std::int16_t otherwise) {
     return point_count_of(TableRecord(setup)).value_or(otherwise);
 }
 
-constexpr const char* kChannel[4] = {"Ch A", "Ch B", "Ch C", "Ch D"};
+constexpr const auto& kChannel = field_words::kChannel;
 constexpr int kRangeDb[8] = {80, 70, 60, 50, 40, 30, 20, 10};
 
 // The type's PH_SETUP record as the save would store it (read and written
@@ -184,11 +185,9 @@ void log_ph_setup_changes(Entry& e, const SetupSides& sides, const char* type_na
     one_line("N_CH", "Noise Display Channel changed  from: %s to %s\n", name(kChannel));
     one_line("N_IN", "Noise Input Channel changed    from: %s to %s\n",
              [](long v) { return format("%2d", static_cast<int>(v)); });
-    static constexpr int kNoiseGain[18] = {-40, -34, -30, -26, -20, -14, -10, -6, 0,
-                                           6,   10,  14,  20,  26,  30,  34,  40, 50};
-    two_lines("N_GAIN", "Noise Gain changed             from: %s\n", "%s\n", [](long v) {
-        return format("%6.1f %s", static_cast<double>(at_or(kNoiseGain, v, 0)), "dB");
-    });
+    // The gain as the type text's noise line gives it: the input range's dB.
+    two_lines("N_GAIN", "Noise Gain changed             from: %s\n", "%s\n",
+              [](long v) { return format("%6.1f %s", channel_range_text(v, false), "dB"); });
     smooth("N_SMOOTH_D", "Noise Smoothing changed\t       ");
     smooth("N_SMOOTH_R", "Noise Ref. smoothing changed   ");
 
@@ -196,10 +195,9 @@ void log_ph_setup_changes(Entry& e, const SetupSides& sides, const char* type_na
     one_line("B_CH", "Bl Display Channel changed     from: %s to %s\n", name(kChannel));
     point_line("B_STARTPT", "Bl Start Freq. changed         from: %5.1f Hz to %5.1f Hz\n");
     point_line("B_ENDPT", "Bl End Freq. changed           from: %5.1f Hz to %5.1f Hz\n");
-    static constexpr const char* kBlGain[7] = {" 0.2", " 0.5", " 1.0", " 2.0",
-                                               " 5.0", "10.0", "20.0"};
-    one_line("B_GAIN", "Bl gain                       from: %s to %s \n",
-             [](long v) { return std::string(at_or(kBlGain, v + 2, "")); });
+    one_line("B_GAIN", "Bl gain                       from: %s to %s \n", [](long v) {
+        return std::string(at_or(field_words::kBlGain, v - field_words::kBlGainFirst, ""));
+    });
     smooth("B_SMOOTH_D", "Bl Smoothing changed\t       ");
     smooth("B_SMOOTH_R", "Bl Ref. smoothing changed      ");
     static constexpr int kBlRange[10] = {100, 90, 80, 70, 60, 50, 40, 30, 20, 10};

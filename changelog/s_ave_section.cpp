@@ -1,6 +1,7 @@
 #include <array>
 
 #include "changelog/sections.h"
+#include "typedb/field_words.h"
 #include "typedb/s_ave_table.h"
 #include "typedb/tables.h"
 #include "typedb/text_fields.h"
@@ -63,9 +64,10 @@ constexpr std::array<Scaled, 19> kHundredths = {{
 
 // Empty for a pair outside the three units.
 std::string slope_units_line(long from, long to) {
-    static const char* const kUnits[] = {"dB/KHz", "dB/Points", "dB/Oct"};
-    if (from < 0 || from > 2 || to < 0 || to > 2) return {};
-    return format("Slope Units changed            from: %s to %s \n", kUnits[from], kUnits[to]);
+    const char* a = at_or(field_words::kSlopeUnits, from, "");
+    const char* b = at_or(field_words::kSlopeUnits, to, "");
+    if (!*a || !*b) return {};
+    return format("Slope Units changed            from: %s to %s \n", a, b);
 }
 
 }  // namespace

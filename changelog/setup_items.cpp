@@ -11,6 +11,7 @@
 #include "settings/settings_state.h"
 #include "typedb/curve_table.h"
 #include "typedb/curve_text.h"
+#include "typedb/field_words.h"
 #include "typedb/setup_record.h"
 #include "typedb/tables.h"
 #include "typedb/text_fields.h"
@@ -21,7 +22,7 @@ namespace changelog {
 namespace {
 
 const char* channel_status(long v) {
-    return v ? "ON " : "OFF";
+    return field_words::kOnOff[v != 0];
 }
 const char* on_off_bit(long v) {
     return v ? "ON" : "OFF";
@@ -178,8 +179,8 @@ void log_general_items(Entry& e, const SetupSides& s, const char* type_name) {
     number("END_FREQ", "End frequency changed          ", "%d", 1.0);
     number("SWEEP_TIME", "Sweep time changed             ", "%2.1f", 10.0);
     if (const long from = s.old_value("SWEEP_REV"), to = s.new_value("SWEEP_REV"); from != to) {
-        pair(e, "Sweep format                   ", from ? "Reverse" : "Forward",
-             to ? "Reverse" : "Forward");
+        pair(e, "Sweep format                   ", field_words::kSweepDirection[from != 0],
+             field_words::kSweepDirection[to != 0]);
     }
     number("P_DELAY", "Process Delay changed          ", "%3.1f", 10.0);
     number("S_DELAY", "Sync Delay changed             ", "%3.1f", 10.0);
@@ -217,8 +218,8 @@ void log_general_items(Entry& e, const SetupSides& s, const char* type_name) {
     }
     if (const long a = s.old_value("OUT_CH"), b = s.new_value("OUT_CH"); (a != 0) != (b != 0)) {
         e.count_item();
-        e.print("Output channel changed         from: %s \n", a ? "B" : "A");
-        e.print("%s%s\n", kTo.data(), b ? "B" : "A");
+        e.print("Output channel changed         from: %s \n", field_words::kOutputChannel[a != 0]);
+        e.print("%s%s\n", kTo.data(), field_words::kOutputChannel[b != 0]);
     }
 
     // The compressor: its reference channel and the stored oc record.
@@ -237,12 +238,12 @@ void log_general_items(Entry& e, const SetupSides& s, const char* type_name) {
             if (lin == 1) return m > 0 ? -20.0 * std::log10(m / 4096.0) : static_cast<double>(m);
             return m * 80.0 / 4096.0;
         };
-        const char* kRef[3] = {"OFF", "Ch. B", "Ch. D"};
         pair(e, "Compressor setup changed       ",
              stored ? format("%3.1f dB ref channel %s", level(stored_lin_log, stored_max),
-                             at_or(kRef, ref_from, ""))
+                             at_or(field_words::kCompressorReference, ref_from, ""))
                     : "OFF",
-             held ? format("%3.1f dB ref channel %s", level(lin_log, max), at_or(kRef, ref_to, ""))
+             held ? format("%3.1f dB ref channel %s", level(lin_log, max),
+                           at_or(field_words::kCompressorReference, ref_to, ""))
                   : "OFF");
         if (stored) {
             int changed = 0;

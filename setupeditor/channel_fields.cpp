@@ -12,6 +12,7 @@
 #include "setupeditor/links.h"
 #include "setupeditor/state.h"
 #include "setupeditor/typed_ranges.h"
+#include "typedb/field_words.h"
 #include "typedb/typedb_state.h"
 
 using namespace ids::setup;
@@ -465,8 +466,10 @@ void blank_bandwidth(DialogControls& c, int f) {
 
 void fill_filter_rows(DialogControls& c, int f) {
     c.clear_rows(kFilterType[f]);
-    const char* rows[4] = {"TRK-BP  ", "TRK-HP  ", "FIX-HP  ", "MOD-HP  "};
-    for (int r = 0; r < (f == 1 ? 2 : 4); ++r) c.add_row(kFilterType[f], rows[r]);
+    // The types the list offers, a row each.
+    static constexpr int kRowTypes[4] = {1, 2, 3, 8};
+    for (int r = 0; r < (f == 1 ? 2 : 4); ++r)
+        c.add_row(kFilterType[f], field_words::kFilterType[kRowTypes[r]]);
 }
 
 bool handle_channel_event(const LoadedType& loaded, DialogControls& c, SetupDialogHost& host,

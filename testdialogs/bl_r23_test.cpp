@@ -1,9 +1,13 @@
 #include "testdialogs/bl_r23_test.h"
 
 #include <algorithm>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "testdialogs/recompute.h"
 #include "testdialogs/testdialogs_state.h"
+#include "typedb/field_words.h"
 #include "typedb/typedb_state.h"
 
 namespace {
@@ -132,8 +136,10 @@ void BlTestRules::open(RuleControls& c) {
     show_end(c, false);
     c.fill_list(ids::bl_test::kSmoothing, smoothing_texts());
     c.set_selection(ids::bl_test::kSmoothing, t.smooth_d[0][0][GROUP_BL]);
-    c.fill_list(ids::bl_test::kGain,
-                {"    ", " 0.2", " 0.5", " 1.0", " 2.0", " 5.0", "10.0", "20.0"});
+    // A blank row above the gains, row 0 for the code below the first.
+    std::vector<std::string> gains{"    "};
+    gains.insert(gains.end(), std::begin(field_words::kBlGain), std::end(field_words::kBlGain));
+    c.fill_list(ids::bl_test::kGain, gains);
     c.set_selection(ids::bl_test::kGain, t.B_GAIN[0][0] + 3);
 }
 

@@ -577,8 +577,7 @@ void rel_gain(C& c, F) {
 // A move in another unit than dB keeps the move the channel had.
 template <int X>
 void move_line(C& c, F l) {
-    if (parse_move_curve(c.loaded, X, numeric_value(c), l.unit) ||
-        (!has(l.value, "off") && !has(l.unit, "db")))
+    if (parse_move_curve(c.loaded, X, numeric_value(c), l.unit))
         note(c,
              shown(c.loaded.setup.channel_options.MOVE_CUR[0][X] * (X == 2 ? 50.0 : 80.0) / 4096));
 }

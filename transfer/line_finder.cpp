@@ -14,6 +14,7 @@
 #include "settings/settings_state.h"
 #include "transfer/type_text.h"
 #include "typedb/curve_text.h"
+#include "typedb/field_words.h"
 #include "typedb/setup_record.h"
 #include "typedb/typedb_state.h"
 
@@ -216,8 +217,8 @@ long whole(const std::string& v) {
 
 int smoothing_of(const std::string& value) {
     int r = 0;
-    for (int i = 1; i < kSmoothingSettings; ++i)
-        if (contains(value, kSmoothingFractions[i])) r = i;
+    for (int i = 1; i < field_words::kSmoothingSettings; ++i)
+        if (contains(value, field_words::kSmoothingFractions[i])) r = i;
     return r;
 }
 
@@ -343,7 +344,8 @@ bool parse_move_curve(LoadedType& loaded, int channel, std::string value, std::s
         move = 0;
         return false;
     }
-    if (!contains(unit, "db")) return false;
+    // A move in another unit is no move: the channel keeps the one it had.
+    if (!contains(unit, "db")) return true;
     if (t.group_enabled[0][channel] != 1 || t.lin_log[0][channel] != 0) {
         move = 0;
         return false;

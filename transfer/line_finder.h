@@ -82,6 +82,7 @@ void parse_data_smoothing(LoadedType& loaded, int group, const std::string& valu
 void parse_ref_smoothing(LoadedType& loaded, int group, const std::string& value);
 bool parse_relative_scale(LoadedType& loaded, int channel, const std::string& value);
 bool parse_relative_gain(LoadedType& loaded, int channel, const std::string& value);
+// True too when the unit is not dB: the channel keeps the move it had.
 bool parse_move_curve(LoadedType& loaded, int channel, std::string value, std::string unit);
 void parse_filter_type(LoadedType& loaded, int filter, const std::string& value);
 bool parse_filter_harmonic(LoadedType& loaded, int filter, const std::string& value);

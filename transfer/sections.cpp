@@ -8,6 +8,7 @@
 #include "curves/units.h"
 #include "settings/settings_state.h"
 #include "transfer/type_text.h"
+#include "typedb/field_words.h"
 #include "typedb/setup_record.h"
 #include "typedb/typedb_state.h"
 
@@ -20,17 +21,16 @@ using type_text::pick;
 using type_text::text_line;
 
 const char* on_off(long v) {
-    return v == 0 ? "OFF" : v == 1 ? "ON " : "";
+    return pick(field_words::kOnOff, v);
 }
 const char* channel_name(long v) {
-    static const char* const kNames[] = {"Ch A", "Ch B", "Ch C", "Ch D"};
-    return pick(kNames, v);
+    return pick(field_words::kChannel, v);
 }
 const char* smooth_fraction(long v) {
-    return pick(kSmoothingFractions, v);
+    return pick(field_words::kSmoothingFractions, v);
 }
 const char* smooth_word(long v) {
-    return v == 0 ? "   " : v >= 1 && v < kSmoothingSettings ? "Octave" : "";
+    return field_words::smoothing_word(v);
 }
 
 // A number line; `format` converts a double or a long as `v` is.
@@ -197,9 +197,9 @@ void write_test_sections(const LoadedType& loaded, std::string& o, char s,
     number_line(o, s, "Phase start:", "%5.1f", point_frequency(t.P_STARTPT[k][0]), "Hz");
     number_line(o, s, "Phase end:", "%5.1f", point_frequency(t.P_ENDPT[k][0]), "Hz");
     int_line(o, s, "Phase offset:", "%4ld", t.P_OFFSET[k][0], "deg");
-    text_line(o, s, "Phase x2 scale:", (t.P_SCALE[k][0] & 1) ? "ON " : "OFF");
+    text_line(o, s, "Phase x2 scale:", on_off((t.P_SCALE[k][0] & 1) ? 1 : 0));
     number_line(o, s, "Phase x2 begin:", "%5.1f", point_frequency(t.P_ST2XPT[k][0]), "Hz");
-    text_line(o, s, "Phase x4 scale:", (t.P_SCALE[k][0] & 2) ? "ON " : "OFF");
+    text_line(o, s, "Phase x4 scale:", on_off((t.P_SCALE[k][0] & 2) ? 1 : 0));
     number_line(o, s, "Phase x4 begin:", "%5.1f", point_frequency(t.P_ST4XPT[k][0]), "Hz");
     smoothing(loaded, o, s, "Phase data smooth:", "Phase ref. smooth:", GROUP_PHASE, false);
     display_lines(o, s, "Phase display range:", "Phase display window:", GROUP_PHASE, range,
@@ -209,14 +209,11 @@ void write_test_sections(const LoadedType& loaded, std::string& o, char s,
     text_line(o, s, "Thd test:", on_off(t.T_ON[k][0]));
     text_line(o, s, "Thd display:", channel_name(t.T_CH[k][0]));
     text_line(o, s, "Thd input:", channel_name(t.T_IN[k][0]));
-    static const char* const kHar[] = {"  ", "2  ", "3  ", "2+3", ">=2"};
-    text_line(o, s, "Thd harmonic:", pick(kHar, t.T_HAR[k][0]));
-    static const char* const kDet[] = {"LOG", "SPL"};
-    text_line(o, s, "Thd detector:", pick(kDet, t.T_DET[k][0]));
+    text_line(o, s, "Thd harmonic:", pick(field_words::kThdHarmonic, t.T_HAR[k][0]));
+    text_line(o, s, "Thd detector:", pick(field_words::kThdDetector, t.T_DET[k][0]));
     int_line(o, s, "Thd gain:", "%ld", t.T_GAIN[k][0] == 1 ? 20 : 0, "db");
     int_line(o, s, "Thd limit:", "%ld", t.T_LIMIT[k][0] == 1 ? 22 : 45, "khz");
-    static const char* const kDisp[] = {"Absolute ", "Relative ", "Relative%"};
-    text_line(o, s, "Thd display:", pick(kDisp, t.T_DISP[k][0]));
+    text_line(o, s, "Thd display:", pick(field_words::kDisplay, t.T_DISP[k][0]));
     smoothing(loaded, o, s, "Thd data smooth:", "Thd ref. smooth:", GROUP_THD, false);
     display_lines(o, s, "Thd display range:", "Thd display window:", GROUP_THD, range, window);
 
@@ -232,8 +229,8 @@ void write_test_sections(const LoadedType& loaded, std::string& o, char s,
     text_line(o, s, "Bl display:", channel_name(t.B_CH[k][0]));
     number_line(o, s, "Bl start:", "%5.1f", point_frequency(t.B_STARTPT[k][0]), "Hz");
     number_line(o, s, "Bl end:", "%5.1f", point_frequency(t.B_ENDPT[k][0]), "Hz");
-    static const char* const kBl[] = {" 0.2", " 0.5", " 1.0", " 2.0", " 5.0", "10.0", "20.0"};
-    text_line(o, s, "Bl gain:", pick(kBl, t.B_GAIN[k][0] + 2L));
+    text_line(o, s,
+              "Bl gain:", pick(field_words::kBlGain, t.B_GAIN[k][0] - field_words::kBlGainFirst));
     smoothing(loaded, o, s, "Bl data smooth:", "Bl ref. smooth:", GROUP_BL, false);
     display_lines(o, s, "Bl display range:", "Bl display window:", GROUP_BL, range, window);
 
@@ -260,7 +257,7 @@ void write_test_sections(const LoadedType& loaded, std::string& o, char s,
         off_line(o, s, "R2 tol high:");
         off_line(o, s, "R2 tol low:");
     }
-    text_line(o, s, "R2 mode:", t.R_MODE[k][0] != 0 ? "MIN" : "MAX");
+    text_line(o, s, "R2 mode:", field_words::kR2Mode[t.R_MODE[k][0] != 0 ? 1 : 0]);
 
     o += "\r\n";
     text_line(o, s, "R23 test:", on_off(t.R23_ON[k][0]));

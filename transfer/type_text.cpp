@@ -14,6 +14,7 @@
 #include "run/c2_current.h"
 #include "run/run_state.h"
 #include "settings/settings_state.h"
+#include "typedb/field_words.h"
 #include "typedb/setup_record.h"
 #include "typedb/tables.h"
 #include "typedb/typedb_state.h"
@@ -106,8 +107,8 @@ void header_section(const LoadedType& loaded, std::string& o, char s) {
     number_line(o, s, "Start frequency:", num_i("%ld", t.START_FREQ[0]).c_str(), "Hz");
     number_line(o, s, "End frequency:", num_i("%ld", t.END_FREQ[0]).c_str(), "Hz");
     number_line(o, s, "Sweep time:", num("%2.1f", t.SWEEP_TIME[0] / 10.0).c_str(), "Sec");
-    text_line(o, s, "Sweep format:", t.SWEEP_REV[0] == 1 ? "Reverse" : "Forward");
-    text_line(o, s, "Sweep format:", t.sweep_slow[0] != 0 ? "Slow" : "Normal");
+    text_line(o, s, "Sweep format:", field_words::kSweepDirection[t.SWEEP_REV[0] == 1 ? 1 : 0]);
+    text_line(o, s, "Sweep format:", field_words::kSweepSpeed[t.sweep_slow[0] != 0 ? 1 : 0]);
     number_line(o, s, "Delay time:", num_i("%ld", t.DELAY_TIME[0]).c_str(), "mSec");
 
     const double volts = out_level_to_volts(t.OUT_LEVEL2[0]);
@@ -126,10 +127,9 @@ void header_section(const LoadedType& loaded, std::string& o, char s) {
     } else {
         off_line(o, s, "Compressor level:");
     }
-    static const char* const kRefCh[] = {"OFF", "Ch. B", "Ch. D"};
-    text_line(o, s, "Compress ref. Channel:", pick(kRefCh, t.C_REF_CH[0]));
-    static const char* const kOutCh[] = {"A", "B"};
-    text_line(o, s, "Output Channel:", pick(kOutCh, t.OUT_CH[0]));
+    text_line(o, s,
+              "Compress ref. Channel:", pick(field_words::kCompressorReference, t.C_REF_CH[0]));
+    text_line(o, s, "Output Channel:", pick(field_words::kOutputChannel, t.OUT_CH[0]));
     if (t.FREQ_MOVE[k][0] == 0)
         off_line(o, s, "Sentivity test:");
     else
@@ -143,10 +143,8 @@ void header_section(const LoadedType& loaded, std::string& o, char s) {
     } else {
         number_line(o, s, "Polarity test:", num_i("%ld", pf_ok ? kPulseTextMs[pf] : 0).c_str(),
                     "mSec");
-        static const char* const kPolarity[] = {"POSITIVE", "NEGATIVE"};
-        text_line(o, s, "Puls Polarity:", pick(kPolarity, t.PULS_PP[k][0]));
-        static const char* const kPosition[] = {"First", "After"};
-        text_line(o, s, "Puls Position:", pick(kPosition, t.PULS_POS[k][0]));
+        text_line(o, s, "Puls Polarity:", pick(field_words::kPulsePolarity, t.PULS_PP[k][0]));
+        text_line(o, s, "Puls Position:", pick(field_words::kPulsePosition, t.PULS_POS[k][0]));
     }
     double w_start = 0, w_end = 0;
     const int ps = t.PULS_START[k][0], pe = t.PULS_END[k][0];
@@ -159,18 +157,19 @@ void header_section(const LoadedType& loaded, std::string& o, char s) {
     number_line(o, s, "Puls window End  :", num("%5.2f", w_end).c_str(), "mSec");
     number_line(o, s, "Sync Delay:", num("%2.1f", t.S_DELAY[0] * 0.1).c_str(), "mSec");
     number_line(o, s, "Process Delay:", num("%3.1f", t.P_DELAY[0] * 0.1).c_str(), "mSec");
-    text_line(o, s, "Process Output:", t.process_output[0] != 0 ? "On  " : "Off ");
+    text_line(o, s, "Process Output:", field_words::kProcessOutput[t.process_output[0] != 0]);
     // The type's own word at every station setting, so that its import
     // elsewhere keeps the mutes.
-    text_line(o, s, "Mute Out:", (t.OUT_MUTE[0] & 2) ? "On" : "Off");
-    text_line(o, s, "Mute Monitor:", (t.OUT_MUTE[0] & 4) ? "On" : "Off");
-    text_line(o, s, "WAS Sound:", t.was_sound[0] == 1 ? "On" : "Off");
+    using field_words::kMute;
+    text_line(o, s, "Mute Out:", kMute[(t.OUT_MUTE[0] & 2) != 0]);
+    text_line(o, s, "Mute Monitor:", kMute[(t.OUT_MUTE[0] & 4) != 0]);
+    text_line(o, s, "WAS Sound:", kMute[t.was_sound[0] == 1]);
     // "Off" for an output that plays. A word with neither output bit, which
     // plays on the left, is written with neither, so that the import gives
     // the word back rather than one with the left bit.
     const int outputs = output_bits(t, t.OUT_MUTE[0]);
-    text_line(o, s, "Mute Left:", (outputs & 8) ? "Off" : "On");
-    text_line(o, s, "Mute Right:", (outputs & 16) ? "Off" : "On");
+    text_line(o, s, "Mute Left:", kMute[(outputs & 8) == 0]);
+    text_line(o, s, "Mute Right:", kMute[(outputs & 16) == 0]);
     number_line(o, s, "Wakeup Time:", num("%3.1f", t.WAKEUP[0] * 0.1).c_str(), "mSec");
     append_format(o, "\"Test Points:\"%c%d\r\n", s, t.POINT[0]);
 }
@@ -204,16 +203,12 @@ void resonance_section(const LoadedType& loaded, std::string& o, char s) {
         off_line(o, s, "F test high:");
         off_line(o, s, "F test low:");
     }
-    static const char* const kQ[] = {"Qms: -3dB approx.", "Qms: Re",           "Qms: Zmin approx.",
-                                     "Qts: Re",           "Qts: Zmin approx.", "Qms: Measured Re",
-                                     "Qts: Measured Re"};
-    if (t.Q_TYPE[k][0] >= 0 && t.Q_TYPE[k][0] < 7)
-        text_line(o, s, "Q test type:", kQ[t.Q_TYPE[k][0]]);
+    if (const char* q = pick(field_words::kQType, t.Q_TYPE[k][0]); *q)
+        text_line(o, s, "Q test type:", q);
     number_line(o, s, "Q test Re:", num("%5.2f", t.Q_RE[k][0]).c_str(), "Ohm");
     hundredths_bounds(o, s, on, "Q test high:", "Q test low:", t.Q_HIGH[k][0], t.Q_LOW[k][0]);
-    static const char* const kEbp[] = {"Use: Re", "Use: Zmin approx.", "Use: Measured Re"};
-    if (t.EBP_TYPE[k][0] >= 0 && t.EBP_TYPE[k][0] < 3)
-        text_line(o, s, "EBP test type:", kEbp[t.EBP_TYPE[k][0]]);
+    if (const char* ebp = pick(field_words::kEbpType, t.EBP_TYPE[k][0]); *ebp)
+        text_line(o, s, "EBP test type:", ebp);
     hundredths_bounds(o, s, on, "EBP test high:", "EBP test low:", t.EBP_HIGH[k][0],
                       t.EBP_LOW[k][0]);
 }
@@ -233,7 +228,8 @@ void average_section(const LoadedType& loaded, std::string& o, char s) {
         char label[32];
         for (int n = 0; n < 5; ++n) {
             std::snprintf(label, sizeof label, "Ave-%d no-%d:", a + 1, n + 1);
-            text_line(o, s, label, ok && t.ave_include[k][0][a * 5 + n] == 1 ? "ON" : "OFF");
+            text_line(o, s, label,
+                      field_words::kOnOffBare[ok && t.ave_include[k][0][a * 5 + n] == 1]);
         }
         std::snprintf(label, sizeof label, "Ave-%d test high:", a + 1);
         if (ok)
@@ -275,44 +271,37 @@ void slope_section(const LoadedType& loaded, std::string& o, char s) {
     number_line(o, s, "Slope test end freq.:", num_i("%5ld", t.SLP_END[k][0]).c_str(), "Hz");
     number_line(o, s, "Slope test upper limit:", num("%8.4f", t.SLP_UPPER[k][0]).c_str(), "dB");
     number_line(o, s, "Slope test lower limit:", num("%8.4f", t.SLP_LOWER[k][0]).c_str(), "dB");
-    static const char* const kUnits[] = {"dB/KHz", "dB/Points", "dB/Oct"};
-    if (t.SLP_HZPTS[k][0] >= 0 && t.SLP_HZPTS[k][0] < 3)
-        text_line(o, s, "Slope test units:", kUnits[t.SLP_HZPTS[k][0]]);
-    static const char* const kSpan[] = {"Units", "Span"};
-    if (t.SLP_SPAN[k][0] >= 0 && t.SLP_SPAN[k][0] < 2)
-        text_line(o, s, "Slope presentation:", kSpan[t.SLP_SPAN[k][0]]);
+    if (const char* units = pick(field_words::kSlopeUnits, t.SLP_HZPTS[k][0]); *units)
+        text_line(o, s, "Slope test units:", units);
+    if (const char* span = pick(field_words::kSlopeSpan, t.SLP_SPAN[k][0]); *span)
+        text_line(o, s, "Slope presentation:", span);
 }
 
 void loudness_section(const LoadedType& loaded, std::string& o, char s) {
     const TypeSetup& t = loaded.setup;
     constexpr int k = 0;
     o += "\r\n";
-    static const char* const kLoud[] = {"SLR 200 - 4000 Hz",    "RLR 200 - 4000 Hz",
-                                        "SLR 100 - 8000 Hz",    "RLR 100 - 8000 Hz",
-                                        "SLR dk 315 - 3150 Hz", "RLR dk 315 - 3150 Hz"};
     if (t.LOUDNESS[k][0] == 0) {
         off_line(o, s, "Loudness test:");
         off_line(o, s, "Loud. ref. value:");
         off_line(o, s, "Loud. test value:");
     } else {
-        text_line(o, s, "Loudness test:", pick(kLoud, t.LOUDNESS[k][0] - 1));
+        text_line(o, s, "Loudness test:", pick(field_words::kLoudness, t.LOUDNESS[k][0]));
         append_format(o, "\"Loud. ref. value:\"%c%7.1f,\"db\"\r\n", s, t.LOUD_REF[k][0] / 10.0);
         append_format(o, "\"Loud. test value:\"%c%4.1f,\"%%\"\r\n", s, t.LOUD_TEST[k][0] / 10.0);
     }
     number_line(o, s, "IO switch setting:", num_i("%3ld", t.IO_8_15[0]).c_str(), "%");
     const int save = t.SAVE[0];
-    text_line(o, s, "Autosave dat Approve:", (save & 1) ? "ON " : "OFF");
-    text_line(o, s, "Autosave dat Reject:", (save & 2) ? "ON " : "OFF");
-    text_line(o, s, "Autosave stat Result:", (save & 4) ? "ON " : "OFF");
+    using field_words::kOnOff;
+    text_line(o, s, "Autosave dat Approve:", kOnOff[(save & 1) != 0]);
+    text_line(o, s, "Autosave dat Reject:", kOnOff[(save & 2) != 0]);
+    text_line(o, s, "Autosave stat Result:", kOnOff[(save & 4) != 0]);
     text_line(o, s, "Auto Data Path:", t.DAT_PATH[0]);
     text_line(o, s, "Auto Result Path:", t.STAT_PATH[0]);
 }
 
 void filter_sections(const LoadedType& loaded, std::string& o, char s) {
     const TypeSetup& t = loaded.setup;
-    static const char* const kNames[] = {"OFF     ", "TRK-BP  ", "TRK-HP  ", "FIX-HP  ", "TRK-HP++",
-                                         "FIX-HP++", "FIX-HP~ ", "TRK-HP~ ", "MOD-HP  "};
-    static const char* const kDisp[] = {"Absolute ", "Relative ", "Relative%"};
     const std::int16_t* gains[] = {nullptr, &t.F2_GAIN[0][0], &t.F3_GAIN[0][0], &t.F4_GAIN[0][0]};
     const std::int16_t* disps[] = {nullptr, &t.F2_DISP[0], &t.F3_DISP[0], &t.F4_DISP[0]};
     for (int f = 0; f < 4; ++f) {
@@ -321,7 +310,7 @@ void filter_sections(const LoadedType& loaded, std::string& o, char s) {
         o += "\r\n";
         const int type = t.filter_type[0][f];
         std::snprintf(label, sizeof label, "Filter %c - type:", L);
-        text_line(o, s, label, pick(kNames, type));
+        text_line(o, s, label, pick(field_words::kFilterType, type));
         char har[40], fbw[40];
         std::snprintf(har, sizeof har, "Filter %c - Harmonic:", L);
         if (type != 0 && t.group_enabled[0][f] == 1) {
@@ -346,7 +335,7 @@ void filter_sections(const LoadedType& loaded, std::string& o, char s) {
         }
         if (f > 0) {
             std::snprintf(label, sizeof label, "Filter %c - display:", L);
-            text_line(o, s, label, pick(kDisp, *disps[f]));
+            text_line(o, s, label, pick(field_words::kDisplay, *disps[f]));
         }
     }
     o += "\r\n";

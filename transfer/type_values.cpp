@@ -1,16 +1,19 @@
 #include "transfer/type_values.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "adaptive/tables.h"
 #include "engine/sweep_plan.h"
 #include "settings/settings_state.h"
 #include "typedb/curve_table.h"
 #include "typedb/fave_table.h"
+#include "typedb/field_words.h"
 #include "typedb/ph_setup_table.h"
 #include "typedb/s_ave_table.h"
 #include "typedb/setup_record.h"
@@ -154,53 +157,68 @@ const TextNumber kTextNumbers[] = {
 // clang-format on
 
 // The words of the type text's lines, by the code each stores.
-// clang-format off
-constexpr TextWord kOnOff[] = {{"OFF", 0}, {"ON ", 1}};
-constexpr TextWord kOnOffBare[] = {{"OFF", 0}, {"ON", 1}};
-constexpr TextWord kDirection[] = {{"Forward", 0}, {"Reverse", 1}};
-constexpr TextWord kSpeed[] = {{"Normal", 0}, {"Slow", 1}};
-constexpr TextWord kProcess[] = {{"Off ", 0}, {"On  ", 2}};
-constexpr TextWord kRefCh[] = {{"OFF", 0}, {"Ch. B", 1}, {"Ch. D", 2}};
-constexpr TextWord kOutCh[] = {{"A", 0}, {"B", 1}};
-constexpr TextWord kPolarity[] = {{"POSITIVE", 0}, {"NEGATIVE", 1}};
-constexpr TextWord kPosition[] = {{"First", 0}, {"After", 1}};
-constexpr TextWord kMuteOut[] = {{"Off", 0}, {"On", 2}};
-constexpr TextWord kMuteMonitor[] = {{"Off", 0}, {"On", 4}};
-constexpr TextWord kWasSound[] = {{"Off", 0}, {"On", 1}};
+// Every word of a field's list, its code its place in the list.
+template <std::size_t N>
+constexpr std::array<TextWord, N> coded(const char* const (&words)[N], long first = 0) {
+    return [&]<std::size_t... I>(std::index_sequence<I...>) {
+        return std::array<TextWord, N>{TextWord{words[I], first + static_cast<long>(I)}...};
+    }
+    (std::make_index_sequence<N>{});
+}
+// The words of the codes a reader takes, of those the list holds.
+template <std::size_t N, std::size_t M>
+constexpr std::array<TextWord, M> codes_of(const char* const (&words)[N], const long (&codes)[M]) {
+    std::array<TextWord, M> r{};
+    for (std::size_t i = 0; i < M; ++i) r[i] = {words[codes[i]], codes[i]};
+    return r;
+}
+// The words of a two-word list as the codes of a field's bit, in the list's
+// order.
+constexpr std::array<TextWord, 2> bit_words(const char* const (&words)[2], long first,
+                                            long second) {
+    return {{{words[0], first}, {words[1], second}}};
+}
+namespace fw = field_words;
+constexpr auto kOnOff = coded(fw::kOnOff);
+constexpr auto kOnOffBare = coded(fw::kOnOffBare);
+constexpr auto kDirection = coded(fw::kSweepDirection);
+constexpr auto kSpeed = coded(fw::kSweepSpeed);
+constexpr auto kProcess = bit_words(fw::kProcessOutput, 0, 2);
+constexpr auto kRefCh = coded(fw::kCompressorReference);
+constexpr auto kOutCh = coded(fw::kOutputChannel);
+constexpr auto kPolarity = coded(fw::kPulsePolarity);
+constexpr auto kPosition = coded(fw::kPulsePosition);
+constexpr auto kMuteOut = bit_words(fw::kMute, 0, 2);
+constexpr auto kMuteMonitor = bit_words(fw::kMute, 0, 4);
+constexpr auto kWasSound = bit_words(fw::kMute, 0, 1);
 // "Off" for an output that plays.
-constexpr TextWord kMuteLeft[] = {{"On", 0}, {"Off", 8}};
-constexpr TextWord kMuteRight[] = {{"On", 0}, {"Off", 16}};
-constexpr TextWord kQType[] = {{"Qms: -3dB approx.", 0}, {"Qms: Re", 1}, {"Qms: Zmin approx.", 2},
-                               {"Qts: Re", 3}, {"Qts: Zmin approx.", 4}, {"Qms: Measured Re", 5},
-                               {"Qts: Measured Re", 6}};
-constexpr TextWord kEbpType[] = {{"Use: Re", 0}, {"Use: Zmin approx.", 1}, {"Use: Measured Re", 2}};
-constexpr TextWord kSlopeUnits[] = {{"dB/KHz", 0}, {"dB/Points", 1}, {"dB/Oct", 2}};
-constexpr TextWord kSlopeSpan[] = {{"Units", 0}, {"Span", 1}};
-constexpr TextWord kLoudness[] = {{"OFF", 0}, {"SLR 200 - 4000 Hz", 1}, {"RLR 200 - 4000 Hz", 2},
-                                  {"SLR 100 - 8000 Hz", 3}, {"RLR 100 - 8000 Hz", 4},
-                                  {"SLR dk 315 - 3150 Hz", 5}, {"RLR dk 315 - 3150 Hz", 6}};
+constexpr auto kMuteLeft = bit_words(fw::kMute, 8, 0);
+constexpr auto kMuteRight = bit_words(fw::kMute, 16, 0);
+constexpr auto kQType = coded(fw::kQType);
+constexpr auto kEbpType = coded(fw::kEbpType);
+constexpr auto kSlopeUnits = coded(fw::kSlopeUnits);
+constexpr auto kSlopeSpan = coded(fw::kSlopeSpan);
+constexpr auto kLoudness = coded(fw::kLoudness);
 // An on/off word of a bit of a field.
-constexpr TextWord kOnTwo[] = {{"OFF", 0}, {"ON ", 2}};
-constexpr TextWord kOnFour[] = {{"OFF", 0}, {"ON ", 4}};
-constexpr TextWord kFilterType[] = {{"OFF     ", 0}, {"TRK-BP  ", 1}, {"TRK-HP  ", 2},
-                                    {"FIX-HP  ", 3}, {"TRK-HP++", 4}, {"FIX-HP++", 5},
-                                    {"FIX-HP~ ", 6}, {"TRK-HP~ ", 7}, {"MOD-HP  ", 8}};
+constexpr auto kOnTwo = bit_words(fw::kOnOff, 0, 2);
+constexpr auto kOnFour = bit_words(fw::kOnOff, 0, 4);
+constexpr auto kFilterType = coded(fw::kFilterType);
 // Filters B and D hold no type 4 to 7.
-constexpr TextWord kFoldedType[] = {{"OFF     ", 0}, {"TRK-BP  ", 1}, {"TRK-HP  ", 2},
-                                    {"FIX-HP  ", 3}, {"MOD-HP  ", 8}};
-constexpr TextWord kDisplay[] = {{"Absolute ", 0}, {"Relative ", 1}, {"Relative%", 2}};
-constexpr TextWord kSmoothing[] = {{"OFF", 0}, {"1/48", 1}, {"1/24", 2}, {"1/12", 3},
-                                   {"1/6", 4}, {"1/3", 5}, {"2/3", 6}, {"3/3", 7}};
+constexpr auto kFoldedType = codes_of(fw::kFilterType, {0, 1, 2, 3, 8});
+constexpr auto kDisplay = coded(fw::kDisplay);
+constexpr auto kSmoothing = coded(fw::kSmoothingFractions);
 // The channels each reader takes, of those the fields hold.
-constexpr TextWord kChAbcd[] = {{"Ch A", 0}, {"Ch B", 1}, {"Ch C", 2}, {"Ch D", 3}};
-constexpr TextWord kChAbd[] = {{"Ch A", 0}, {"Ch B", 1}, {"Ch D", 3}};
-constexpr TextWord kChBd[] = {{"Ch B", 1}, {"Ch D", 3}};
-constexpr TextWord kHarmonics[] = {{"2  ", 1}, {"3  ", 2}, {"2+3", 3}, {">=2", 4}};
-constexpr TextWord kDetector[] = {{"LOG", 0}, {"SPL", 1}};
-constexpr TextWord kBlGain[] = {{" 0.2", -2}, {" 0.5", -1}, {" 1.0", 0}, {" 2.0", 1},
-                                {" 5.0", 2},  {"10.0", 3},  {"20.0", 4}};
-constexpr TextWord kR2Mode[] = {{"MAX", 0}, {"MIN", 1}};
+constexpr auto kChAbcd = coded(fw::kChannel);
+constexpr auto kChAbd = codes_of(fw::kChannel, {0, 1, 3});
+constexpr auto kChBd = codes_of(fw::kChannel, {1, 3});
+// The blanks of no harmonic read back as the second: the line carries no
+// word for code 0.
+constexpr auto kHarmonics = codes_of(fw::kThdHarmonic, {1, 2, 3, 4});
+constexpr auto kDetector = coded(fw::kThdDetector);
+constexpr auto kBlGain = coded(fw::kBlGain, fw::kBlGainFirst);
+constexpr auto kR2Mode = coded(fw::kR2Mode);
 
+// clang-format off
 const WordLine kWordLines[] = {
     {"", "p11", "Chain status:", kOnOff},
     {"V7SETUP", "SWEEP_REV", "Sweep format:", kDirection},

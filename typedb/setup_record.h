@@ -84,12 +84,6 @@ std::optional<int> channel_c_top_of_sense(long tenths);
 inline constexpr int kRelativeScaleLevels = 24;
 double relative_scale_level(long index);
 
-// The smoothing settings 0..7 as the type text writes them: "OFF", then
-// the fractions of an octave.
-inline constexpr int kSmoothingSettings = 8;
-inline constexpr const char* kSmoothingFractions[kSmoothingSettings] = {
-    "OFF", "1/48", "1/24", "1/12", "1/6", "1/3", "2/3", "3/3"};
-
 // PULS_FREQ 0..5: the pulse time the type text's "Polarity test:" line
 // writes (ms), and the period of the pulse the window marks are counted in
 // (ms).

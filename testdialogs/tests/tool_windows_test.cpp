@@ -460,6 +460,11 @@ TEST_F(ToolWindowsTest, BlWindowPointsAndGain) {
     auto& d = open(Tool::bl);
     EXPECT_EQ(d.item_text(ids::bl_test::kStart), hz(10));
     EXPECT_EQ(d.cur_sel(ids::bl_test::kGain), 3);
+    // A blank row above the seven gains, each as the type text writes it.
+    const char* const kGainRows[] = {"    ", " 0.2", " 0.5", " 1.0",
+                                     " 2.0", " 5.0", "10.0", "20.0"};
+    ASSERT_EQ(d.count(ids::bl_test::kGain), 8);
+    for (int r = 0; r < 8; ++r) EXPECT_EQ(d.item_string(ids::bl_test::kGain, r), kGainRows[r]);
     struct Case {
         int field;
         std::string typed;
