@@ -285,13 +285,19 @@ Loudspeaker::Sample Loudspeaker::step(double v) {
             y += o.w[m].real() * st[m].real() - o.w[m].imag() * st[m].imag();
         return y;
     };
-    auto fir = [h](const Output& o) {
-        double y = 0;
-        for (int j = 0; j < kFirLength; ++j) y += o.fir[j] * h[-j];
-        return y;
-    };
-    double i = out(current_, vd, s_) + fir(current_);
-    double pr = out(pressure_, vd, s_) + fir(pressure_);
+    // Both FIRs in one pass over the history: two independent sums run side
+    // by side rather than one long chain after the other, each summed in the
+    // same order as alone (the same bits). The model's costliest part.
+    double fir_i = 0, fir_pr = 0;
+    const double* ci = current_.fir.data();
+    const double* cp = pressure_.fir.data();
+    for (int j = 0; j < kFirLength; ++j) {
+        const double x = h[-j];
+        fir_i += ci[j] * x;
+        fir_pr += cp[j] * x;
+    }
+    double i = out(current_, vd, s_) + fir_i;
+    double pr = out(pressure_, vd, s_) + fir_pr;
     double x = 0, u = 0;
     if (nonlinear_ || p_.rub_buzz) {
         x = out(excursion_, vd, s_);
