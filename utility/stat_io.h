@@ -3,12 +3,14 @@
 // offsets. A seek inside the buffered window costs nothing, so the record
 // readers may position absolutely at every block without a system call.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/sys/file_window.h"
 #include "platform/sys/files.h"
 
 class StatInput {
@@ -29,6 +31,13 @@ class StatInput {
     // default, which covers a file system's tick of two seconds with a
     // second of clock to spare).
     static void set_settle_time(std::int64_t ns);
+    // Tests: files opened from now on are read through the system's reads
+    // (false) or through a mapped window where the file allows (true, the
+    // default). Both give the same bytes and the same counts.
+    static void set_mapping(bool on);
+    // Tests: the mapped window's size from now on (0: the default), so that
+    // a small file is seen through many windows.
+    static void set_map_window(std::int64_t bytes);
 
     std::int64_t size() const { return size_; }
     // The file's version when it was opened (a default one when unknown).
@@ -43,7 +52,8 @@ class StatInput {
     // is asked for at once): a reader that wants only some records of the
     // file reads those, not the bytes between them. -1: whole buffers.
     void read_window(std::int64_t end) { window_end_ = end; }
-    // Bytes read from the file since it was opened.
+    // Bytes read from the file since it was opened (with a mapping: the
+    // bytes a read would have read).
     std::int64_t bytes_read() const { return bytes_read_; }
     std::int64_t tell() const { return pos_; }
     void seek(std::int64_t offset) { pos_ = offset; }
@@ -57,6 +67,22 @@ class StatInput {
     // The n bytes at `at` in the buffer (read into it when needed), valid
     // until the next read; nullptr past the end of the file.
     const unsigned char* peek(std::int64_t at, std::int64_t n);
+
+    // Asks the memory for the line at `at` when it lies in the mapped
+    // window: a scan that looks at a few bytes of each record waits for
+    // each of them in turn unless they were asked for before.
+    void prefetch(std::int64_t at) const {
+        if (window_.mapped() && at >= window_.offset() && at < window_.offset() + window_.length())
+            __builtin_prefetch(window_.data() + (at - window_.offset()));
+    }
+    // The same for the bytes [at, at + n) (up to 8 KB of them).
+    void prefetch_range(std::int64_t at, std::int64_t n) const {
+        if (!window_.mapped() || at < window_.offset()) return;
+        const std::int64_t end =
+            std::min({at + n, at + (8 << 10), window_.offset() + window_.length()});
+        for (std::int64_t p = at; p < end; p += 64)
+            __builtin_prefetch(window_.data() + (p - window_.offset()));
+    }
 
     // The record check of the position checked last: a reader looks at each
     // record twice, as the one after the current and as the current one.
@@ -74,6 +100,9 @@ class StatInput {
     // Makes the buffer start at `at` and hold at least `need` bytes where
     // the file has them.
     bool fill(std::int64_t at, std::int64_t need = 1);
+    // The bytes [from, to) of the file in the mapped window, remapped when
+    // needed; the count there, short where the file ends.
+    std::int64_t map_through(std::int64_t start, std::int64_t from, std::int64_t to);
 
     std::FILE* file_ = nullptr;
     std::string path_;
@@ -84,6 +113,12 @@ class StatInput {
     std::int64_t size_ = 0;
     std::int64_t pos_ = 0;
     std::vector<unsigned char> buf_;
+    // The buffer's bytes: buf_ or a place in the mapped window.
+    const unsigned char* data_ = nullptr;
+    sys::FileWindow window_;
+    bool mapping_ = false;
+    // The file's size when the window was mapped up to its end, else -1.
+    std::int64_t window_eof_ = -1;
     std::int64_t buf_start_ = 0;
     std::int64_t buf_len_ = 0;
     std::int64_t checked_at_ = -1;

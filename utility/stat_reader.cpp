@@ -111,11 +111,21 @@ std::int64_t check_tagged(StatInput& in, std::int64_t at, int kind) {
     if (points > MAX_POINTS) return 0;
     const std::int64_t hs = stat_block_header_size(kind, true);
     std::int64_t block = kTaggedHeadLength + section + 8;
+    // The records that follow are most often laid out as this one: asked
+    // for now, their places are there when they are checked.
+    for (int k = 1; k <= 2; ++k) {
+        in.prefetch(at + k * length);
+        in.prefetch(at + k * length + kTaggedHeadLength + section);
+    }
     for (std::int64_t j = 0; j < count; ++j) {
         if (block + hs > length) return 0;
         const int id = le16(r + block);
         if (id < 1 || id > kMaxCurveId) return 0;
         block += hs + 2 * points * (le16(r + block + 6) != 0 ? 2 : 1);
+        if (block < length) {
+            in.prefetch(at + length + block);
+            in.prefetch(at + 2 * length + block);
+        }
     }
     return block == length ? length : 0;
 }

@@ -1,5 +1,7 @@
 #include "platform/sys/files.h"
 
+#include "platform/sys/file_window.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -211,6 +213,10 @@ std::int64_t read_at(std::FILE* f, void* out, std::int64_t n, std::int64_t offse
         done += got;
     }
     return done;
+}
+
+int stream_descriptor(std::FILE* f) {
+    return f ? fileno(raw_stream(f)) : -1;
 }
 
 bool flush_in_batch(std::FILE* f) {

@@ -3,11 +3,14 @@
 // selection that reads the whole file, and the whole file wherever the list
 // cannot speak for it (stopped early, or the file changed since).
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "platform/sys/files.h"
 #include "utility/stat_selection.h"
 #include "utility/stat_statistics.h"
 #include "utility_fixture.h"
@@ -105,6 +108,8 @@ class TypeIndexTest : public UtilityTest {
     }
     void TearDown() override {
         StatInput::set_settle_time(0);
+        StatInput::set_mapping(true);
+        StatInput::set_map_window(0);
         UtilityTest::TearDown();
     }
 
@@ -350,6 +355,135 @@ TEST_F(TypeIndexTest, AFileChangedJustBeforeItsListingIsReadWholeEachTime) {
     const Outcome whole = select(file.bytes, 0, "", false);
     expect_same(listed, whole);
     EXPECT_GE(listed.bytes_read, size);
+}
+
+// The ways the file is read: through the system's reads, through mapped
+// windows, and through windows no larger than the reader's buffer, so that
+// every fill of a file of several buffers maps anew.
+struct Way {
+    const char* what;
+    bool mapping;
+    std::int64_t window;
+};
+constexpr Way kWays[] = {{"read", false, 0}, {"mapped", true, 0}, {"small windows", true, 4096}};
+
+void use(const Way& way) {
+    StatInput::set_mapping(way.mapping);
+    StatInput::set_map_window(way.window);
+}
+
+// The indexed file ten times over, about 3 MB: damaged stretches and cut
+// records in the middle, records across every buffer's end; then a record
+// of a third type cut short at the end.
+std::string large_indexed_file() {
+    const IndexedFile one = indexed_file();
+    std::string bytes;
+    for (int i = 0; i < 10; ++i) bytes += one.bytes;
+    const Bytes cut = record_bytes(production_record("TYPE3", "013124235900", 8, 500));
+    bytes.append(cut.begin(), cut.begin() + static_cast<long>(cut.size()) - 7);
+    return bytes;
+}
+
+// Mapped or read, a listing and every job give the same lists, counts,
+// figures and files, and count the same bytes read.
+TEST_F(TypeIndexTest, MappedAndReadFilesListAndSelectAlike) {
+    const std::string bytes = large_indexed_file();
+    struct Job {
+        int kind;
+        const char* steps;
+        bool listed;
+    } jobs[] = {{0, "", false}, {0, "", true}, {1, "", true},        {2, "", true},
+                {5, "", false}, {5, "", true}, {0, "iibbisi", true}, {2, "iisibbbiii", false}};
+    Listing lists[std::size(kWays)];
+    for (std::size_t w = 0; w < std::size(kWays); ++w) {
+        use(kWays[w]);
+        write(kStat, bytes);
+        lists[w] = list_again();
+    }
+    EXPECT_EQ(lists[0].types, (std::vector<std::string>{"TYPE1       ", "TYPE2       "}));
+    for (std::size_t w = 1; w < std::size(kWays); ++w) {
+        SCOPED_TRACE(kWays[w].what);
+        EXPECT_EQ(lists[w].types, lists[0].types);
+        EXPECT_EQ(lists[w].damaged, lists[0].damaged);
+        EXPECT_EQ(lists[w].first_damaged, lists[0].first_damaged);
+        EXPECT_EQ(lists[w].first_damaged_size, lists[0].first_damaged_size);
+        EXPECT_EQ(lists[w].bytes_read, lists[0].bytes_read);
+        EXPECT_EQ(lists[w].told, lists[0].told);
+    }
+    for (const Job& job : jobs) {
+        SCOPED_TRACE(testing::Message()
+                     << "kind " << job.kind << " " << job.steps << (job.listed ? " listed" : ""));
+        use(kWays[0]);
+        const Outcome read = select(bytes, job.kind, job.steps, job.listed);
+        if (job.kind == 0 && job.steps[0] == 0) {
+            EXPECT_EQ(read.included, 10 * indexed_file().units);
+        }
+        for (std::size_t w = 1; w < std::size(kWays); ++w) {
+            SCOPED_TRACE(kWays[w].what);
+            use(kWays[w]);
+            const Outcome mapped = select(bytes, job.kind, job.steps, job.listed);
+            expect_same(mapped, read);
+            EXPECT_EQ(mapped.bytes_read, read.bytes_read);
+        }
+    }
+}
+
+// A file that grows or is cut short between the listing and the selection
+// is taken as the reads take it.
+TEST_F(TypeIndexTest, AFileChangedAfterItsListingIsMappedAsItIsRead) {
+    const std::string bytes = large_indexed_file();
+    const Bytes extra = record_bytes(production_record("TYPE1", "013124230000", 8, 400));
+    const auto cut_to = [](std::uint64_t size) {
+        return [size] { ASSERT_TRUE(sys::truncate_file(kStat, size)); };
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"a record appended",
+         [&extra] {
+             std::string b = sys::read_all(kStat).value_or("");
+             ASSERT_TRUE(sys::write_all(kStat, b + std::string(extra.begin(), extra.end())));
+         }},
+        {"cut inside a record near the start", cut_to(5000)},
+        {"cut half way", cut_to(bytes.size() / 2)},
+        {"cut to nothing", cut_to(0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        use(kWays[0]);
+        const Outcome read = select(bytes, 0, "", true, {}, c.change);
+        for (std::size_t w = 1; w < std::size(kWays); ++w) {
+            SCOPED_TRACE(kWays[w].what);
+            use(kWays[w]);
+            const Outcome mapped = select(bytes, 0, "", true, {}, c.change);
+            expect_same(mapped, read);
+            EXPECT_EQ(mapped.bytes_read, read.bytes_read);
+        }
+    }
+}
+
+// Another program cuts the file short while it is mapped for reading: the
+// bytes past its new end read as zeros, the listing ends without stopping
+// the program, and the file opened again is read as it now is.
+TEST_F(TypeIndexTest, AFileCutShortUnderTheReaderDoesNotStopTheProgram) {
+    const std::string bytes = large_indexed_file();
+    write(kStat, bytes);
+    StatInput in;
+    ASSERT_TRUE(in.open(kStat));
+    ASSERT_NE(in.peek(0, 2), nullptr);  // the file's start is mapped
+    ASSERT_TRUE(sys::truncate_file(kStat, 3000));
+    const unsigned char* past = in.peek(600000, 64);
+    ASSERT_NE(past, nullptr);  // the reader's buffer held it before the cut
+    EXPECT_TRUE(std::all_of(past, past + 64, [](unsigned char c) { return c == 0; }));
+    clear_damaged_records();
+    in.seek(0);
+    EXPECT_GE(list_stat_types(in), 1);
+    EXPECT_EQ(g_utility.stat_type_list.front(), "TYPE1       ");
+    in.close();
+    const Listing again = list_again();
+    EXPECT_EQ(again.bytes_read, 3000);
+    EXPECT_EQ(again.types.front(), "TYPE1       ");
 }
 
 }  // namespace

@@ -1,0 +1,47 @@
+#pragma once
+// A read-only window of an open file mapped into memory: its bytes are read
+// where the system's cache holds them, without a copy. A file cut short
+// under the window (by another program) does not end this one: the window's
+// pages from the first one past the new end read as zero bytes, as a read
+// would find nothing there, and the window tells it was cut.
+
+#include <cstdint>
+#include <cstdio>
+
+namespace sys {
+
+class FileWindow {
+  public:
+    FileWindow() = default;
+    FileWindow(const FileWindow&) = delete;
+    FileWindow& operator=(const FileWindow&) = delete;
+    ~FileWindow();
+
+    // Maps the `length` bytes of `f` from `offset` on (any offset; the
+    // whole pages around them are mapped). Drops the window held before.
+    // False when the file cannot be mapped.
+    bool map(std::FILE* f, std::int64_t offset, std::int64_t length);
+    void unmap();
+    bool mapped() const { return base_ != nullptr; }
+    // The byte at offset() of the file; valid until the next map or unmap.
+    const unsigned char* data() const { return data_; }
+    std::int64_t offset() const { return offset_; }
+    std::int64_t length() const { return length_; }
+    // A page of the window was found past the file's end since it was mapped.
+    bool cut() const;
+
+  private:
+    void* base_ = nullptr;
+    std::size_t mapped_bytes_ = 0;
+    const unsigned char* data_ = nullptr;
+    std::int64_t offset_ = 0;
+    std::int64_t length_ = 0;
+    int slot_ = -1;
+};
+
+// The system's descriptor of an open stream (-1 for none).
+int stream_descriptor(std::FILE* f);
+// The size of an open stream's file now; -1 when unknown.
+std::int64_t current_size(std::FILE* f);
+
+}  // namespace sys
