@@ -39,12 +39,14 @@ elseif(Z950_SANITIZE)
 endif()
 # The folders whose code the tests spend their time in under ASan + UBSan
 # (the signal chain's sample loops; the database's field and record reads,
-# which every stopped-at-any-write table repeats at each write): their
-# libraries are built at -O1 in that build, where unoptimised they took most
-# of its test time. Every check stays (the sanitizers' and the asserts); the
-# tests and the other folders stay unoptimised, as a debugger wants them.
+# which every stopped-at-any-write table repeats at each write; the typed
+# records, the change log and the transfers those tables drive, whose
+# standard-library templates stay calls unoptimised): their libraries are
+# built at -O1 in that build, where unoptimised they took most of its test
+# time. Every check stays (the sanitizers' and the asserts); the tests and
+# the other folders stay unoptimised, as a debugger wants them.
 set(Z950_SANITIZE_O1_FOLDERS platform/filters platform/audio platform/audio/sim engine
-    platform/dbase)
+    platform/dbase typedb changelog transfer)
 
 # "lines": debug information of line tables and functions only (-g1), as
 # much as a stack trace (the sanitizers', a debugger's backtrace) needs; its

@@ -66,6 +66,10 @@ OpenResult lock_or_fail(int& fd, bool lock) {
     return OpenResult::ok;
 }
 
+FileId id_of(const struct stat& st) {
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
 }  // namespace
 
 File& File::operator=(File&& other) noexcept {
@@ -99,10 +103,16 @@ OpenResult File::create_new(const std::filesystem::path& path, bool lock) {
     return lock_or_fail(fd_, lock);
 }
 
-bool File::is(const std::filesystem::path& path) const {
-    struct stat open, named;
-    return fd_ >= 0 && ::fstat(fd_, &open) == 0 && ::stat(path.c_str(), &named) == 0 &&
-           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+bool file_id(const std::filesystem::path& path, FileId& out) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return false;
+    out = id_of(st);
+    return true;
+}
+
+bool File::is(const FileId& id) const {
+    struct stat open;
+    return fd_ >= 0 && ::fstat(fd_, &open) == 0 && id_of(open) == id;
 }
 
 std::uint64_t File::size() const {

@@ -11,6 +11,15 @@ namespace dbase::detail {
 
 enum class OpenResult { ok, not_found, exists, locked, failed };
 
+// Which file a name leads to: its device and inode.
+struct FileId {
+    std::uint64_t dev = 0;
+    std::uint64_t ino = 0;
+    bool operator==(const FileId&) const = default;
+};
+// The file `path` names now; false when it names none.
+bool file_id(const std::filesystem::path& path, FileId& out);
+
 class File {
   public:
     File() = default;
@@ -28,8 +37,8 @@ class File {
     OpenResult create_new(const std::filesystem::path& path, bool lock);
 
     bool is_open() const { return fd_ >= 0; }
-    // Whether the open file is the one at `path`.
-    bool is(const std::filesystem::path& path) const;
+    // Whether the open file is the one `id` names (see file_id).
+    bool is(const FileId& id) const;
     std::uint64_t size() const;
     bool read_at(std::uint64_t offset, void* buf, std::size_t n) const;
     bool write_at(std::uint64_t offset, const void* buf, std::size_t n);

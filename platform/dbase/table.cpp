@@ -74,10 +74,12 @@ Code share_file(const std::string& native, bool create,
                 std::shared_ptr<detail::TableFile>& shared) {
     std::lock_guard lock(g_files_mutex);
     std::erase_if(g_files, [](const auto& f) { return f.expired(); });
-    if (!create) {
+    // The name is looked up once, not once per open file.
+    detail::FileId named;
+    if (!create && detail::file_id(native, named)) {
         for (auto& f : g_files) {
             shared = f.lock();
-            if (shared && shared->file.is(native)) return Code::ok;
+            if (shared && shared->file.is(named)) return Code::ok;
         }
     }
     shared = std::make_shared<detail::TableFile>();
