@@ -111,8 +111,8 @@ std::int64_t check_tagged(StatInput& in, std::int64_t at, int kind) {
     if (points > MAX_POINTS) return 0;
     const std::int64_t hs = stat_block_header_size(kind, true);
     std::int64_t block = kTaggedHeadLength + section + 8;
-    // The records that follow are most often laid out as this one: asked
-    // for now, their places are there when they are checked.
+    // The records that follow are most often laid out as this one: their
+    // places asked for here are in the cache when they are checked.
     for (int k = 1; k <= 2; ++k) {
         in.prefetch(at + k * length);
         in.prefetch(at + k * length + kTaggedHeadLength + section);

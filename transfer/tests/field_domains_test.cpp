@@ -1341,8 +1341,6 @@ TEST_F(UnitWalk, EachChannelUnitWordSetsTheChannelAndAnyOtherKeepsItWithALineNam
                     break;
                 case kVolts:
                 case kMilli:
-                    valid = 1, mode = 1;
-                    break;
                 case kOhm:
                     valid = 1, mode = 1;
                     break;
