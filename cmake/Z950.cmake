@@ -202,10 +202,12 @@ endfunction()
 # standard library), headless tests (and GoogleTest), Qt code (and Qt
 # Widgets), Qt tests (and both). A header in the group's list is then seen by
 # all its sources: a Z950_PCH=OFF build shows a missing include. Unoptimised
-# GCC builds only (the sanitizer build): GCC 12 loses, through a precompiled
-# header, that the standard library's code inlined into ours comes from a
-# system header, and its optimiser's false warnings there (-Warray-bounds in
-# std::string's operator+) would stop an optimised build; clang's would need
+# GCC builds only (the sanitizer build): GCC 12 does not keep, through a
+# precompiled header, the standard library's own `#pragma GCC diagnostic`
+# (bits/char_traits.h turns -Warray-bounds, -Wstringop-overflow and
+# -overread off around its copies), and its optimiser's false warnings there
+# then stop an optimised build: -Warray-bounds in std::string's operator+ in
+# a dozen sources of every group, libraries and tests; clang's would need
 # flags of its own for the compiler cache.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_BUILD_TYPE STREQUAL "Debug" AND NOT Z950_FUZZ)
   set(z950_pch_default ON)
@@ -317,6 +319,17 @@ function(z950_precompiled_headers)
                                       PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
         endif()
       endforeach()
+      # Nor AUTOMOC's source of the moc output, empty in most targets: it is
+      # made at generation, after this, so its path gets the property now.
+      get_target_property(automoc ${target} AUTOMOC)
+      if(automoc)
+        get_target_property(autogen ${target} AUTOGEN_BUILD_DIR)
+        if(NOT autogen)
+          set(autogen ${bin}/${target}_autogen)
+        endif()
+        set_source_files_properties(${autogen}/mocs_compilation.cpp TARGET_DIRECTORY ${target}
+                                    PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+      endif()
     endforeach()
   endforeach()
 endfunction()
