@@ -101,6 +101,12 @@ class StatInput {
             std::min({at + n, at + (8 << 10), window_.offset() + window_.length()});
         for (std::int64_t p = at; p < end; p += 64)
             __builtin_prefetch(window_.data() + (p - window_.offset()));
+        // A prefetch into a page the system has not mapped yet is dropped:
+        // a byte of each page is read, so that the page is mapped now and
+        // the lines asked for above arrive before they are read.
+        for (std::int64_t p = at; p < end; p = (p | 4095) + 1)
+            touched_ += *static_cast<const volatile unsigned char*>(window_.data() +
+                                                                    (p - window_.offset()));
     }
 
     // The record check of the position checked last: a reader looks at each
@@ -144,6 +150,8 @@ class StatInput {
     std::int64_t buf_len_ = 0;
     std::int64_t checked_at_ = -1;
     std::int64_t checked_size_ = 0;
+    // What prefetch_range read, kept so that the reads are made.
+    mutable unsigned touched_ = 0;
 };
 
 // Appends through a buffer; remembers the first failure.
