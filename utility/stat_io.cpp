@@ -160,7 +160,7 @@ std::int64_t StatInput::map_through(std::int64_t start, std::int64_t from, std::
     return std::max<std::int64_t>(0, std::min(to, window_.offset() + window_.length()) - from);
 }
 
-std::int64_t StatInput::read(void* out, std::int64_t n) {
+std::int64_t StatInput::read_through(void* out, std::int64_t n) {
     auto* dst = static_cast<unsigned char*>(out);
     std::int64_t done = 0;
     while (done < n) {
@@ -186,19 +186,12 @@ std::int64_t StatInput::read(void* out, std::int64_t n) {
     return done;
 }
 
-const unsigned char* StatInput::peek(std::int64_t at, std::int64_t n) {
+const unsigned char* StatInput::peek_through(std::int64_t at, std::int64_t n) {
     if (at < 0 || n > static_cast<std::int64_t>(buf_.size()) || at + n > size_) return nullptr;
     if ((at < buf_start_ || at + n > buf_start_ + buf_len_) &&
         (!fill(at, n) || at + n > buf_start_ + buf_len_))
         return nullptr;
     return data_ + (at - buf_start_);
-}
-
-bool StatInput::u16(std::uint16_t& v) {
-    unsigned char b[2];
-    if (!read_exact(b, 2)) return false;
-    v = le16(b);
-    return true;
 }
 
 bool StatInput::skip_zeros() {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,14 +60,32 @@ class StatInput {
     void seek(std::int64_t offset) { pos_ = offset; }
     void skip(std::int64_t bytes) { pos_ += bytes; }
     // Reads up to n bytes; the count read (short at the end of the file).
-    std::int64_t read(void* out, std::int64_t n);
+    // The record readers make a few small reads of every record, most of
+    // them inside the buffer: those are a copy here.
+    std::int64_t read(void* out, std::int64_t n) {
+        if (n > 0 && pos_ >= buf_start_ && pos_ + n <= buf_start_ + buf_len_) {
+            std::memcpy(out, data_ + (pos_ - buf_start_), static_cast<std::size_t>(n));
+            pos_ += n;
+            return n;
+        }
+        return read_through(out, n);
+    }
     bool read_exact(void* out, std::int64_t n) { return read(out, n) == n; }
-    bool u16(std::uint16_t& v);
+    bool u16(std::uint16_t& v) {
+        unsigned char b[2];
+        if (!read_exact(b, 2)) return false;
+        v = static_cast<std::uint16_t>(b[0] | b[1] << 8);
+        return true;
+    }
     // The next non-zero byte from the position on; false at the end.
     bool skip_zeros();
     // The n bytes at `at` in the buffer (read into it when needed), valid
     // until the next read; nullptr past the end of the file.
-    const unsigned char* peek(std::int64_t at, std::int64_t n);
+    const unsigned char* peek(std::int64_t at, std::int64_t n) {
+        if (at >= buf_start_ && n >= 0 && at + n <= buf_start_ + buf_len_ && at + n <= size_)
+            return data_ + (at - buf_start_);
+        return peek_through(at, n);
+    }
 
     // Asks the memory for the line at `at` when it lies in the mapped
     // window: a scan that looks at a few bytes of each record waits for
@@ -82,6 +101,12 @@ class StatInput {
             std::min({at + n, at + (8 << 10), window_.offset() + window_.length()});
         for (std::int64_t p = at; p < end; p += 64)
             __builtin_prefetch(window_.data() + (p - window_.offset()));
+        // A prefetch into a page the system has not mapped yet is dropped:
+        // a byte of each page is read, so that the page is mapped now and
+        // the lines asked for above arrive before they are read.
+        for (std::int64_t p = at; p < end; p = (p | 4095) + 1)
+            touched_ += *static_cast<const volatile unsigned char*>(window_.data() +
+                                                                    (p - window_.offset()));
     }
 
     // The record check of the position checked last: a reader looks at each
@@ -97,6 +122,8 @@ class StatInput {
     }
 
   private:
+    std::int64_t read_through(void* out, std::int64_t n);
+    const unsigned char* peek_through(std::int64_t at, std::int64_t n);
     // Makes the buffer start at `at` and hold at least `need` bytes where
     // the file has them.
     bool fill(std::int64_t at, std::int64_t need = 1);
@@ -123,6 +150,8 @@ class StatInput {
     std::int64_t buf_len_ = 0;
     std::int64_t checked_at_ = -1;
     std::int64_t checked_size_ = 0;
+    // What prefetch_range read, kept so that the reads are made.
+    mutable unsigned touched_ = 0;
 };
 
 // Appends through a buffer; remembers the first failure.

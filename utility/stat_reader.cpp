@@ -1,6 +1,7 @@
 #include "utility/stat_reader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -161,6 +162,23 @@ std::int64_t whole_record_size(StatInput& in, std::int64_t at) {
     return size;
 }
 
+// The size of the record at `at` inside a stretch the type list found whole
+// (up to `known_end`): a tagged record's own length, its blocks not walked
+// again. The same bytes are asked of `in` as the full check asks, so the
+// reads are the same. 0 where the full check must tell.
+std::int64_t known_record_size(StatInput& in, std::int64_t at, std::int64_t known_end) {
+    std::int64_t size = 0;
+    if (in.checked(at, size)) return size;
+    const unsigned char* kind = in.peek(at, 2);
+    if (!kind || !is_tagged_kind(le16(kind))) return 0;
+    const unsigned char* h = in.peek(at, kTaggedHeadLength + 4);
+    if (!h) return 0;
+    const std::int64_t length = le16(h + 2);
+    if (length < kTaggedMinLength || at + length > known_end || !in.peek(at, length)) return 0;
+    in.keep_check(at, length);
+    return length;
+}
+
 bool tagged_at(StatInput& in, std::int64_t at) {
     const unsigned char* kind = in.peek(at, 2);
     return kind && is_tagged_kind(le16(kind));
@@ -232,6 +250,12 @@ StatItem read_stat_item(StatInput& in, std::int64_t at, StatFrame& f, std::int64
     f = StatFrame{};
     const std::int64_t p = skip_padding(in, at);
     if (p >= in.size()) return StatItem::end;
+    if (p < known_end) {
+        if (const std::int64_t size = known_record_size(in, p, known_end); size > 0) {
+            read_frame(in, p, size, f);
+            return StatItem::record;
+        }
+    }
     const std::int64_t size = whole_record_size(in, p);
     if (size > 0 && p + size <= known_end) {
         read_frame(in, p, size, f);
@@ -582,8 +606,12 @@ bool read_stat_curves(LoadedType& loaded, StatInput& in, const StatFrame& f, std
                 if (!raw) return false;
                 in.skip(2LL * points);
                 std::int16_t* dst = loaded.curves.input_data + (id - 1) * INPUT_BLOCK;
-                for (int i = 0; i < points; ++i)
-                    dst[i] = static_cast<std::int16_t>(le16(raw + 2 * i));
+                if constexpr (std::endian::native == std::endian::little) {
+                    std::memcpy(dst, raw, 2 * static_cast<std::size_t>(points));
+                } else {
+                    for (int i = 0; i < points; ++i)
+                        dst[i] = static_cast<std::int16_t>(le16(raw + 2 * i));
+                }
             }
         }
         at = end;

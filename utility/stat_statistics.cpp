@@ -31,66 +31,117 @@ std::int16_t& curve(int set, int g, int j) {
 // the sums holds 65535 values of 16 bits.
 constexpr std::int32_t kMostPartRecords = 65535;
 
-// The largest square of a curve's values, at most 2^30.
-std::uint32_t largest_square(const std::int16_t* v, int n) {
-    int lo = 0, hi = 0, j = 0;
-#if defined(__SSE2__)
-    __m128i mn = _mm_setzero_si128(), mx = mn;
-    for (; j + 8 <= n; j += 8) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + j));
-        mn = _mm_min_epi16(mn, x);
-        mx = _mm_max_epi16(mx, x);
-    }
-    alignas(16) std::int16_t lanes[2][8];
-    _mm_store_si128(reinterpret_cast<__m128i*>(lanes[0]), mn);
-    _mm_store_si128(reinterpret_cast<__m128i*>(lanes[1]), mx);
-    for (int k = 0; k < 8; ++k) {
-        lo = std::min<int>(lo, lanes[0][k]);
-        hi = std::max<int>(hi, lanes[1][k]);
-    }
-#endif
-    for (; j < n; ++j) {
-        lo = std::min<int>(lo, v[j]);
-        hi = std::max<int>(hi, v[j]);
-    }
-    const auto m = static_cast<std::uint32_t>(std::max(-lo, hi));
+// The largest value of a curve's part folded in: its square bounds what
+// any point's square part took.
+std::uint32_t square_of(int least, int most) {
+    const auto m = static_cast<std::uint32_t>(std::max(-least, most));
     return m * m;
 }
 
 // One curve of a record folded into the minimum, maximum, sum and sum of
-// squares of each point, the sums into the 32-bit parts; every included
-// record passes here, so eight points go a step where the processor can.
-void fold_curve(const std::int16_t* v, int n, std::int16_t* lo, std::int16_t* hi, std::int32_t* sum,
-                std::uint32_t* square) {
-    int j = 0;
-#if defined(__SSE2__)
-    auto add32 = [](auto* to, __m128i lanes) {
-        auto* p = reinterpret_cast<__m128i*>(to);
-        _mm_storeu_si128(p, _mm_add_epi32(_mm_loadu_si128(p), lanes));
-    };
-    for (; j + 8 <= n; j += 8) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + j));
-        auto* l = reinterpret_cast<__m128i*>(lo + j);
-        auto* h = reinterpret_cast<__m128i*>(hi + j);
-        _mm_storeu_si128(l, _mm_min_epi16(_mm_loadu_si128(l), x));
-        _mm_storeu_si128(h, _mm_max_epi16(_mm_loadu_si128(h), x));
-        const __m128i sign = _mm_srai_epi16(x, 15);
-        add32(sum + j, _mm_unpacklo_epi16(x, sign));
-        add32(sum + j + 4, _mm_unpackhi_epi16(x, sign));
-        // The squares as 32-bit lanes from their low and high halves: at
-        // most 2^30, never negative.
-        const __m128i low = _mm_mullo_epi16(x, x), high = _mm_mulhi_epi16(x, x);
-        add32(square + j, _mm_unpacklo_epi16(low, high));
-        add32(square + j + 4, _mm_unpackhi_epi16(low, high));
-    }
-#endif
-    for (; j < n; ++j) {
+// squares of each point; the largest square among its values is the answer.
+std::uint32_t fold_curve(const std::int16_t* v, int n, std::int16_t* lo, std::int16_t* hi,
+                         std::int32_t* sum, std::uint32_t* square) {
+    int least = 0, most = 0;
+    for (int j = 0; j < n; ++j) {
         const std::int32_t x = v[j];
+        least = std::min(least, x);
+        most = std::max(most, x);
         lo[j] = std::min(lo[j], v[j]);
         hi[j] = std::max(hi[j], v[j]);
         sum[j] += x;
         square[j] += static_cast<std::uint32_t>(x * x);
     }
+    return square_of(least, most);
+}
+
+// The same curve of two records folded in one step: every included record
+// passes here, so eight points of both go a step where the processor can,
+// each pair of values multiplied and added at once. The answer is the
+// largest square among the values of both.
+std::uint32_t fold_curves(const std::int16_t* a, const std::int16_t* b, int n, std::int16_t* lo,
+                          std::int16_t* hi, std::int32_t* sum, std::uint32_t* square) {
+    int j = 0;
+    int least = 0, most = 0;
+#if defined(__SSE2__)
+    auto add32 = [](auto* to, __m128i lanes) {
+        auto* p = reinterpret_cast<__m128i*>(to);
+        _mm_storeu_si128(p, _mm_add_epi32(_mm_loadu_si128(p), lanes));
+    };
+    const __m128i ones = _mm_set1_epi16(1);
+    __m128i mn = _mm_setzero_si128(), mx = mn;
+    for (; j + 8 <= n; j += 8) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + j));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + j));
+        const __m128i low_of = _mm_min_epi16(x, y), high_of = _mm_max_epi16(x, y);
+        mn = _mm_min_epi16(mn, low_of);
+        mx = _mm_max_epi16(mx, high_of);
+        auto* l = reinterpret_cast<__m128i*>(lo + j);
+        auto* h = reinterpret_cast<__m128i*>(hi + j);
+        _mm_storeu_si128(l, _mm_min_epi16(_mm_loadu_si128(l), low_of));
+        _mm_storeu_si128(h, _mm_max_epi16(_mm_loadu_si128(h), high_of));
+        const __m128i low = _mm_unpacklo_epi16(x, y), high = _mm_unpackhi_epi16(x, y);
+        add32(sum + j, _mm_madd_epi16(low, ones));
+        add32(sum + j + 4, _mm_madd_epi16(high, ones));
+        // Two squares of at most 2^30 each: 2^31 at most, which the lane
+        // holds as the unsigned part takes it.
+        add32(square + j, _mm_madd_epi16(low, low));
+        add32(square + j + 4, _mm_madd_epi16(high, high));
+    }
+    alignas(16) std::int16_t lanes[2][8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes[0]), mn);
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes[1]), mx);
+    for (int k = 0; k < 8; ++k) {
+        least = std::min<int>(least, lanes[0][k]);
+        most = std::max<int>(most, lanes[1][k]);
+    }
+#endif
+    for (; j < n; ++j) {
+        const std::int32_t x = a[j], y = b[j];
+        least = std::min({least, x, y});
+        most = std::max({most, x, y});
+        lo[j] = std::min({lo[j], a[j], b[j]});
+        hi[j] = std::max({hi[j], a[j], b[j]});
+        sum[j] += x + y;
+        square[j] += static_cast<std::uint32_t>(x * x) + static_cast<std::uint32_t>(y * y);
+    }
+    return square_of(least, most);
+}
+
+// The parts may take a pair of any records of 16-bit values after this.
+constexpr std::uint32_t kPairRoom = 1u << 31;
+
+// The held record folded in on its own.
+void fold_pending_alone() {
+    if (!u.stat_pending_held) return;
+    std::uint32_t squares = 0;
+    for (int g = 0; g < GROUP_COUNT; ++g)
+        if (u.stat_pending_groups >> g & 1)
+            squares = std::max(squares, fold_curve(u.stat_pending[g], u.stat_pending_points,
+                                                   &curve(STAT_MIN, g, 0), &curve(STAT_MAX, g, 0),
+                                                   u.stat_sum_parts[g], u.stat_square_parts[g]));
+    u.stat_part_room -= squares;
+    u.stat_part_groups |= u.stat_pending_groups;
+    u.stat_part_points = std::max(u.stat_part_points, u.stat_pending_points);
+    u.stat_pending_held = false;
+}
+
+// The parts into the 64-bit sums.
+void settle_parts() {
+    if (u.stat_part_records == 0) return;
+    for (int g = 0; g < GROUP_COUNT; ++g) {
+        if (!(u.stat_part_groups >> g & 1)) continue;
+        for (int j = 0; j < u.stat_part_points; ++j) {
+            u.stat_sums[g][j] += u.stat_sum_parts[g][j];
+            u.stat_squares[g][j] += u.stat_square_parts[g][j];
+            u.stat_sum_parts[g][j] = 0;
+            u.stat_square_parts[g][j] = 0;
+        }
+    }
+    u.stat_part_records = 0;
+    u.stat_part_room = UINT32_MAX;
+    u.stat_part_groups = 0;
+    u.stat_part_points = 0;
 }
 
 }  // namespace
@@ -124,6 +175,7 @@ void reset_stat_sums(const LoadedType& loaded) {
             u.stat_sums[g][j] = 0;
             u.stat_squares[g][j] = 0;
         }
+    u.stat_pending_held = false;
     std::memset(u.stat_sum_parts, 0, sizeof u.stat_sum_parts);
     std::memset(u.stat_square_parts, 0, sizeof u.stat_square_parts);
     u.stat_part_records = 0;
@@ -133,36 +185,41 @@ void reset_stat_sums(const LoadedType& loaded) {
 }
 
 void settle_stat_sums() {
-    if (u.stat_part_records == 0) return;
-    for (int g = 0; g < GROUP_COUNT; ++g) {
-        if (!(u.stat_part_groups >> g & 1)) continue;
-        for (int j = 0; j < u.stat_part_points; ++j) {
-            u.stat_sums[g][j] += u.stat_sum_parts[g][j];
-            u.stat_squares[g][j] += u.stat_square_parts[g][j];
-            u.stat_sum_parts[g][j] = 0;
-            u.stat_square_parts[g][j] = 0;
-        }
-    }
-    u.stat_part_records = 0;
-    u.stat_part_room = UINT32_MAX;
-    u.stat_part_groups = 0;
-    u.stat_part_points = 0;
+    fold_pending_alone();
+    settle_parts();
 }
 
 void add_stat_record(const LoadedType& loaded, StatOutput& selection_file) {
     const int n = points(loaded);
     const StatGroups groups = stat_enabled_groups(loaded);
-    std::uint32_t squares = 0;  // the most this record adds to a square part
-    for (int g : groups)
-        squares = std::max(squares, largest_square(loaded.curves.input_data + g * INPUT_BLOCK, n));
-    if (squares > u.stat_part_room || u.stat_part_records == kMostPartRecords) settle_stat_sums();
-    for (int g : groups) {
-        fold_curve(loaded.curves.input_data + g * INPUT_BLOCK, n, &curve(STAT_MIN, g, 0),
-                   &curve(STAT_MAX, g, 0), u.stat_sum_parts[g], u.stat_square_parts[g]);
-        u.stat_part_groups |= 1u << g;
+    std::uint32_t mask = 0;
+    for (int g : groups) mask |= 1u << g;
+    // A held record of other curves goes in alone.
+    if (u.stat_pending_held && (u.stat_pending_groups != mask || u.stat_pending_points != n))
+        fold_pending_alone();
+    if (u.stat_pending_held) {
+        std::uint32_t squares = 0;
+        for (int g : groups)
+            squares = std::max(
+                squares, fold_curves(u.stat_pending[g], loaded.curves.input_data + g * INPUT_BLOCK,
+                                     n, &curve(STAT_MIN, g, 0), &curve(STAT_MAX, g, 0),
+                                     u.stat_sum_parts[g], u.stat_square_parts[g]));
+        // Each point took at most two of the largest square.
+        u.stat_part_room -= 2 * squares;
+        u.stat_part_groups |= mask;
+        u.stat_part_points = std::max(u.stat_part_points, n);
+        u.stat_pending_held = false;
+    } else {
+        // Held while the parts can take it and the next one.
+        if (u.stat_part_room < kPairRoom || u.stat_part_records > kMostPartRecords - 2)
+            settle_parts();
+        for (int g : groups)
+            std::memcpy(u.stat_pending[g], loaded.curves.input_data + g * INPUT_BLOCK,
+                        static_cast<std::size_t>(n) * sizeof(std::int16_t));
+        u.stat_pending_held = true;
+        u.stat_pending_groups = mask;
+        u.stat_pending_points = n;
     }
-    u.stat_part_points = std::max(u.stat_part_points, n);
-    u.stat_part_room -= squares;
     ++u.stat_part_records;
     if (selection_file.is_open()) {
         std::vector<unsigned char> bytes(static_cast<std::size_t>(stat_selection_stride(loaded)));

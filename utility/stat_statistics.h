@@ -30,12 +30,15 @@ std::int64_t stat_selection_stride(const LoadedType& loaded);
 
 void reset_stat_sums(const LoadedType& loaded);
 // Folds the current record (input_data) in and, when the selection file is
-// open, appends its curves to it; n and "Tot" + 1. The sums and squares of
-// the records folded last wait in 32-bit parts until they are settled.
+// open, appends its curves to it; n and "Tot" + 1. Records are folded two
+// at a time: the one added last may wait for the next, and the sums and
+// squares of the records folded last wait in 32-bit parts, until they are
+// settled.
 void add_stat_record(const LoadedType& loaded, StatOutput& selection_file);
-// Adds the waiting parts into stat_sums and stat_squares. The windows'
-// figures settle them first; a selection settles them at every manual
-// include and when it stops collecting.
+// Folds a waiting record into the minimum and maximum curves and the parts,
+// and the parts into stat_sums and stat_squares. The windows' figures
+// settle them first; a selection settles them at every manual include and
+// when it stops collecting.
 void settle_stat_sums();
 // The enabled groups' curves of one included record, `stride` bytes: the
 // selection file's layout (the groups in order, POINT little-endian values

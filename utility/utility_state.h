@@ -149,6 +149,13 @@ struct UtilityState {
     std::uint32_t stat_part_room = UINT32_MAX;
     std::uint32_t stat_part_groups = 0;  // a bit per group folded
     std::int32_t stat_part_points = 0;
+    // An included record held until the next one, so that two records are
+    // folded in one step (its minimum and maximum wait with its sums); it
+    // counts in stat_part_records, and stat_part_room can take it.
+    std::int16_t stat_pending[GROUP_COUNT][MAX_POINTS]{};
+    bool stat_pending_held = false;
+    std::uint32_t stat_pending_groups = 0;  // a bit per group it holds
+    std::int32_t stat_pending_points = 0;
     double stat_sigma[GROUP_COUNT][MAX_POINTS]{};
     std::int64_t stat_best_total = 0;
     std::int64_t stat_best_seq = 0;

@@ -219,6 +219,7 @@ TEST_F(StatisticsTest, FoldedSumsEqualTheSumsOfEveryValue) {
         int points;
         int records;
         int (*value)(int record, int point, int curve);
+        int settle_every = 0;  // a window's figures taken after so many records
     } cases[] = {
         {"curve values, 203 points", 203, 1000,
          [](int r, int j, int c) { return (r * 37 + j * 11 + c * 5) % 4096; }},
@@ -233,6 +234,18 @@ TEST_F(StatisticsTest, FoldedSumsEqualTheSumsOfEveryValue) {
          [](int r, int j, int) { return (r + j) % 3 == 0 ? -1 : 1; }},
         {"fewer points than a vector", 5, 300,
          [](int r, int j, int c) { return (r * 7919 + j * 31 + c) % 65536 - 32768; }},
+        // Records go into the parts two at a time: an odd count leaves one
+        // to go alone, and two of -32768 at a point square to 2^31.
+        {"an odd count of curve values", 203, 999,
+         [](int r, int j, int c) { return (r * 37 + j * 11 + c * 5) % 4096; }},
+        {"-32768 in every record at some points, odd count", 13, 4001,
+         [](int r, int j, int) { return j % 3 == 0   ? -32768
+                                        : j % 3 == 1 ? 32767
+                                                     : r % 5 - 2; }},
+        {"figures taken between odd and even records", 21, 1001,
+         [](int r, int j, int c) { return r % 4 == 1 ? -32768 : (r * 5 + j * 3 + c) % 4096; }, 7},
+        {"past the record limit of a part, odd count", 9, 65537,
+         [](int r, int j, int) { return (r + j) % 3 == 0 ? -32768 : 32767; }},
     };
     const int groups[] = {1, 3, GROUP_PHASE};
     for (const Case& k : cases) {
@@ -260,6 +273,7 @@ TEST_F(StatisticsTest, FoldedSumsEqualTheSumsOfEveryValue) {
                     hi[i] = std::max(hi[i], v);
                 }
             add_stat_record(loaded, none);
+            if (k.settle_every > 0 && r % k.settle_every == 0) compute_stat_mean_curves(loaded);
         }
         compute_stat_mean_curves(loaded);
         ASSERT_EQ(g_utility.stat_included, k.records);

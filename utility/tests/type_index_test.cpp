@@ -70,6 +70,10 @@ struct Outcome {
     std::vector<std::int16_t> curves;
     std::vector<std::int64_t> sums, squares;
     std::int64_t bytes_read = 0;  // by the selection of kind 0
+    // The record read last as the windows see it: its curves and the read
+    // buffers.
+    std::vector<std::int16_t> current;
+    std::string buffers;
 };
 
 void expect_same(const Outcome& a, const Outcome& b) {
@@ -87,6 +91,8 @@ void expect_same(const Outcome& a, const Outcome& b) {
     EXPECT_EQ(a.curves, b.curves);
     EXPECT_EQ(a.sums, b.sums);
     EXPECT_EQ(a.squares, b.squares);
+    EXPECT_EQ(a.current, b.current);
+    EXPECT_EQ(a.buffers, b.buffers);
 }
 
 // What a whole listing found, for the same file opened again: the list,
@@ -185,6 +191,19 @@ class TypeIndexTest : public UtilityTest {
         o.sums.assign(&g_utility.stat_sums[0][0], &g_utility.stat_sums[0][0] + GROUP_COUNT * 500);
         o.squares.assign(&g_utility.stat_squares[0][0],
                          &g_utility.stat_squares[0][0] + GROUP_COUNT * 500);
+        o.current.assign(g_typedb.loaded.curves.input_data,
+                         g_typedb.loaded.curves.input_data + GROUP_COUNT * INPUT_BLOCK);
+        const auto keep = [&o](const auto& field) {
+            o.buffers.append(reinterpret_cast<const char*>(&field), sizeof field);
+        };
+        keep(g_utility.stat_freq_header);
+        keep(g_utility.stat_curve_headers);
+        keep(g_utility.stat_block_ids);
+        keep(g_utility.spl_correction);
+        keep(g_utility.stat_result_text);
+        keep(g_utility.stat_serial_text);
+        keep(g_utility.stat_sens_flags);
+        keep(g_utility.stat_record_size);
         close_stat_selection(g_typedb.loaded);
         o.find_list = sys::read_all(stat_work_path(kFindListName)).value_or("");
         o.target = sys::read_all(kTarget).value_or("");
@@ -218,6 +237,82 @@ TEST_F(TypeIndexTest, ASelectionAfterTheTypeListTakesWhatTheWholeFileGives) {
             EXPECT_LT(listed.bytes_read, static_cast<std::int64_t>(file.bytes.size()) / 3);
         }
     }
+}
+
+// Records of every layout the file may hold, of the type and of another,
+// with extreme values, second sets of values, foreign blocks first in the
+// section, a damaged record between good ones and zero padding: inside the
+// runs the list found, a record is read from its own length; outside them
+// it is checked whole. Both read the same records alike.
+TEST_F(TypeIndexTest, RecordsOfEveryLayoutReadAlikeInsideTheListedRunsAndOutside) {
+    constexpr int kPoints = 12;
+    const auto curve = [](int id, int seed, bool second) {
+        Curve c = channel(id, kPoints, 0, 1, 8);
+        for (int j = 0; j < kPoints; ++j)
+            c.values[static_cast<std::size_t>(j)] = j % 5 == 0   ? -32768
+                                                    : j % 5 == 1 ? 32767
+                                                                 : (seed * 131 + j * 17) % 4096;
+        if (second) {
+            c.words[3] = 2;
+            for (int j = 0; j < kPoints; ++j) c.second.push_back(4095 - j - seed);
+        }
+        return c;
+    };
+    const auto unit = [&](int kind, int seed) {
+        Record r;
+        r.kind = kind;
+        r.points = kPoints;
+        char stamp[32];
+        std::snprintf(stamp, sizeof stamp, "0102241%05d", seed % 100000);
+        r.stamp = stamp;
+        r.curves = {curve(1, seed, seed % 2 == 1), curve(2, seed + 1, false)};
+        if (kind == 31 || kind == 32) {
+            Curve ph = curve(6, seed + 2, seed % 3 == 0);
+            ph.words[1] = 0;
+            ph.words[2] = kPoints - 1;
+            r.curves.push_back(ph);
+        }
+        return r;
+    };
+    FileBuilder f;
+    Record other = unit(32, 900);
+    other.name = "TYPE2";
+    int seed = 0;
+    for (int round = 0; round < 3; ++round) {
+        for (int kind : {32, 31, 30, 21, 0, 32}) {
+            Record r = unit(kind, seed++);
+            if (seed % 2 == 0) r.serial = Serial::digits;
+            if (seed % 5 == 0) r.marker_first = true;
+            if (seed % 7 == 0) r.result_length = 91;
+            if (seed % 6 == 0) r.points = kPoints + 1;  // another set-up: a miss
+            f.add(r, seed % 3 == 0 ? 4 : 0);
+        }
+        f.add(other).add(other, 2);
+        // A damaged record among the type's: its length word says less.
+        Record torn = unit(32, seed++);
+        torn.length_override = 60;
+        f.add(torn);
+        f.add(unit(32, seed++));
+        f.add(other);
+    }
+    const std::string bytes = f.str();
+    for (const int all : {0, 1})
+        for (const int smoothing : {0, 1})
+            for (const char* steps : {"", "iisbi"}) {
+                SCOPED_TRACE(testing::Message() << "all records " << all << ", no smoothing "
+                                                << smoothing << ", steps " << steps);
+                const auto flags = [all, smoothing] {
+                    g_utility.select_all_records = static_cast<std::int16_t>(all);
+                    g_utility.no_smoothing = static_cast<std::int16_t>(smoothing);
+                };
+                const Outcome whole = select(bytes, 0, steps, false, {}, flags);
+                const Outcome listed = select(bytes, 0, steps, true, {}, flags);
+                expect_same(listed, whole);
+                EXPECT_GE(whole.included, 3);
+                if (steps[0] == 0) {
+                    EXPECT_GT(whole.damaged, 0);
+                }
+            }
 }
 
 // Where the list stopped early, or the file is not the one it read, the
