@@ -45,7 +45,7 @@ StatDeleteResult delete_stat_type(const LoadedType& loaded, StatInput& in, const
     const std::int64_t from = stat_date_key(u.select_date[0]);
     const std::int64_t to = stat_date_key(u.select_date[1]);
     const bool any_number = full_number_range();
-    std::vector<std::pair<std::int64_t, std::int64_t>> taken;
+    StatTaken taken;
     int shown = -1;
     std::int64_t at = 0;
     StatFrame f;

@@ -20,33 +20,15 @@ constexpr std::int64_t kJoinedReach = 1 << 20;
 // How many of a type's runs are asked for from memory ahead of their reading.
 constexpr int kRunsAhead = 4;
 
-void put_number(std::vector<unsigned char>& out, std::uint64_t v) {
-    while (v >= 0x80) {
-        out.push_back(static_cast<unsigned char>(v | 0x80));
-        v >>= 7;
-    }
-    out.push_back(static_cast<unsigned char>(v));
-}
-
-std::uint64_t take_number(const std::vector<unsigned char>& in, std::size_t& at) {
-    std::uint64_t v = 0;
-    for (int shift = 0; at < in.size() && shift < 64; shift += 7) {
-        const unsigned char b = in[at++];
-        v |= static_cast<std::uint64_t>(b & 0x7F) << shift;
-        if (!(b & 0x80)) break;
-    }
-    return v;
-}
-
 // Keeps the run being built with its type; false past the bound.
 bool close_open_run() {
     if (x.open_type < 0) return true;
     StatTypeRuns& t = x.types[static_cast<std::size_t>(x.open_type)];
-    const std::size_t before = t.runs.size();
-    put_number(t.runs, static_cast<std::uint64_t>(x.open.start - t.last_end));
-    put_number(t.runs, static_cast<std::uint64_t>(x.open.end - x.open.start));
+    const std::int64_t before = t.runs.held();
+    put_stat_number(t.runs, static_cast<std::uint64_t>(x.open.start - t.last_end));
+    put_stat_number(t.runs, static_cast<std::uint64_t>(x.open.end - x.open.start));
     t.last_end = x.open.end;
-    x.bytes += static_cast<std::int64_t>(t.runs.size() - before);
+    x.bytes += t.runs.held() - before;
     x.open_type = -1;
     return x.bytes <= kStatIndexBytes;
 }
@@ -55,8 +37,9 @@ void step(const StatTypeRuns& t, StatRunCursor& c) {
     c.prev_end = c.has_run ? c.run.end : c.prev_end;
     c.has_run = c.next < t.runs.size();
     if (!c.has_run) return;
-    const std::int64_t start = c.prev_end + static_cast<std::int64_t>(take_number(t.runs, c.next));
-    c.run = {start, start + static_cast<std::int64_t>(take_number(t.runs, c.next))};
+    const std::int64_t start =
+        c.prev_end + static_cast<std::int64_t>(take_stat_number(t.runs, c.next));
+    c.run = {start, start + static_cast<std::int64_t>(take_stat_number(t.runs, c.next))};
 }
 
 void rewind(StatRunCursor& c) {
@@ -103,8 +86,9 @@ bool index_stat_record(int type, std::int64_t start, std::int64_t end) {
 
 bool index_stat_damage(std::int64_t start, std::int64_t end) {
     if (!close_open_run()) return false;
+    const std::size_t before = x.damaged.capacity();
     x.damaged.push_back({start, end});
-    x.bytes += static_cast<std::int64_t>(sizeof(StatRun));
+    x.bytes += static_cast<std::int64_t>((x.damaged.capacity() - before) * sizeof(StatRun));
     return x.bytes <= kStatIndexBytes;
 }
 

@@ -7,17 +7,19 @@
 // A run is a stretch of one type's records one after the other (the zero
 // padding between them included). Each type's runs are kept as pairs of
 // LEB128 numbers, the gap from the end of the type's run before and the
-// run's length: a few bytes a run. The index stops growing at
-// kStatIndexBytes; the file after the place where it stopped is scanned as
-// before. It holds for the file as it was when listed: a file changed since
-// (another size, another modification) is scanned whole, and so is one
-// changed too shortly before the listing for its times to tell.
+// run's length: a few bytes a run. The index stops growing when what it
+// holds in memory would pass kStatIndexBytes; the file after the place where
+// it stopped is scanned as before. It holds for the file as it was when
+// listed: a file changed since (another size, another modification) is
+// scanned whole, and so is one changed too shortly before the listing for
+// its times to tell.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/sys/files.h"
+#include "utility/stat_places.h"
 
 class StatInput;
 
@@ -30,7 +32,7 @@ struct StatRun {
 };
 
 struct StatTypeRuns {
-    std::vector<unsigned char> runs;
+    StatBytes runs;
     std::int64_t last_end = 0;  // the end of the last run kept
 };
 
@@ -52,7 +54,7 @@ struct StatTypeIndex {
     std::int64_t last_record = -1;    // start of the last whole record before `covered`
     std::vector<StatTypeRuns> types;  // by place in the type list
     std::vector<StatRun> damaged;     // damaged stretches before `covered`, in file order
-    std::int64_t bytes = 0;
+    std::int64_t bytes = 0;           // held in memory by the runs and the damaged stretches
     // The type list the scan found, when it read to its own end with every
     // damaged stretch kept above.
     std::vector<std::string> list;

@@ -342,8 +342,7 @@ bool tell_stat_damage_before_change(const std::string& path) {
     return true;
 }
 
-bool move_stat_records(StatInput& in, const std::string& stat_path,
-                       const std::vector<std::pair<std::int64_t, std::int64_t>>& taken,
+bool move_stat_records(StatInput& in, const std::string& stat_path, const StatTaken& taken,
                        const std::string& target, bool remove, bool overwrite) {
     StatJobMark mark;
     if (!target.empty()) {

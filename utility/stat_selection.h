@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "utility/stat_io.h"
+#include "utility/stat_places.h"
 #include "utility/stat_statistics.h"
 
 struct LoadedType;
@@ -88,6 +89,5 @@ bool tell_stat_damage_before_change(const std::string& path);
 // it holds) and, when `remove`, puts the file at `stat_path` without them in
 // its place (reopened in `in`), announced in the job mark. False when a file
 // could not be written: reported, and both files are as they were.
-bool move_stat_records(StatInput& in, const std::string& stat_path,
-                       const std::vector<std::pair<std::int64_t, std::int64_t>>& taken,
+bool move_stat_records(StatInput& in, const std::string& stat_path, const StatTaken& taken,
                        const std::string& target, bool remove, bool overwrite = false);

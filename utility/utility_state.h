@@ -14,6 +14,7 @@
 #include "typedb/type_setup.h"
 #include "utility/stat_index.h"
 #include "utility/stat_io.h"
+#include "utility/stat_places.h"
 
 inline constexpr int kStatTypeListSize = 512;
 inline constexpr int kStatCurveCount = 27500;  // five sets of 11 groups x 500 points
@@ -82,8 +83,8 @@ struct UtilityState {
     StatOutput selection_file;
     bool selection_kept = false;
     // Where each included record starts in the statistics file, in include
-    // order (at most the selection's record limit).
-    std::vector<std::int64_t> stat_included_at;
+    // order (at most the selection's record limit): a few bytes each.
+    StatPlaces stat_included_at;
     StatOutput find_list;        // V7M_FIND._$$, 64 bytes per included record
     std::int16_t stat_mode = 0;  // process kind: 0, 1 process, 2 delete, 5 copy
     char collect_mode = 'A';     // 'A', 'B', 'M'/'m'
@@ -103,8 +104,8 @@ struct UtilityState {
     std::int16_t util_puls_on = 0;
     // Records taken out of the statistics file by this selection, in file
     // order: start offset and size. The target and the rest file are written
-    // from it, so a step back simply drops its last entry.
-    std::vector<std::pair<std::int64_t, std::int64_t>> stat_taken;
+    // from it, so a step back simply drops its last entry. A few bytes each.
+    StatTaken stat_taken;
     std::string extract_path;        // target of kinds 1, 2, 5; empty: none
     bool extract_overwrite = false;  // the target's records give way to those taken
 
