@@ -114,7 +114,7 @@ class StatPlaces {
     };
 
     void push_back(std::int64_t at) {
-        // Wrapping, as the reading back does: any two offsets have a distance.
+        // Offsets are never negative: the distance of any two fits.
         put_stat_number(bytes_,
                         zigzag(static_cast<std::int64_t>(static_cast<std::uint64_t>(at) -
                                                          static_cast<std::uint64_t>(last_))));
