@@ -18,6 +18,11 @@ constexpr std::int64_t kMapWindow = 32 << 20;
 bool g_mapping = true;
 std::int64_t g_map_window = 0;
 constexpr std::int64_t kWriteBuffer = 1 << 20;
+// The size of the open file now; -1 when unknown.
+std::int64_t size_now(std::FILE* f) {
+    const auto v = sys::file_version(f);
+    return v ? static_cast<std::int64_t>(v->size) : -1;
+}
 std::int64_t g_write_buffer = 0;
 constexpr std::int64_t kSettleTime = 3'000'000'000;
 std::int64_t g_settle_time = 0;
@@ -135,10 +140,9 @@ std::int64_t StatInput::map_through(std::int64_t start, std::int64_t from, std::
     const bool holds_start = window_.mapped() && start >= w0 && start <= w1;
     bool covers = holds_start && to <= w1;
     // Mapped up to the file's end: a larger window only when it grew.
-    if (!covers && holds_start && window_eof_ >= 0 && sys::current_size(file_) == window_eof_)
-        covers = true;
+    if (!covers && holds_start && window_eof_ >= 0 && size_now(file_) == window_eof_) covers = true;
     if (!covers) {
-        const std::int64_t now = sys::current_size(file_);
+        const std::int64_t now = size_now(file_);
         if (now < 0) return -1;
         std::int64_t len = std::max(g_map_window > 0 ? g_map_window : kMapWindow, to - start);
         window_eof_ = -1;

@@ -14,6 +14,11 @@
 #include "platform/sys/file_window.h"
 #include "platform/sys/files.h"
 
+// Little-endian field access over bytes.
+inline std::uint16_t le16(const unsigned char* p) {
+    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
+
 class StatInput {
   public:
     StatInput() = default;
@@ -74,7 +79,7 @@ class StatInput {
     bool u16(std::uint16_t& v) {
         unsigned char b[2];
         if (!read_exact(b, 2)) return false;
-        v = static_cast<std::uint16_t>(b[0] | b[1] << 8);
+        v = le16(b);
         return true;
     }
     // The next non-zero byte from the position on; false at the end.
@@ -206,8 +211,3 @@ class StatOutput {
 // "Error in Open File" with the file's path and the system's reason for
 // `err` (0: none known).
 void show_open_error(std::string_view path, int err);
-
-// Little-endian field access over bytes.
-inline std::uint16_t le16(const unsigned char* p) {
-    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}

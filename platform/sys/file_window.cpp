@@ -2,12 +2,13 @@
 
 #include <signal.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <mutex>
+
+#include "platform/sys/files.h"
 
 namespace sys {
 namespace {
@@ -129,13 +130,6 @@ void FileWindow::unmap() {
 
 bool FileWindow::cut() const {
     return slot_ >= 0 && g_slots[slot_].cut.load(std::memory_order_acquire);
-}
-
-std::int64_t current_size(std::FILE* f) {
-    struct stat st;
-    const int fd = stream_descriptor(f);
-    if (fd < 0 || ::fstat(fd, &st) != 0) return -1;
-    return static_cast<std::int64_t>(st.st_size);
 }
 
 }  // namespace sys

@@ -39,9 +39,4 @@ class FileWindow {
     int slot_ = -1;
 };
 
-// The system's descriptor of an open stream (-1 for none).
-int stream_descriptor(std::FILE* f);
-// The size of an open stream's file now; -1 when unknown.
-std::int64_t current_size(std::FILE* f);
-
 }  // namespace sys

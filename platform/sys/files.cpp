@@ -1,7 +1,5 @@
 #include "platform/sys/files.h"
 
-#include "platform/sys/file_window.h"
-
 #include <cerrno>
 #include <cstring>
 

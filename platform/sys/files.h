@@ -74,6 +74,8 @@ std::int64_t tell(std::FILE* f);
 // call where the system allows, without moving its position; the count read,
 // short only at the end of the file or on a failure.
 std::int64_t read_at(std::FILE* f, void* out, std::int64_t n, std::int64_t offset);
+// The system's descriptor of an open stream (-1 for none).
+int stream_descriptor(std::FILE* f);
 // The identity of an existing file or folder: two paths name one (links and
 // other spellings of a path included) exactly when their keys are equal.
 // Resolving each path once and comparing keys keeps a check of many paths

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/sys/files.h"
 #include "platform/sys/temp_dir.h"
 
 namespace {
@@ -37,7 +38,7 @@ TEST(FileWindow, ShowsTheBytesAtAnyOffset) {
     const auto bytes = pattern(300000);
     std::FILE* f = write_file(dir / "a.dat", bytes);
     ASSERT_NE(f, nullptr);
-    EXPECT_EQ(sys::current_size(f), 300000);
+    EXPECT_EQ(sys::file_version(f)->size, 300000u);
     sys::FileWindow w;
     // Inside a page, across pages, up to the end.
     for (std::int64_t offset : {0L, 1L, 4095L, 4097L, 123457L, 299000L}) {
@@ -74,7 +75,7 @@ TEST(FileWindow, AFileCutUnderTheWindowReadsAsZerosFromItsNewEnd) {
                             [](unsigned char c) { return c == 0; }));
     EXPECT_TRUE(w.cut());
     EXPECT_FALSE(other.cut());
-    EXPECT_EQ(sys::current_size(f), 70000);
+    EXPECT_EQ(sys::file_version(f)->size, 70000u);
     // A window mapped afresh is whole again.
     ASSERT_TRUE(w.map(f, 0, 70000));
     EXPECT_FALSE(w.cut());
