@@ -310,11 +310,14 @@ void row_format_100k(benchmark::State& state) {
 
 BENCHMARK(select_one_type_of_2gb)->Apply(utility_bench::timed_thrice);
 BENCHMARK(select_past_4gib_in_sparse_10gb)->Apply(utility_bench::timed_thrice);
+// Z950_PROF set: one file, twenty runs on it, so that a profiler attached
+// once the file is written sees the path and not the writing.
 void beside_cat(benchmark::internal::Benchmark* b) {
+    const bool profiled = std::getenv("Z950_PROF") != nullptr;
     b->UseManualTime()
         ->Unit(benchmark::kMillisecond)
-        ->Iterations(1)
-        ->Repetitions(bench::sized(5, 1))
+        ->Iterations(profiled ? 20 : 1)
+        ->Repetitions(profiled ? 1 : bench::sized(5, 1))
         ->ComputeStatistics("min", [](const std::vector<double>& v) {
             return *std::min_element(v.begin(), v.end());
         });
