@@ -199,8 +199,12 @@ std::int64_t tell(std::FILE* f) {
     return static_cast<std::int64_t>(ftello(f));
 }
 
+int stream_descriptor(std::FILE* f) {
+    return f ? fileno(raw_stream(f)) : -1;
+}
+
 std::int64_t read_at(std::FILE* f, void* out, std::int64_t n, std::int64_t offset) {
-    const int fd = f ? fileno(raw_stream(f)) : -1;
+    const int fd = stream_descriptor(f);
     auto* dst = static_cast<char*>(out);
     std::int64_t done = 0;
     while (fd >= 0 && done < n) {
@@ -211,10 +215,6 @@ std::int64_t read_at(std::FILE* f, void* out, std::int64_t n, std::int64_t offse
         done += got;
     }
     return done;
-}
-
-int stream_descriptor(std::FILE* f) {
-    return f ? fileno(raw_stream(f)) : -1;
 }
 
 bool flush_in_batch(std::FILE* f) {
@@ -235,7 +235,8 @@ bool same_file(std::string_view a, std::string_view b) {
 
 std::optional<FileVersion> file_version(std::FILE* f) {
     struct stat st;
-    if (!f || ::fstat(fileno(raw_stream(f)), &st) != 0) return std::nullopt;
+    const int fd = stream_descriptor(f);
+    if (fd < 0 || ::fstat(fd, &st) != 0) return std::nullopt;
     const auto ns = [](const timespec& t) {
         return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
     };
