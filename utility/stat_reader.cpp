@@ -1,6 +1,7 @@
 #include "utility/stat_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cctype>
 #include <cmath>
@@ -25,6 +26,20 @@ bool one_of(int v, const int (&set)[N]) {
     return std::find(std::begin(set), std::end(set), v) != std::end(set);
 }
 
+// Every result block asks both: one look-up each instead of a search.
+template <std::size_t N>
+constexpr std::array<bool, 256> length_table(const int (&set)[N]) {
+    std::array<bool, 256> t{};
+    for (const int v : set) t[static_cast<std::size_t>(v)] = true;
+    return t;
+}
+constexpr auto kIsResultLength = length_table(kResultLengths);
+constexpr auto kIsWideLength = length_table(kWideLengths);
+
+bool in_table(int v, const std::array<bool, 256>& t) {
+    return v >= 0 && v < 256 && t[static_cast<std::size_t>(v)];
+}
+
 bool is_marker(int length, unsigned char tag) {
     return length == 2 && (tag == kMarkerTag || tag == kMarkerTag2);
 }
@@ -42,6 +57,14 @@ std::int64_t digits_value(const char* p, int n) {
     return v;
 }
 
+// The length of a text of at most n characters, inline: asked of every
+// record's serial.
+int bounded_length(const char* text, int n) {
+    int i = 0;
+    while (i < n && text[i] != 0) ++i;
+    return i;
+}
+
 UtilityState& u = g_utility;
 
 }  // namespace
@@ -51,10 +74,10 @@ bool is_tagged_kind(int kind) {
 }
 
 bool is_result_length(int length) {
-    return one_of(length, kResultLengths);
+    return in_table(length, kIsResultLength);
 }
 bool is_wide_result_length(int length) {
-    return one_of(length, kWideLengths);
+    return in_table(length, kIsWideLength);
 }
 
 int stat_block_header_size(int kind, bool tagged) {
@@ -95,8 +118,13 @@ bool is_stamp_character(unsigned char c) {
 std::int64_t skip_padding(StatInput& in, std::int64_t at) {
     if (at >= in.size()) return in.size();
     in.seek(at);
+    // Most records follow the one before without padding: the byte is
+    // looked at in the buffer, as the skip would fill it.
+    if (const unsigned char* b = in.peek(at, 1); b && *b != 0) return at;
     return in.skip_zeros() ? in.tell() : in.size();
 }
+
+constexpr int kPrefetchRecords = 3;
 
 std::int64_t check_tagged(StatInput& in, std::int64_t at, int kind) {
     const unsigned char* h = in.peek(at, kTaggedHeadLength + 4);
@@ -113,20 +141,17 @@ std::int64_t check_tagged(StatInput& in, std::int64_t at, int kind) {
     const std::int64_t hs = stat_block_header_size(kind, true);
     std::int64_t block = kTaggedHeadLength + section + 8;
     // The records that follow are most often laid out as this one: their
-    // places asked for here are in the cache when they are checked.
-    for (int k = 1; k <= 2; ++k) {
-        in.prefetch(at + k * length);
-        in.prefetch(at + k * length + kTaggedHeadLength + section);
-    }
+    // places asked for here are in the cache when they are checked. The
+    // record after next only: the next one was asked for by the one before.
+    const std::int64_t ahead = at + kPrefetchRecords * length;
+    in.prefetch(ahead);
+    in.prefetch(ahead + kTaggedHeadLength + section);
     for (std::int64_t j = 0; j < count; ++j) {
         if (block + hs > length) return 0;
         const int id = le16(r + block);
         if (id < 1 || id > kMaxCurveId) return 0;
         block += hs + 2 * points * (le16(r + block + 6) != 0 ? 2 : 1);
-        if (block < length) {
-            in.prefetch(at + length + block);
-            in.prefetch(at + 2 * length + block);
-        }
+        if (block < length) in.prefetch(ahead + block);
     }
     return block == length ? length : 0;
 }
@@ -294,7 +319,7 @@ void stat_type_name12(const LoadedType& loaded, char out[13]) {
     std::memset(out, ' ', 12);
     out[12] = 0;
     const char* name = loaded.type_name[0];
-    const std::size_t n = strnlen(name, 12);
+    const auto n = static_cast<std::size_t>(bounded_length(name, 12));
     std::memcpy(out, name, n);
 }
 
@@ -308,7 +333,7 @@ std::int64_t stat_date_key(const char* stamp) {
 }
 
 bool stat_number_in_range(const char* serial, bool all_records) {
-    const int n = static_cast<int>(strnlen(serial, 16));
+    const int n = bounded_length(serial, 16);
     if (n != 8 && n != 16) return all_records;
     const std::int64_t v = digits_value(serial, n);
     return digits_value(u.select_number[0], n) <= v && v <= digits_value(u.select_number[1], n);
@@ -370,10 +395,13 @@ bool next_block_header(StatInput& in, StatHandOver& h, std::uint16_t& length_wor
 }  // namespace
 
 void read_stat_result_block(StatInput& in, StatHandOver& h, int& selected, int mode) {
-    std::memset(u.stat_result_text, 0, sizeof u.stat_result_text);
+    constexpr int kTextSize = sizeof u.stat_result_text;
     int length;
     unsigned char tag;
-    if (!next_block_header(in, h, u.stat_result_length, length, tag)) return;
+    if (!next_block_header(in, h, u.stat_result_length, length, tag)) {
+        std::memset(u.stat_result_text, 0, kTextSize);
+        return;
+    }
     if (is_result_length(length) && tag == kResultTag) {
         h.state = 0;
         u.stat_verdict_wide = is_wide_result_length(length) ? 1 : 0;
@@ -381,8 +409,12 @@ void read_stat_result_block(StatInput& in, StatHandOver& h, int& selected, int m
         u.stat_result_text[0] = static_cast<char>(tag);
         // The buffer holds 185 text bytes; a longer block's rest is passed over.
         const int text = length - 3;
-        const int keep = std::min(text, static_cast<int>(sizeof u.stat_result_text) - 1);
-        if (in.read(u.stat_result_text + 1, keep) != keep) h.state = 1;
+        const int keep = std::min(text, kTextSize - 1);
+        const int got =
+            static_cast<int>(std::max<std::int64_t>(in.read(u.stat_result_text + 1, keep), 0));
+        if (got != keep) h.state = 1;
+        // Only what the read left is cleared: a record's text is read whole.
+        std::memset(u.stat_result_text + 1 + got, 0, static_cast<std::size_t>(kTextSize - 1 - got));
         in.skip(text - keep);
         if (mode >= 0 && mode <= 2 && g_utility.select_verdict != 0) {
             const int last = u.stat_verdict_wide ? 22 : 20;
@@ -393,6 +425,7 @@ void read_stat_result_block(StatInput& in, StatHandOver& h, int& selected, int m
         }
         return;
     }
+    std::memset(u.stat_result_text, 0, kTextSize);
     if (h.state == 2) return;
     h.state = 1;
     h.held_length = static_cast<std::int16_t>(length);
@@ -707,10 +740,10 @@ bool next_step_frame(StatInput& in, const char* name12, std::int64_t end_offset,
     return true;
 }
 
-// Name and the upper date bound: the lower one was passed by the type scan,
-// and the file is in the order the run appended it.
-int step_candidate(const StatFrame& f, const char* name) {
-    return stat_name_matches(f.text, f.tagged, name) && date_at_most(f.text + 12) ? 1 : 0;
+// Name and the upper date bound (`last`, its key): the lower one was passed
+// by the type scan, and the file is in the order the run appended it.
+int step_candidate(const StatFrame& f, const char* name, std::int64_t last) {
+    return stat_name_matches(f.text, f.tagged, name) && stat_date_key(f.text + 12) <= last ? 1 : 0;
 }
 
 }  // namespace
@@ -788,11 +821,12 @@ int scan_records(const LoadedType& loaded, StatInput& in, std::int64_t end_offse
     if (!in.is_open()) return 1;
     char name[13];
     stat_type_name12(loaded, name);
+    const std::int64_t last = stat_date_key(u.select_date[1]);
     StatFrame f;
     for (;;) {
         if (!next_step_frame(in, name, end_offset, offset, f)) return 1;
         const std::int64_t next = f.start + f.size;
-        int selected = step_candidate(f, name);
+        int selected = step_candidate(f, name, last);
         if (selected && !judge(f, selected)) return 1;
         if (next > end_offset) return 1;
         offset = next;

@@ -141,6 +141,37 @@ TEST_F(ReaderTest, BlockSectionsOfEveryShape) {
     }
 }
 
+// The result text of each record stands alone: a shorter text read after a
+// longer one, or a record without a result block, leaves none of the longer
+// one's bytes behind.
+TEST_F(ReaderTest, AResultTextKeepsNothingOfTheRecordBefore) {
+    Record full = production_record("TYPE1", "031524101530", 8, 700);
+    full.result_fill.assign(163, 'x');  // to the text's last byte
+    Record narrow = full;
+    narrow.result_length = 91;
+    narrow.result_fill.clear();
+    Record none = full;
+    none.result_length = 0;
+    FileBuilder f;
+    f.add(full).add(narrow).add(full).add(none);
+    StatInput& in = open(f.str());
+    ASSERT_EQ(find_first(in), in.size());
+    EXPECT_EQ(g_utility.stat_result_text[185], 'x');
+    ASSERT_EQ(step(in), 0);
+    EXPECT_EQ(g_utility.stat_result_kind, 91);
+    const auto zeros_from = [](int from) {
+        const char* t = g_utility.stat_result_text;
+        return std::all_of(t + from, t + sizeof g_utility.stat_result_text,
+                           [](char c) { return c == 0; });
+    };
+    EXPECT_EQ(std::string(g_utility.stat_result_text + 1, 10), "OPERATOR01");
+    EXPECT_TRUE(zeros_from(89));
+    ASSERT_EQ(step(in), 0);
+    EXPECT_EQ(g_utility.stat_result_text[185], 'x');
+    ASSERT_EQ(step(in), 0);
+    EXPECT_TRUE(zeros_from(0));
+}
+
 TEST_F(ReaderTest, SelectionTestsOnNumberVerdictAndSensitivity) {
     struct Case {
         const char* what;
