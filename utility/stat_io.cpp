@@ -159,6 +159,8 @@ std::int64_t StatInput::map_through(std::int64_t start, std::int64_t from, std::
             return 0;
         }
         if (!window_.map(file_, start, len)) return -1;
+        // A new window may lie where the last one did, its pages not mapped.
+        touched_block_ = 0;
     }
     data_ = window_.data() + (start - window_.offset());
     return std::max<std::int64_t>(0, std::min(to, window_.offset() + window_.length()) - from);

@@ -104,14 +104,20 @@ class StatInput {
         if (!window_.mapped() || at < window_.offset()) return;
         const std::int64_t end =
             std::min({at + n, at + (8 << 10), window_.offset() + window_.length()});
+        // A prefetch into a page the system has not mapped yet is dropped:
+        // a byte is read first where the system has not mapped the pages,
+        // which maps them, so that the lines asked for below arrive before
+        // they are read. A fault maps the cached pages of the aligned 64 KB
+        // around it: a read for each page would only wait for its line.
+        for (std::int64_t p = at; p < end; p = (p | 4095) + 1) {
+            const unsigned char* b = window_.data() + (p - window_.offset());
+            const auto block = reinterpret_cast<std::uintptr_t>(b) >> 16;
+            if (block == touched_block_) continue;
+            touched_block_ = block;
+            touched_ += *static_cast<const volatile unsigned char*>(b);
+        }
         for (std::int64_t p = at; p < end; p += 64)
             __builtin_prefetch(window_.data() + (p - window_.offset()));
-        // A prefetch into a page the system has not mapped yet is dropped:
-        // a byte of each page is read, so that the page is mapped now and
-        // the lines asked for above arrive before they are read.
-        for (std::int64_t p = at; p < end; p = (p | 4095) + 1)
-            touched_ += *static_cast<const volatile unsigned char*>(window_.data() +
-                                                                    (p - window_.offset()));
     }
 
     // The record check of the position checked last: a reader looks at each
@@ -155,8 +161,10 @@ class StatInput {
     std::int64_t buf_len_ = 0;
     std::int64_t checked_at_ = -1;
     std::int64_t checked_size_ = 0;
-    // What prefetch_range read, kept so that the reads are made.
+    // What prefetch_range read, kept so that the reads are made, and the
+    // 64 KB of the address space it read last.
     mutable unsigned touched_ = 0;
+    mutable std::uintptr_t touched_block_ = 0;
 };
 
 // Appends through a buffer; remembers the first failure.

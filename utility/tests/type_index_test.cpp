@@ -568,6 +568,10 @@ TEST_F(TypeIndexTest, AFileCutShortUnderTheReaderDoesNotStopTheProgram) {
     ASSERT_TRUE(in.open(kStat));
     ASSERT_NE(in.peek(0, 2), nullptr);  // the file's start is mapped
     ASSERT_TRUE(sys::truncate_file(kStat, 3000));
+    // Asking ahead for pages past the new end, and for more than the window
+    // holds, reads nothing wrong either.
+    in.prefetch_range(500000, 8192);
+    in.prefetch_range(static_cast<std::int64_t>(bytes.size()) - 100, 8192);
     const unsigned char* past = in.peek(600000, 64);
     ASSERT_NE(past, nullptr);  // the reader's buffer held it before the cut
     EXPECT_TRUE(std::all_of(past, past + 64, [](unsigned char c) { return c == 0; }));
