@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -222,9 +223,10 @@ void add_stat_record(const LoadedType& loaded, StatOutput& selection_file) {
     }
     ++u.stat_part_records;
     if (selection_file.is_open()) {
-        std::vector<unsigned char> bytes(static_cast<std::size_t>(stat_selection_stride(loaded)));
-        pack_stat_record(loaded, bytes.data());
-        selection_file.write(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+        // The widest record the file takes, held here: none allocated per record.
+        unsigned char bytes[std::size(StatGroups{}.ids) * MAX_POINTS * 2];
+        pack_stat_record(loaded, bytes);
+        selection_file.write(bytes, stat_selection_stride(loaded));
     }
     ++u.stat_included;
     ++u.stat_total;
