@@ -1,6 +1,7 @@
 #include "utility/stat_list_scan.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <system_error>
 
@@ -88,12 +89,16 @@ void StatListScan::work() {
                 // The reads stop at the stretch's end but for its last item.
                 file.read_window(end + kPastEnd);
                 for (std::int64_t at = k * stretch_; at < end && !stop_.load();) {
-                    Item item;
+                    StatFrame f;
+                    Item& item = items.emplace_back();
                     item.from = at;
-                    item.kind = read_stat_item(file, at, item.frame);
-                    items.push_back(item);
+                    item.kind = read_stat_item(file, at, f);
+                    item.start = f.start;
+                    item.size = f.size;
+                    item.tagged = f.tagged;
+                    std::memcpy(item.name, f.text, sizeof item.name);
                     if (item.kind == StatItem::end) break;
-                    at = item.frame.start + item.frame.size;
+                    at = f.start + f.size;
                 }
             } catch (const std::bad_alloc&) {
                 items.clear();
@@ -147,7 +152,12 @@ StatItem StatListScan::next(std::int64_t at, StatFrame& frame) {
         }
         if (cursor_ < s.items.size() && s.items[cursor_].from == at) {
             const Item& item = s.items[cursor_++];
-            frame = item.frame;
+            frame = StatFrame{};
+            frame.start = item.start;
+            frame.size = item.size;
+            frame.tagged = item.tagged;
+            frame.damaged = item.kind == StatItem::damaged;
+            std::memcpy(frame.text, item.name, sizeof item.name);
             return item.kind;
         }
     }

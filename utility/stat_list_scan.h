@@ -30,8 +30,10 @@ class StatListScan {
     StatListScan(const StatListScan&) = delete;
     StatListScan& operator=(const StatListScan&) = delete;
 
-    // What read_stat_item(in, at, frame) gives. The places asked for must
-    // grow from call to call.
+    // What read_stat_item(in, at, frame) gives, of the frame what the
+    // listing takes: start, size, damage, whether tagged and the name (the
+    // first 12 characters of the text). The places asked for must grow from
+    // call to call.
     StatItem next(std::int64_t at, StatFrame& frame);
 
     // Tests: the stretch size and the number of workers from now on (0: the
@@ -39,10 +41,14 @@ class StatListScan {
     static void set_stretch(std::int64_t bytes, int workers);
 
   private:
+    // Small: the listing reads every item the workers write.
     struct Item {
         std::int64_t from = 0;  // the place it was read from
+        std::int64_t start = 0;
+        std::int64_t size = 0;
+        char name[12] = {};
         StatItem kind = StatItem::end;
-        StatFrame frame;
+        bool tagged = false;
     };
     struct Stretch {
         std::int64_t index = -1;  // which stretch the slot holds, once read
