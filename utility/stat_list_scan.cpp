@@ -40,7 +40,10 @@ StatListScan::StatListScan(StatInput& in) : in_(in) {
     stretch_ = g_stretch > 0 ? g_stretch : kStretch;
     const int workers = g_workers > 0 ? g_workers : std::min(kMostWorkers, sys::usable_cores() - 1);
     if (workers <= 0 || !in.is_open() || in.size() < 2 * stretch_) return;
-    count_ = (in.size() + stretch_ - 1) / stretch_;
+    path_ = in.path();
+    version_ = in.version();
+    size_ = in.size();
+    count_ = (size_ + stretch_ - 1) / stretch_;
     slots_.resize(static_cast<std::size_t>(workers + kSpareSlots));
     try {
         for (int w = 0; w < workers; ++w) workers_.emplace_back([this] { work(); });
@@ -66,8 +69,7 @@ void StatListScan::work() {
     // opened) is left to the listing, and so is all when memory runs out.
     bool same = false;
     try {
-        same =
-            file.open(in_.path()) && file.version() == in_.version() && file.size() == in_.size();
+        same = file.open(path_) && file.version() == version_ && file.size() == size_;
     } catch (const std::bad_alloc&) {
     }
     const auto slots = static_cast<std::int64_t>(slots_.size());
@@ -136,13 +138,12 @@ const StatListScan::Stretch& StatListScan::wait_for(std::int64_t k) {
 StatItem StatListScan::next(std::int64_t at, StatFrame& frame) {
     const std::int64_t k = at / stretch_;
     if (workers_.empty() || at < 0 || k >= count_) return read_stat_item(in_, at, frame);
+    const Stretch& s = k == current_ ? *stretch_at_ : wait_for(k);
     if (k != current_) {
-        wait_for(k);
         current_ = k;
+        stretch_at_ = &s;
         cursor_ = 0;
     }
-    const Stretch& s =
-        slots_[static_cast<std::size_t>(k % static_cast<std::int64_t>(slots_.size()))];
     if (s.usable) {
         if (cursor_ >= s.items.size() || s.items[cursor_].from != at) {
             const auto it = std::lower_bound(

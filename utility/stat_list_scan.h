@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -60,6 +61,10 @@ class StatListScan {
     const Stretch& wait_for(std::int64_t k);
 
     StatInput& in_;
+    // What the workers know of the file listed, taken before they start.
+    std::string path_;
+    sys::FileVersion version_;
+    std::int64_t size_ = 0;
     std::int64_t stretch_ = 0;
     std::int64_t count_ = 0;  // stretches in the file
     std::vector<Stretch> slots_;
@@ -72,5 +77,6 @@ class StatListScan {
     std::vector<std::thread> workers_;
     // The listing's side.
     std::int64_t current_ = -1;
+    const Stretch* stretch_at_ = nullptr;  // current_'s
     std::size_t cursor_ = 0;
 };
