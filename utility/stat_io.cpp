@@ -144,7 +144,9 @@ std::int64_t StatInput::map_through(std::int64_t start, std::int64_t from, std::
     if (!covers) {
         const std::int64_t now = size_now(file_);
         if (now < 0) return -1;
-        std::int64_t len = std::max(g_map_window > 0 ? g_map_window : kMapWindow, to - start);
+        const std::int64_t window =
+            g_map_window > 0 ? g_map_window : (window_size_ > 0 ? window_size_ : kMapWindow);
+        std::int64_t len = std::max(window, to - start);
         window_eof_ = -1;
         if (start + len >= now) {
             len = now - start;

@@ -61,6 +61,10 @@ class StatInput {
     // Bytes read from the file since it was opened (with a mapping: the
     // bytes a read would have read).
     std::int64_t bytes_read() const { return bytes_read_; }
+    // Bytes read for this file through another input on its behalf.
+    void count_read(std::int64_t bytes) { bytes_read_ += bytes; }
+    // The mapped window's size for this input (0: the one for all).
+    void set_window_size(std::int64_t bytes) { window_size_ = bytes; }
     std::int64_t tell() const { return pos_; }
     void seek(std::int64_t offset) { pos_ = offset; }
     void skip(std::int64_t bytes) { pos_ += bytes; }
@@ -155,6 +159,7 @@ class StatInput {
     const unsigned char* data_ = nullptr;
     sys::FileWindow window_;
     bool mapping_ = false;
+    std::int64_t window_size_ = 0;
     // The file's size when the window was mapped up to its end, else -1.
     std::int64_t window_eof_ = -1;
     std::int64_t buf_start_ = 0;

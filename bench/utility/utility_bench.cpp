@@ -153,9 +153,10 @@ double cpu_seconds(int who) {
 // after a change of the file does.
 bool g_again = false;
 
-// The processor time and the bytes read of the type list and of the
-// selection with the statistics, in the last call below.
-double g_list_cpu = 0, g_select_cpu = 0;
+// The processor time (of every thread) and the bytes read of the type list
+// and of the selection with the statistics, and the list's wall time, in the
+// last call below.
+double g_list_cpu = 0, g_select_cpu = 0, g_list_wall = 0;
 std::int64_t g_list_read = 0, g_select_read = 0;
 
 // What Process Statistical Data reads and computes: the type list of the
@@ -164,10 +165,12 @@ std::int64_t g_list_read = 0, g_select_read = 0;
 
 bool process_statistical_data(std::int64_t expected) {
     const double t0 = cpu_seconds(RUSAGE_SELF);
+    const auto w0 = std::chrono::steady_clock::now();
     g_utility.stat_file.close();
     if (!g_again) drop_stat_index();
     if (!g_utility.stat_file.open(kStat) || list_stat_types(g_utility.stat_file) != 2) return false;
     const double t1 = cpu_seconds(RUSAGE_SELF);
+    g_list_wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
     g_list_read = g_utility.stat_file.bytes_read();
     std::int64_t next = 0, record = 0, section = 0;
     if (find_first_stat_record(g_typedb.loaded, g_utility.stat_file, next, record, 0, section) < 0)
@@ -227,6 +230,7 @@ void process_statistics_beside_cat(benchmark::State& state, bool again) {
         state.counters["cat_cpu_ms"] = cat_cpu * 1e3;
         state.counters["x_cat_cpu"] = cat_cpu > 0 ? path_cpu / cat_cpu : 0;
         state.counters["list_cpu_ms"] = g_list_cpu * 1e3;
+        state.counters["list_ms"] = g_list_wall * 1e3;
         state.counters["select_cpu_ms"] = g_select_cpu * 1e3;
         state.counters["list_read_MB"] = static_cast<double>(g_list_read >> 20);
         state.counters["select_read_MB"] = static_cast<double>(g_select_read >> 20);
