@@ -18,14 +18,15 @@ constexpr std::int64_t kMapWindow = 32 << 20;
 bool g_mapping = true;
 std::int64_t g_map_window = 0;
 constexpr std::int64_t kWriteBuffer = 1 << 20;
+std::int64_t g_write_buffer = 0;
+constexpr std::int64_t kSettleTime = 3'000'000'000;
+std::int64_t g_settle_time = 0;
+
 // The size of the open file now; -1 when unknown.
 std::int64_t size_now(std::FILE* f) {
     const auto v = sys::file_version(f);
     return v ? static_cast<std::int64_t>(v->size) : -1;
 }
-std::int64_t g_write_buffer = 0;
-constexpr std::int64_t kSettleTime = 3'000'000'000;
-std::int64_t g_settle_time = 0;
 }  // namespace
 
 void StatInput::set_settle_time(std::int64_t ns) {

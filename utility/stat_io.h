@@ -63,7 +63,8 @@ class StatInput {
     std::int64_t bytes_read() const { return bytes_read_; }
     // Bytes read for this file through another input on its behalf.
     void count_read(std::int64_t bytes) { bytes_read_ += bytes; }
-    // The mapped window's size for this input (0: the one for all).
+    // The mapped window's size for this input (0: the one for all); the
+    // tests' set_map_window still holds over it.
     void set_window_size(std::int64_t bytes) { window_size_ = bytes; }
     std::int64_t tell() const { return pos_; }
     void seek(std::int64_t offset) { pos_ = offset; }
