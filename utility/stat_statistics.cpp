@@ -14,6 +14,7 @@
 #include "settings/sw_config.h"
 #include "typedb/curve_buffers.h"
 #include "typedb/typedb_state.h"
+#include "utility/stat_fold.h"
 #include "utility/utility_state.h"
 
 namespace {
@@ -57,20 +58,24 @@ std::uint32_t fold_curve(const std::int16_t* v, int n, std::int16_t* lo, std::in
 }
 
 // The same curve of two records folded in one step: every included record
-// passes here, so eight points of both go a step where the processor can,
-// each pair of values multiplied and added at once. The answer is the
-// largest square among the values of both.
-std::uint32_t fold_curves(const std::int16_t* a, const std::int16_t* b, int n, std::int16_t* lo,
-                          std::int16_t* hi, std::int32_t* sum, std::uint32_t* square) {
+// passes here, so eight points of both go a step (sixteen where the
+// processor takes the wider steps), each pair of values multiplied and added
+// at once. Their values go into `bounds`, from which the caller takes the
+// largest square once for all curves of the pair.
+void fold_curves(const std::int16_t* a, const std::int16_t* b, int n, std::int16_t* lo,
+                 std::int16_t* hi, std::int32_t* sum, std::uint32_t* square, FoldBounds& bounds) {
     int j = 0;
-    int least = 0, most = 0;
+    if (!u.stat_fold_narrow && fold_avx2_supported())
+        j = fold_pairs_avx2(a, b, n, lo, hi, sum, square, bounds);
 #if defined(__SSE2__)
     auto add32 = [](auto* to, __m128i lanes) {
         auto* p = reinterpret_cast<__m128i*>(to);
         _mm_storeu_si128(p, _mm_add_epi32(_mm_loadu_si128(p), lanes));
     };
     const __m128i ones = _mm_set1_epi16(1);
-    __m128i mn = _mm_setzero_si128(), mx = mn;
+    auto* least = reinterpret_cast<__m128i*>(bounds.least);
+    auto* most = reinterpret_cast<__m128i*>(bounds.most);
+    __m128i mn = _mm_load_si128(least), mx = _mm_load_si128(most);
     for (; j + 8 <= n; j += 8) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + j));
         const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + j));
@@ -89,22 +94,26 @@ std::uint32_t fold_curves(const std::int16_t* a, const std::int16_t* b, int n, s
         add32(square + j, _mm_madd_epi16(low, low));
         add32(square + j + 4, _mm_madd_epi16(high, high));
     }
-    alignas(16) std::int16_t lanes[2][8];
-    _mm_store_si128(reinterpret_cast<__m128i*>(lanes[0]), mn);
-    _mm_store_si128(reinterpret_cast<__m128i*>(lanes[1]), mx);
-    for (int k = 0; k < 8; ++k) {
-        least = std::min<int>(least, lanes[0][k]);
-        most = std::max<int>(most, lanes[1][k]);
-    }
+    _mm_store_si128(least, mn);
+    _mm_store_si128(most, mx);
 #endif
     for (; j < n; ++j) {
         const std::int32_t x = a[j], y = b[j];
-        least = std::min({least, x, y});
-        most = std::max({most, x, y});
+        bounds.least[0] = std::min({bounds.least[0], a[j], b[j]});
+        bounds.most[0] = std::max({bounds.most[0], a[j], b[j]});
         lo[j] = std::min({lo[j], a[j], b[j]});
         hi[j] = std::max({hi[j], a[j], b[j]});
         sum[j] += x + y;
         square[j] += static_cast<std::uint32_t>(x * x) + static_cast<std::uint32_t>(y * y);
+    }
+}
+
+// The largest square among the values `bounds` saw.
+std::uint32_t largest_square(const FoldBounds& bounds) {
+    int least = 0, most = 0;
+    for (int k = 0; k < 16; ++k) {
+        least = std::min<int>(least, bounds.least[k]);
+        most = std::max<int>(most, bounds.most[k]);
     }
     return square_of(least, most);
 }
@@ -199,14 +208,13 @@ void add_stat_record(const LoadedType& loaded, StatOutput& selection_file) {
     if (u.stat_pending_held && (u.stat_pending_groups != mask || u.stat_pending_points != n))
         fold_pending_alone();
     if (u.stat_pending_held) {
-        std::uint32_t squares = 0;
+        FoldBounds bounds;
         for (int g : groups)
-            squares = std::max(
-                squares, fold_curves(u.stat_pending[g], loaded.curves.input_data + g * INPUT_BLOCK,
-                                     n, &curve(STAT_MIN, g, 0), &curve(STAT_MAX, g, 0),
-                                     u.stat_sum_parts[g], u.stat_square_parts[g]));
+            fold_curves(u.stat_pending[g], loaded.curves.input_data + g * INPUT_BLOCK, n,
+                        &curve(STAT_MIN, g, 0), &curve(STAT_MAX, g, 0), u.stat_sum_parts[g],
+                        u.stat_square_parts[g], bounds);
         // Each point took at most two of the largest square.
-        u.stat_part_room -= 2 * squares;
+        u.stat_part_room -= 2 * largest_square(bounds);
         u.stat_part_groups |= mask;
         u.stat_part_points = std::max(u.stat_part_points, n);
         u.stat_pending_held = false;

@@ -157,6 +157,9 @@ struct UtilityState {
     bool stat_pending_held = false;
     std::uint32_t stat_pending_groups = 0;  // a bit per group it holds
     std::int32_t stat_pending_points = 0;
+    // Tests: the fold in the 128-bit steps every x86-64 processor takes, where
+    // this one takes wider ones.
+    bool stat_fold_narrow = false;
     double stat_sigma[GROUP_COUNT][MAX_POINTS]{};
     std::int64_t stat_best_total = 0;
     std::int64_t stat_best_seq = 0;

@@ -211,8 +211,9 @@ TEST_F(StatisticsTest, TheBestFitNeedsAChannelGroup) {
 
 // The sums are folded in 32-bit parts and settled into the 64-bit ones now
 // and then: records of awkward values, point counts that leave a remainder
-// for the vector width, and enough records to settle the parts many times
-// and at the record limit, against the sums taken value by value in 64 bits.
+// for each vector width, and enough records to settle the parts many times
+// and at the record limit, against the sums taken value by value in 64 bits;
+// with the widest steps the processor takes and with the 128-bit ones.
 TEST_F(StatisticsTest, FoldedSumsEqualTheSumsOfEveryValue) {
     struct Case {
         const char* what;
@@ -246,49 +247,57 @@ TEST_F(StatisticsTest, FoldedSumsEqualTheSumsOfEveryValue) {
          [](int r, int j, int c) { return r % 4 == 1 ? -32768 : (r * 5 + j * 3 + c) % 4096; }, 7},
         {"past the record limit of a part, odd count", 9, 65537,
          [](int r, int j, int) { return (r + j) % 3 == 0 ? -32768 : 32767; }},
+        // The least value only where the widest steps fold: the room the
+        // parts keep follows from it.
+        {"-32768 in the first 32 points only, past the record limit", 41, 65537,
+         [](int, int j, int c) { return j < 32 && (j + c) % 2 ? -32768 : 100; }},
+        {"the most points", 500, 301,
+         [](int r, int j, int c) { return (r * 7919 + j * 31 + c) % 65536 - 32768; }},
     };
     const int groups[] = {1, 3, GROUP_PHASE};
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.what);
-        g_utility.reset();
-        LoadedType& loaded = g_typedb.loaded;
-        for (int g = 0; g < GROUP_COUNT; ++g) loaded.setup.group_enabled[0][g] = 0;
-        loaded.setup.group_enabled[0][1] = loaded.setup.group_enabled[0][3] = 1;
-        loaded.setup.P_ON[0][0] = 1;
-        loaded.setup.POINT[0] = static_cast<std::int16_t>(k.points);
-        reset_stat_sums(loaded);
-        std::vector<std::int64_t> sums(3 * k.points), squares(3 * k.points);
-        std::vector<int> lo(3 * k.points, 4095), hi(3 * k.points, 0);
-        StatOutput none;
-        for (int r = 0; r < k.records; ++r) {
+    for (const bool narrow : {false, true})
+        for (const Case& k : cases) {
+            SCOPED_TRACE(testing::Message() << k.what << (narrow ? ", 128-bit steps" : ""));
+            g_utility.reset();
+            g_utility.stat_fold_narrow = narrow;
+            LoadedType& loaded = g_typedb.loaded;
+            for (int g = 0; g < GROUP_COUNT; ++g) loaded.setup.group_enabled[0][g] = 0;
+            loaded.setup.group_enabled[0][1] = loaded.setup.group_enabled[0][3] = 1;
+            loaded.setup.P_ON[0][0] = 1;
+            loaded.setup.POINT[0] = static_cast<std::int16_t>(k.points);
+            reset_stat_sums(loaded);
+            std::vector<std::int64_t> sums(3 * k.points), squares(3 * k.points);
+            std::vector<int> lo(3 * k.points, 4095), hi(3 * k.points, 0);
+            StatOutput none;
+            for (int r = 0; r < k.records; ++r) {
+                for (int c = 0; c < 3; ++c)
+                    for (int j = 0; j < k.points; ++j) {
+                        const int v = k.value(r, j, c);
+                        loaded.curves.input_data[groups[c] * INPUT_BLOCK + j] =
+                            static_cast<std::int16_t>(v);
+                        const std::size_t i = static_cast<std::size_t>(c * k.points + j);
+                        sums[i] += v;
+                        squares[i] += static_cast<std::int64_t>(v) * v;
+                        lo[i] = std::min(lo[i], v);
+                        hi[i] = std::max(hi[i], v);
+                    }
+                add_stat_record(loaded, none);
+                if (k.settle_every > 0 && r % k.settle_every == 0) compute_stat_mean_curves(loaded);
+            }
+            compute_stat_mean_curves(loaded);
+            ASSERT_EQ(g_utility.stat_included, k.records);
             for (int c = 0; c < 3; ++c)
                 for (int j = 0; j < k.points; ++j) {
-                    const int v = k.value(r, j, c);
-                    loaded.curves.input_data[groups[c] * INPUT_BLOCK + j] =
-                        static_cast<std::int16_t>(v);
+                    SCOPED_TRACE(testing::Message() << "group " << groups[c] << " point " << j);
                     const std::size_t i = static_cast<std::size_t>(c * k.points + j);
-                    sums[i] += v;
-                    squares[i] += static_cast<std::int64_t>(v) * v;
-                    lo[i] = std::min(lo[i], v);
-                    hi[i] = std::max(hi[i], v);
+                    const int g = groups[c];
+                    EXPECT_EQ(g_utility.stat_sums[g][j], sums[i]);
+                    EXPECT_EQ(g_utility.stat_squares[g][j], squares[i]);
+                    EXPECT_EQ(at(STAT_MIN, g, j), lo[i]);
+                    EXPECT_EQ(at(STAT_MAX, g, j), hi[i]);
+                    EXPECT_EQ(at(STAT_MEAN, g, j), sums[i] / k.records);
                 }
-            add_stat_record(loaded, none);
-            if (k.settle_every > 0 && r % k.settle_every == 0) compute_stat_mean_curves(loaded);
         }
-        compute_stat_mean_curves(loaded);
-        ASSERT_EQ(g_utility.stat_included, k.records);
-        for (int c = 0; c < 3; ++c)
-            for (int j = 0; j < k.points; ++j) {
-                SCOPED_TRACE(testing::Message() << "group " << groups[c] << " point " << j);
-                const std::size_t i = static_cast<std::size_t>(c * k.points + j);
-                const int g = groups[c];
-                EXPECT_EQ(g_utility.stat_sums[g][j], sums[i]);
-                EXPECT_EQ(g_utility.stat_squares[g][j], squares[i]);
-                EXPECT_EQ(at(STAT_MIN, g, j), lo[i]);
-                EXPECT_EQ(at(STAT_MAX, g, j), hi[i]);
-                EXPECT_EQ(at(STAT_MEAN, g, j), sums[i] / k.records);
-            }
-    }
 }
 
 TEST_F(StatisticsTest, AStepBackRestoresTheStatisticsOfTheFirstInclude) {
