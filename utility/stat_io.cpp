@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/boxes.h"
+#include "platform/sys/cores.h"
 #include "platform/sys/files.h"
 
 namespace {
@@ -15,6 +16,9 @@ constexpr std::int64_t kKeptBehind = 64 << 10;
 // The mapped window: large enough that remapping costs nothing beside the
 // reading, small enough that the pages it holds keep memory flat.
 constexpr std::int64_t kMapWindow = 32 << 20;
+// The smallest window whose pages a thread maps ahead: a smaller one is read
+// before a thread would be under way.
+constexpr std::int64_t kMapAheadFrom = 8 << 20;
 bool g_mapping = true;
 std::int64_t g_map_window = 0;
 constexpr std::int64_t kWriteBuffer = 1 << 20;
@@ -161,7 +165,10 @@ std::int64_t StatInput::map_through(std::int64_t start, std::int64_t from, std::
                 data_ = window_.data() + (start - w0);
             return 0;
         }
-        if (!window_.map(file_, start, len)) return -1;
+        // A large window's pages are mapped ahead of the reading by a thread
+        // of its own where another processor can take it.
+        const bool ahead = len >= kMapAheadFrom && sys::usable_cores() >= 2;
+        if (!window_.map(file_, start, len, ahead)) return -1;
         // A new window may lie where the last one did, its pages not mapped.
         touched_block_ = 0;
     }

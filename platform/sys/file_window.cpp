@@ -4,9 +4,11 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <mutex>
+#include <system_error>
 
 #include "platform/sys/files.h"
 
@@ -83,7 +85,7 @@ FileWindow::~FileWindow() {
     unmap();
 }
 
-bool FileWindow::map(std::FILE* f, std::int64_t offset, std::int64_t length) {
+bool FileWindow::map(std::FILE* f, std::int64_t offset, std::int64_t length, bool ahead) {
     unmap();
     const int fd = stream_descriptor(f);
     if (fd < 0 || offset < 0 || length <= 0) return false;
@@ -111,10 +113,39 @@ bool FileWindow::map(std::FILE* f, std::int64_t offset, std::int64_t length) {
     offset_ = offset;
     length_ = length;
     slot_ = slot;
+#ifdef MADV_POPULATE_READ
+    if (ahead) {
+        stop_ahead_.store(false, std::memory_order_relaxed);
+        ahead_pid_ = ::getpid();
+        // A page past a cut file's end fails the call rather than raising a
+        // bus error: the thread then stops, and the reader finds it as ever.
+        try {
+            ahead_ = std::thread([this, p, bytes] {
+                constexpr std::size_t kStep = 1 << 20;
+                auto* at = static_cast<char*>(p);
+                for (std::size_t done = 0; done < bytes; done += kStep) {
+                    if (stop_ahead_.load(std::memory_order_relaxed)) return;
+                    if (::madvise(at + done, std::min(kStep, bytes - done), MADV_POPULATE_READ) !=
+                        0)
+                        return;
+                }
+            });
+        } catch (const std::system_error&) {
+            // No thread to be had: the reader maps the pages as it goes.
+        }
+    }
+#endif
     return true;
 }
 
 void FileWindow::unmap() {
+    if (ahead_.joinable()) {
+        stop_ahead_.store(true, std::memory_order_relaxed);
+        if (::getpid() == ahead_pid_)
+            ahead_.join();
+        else
+            ahead_.detach();
+    }
     if (!base_) return;
     Slot& s = g_slots[slot_];
     s.begin.store(0, std::memory_order_release);

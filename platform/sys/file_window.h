@@ -5,8 +5,10 @@
 // pages from the first one past the new end read as zero bytes, as a read
 // would find nothing there, and the window tells it was cut.
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <thread>
 
 namespace sys {
 
@@ -19,8 +21,13 @@ class FileWindow {
 
     // Maps the `length` bytes of `f` from `offset` on (any offset; the
     // whole pages around them are mapped). Drops the window held before.
-    // False when the file cannot be mapped.
-    bool map(std::FILE* f, std::int64_t offset, std::int64_t length);
+    // False when the file cannot be mapped. With `ahead`, a thread of the
+    // window's own maps its pages from the start on while the caller reads:
+    // a page it finds unmapped costs the reader a fault each 64 KB or so.
+    bool map(std::FILE* f, std::int64_t offset, std::int64_t length, bool ahead = false);
+    // Ends the window's thread (it stops within a megabyte; in a process
+    // forked from the one that started it, it is not there to wait for) and
+    // the window.
     void unmap();
     bool mapped() const { return base_ != nullptr; }
     // The byte at offset() of the file; valid until the next map or unmap.
@@ -37,6 +44,10 @@ class FileWindow {
     std::int64_t offset_ = 0;
     std::int64_t length_ = 0;
     int slot_ = -1;
+    std::thread ahead_;
+    std::atomic<bool> stop_ahead_{false};
+    // The process that started it: a child forked from it has no such thread.
+    int ahead_pid_ = 0;
 };
 
 }  // namespace sys

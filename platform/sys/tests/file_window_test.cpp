@@ -6,11 +6,16 @@
 
 #include <gtest/gtest.h>
 #include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/sys/files.h"
@@ -80,6 +85,126 @@ TEST(FileWindow, AFileCutUnderTheWindowReadsAsZerosFromItsNewEnd) {
     ASSERT_TRUE(w.map(f, 0, 70000));
     EXPECT_FALSE(w.cut());
     EXPECT_TRUE(std::equal(w.data(), w.data() + 70000, bytes.begin()));
+    std::fclose(f);
+}
+
+// The kilobytes of the mapping that holds `at` that the process has mapped
+// in its page tables (its Rss), -1 when none holds it.
+long mapped_kb(const void* at) {
+    std::FILE* f = std::fopen("/proc/self/smaps", "r");
+    if (!f) return -1;
+    const auto want = reinterpret_cast<std::uintptr_t>(at);
+    char line[512];
+    bool inside = false;
+    long kb = -1;
+    while (std::fgets(line, sizeof line, f)) {
+        unsigned long begin = 0, end = 0;
+        if (std::sscanf(line, "%lx-%lx ", &begin, &end) == 2 && std::strchr(line, ':') &&
+            std::strchr(line, '-') < std::strchr(line, ' ')) {
+            inside = want >= begin && want < end;
+            continue;
+        }
+        if (inside && std::sscanf(line, "Rss: %ld kB", &kb) == 1) break;
+    }
+    std::fclose(f);
+    return inside ? kb : -1;
+}
+
+bool populate_supported() {
+#ifdef MADV_POPULATE_READ
+    void* p = ::mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    const bool ok = p != MAP_FAILED && ::madvise(p, 4096, MADV_POPULATE_READ) == 0;
+    if (p != MAP_FAILED) ::munmap(p, 4096);
+    return ok;
+#else
+    return false;
+#endif
+}
+
+// A window mapped ahead: its thread maps the pages that nobody has read yet,
+// the bytes are the file's while it does, and a new window or its end stops
+// the thread, at any point of its way.
+TEST(FileWindow, AWindowMappedAheadHasItsPagesMappedByItsThread) {
+    if (!populate_supported()) GTEST_SKIP() << "the system cannot map pages ahead";
+    sys::TempDir dir;
+    const std::size_t size = (6 << 20) + 12345;
+    const auto bytes = pattern(size);
+    std::FILE* f = write_file(dir / "a.dat", bytes);
+    ASSERT_NE(f, nullptr);
+    sys::FileWindow w;
+    for (std::int64_t offset : {0L, 4097L, 1234567L}) {
+        SCOPED_TRACE(offset);
+        const auto length = static_cast<std::int64_t>(size) - offset;
+        ASSERT_TRUE(w.map(f, offset, length, true));
+        EXPECT_TRUE(std::equal(w.data(), w.data() + length, bytes.begin() + offset));
+    }
+    // Windows taken one after another, each before its thread is done.
+    for (int i = 0; i < 50; ++i) ASSERT_TRUE(w.map(f, (i % 7) * 4096, 1 << 20, true));
+    // Nothing read: the pages are mapped all the same, the last of them
+    // after at most a few seconds of a machine that others share.
+    ASSERT_TRUE(w.map(f, 0, static_cast<std::int64_t>(size), true));
+    const long whole_kb = static_cast<long>((size + 4095) / 4096 * 4);
+    long kb = 0;
+    for (int i = 0; i < 3000 && (kb = mapped_kb(w.data())) < whole_kb; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(kb, whole_kb);
+    w.unmap();
+    EXPECT_EQ(mapped_kb(w.data()), -1);
+    std::fclose(f);
+}
+
+// A child forked while the thread of a window lives (a crash table's
+// child, say) ends that window without the thread, which it does not have.
+TEST(FileWindow, AChildForkedWhileAWindowIsMappedAheadEndsTheWindow) {
+    sys::TempDir dir;
+    const std::size_t size = 8 << 20;
+    const auto bytes = pattern(size);
+    std::FILE* f = write_file(dir / "a.dat", bytes);
+    ASSERT_NE(f, nullptr);
+    sys::FileWindow w;
+    ASSERT_TRUE(w.map(f, 0, static_cast<std::int64_t>(size), true));
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const bool same = w.data()[size - 1] == bytes[size - 1];
+        const bool again = w.map(f, 4096, 1 << 20);
+        w.unmap();
+        ::_exit(same && again ? 0 : 1);
+    }
+    ASSERT_GT(pid, 0);
+    // A child that waits for a thread it lacks never ends: ended after a
+    // minute, it fails.
+    int status = 0;
+    pid_t ended = 0;
+    for (int i = 0; i < 6000 && (ended = ::waitpid(pid, &status, WNOHANG)) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (ended == 0) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+    }
+    EXPECT_EQ(ended, pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    w.unmap();
+    std::fclose(f);
+}
+
+// The file cut short while the thread maps its pages: the thread stops at
+// the new end, and the reader sees the cut as without it.
+TEST(FileWindow, AFileCutWhileItsPagesAreMappedAheadReadsAsZerosFromItsNewEnd) {
+    sys::TempDir dir;
+    const std::size_t size = 4 << 20;
+    const auto bytes = pattern(size);
+    std::FILE* f = write_file(dir / "a.dat", bytes);
+    ASSERT_NE(f, nullptr);
+    sys::FileWindow w;
+    ASSERT_TRUE(w.map(f, 0, static_cast<std::int64_t>(size), true));
+    std::filesystem::resize_file(dir / "a.dat", 70000);
+    std::vector<unsigned char> seen(w.data(), w.data() + w.length());
+    EXPECT_TRUE(std::equal(seen.begin(), seen.begin() + 70000, bytes.begin()));
+    const std::size_t page_end = (70000 + 4095) / 4096 * 4096;
+    EXPECT_TRUE(std::all_of(seen.begin() + static_cast<long>(page_end), seen.end(),
+                            [](unsigned char c) { return c == 0; }));
+    EXPECT_TRUE(w.cut());
+    w.unmap();
     std::fclose(f);
 }
 
