@@ -14,8 +14,8 @@ struct FoldBounds {
 
 // Folds the points [0, 16k) of curves `a` and `b` (the most whole steps of
 // 16 in n) into lo, hi, sum and square, and their values into `bounds`; the
-// count of points folded.
+// count of points folded. Only on a processor that takes those steps
+// (`__builtin_cpu_supports("avx2")`): its file is built with their
+// instructions.
 int fold_pairs_avx2(const std::int16_t* a, const std::int16_t* b, int n, std::int16_t* lo,
                     std::int16_t* hi, std::int32_t* sum, std::uint32_t* square, FoldBounds& bounds);
-// Whether the processor takes those steps.
-bool fold_avx2_supported();

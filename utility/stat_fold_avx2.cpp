@@ -2,11 +2,6 @@
 
 #include <immintrin.h>
 
-bool fold_avx2_supported() {
-    static const bool supported = __builtin_cpu_supports("avx2");
-    return supported;
-}
-
 int fold_pairs_avx2(const std::int16_t* a, const std::int16_t* b, int n, std::int16_t* lo,
                     std::int16_t* hi, std::int32_t* sum, std::uint32_t* square,
                     FoldBounds& bounds) {

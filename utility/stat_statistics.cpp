@@ -40,6 +40,13 @@ std::uint32_t square_of(int least, int most) {
     return m * m;
 }
 
+// Whether the processor takes 256-bit integer steps: asked here, in code
+// built for every x86-64 processor.
+bool fold_avx2_supported() {
+    static const bool supported = __builtin_cpu_supports("avx2");
+    return supported;
+}
+
 // One curve of a record folded into the minimum, maximum, sum and sum of
 // squares of each point; the largest square among its values is the answer.
 std::uint32_t fold_curve(const std::int16_t* v, int n, std::int16_t* lo, std::int16_t* hi,
