@@ -49,9 +49,10 @@ set(Z950_SANITIZE_O1_FOLDERS platform/filters platform/audio platform/audio/sim 
     platform/dbase typedb changelog transfer)
 
 # A test program's own sources, in an optimised build, are optimised only as
-# far as a debugger still follows them (-Og): they set up and check, the code
-# they test keeps its build's optimisation. -O2 took about half of their
-# compile time, and they are half of a build's.
+# far as a debugger still follows them (-Og): they set up and check, and the
+# code they test keeps its build's optimisation. At -O2 they took half of a
+# cold build's time, most of it the optimiser's; at -Og their tests run as
+# fast.
 if(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release|MinSizeRel)$")
   set(Z950_TEST_OPTIMISE -Og)
 else()
@@ -211,16 +212,15 @@ endfunction()
 # reused by every library and test program of the group: headless code (the
 # standard library), headless tests (and GoogleTest), Qt code (and Qt
 # Widgets), Qt tests (and both). A header in the group's list is then seen by
-# all its sources: a Z950_PCH=OFF build shows a missing include. GCC only
-# (clang's would need flags of its own for the compiler cache). The
-# libraries only where they are unoptimised (the sanitizer build): GCC 12
-# does not keep, through a precompiled header, the standard library's own
-# `#pragma GCC diagnostic` (bits/char_traits.h turns -Warray-bounds,
-# -Wstringop-overflow and -overread off around its copies), and its
-# optimiser's false warnings there then stop an optimised build:
-# -Warray-bounds in std::string's operator+ in a dozen sources of every
-# group. The test programs, unoptimised in every build, have them always.
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT Z950_FUZZ)
+# all its sources: a Z950_PCH=OFF build shows a missing include. Unoptimised
+# GCC builds only (the sanitizer build): GCC 12 does not keep, through a
+# precompiled header, the standard library's own `#pragma GCC diagnostic`
+# (bits/char_traits.h turns -Warray-bounds, -Wstringop-overflow and
+# -overread off around its copies), and its optimiser's false warnings there
+# then stop an optimised build: -Warray-bounds in std::string's operator+ in
+# a dozen sources of every group, libraries and tests; clang's would need
+# flags of its own for the compiler cache.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_BUILD_TYPE STREQUAL "Debug" AND NOT Z950_FUZZ)
   set(z950_pch_default ON)
 else()
   set(z950_pch_default OFF)
@@ -270,25 +270,15 @@ function(z950_precompiled_headers)
   set(qt_headers <QtWidgets>)
   set(empty ${CMAKE_BINARY_DIR}/z950_pch_empty.cpp)
   file(WRITE ${empty} "")
-  if(CMAKE_BUILD_TYPE STREQUAL "Debug")
-    set(groups std tests qt qt_tests)
-  else()
-    set(groups tests qt_tests)
-  endif()
-  foreach(group IN LISTS groups)
+  foreach(group std tests qt qt_tests)
     add_library(z950_pch_${group} OBJECT ${empty})
     target_compile_options(z950_pch_${group} PRIVATE ${Z950_WARNINGS})
   endforeach()
-  # With the test programs' flags.
-  target_compile_options(z950_pch_tests PRIVATE ${Z950_TEST_OPTIMISE})
-  target_compile_options(z950_pch_qt_tests PRIVATE ${Z950_TEST_OPTIMISE})
-  if(TARGET z950_pch_std)
-    target_precompile_headers(z950_pch_std PRIVATE ${std_headers})
-    target_precompile_headers(z950_pch_qt PRIVATE ${std_headers} ${qt_headers})
-    target_link_libraries(z950_pch_qt PRIVATE Qt6::Widgets Qt6::PrintSupport)
-  endif()
+  target_precompile_headers(z950_pch_std PRIVATE ${std_headers})
   target_precompile_headers(z950_pch_tests PRIVATE ${std_headers} ${gtest_headers})
   target_link_libraries(z950_pch_tests PRIVATE GTest::gtest GTest::gmock)
+  target_precompile_headers(z950_pch_qt PRIVATE ${std_headers} ${qt_headers})
+  target_link_libraries(z950_pch_qt PRIVATE Qt6::Widgets Qt6::PrintSupport)
   target_precompile_headers(z950_pch_qt_tests PRIVATE ${std_headers} ${gtest_headers} ${qt_headers})
   target_link_libraries(z950_pch_qt_tests PRIVATE GTest::gtest GTest::gmock Qt6::Widgets
                         Qt6::PrintSupport)
@@ -303,10 +293,9 @@ function(z950_precompiled_headers)
       if(NOT type MATCHES "^(STATIC_LIBRARY|EXECUTABLE)$" OR NOT target MATCHES "^z950_")
         continue()
       endif()
-      # The sanitizer build's -O1 libraries differ from the group's flags,
-      # as an optimised build's libraries do (the test programs' helpers).
+      # The sanitizer build's -O1 libraries differ from the group's flags.
       get_target_property(options ${target} COMPILE_OPTIONS)
-      if("-O1" IN_LIST options OR (Z950_TEST_OPTIMISE AND NOT Z950_TEST_OPTIMISE IN_LIST options))
+      if("-O1" IN_LIST options)
         continue()
       endif()
       # Qt without Widgets (Qt Multimedia's sink) has flags of no group.
@@ -326,9 +315,6 @@ function(z950_precompiled_headers)
         else()
           set(group qt_tests)
         endif()
-      endif()
-      if(NOT TARGET z950_pch_${group})
-        continue()
       endif()
       target_precompile_headers(${target} REUSE_FROM z950_pch_${group})
       # A source with flags of its own (an instruction set) cannot use the
