@@ -48,6 +48,17 @@ endif()
 set(Z950_SANITIZE_O1_FOLDERS platform/filters platform/audio platform/audio/sim engine
     platform/dbase typedb changelog transfer)
 
+# A test program's own sources, in an optimised build, are optimised only as
+# far as a debugger still follows them (-Og): they set up and check, and the
+# code they test keeps its build's optimisation. At -O2 they took half of a
+# cold build's time, most of it the optimiser's; at -Og their tests run as
+# fast.
+if(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release|MinSizeRel)$")
+  set(Z950_TEST_OPTIMISE -Og)
+else()
+  set(Z950_TEST_OPTIMISE "")
+endif()
+
 # "lines": debug information of line tables and functions only (-g1), as
 # much as a stack trace (the sanitizers', a debugger's backtrace) needs; its
 # full form took about a quarter of the compile time. CI builds so
@@ -156,7 +167,7 @@ function(z950_tests folder)
   set(exe ${target}_tests)
   add_executable(${exe} ${srcs})
   set_property(GLOBAL APPEND PROPERTY Z950_CHECK_PROGRAMS ${exe})
-  target_compile_options(${exe} PRIVATE ${Z950_WARNINGS})
+  target_compile_options(${exe} PRIVATE ${Z950_WARNINGS} ${Z950_TEST_OPTIMISE})
   z950_build_paths(${exe} z950_test_data_path=${CMAKE_SOURCE_DIR}/${folder}/tests/data
                    z950_source_dir_path=${CMAKE_SOURCE_DIR})
   set(libs ${target})

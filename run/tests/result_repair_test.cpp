@@ -75,7 +75,9 @@ class ResultRepair : public RunState {
         g_app.home_path[0] = '\0';
         RunState::TearDown();
     }
-    static void stamp(int u) { std::snprintf(sys::g_date_stamp, 13, "1212261030%02d", u); }
+    static void stamp(int u) {
+        std::snprintf(sys::g_date_stamp, 13, "1212261030%02u", static_cast<unsigned>(u) % 100);
+    }
     std::vector<ResultFile> files() {
         return {
             {"V7STAT.TXT", "C:\\RES\\V7STAT.TXT",
