@@ -9,17 +9,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/sys/files.h"
 #include "platform/sys/temp_dir.h"
+#include "platform/sys/testing/eventually.h"
 
 namespace {
 
@@ -145,8 +144,7 @@ TEST(FileWindow, AWindowMappedAheadHasItsPagesMappedByItsThread) {
     ASSERT_TRUE(w.map(f, 0, static_cast<std::int64_t>(size), true));
     const long whole_kb = static_cast<long>((size + 4095) / 4096 * 4);
     long kb = 0;
-    for (int i = 0; i < 3000 && (kb = mapped_kb(w.data())) < whole_kb; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    sys::testing::eventually([&] { return (kb = mapped_kb(w.data())) >= whole_kb; }, 30000, {}, 10);
     EXPECT_EQ(kb, whole_kb);
     w.unmap();
     EXPECT_EQ(mapped_kb(w.data()), -1);
@@ -175,8 +173,8 @@ TEST(FileWindow, AChildForkedWhileAWindowIsMappedAheadEndsTheWindow) {
     // minute, it fails.
     int status = 0;
     pid_t ended = 0;
-    for (int i = 0; i < 6000 && (ended = ::waitpid(pid, &status, WNOHANG)) == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    sys::testing::eventually([&] { return (ended = ::waitpid(pid, &status, WNOHANG)) != 0; }, 60000,
+                             {}, 10);
     if (ended == 0) {
         ::kill(pid, SIGKILL);
         ::waitpid(pid, &status, 0);
