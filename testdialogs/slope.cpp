@@ -41,9 +41,12 @@ double compute_curve_slope(const LoadedType& loaded, double start_freq, double e
         i1 = last_at_or_below(f, n_points, i0, end_freq, 0);
         i1 = nearer_point(f, n_points, i1, end_freq);
     }
+    // Octaves in double: a float logarithm of a point frequency moves the
+    // slope in the fourth decimal the record keeps, and a unit at a limit to
+    // its other side.
     double octave_span = 0;
     if (unit == 2) {
-        octave_span = (std::log10(f[i1]) - std::log10(f[i0])) / kOctave;
+        octave_span = (std::log10(double{f[i1]}) - std::log10(double{f[i0]})) / kOctave;
         if (octaves) *octaves = octave_span;
     }
 
@@ -58,7 +61,7 @@ double compute_curve_slope(const LoadedType& loaded, double start_freq, double e
         else if (unit == 1)
             x = k;
         else if (unit == 2)
-            x = (std::log10(f[i]) - std::log10(f[i0])) / kOctave;
+            x = (std::log10(double{f[i]}) - std::log10(double{f[i0]})) / kOctave;
         else
             continue;
         sx += x;

@@ -52,6 +52,34 @@ TEST_F(Slope, PerOctaveUsesTheDesignedDivisor) {
     EXPECT_NEAR(oct, 7 * std::log10(2.0) / 0.301, 1e-6);
 }
 
+// Points half a hertz apart near 1 kHz: a float logarithm of each frequency
+// is off by a part in a thousand of the octaves between two points. The
+// slope per octave is the least-squares fit over the octaves in double, as
+// the record keeps it to four decimals.
+TEST_F(Slope, PerOctaveOverANarrowBandIsTheFitInDouble) {
+    const int n = 20;
+    g_typedb.loaded.setup.POINT[0] = n;
+    for (int i = 0; i < n; ++i) {
+        freqs[0][i] = 1000.0f + 0.5f * static_cast<float>(i);
+        g_typedb.loaded.curves.input_data[i] = static_cast<std::int16_t>(1000 + 10 * i + i % 3);
+    }
+    // Points 0..18 are fitted: the last closes the span.
+    double sx = 0, sy = 0, sxy = 0, sxx = 0;
+    for (int i = 0; i < n - 1; ++i) {
+        const double x = (std::log10(1000.0 + 0.5 * i) - std::log10(1000.0)) / 0.301;
+        const double y = (1000 + 10 * i + i % 3) / 51.2;  // dB; the top falls out
+        sx += x, sy += y, sxy += x * y, sxx += x * x;
+    }
+    const double m = n - 1;
+    const double want = (m * sxy - sx * sy) / (m * sxx - sx * sx);
+    int points = 0;
+    double oct = 0;
+    const double got = compute_curve_slope(g_typedb.loaded, 1000, 1009.5, 0, 2, 0, &points, &oct);
+    EXPECT_EQ(points, n - 1);
+    EXPECT_NEAR(got, want, 1e-9 * std::fabs(want));
+    EXPECT_NEAR(oct, (std::log10(1009.5) - std::log10(1000.0)) / 0.301, 1e-12);
+}
+
 TEST_F(Slope, EdgesOfTheSweepAndTheLastPoint) {
     linear_grid(10, 3000, 256);
     int n = 0;
