@@ -151,20 +151,45 @@ function(z950_module folder)
   endif()
 endfunction()
 
+# Whether the tests that start the whole program (FOLDER/tests/
+# program_test.cpp and *_program_test.cpp) are built. The sanitizer pass of
+# CI leaves them out: under the sanitizer each takes minutes, and the plain
+# pass runs them.
+option(Z950_PROGRAM_TESTS "Build the tests that start the whole program" ON)
+
 # z950_tests(FOLDER [DEPS targets...] [MAIN target])
 # One test program from FOLDER/tests/*.cpp, linked to the folder's libraries;
-# every test in it carries the folder's label. MAIN names a library that
-# provides main(); default: the ui layer's offscreen test main when the folder
-# has a gui library (or is the ui layer), else gtest_main.
+# every test in it carries the folder's label. The sources that start the
+# whole program (program_test.cpp, *_program_test.cpp) make a second one,
+# <target>_program_tests, so that a build without them compiles none of
+# them. MAIN names a library that provides main(); default: the ui layer's
+# offscreen test main when the folder has a gui library (or is the ui layer),
+# else gtest_main.
 function(z950_tests folder)
   cmake_parse_arguments(T "" "MAIN" "DEPS" ${ARGN})
   z950_target(${folder} target)
-  z950_label(${folder} label)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/tests/*.cpp)
-  if(NOT srcs)
-    return()
+  set(program_srcs ${srcs})
+  list(FILTER srcs EXCLUDE REGEX "/([^/]*_)?program_test\\.cpp$")
+  list(FILTER program_srcs INCLUDE REGEX "/([^/]*_)?program_test\\.cpp$")
+  if(NOT T_MAIN)
+    if((TARGET ${target}_gui OR folder STREQUAL "platform/ui") AND TARGET z950_platform_ui_testmain)
+      set(T_MAIN z950_platform_ui_testmain)
+    else()
+      set(T_MAIN GTest::gtest_main)
+    endif()
   endif()
-  set(exe ${target}_tests)
+  if(srcs)
+    z950_test_program(${folder} ${target}_tests "${srcs}" "${T_DEPS}" ${T_MAIN})
+  endif()
+  if(program_srcs AND Z950_PROGRAM_TESTS)
+    z950_test_program(${folder} ${target}_program_tests "${program_srcs}" "${T_DEPS}" ${T_MAIN})
+  endif()
+endfunction()
+
+function(z950_test_program folder exe srcs deps main)
+  z950_target(${folder} target)
+  z950_label(${folder} label)
   add_executable(${exe} ${srcs})
   set_property(GLOBAL APPEND PROPERTY Z950_CHECK_PROGRAMS ${exe})
   target_compile_options(${exe} PRIVATE ${Z950_WARNINGS} ${Z950_TEST_OPTIMISE})
@@ -174,14 +199,7 @@ function(z950_tests folder)
   if(TARGET ${target}_gui)
     list(APPEND libs ${target}_gui)
   endif()
-  if(NOT T_MAIN)
-    if((TARGET ${target}_gui OR folder STREQUAL "platform/ui") AND TARGET z950_platform_ui_testmain)
-      set(T_MAIN z950_platform_ui_testmain)
-    else()
-      set(T_MAIN GTest::gtest_main)
-    endif()
-  endif()
-  target_link_libraries(${exe} PRIVATE ${libs} ${T_DEPS} ${T_MAIN} GTest::gtest GTest::gmock
+  target_link_libraries(${exe} PRIVATE ${libs} ${deps} ${main} GTest::gtest GTest::gmock
                         z950_platform_sys_wait_scale)
   set_target_properties(${exe} PROPERTIES AUTOMOC ON)
   include(GoogleTest)

@@ -98,7 +98,7 @@ TEST(OutsideValuesProgram, ASettingsFolderOutsideTheDriveFoldersRefusesRun) {
 // it) is no number: Run refuses the type with the box naming the table, the
 // type, the field and what it holds, and the program goes on. Nothing takes
 // it for 0, and no record is written back.
-TEST(OutsideValues, AStoredNumberOfAsterisksRefusesTheTypeAtRun) {
+TEST(OutsideValuesProgram, AStoredNumberOfAsterisksRefusesTheTypeAtRun) {
     ProgramRun prog;
     StationCopy& st = prog.station;
     {
