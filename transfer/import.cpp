@@ -374,14 +374,14 @@ std::vector<std::string> form_changes(const StoredForm& held, const StoredForm& 
     std::vector<std::string> changes;
     for (const auto& [key, value] : held.fields) {
         const auto it = std::find_if(read.fields.begin(), read.fields.end(),
-                                     [&](const auto& f) { return f.first == key; });
+                                     [&key = key](const auto& f) { return f.first == key; });
         const std::string back = it == read.fields.end() ? "none" : it->second;
         if (back != value)
             changes.push_back(key + " holds " + value + ", the text gives back " + back);
     }
     for (const auto& [key, points] : held.curves) {
         const auto it = std::find_if(read.curves.begin(), read.curves.end(),
-                                     [&](const auto& c) { return c.first == key; });
+                                     [&key = key](const auto& c) { return c.first == key; });
         if (it == read.curves.end()) {
             changes.push_back(key + " is stored, the text gives back none");
             continue;
@@ -400,7 +400,7 @@ std::vector<std::string> form_changes(const StoredForm& held, const StoredForm& 
     }
     for (const auto& [key, points] : read.curves)
         if (std::none_of(held.curves.begin(), held.curves.end(),
-                         [&](const auto& c) { return c.first == key; }))
+                         [&key = key](const auto& c) { return c.first == key; }))
             changes.push_back(key + " is not stored, the text gives back one");
     return changes;
 }

@@ -209,7 +209,7 @@ std::vector<std::string> fields_kept_as_stored(dbase::Table* table, std::string_
     if (!record) return kept;
     const TableRecord now(table);
     for (const auto& [name, value] : record->fields) {
-        auto held_as = [&](const RecordImage::Value& v) {
+        auto held_as = [&held, &name = name](const RecordImage::Value& v) {
             switch (v.kind) {
                 case RecordImage::Kind::number:
                     return held.number(name, false) == v.number;

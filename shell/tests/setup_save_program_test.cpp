@@ -328,9 +328,10 @@ click ids::save_file::kSaveReference
     for (const auto& [table, fields] : records_before) {
         const auto stored = stored_record(table, type);
         for (const auto& [field, text] : fields) {
-            const bool moved = std::any_of(bounded.begin(), bounded.end(), [&](const auto& b) {
-                return table == b.first && field == b.second;
-            });
+            const bool moved = std::any_of(bounded.begin(), bounded.end(),
+                                           [&table = table, &field = field](const auto& b) {
+                                               return table == b.first && field == b.second;
+                                           });
             const std::string want = field == "POINT" ? "100" : moved ? "249" : text;
             const std::string got = stored.at(field);
             EXPECT_EQ(moved ? got.substr(got.find_first_not_of(' ')) : got, want)
