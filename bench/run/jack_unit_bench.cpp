@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "bench/run/bench_unit.h"
+#include "bench/smoke.h"
 #include "engine/engine_state.h"
 #include "platform/audio/jack/testing/jack_server.h"
 #include "platform/audio/sim/settings.h"
@@ -140,13 +141,19 @@ void server_alone(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(server_alone)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(unit_through_sim)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(server_alone)
+    ->Iterations(bench::sized(3, 1))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(unit_through_sim)
+    ->Iterations(bench::sized(10, 1))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(unit_through_jack)
     ->ArgName("period")
     ->Arg(128)
     ->Arg(256)
     ->Arg(1024)
-    ->Iterations(10)
+    ->Iterations(bench::sized(10, 1))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -27,6 +27,7 @@
 #include <thread>
 
 #include "app/app_state.h"
+#include "bench/smoke.h"
 #include "platform/dbase/dbase.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
@@ -246,7 +247,7 @@ BENCHMARK(ProgramStart)
     ->Arg(1)
     ->Arg(200)
     ->Arg(400)
-    ->Iterations(3)
+    ->Iterations(bench::sized(3, 1))
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

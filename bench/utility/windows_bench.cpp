@@ -147,6 +147,6 @@ void open_statistics_500k(benchmark::State& state) {
         benchmark::DoNotOptimize(image.constBits());
     }
 }
-BENCHMARK(open_statistics_500k)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(open_statistics_500k)->Unit(benchmark::kMillisecond)->Iterations(bench::sized(2, 1));
 
 }  // namespace
