@@ -37,48 +37,19 @@ class ManagedDisplay {
                 unusable = std::string(tool) + " is not installed (scripts/setup installs it)";
                 return;
             }
-        // The server picks a free display and names it once it listens.
-        server_.start(
-            "Xvfb", {"-displayfd", "1", "-screen", "0",
-                     QString("%1x%2x24").arg(kScreenWidth).arg(kScreenHeight), "-nolisten", "tcp"});
-        const bool named = sys::testing::eventually(
-            [&] {
-                if (server_.state() == QProcess::NotRunning) return true;
-                server_.waitForReadyRead(50);
-                return server_.canReadLine();
-            },
-            10000);
-        if (!named || !server_.canReadLine()) {
-            unusable = "Xvfb does not start: " + server_.readAllStandardError().toStdString();
-            return;
+        // Now and then (once in a CI run, two tests starting their displays
+        // together) an openbox that runs never manages its display; a
+        // display started anew then does.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (attempt > 0) stop();
+            failure.clear();
+            start();
+            if (!unusable.empty()) return;
+            if (failure.empty()) return;
         }
-        name = ":" + server_.readLine().trimmed().toStdString();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DISPLAY", QString::fromStdString(name));
-        manager_.setProcessEnvironment(env);
-        manager_.setStandardErrorFile(QProcess::nullDevice());
-        manager_.start("openbox", {"--sm-disable"});
-        // Managing once it names itself on the root window.
-        std::string out;
-        const bool ready = sys::testing::eventually(
-            [&] { return manager_.state() == QProcess::NotRunning || tool("wmctrl", {"-m"}, out); },
-            10000, {}, 20);
-        if (manager_.state() == QProcess::NotRunning)
-            unusable = "openbox does not run on " + name;
-        else if (!ready)
-            failure = "openbox runs on " + name + " but does not manage it";
     }
 
-    ~ManagedDisplay() {
-        for (QProcess* p : {&manager_, &server_}) {
-            if (p->state() == QProcess::NotRunning) continue;
-            p->terminate();
-            if (!p->waitForFinished(static_cast<int>(sys::scaled_ms(5000)))) {
-                p->kill();
-                p->waitForFinished();
-            }
-        }
-    }
+    ~ManagedDisplay() { stop(); }
 
     // A window's frame as the window manager shows it, in screen coordinates.
     struct Shown {
@@ -123,6 +94,50 @@ class ManagedDisplay {
     std::string name;
 
   private:
+    void start() {
+        // The server picks a free display and names it once it listens.
+        server_.start(
+            "Xvfb", {"-displayfd", "1", "-screen", "0",
+                     QString("%1x%2x24").arg(kScreenWidth).arg(kScreenHeight), "-nolisten", "tcp"});
+        const bool named = sys::testing::eventually(
+            [&] {
+                if (server_.state() == QProcess::NotRunning) return true;
+                server_.waitForReadyRead(50);
+                return server_.canReadLine();
+            },
+            10000);
+        if (!named || !server_.canReadLine()) {
+            unusable = "Xvfb does not start: " + server_.readAllStandardError().toStdString();
+            return;
+        }
+        name = ":" + server_.readLine().trimmed().toStdString();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", QString::fromStdString(name));
+        manager_.setProcessEnvironment(env);
+        manager_.setStandardErrorFile(QProcess::nullDevice());
+        manager_.start("openbox", {"--sm-disable"});
+        // Managing once it names itself on the root window.
+        std::string out;
+        const bool ready = sys::testing::eventually(
+            [&] { return manager_.state() == QProcess::NotRunning || tool("wmctrl", {"-m"}, out); },
+            10000, {}, 20);
+        if (manager_.state() == QProcess::NotRunning)
+            unusable = "openbox does not run on " + name;
+        else if (!ready)
+            failure = "openbox runs on " + name + " but does not manage it";
+    }
+
+    void stop() {
+        for (QProcess* p : {&manager_, &server_}) {
+            if (p->state() == QProcess::NotRunning) continue;
+            p->terminate();
+            if (!p->waitForFinished(static_cast<int>(sys::scaled_ms(5000)))) {
+                p->kill();
+                p->waitForFinished();
+            }
+        }
+    }
+
     bool tool(const char* program, const QStringList& args, std::string& out) {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
