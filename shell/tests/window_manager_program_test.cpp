@@ -41,11 +41,10 @@ class ManagedDisplay {
         // together) an openbox that runs never manages its display; a
         // display started anew then does.
         for (int attempt = 0; attempt < 3; ++attempt) {
-            if (attempt > 0) stop();
+            stop();
             failure.clear();
             start();
-            if (!unusable.empty()) return;
-            if (failure.empty()) return;
+            if (!unusable.empty() || failure.empty()) return;
         }
     }
 
