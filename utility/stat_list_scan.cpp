@@ -13,9 +13,10 @@ namespace {
 // them hold a few megabytes, large enough that the first item of each
 // (read inside a record) costs nothing beside the rest.
 constexpr std::int64_t kStretch = 4 << 20;
-// The listing itself keeps the type list and the index: beside three
-// workers it is the slower side.
-constexpr int kMostWorkers = 3;
+// A worker waits on the memory for most of each record, and the listing
+// keeps up with seven of them; more would map more windows at once for
+// little.
+constexpr int kMostWorkers = 7;
 // Stretches read ahead of the listing at most, beyond one per worker.
 constexpr int kSpareSlots = 4;
 // A worker's mapped window: about one stretch and the end of its last item,

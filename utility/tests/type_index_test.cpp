@@ -586,7 +586,7 @@ TEST_F(TypeIndexTest, AListingSpreadOverWorkersFindsWhatOneReaderFinds) {
             write(kStat, file.bytes);
             const Listing one_stopped = list_again(true);
             for (const std::int64_t stretch : {1000, 4099, 65536})
-                for (const int workers : {1, 3}) {
+                for (const int workers : {1, 3, 7}) {
                     SCOPED_TRACE(testing::Message() << file.what << ", " << way.what << ", stretch "
                                                     << stretch << ", workers " << workers);
                     StatListScan::set_stretch(stretch, workers);
