@@ -43,8 +43,10 @@ void report_values_to_mend(const TypeAsRead& mend, const std::string& sweep) {
         to_choose = to_choose || !m.read;
     }
     if (!sweep.empty()) text += "\n" + sweep;
-    text += "\nA save writes each value as Setup shows it";
-    show_warning(nullptr, text + (to_choose ? ", once every value to choose is chosen." : "."));
+    if (!mend.mends.empty())
+        text += std::string("\nA save writes each value as Setup shows it") +
+                (to_choose ? ", once every value to choose is chosen." : ".");
+    show_warning(nullptr, text);
 }
 
 }  // namespace

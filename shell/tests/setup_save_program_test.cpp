@@ -449,23 +449,21 @@ TEST(SetupSaveProgram, AValueNoDesignReadsWaitsForTheUsersChoice) {
     store("V7SETUP", type, {{"START_FREQ", "40000"}, {"DELAY_TIME", "-5"}});
     index_times_as_tables(st);
     const auto before = reference_files(st);
-    // Start, then Stop and Delay.
+    // Start, then Stop and Delay. The start is chosen first: the delay left
+    // as stored stops the save; then both are.
+    const std::string choose_start = "key Tab\nkey Shift+Tab\ntype \"20\"\nkey Tab\n";
     const std::string script =
-        steps::start(60) + steps::main_window() + "key Alt+M\nkey S\n" + steps::code_prompt() +
-        steps::create_tables() +
+        steps::start(60) + "key Alt+M\nkey S\n" + steps::code_prompt() + steps::create_tables() +
         "wait \"Available Setup's\"\nkey Enter\n"
         "wait-text \"START_FREQ holds 40000, which does not fit its field (-32768..32767); "
         "choose its value.\"\n"
         "key Enter\nwait \"Setup Of Parameters\"\n" +
-        kSaveAsReference +
-        "wait-text \"Run refuses it: choose its value.\"\n"
-        "key Enter\n" +
-        steps::main_window() + "key Alt+M\nkey S\n" + steps::code_prompt() +
+        choose_start + kSaveAsReference + "wait-text \"Run refuses it: choose its value.\"\n" +
+        "key Enter\n" + steps::main_window() + "key Alt+M\nkey S\n" + steps::code_prompt() +
         "wait \"Available Setup's\"\nkey Enter\n"
         "wait-text \"DELAY_TIME holds -5, below 0; choose its value.\"\n"
-        "key Enter\nwait \"Setup Of Parameters\"\n"
-        "key Tab\nkey Shift+Tab\ntype \"20\"\nkey Tab\nkey Tab\ntype \"0\"\nkey Tab\n" +
-        kSaveAsReference + steps::exit_program();
+        "key Enter\nwait \"Setup Of Parameters\"\n" +
+        choose_start + "key Tab\ntype \"0\"\nkey Tab\n" + kSaveAsReference + steps::exit_program();
     const ProgramResult r = prog.run(script);
     ASSERT_TRUE(r.finished) << r.errors;
     ASSERT_EQ(r.exit_code, 0) << r.errors;
