@@ -192,6 +192,6 @@ double raw_to_db40(short value, short) {
 
 double out_level_to_volts(short level, short) {
     const double full = g_settings.ext_amplifier == 1 ? g_settings.ext_amp_vout : 14.0;
-    const double c = std::pow(10.0, level / 2000.0);
+    const double c = std::pow(10.0, played_output_level(level) / 2000.0);
     return c > 0 ? full / c : full;
 }

@@ -10,6 +10,7 @@
 #include "app/boxes.h"
 #include "curves/curves_state.h"
 #include "curves/edit.h"
+#include "curves/units.h"
 #include "engine/bl_offset.h"
 #include "engine/distortion.h"
 #include "engine/engine_state.h"
@@ -172,7 +173,7 @@ int run_measurement(LoadedType& loaded, int points, int s, int t) {
     if (loaded.setup.SWEEP_REV[s] == 1 && e.plan_sweep) e.plan_sweep(loaded, s);
     if (e.setup_pulses) e.setup_pulses(loaded, s, t);
     if (loaded.has_out_comp_curve[t][s] != 1 && e.set_output_level_all)
-        e.set_output_level_all(loaded.setup.OUT_LEVEL2[s]);
+        e.set_output_level_all(played_output_level(loaded.setup.OUT_LEVEL2[s]));
     if (e.reset_record_channels) e.reset_record_channels();
     // The plan and the pulses are set now: take the run's geometry.
     if (e.fill_capture_view) e.fill_capture_view(engine_state.capture_view, pre_delay);

@@ -19,12 +19,9 @@ constexpr std::int64_t kMapWindow = 32 << 20;
 // The smallest window whose pages a thread maps ahead: a smaller one is read
 // before a thread would be under way.
 constexpr std::int64_t kMapAheadFrom = 8 << 20;
-bool g_mapping = true;
-std::int64_t g_map_window = 0;
 constexpr std::int64_t kWriteBuffer = 1 << 20;
 std::int64_t g_write_buffer = 0;
 constexpr std::int64_t kSettleTime = 3'000'000'000;
-std::int64_t g_settle_time = 0;
 
 // The size of the open file now; -1 when unknown.
 std::int64_t size_now(std::FILE* f) {
@@ -32,18 +29,6 @@ std::int64_t size_now(std::FILE* f) {
     return v ? static_cast<std::int64_t>(v->size) : -1;
 }
 }  // namespace
-
-void StatInput::set_settle_time(std::int64_t ns) {
-    g_settle_time = ns;
-}
-
-void StatInput::set_mapping(bool on) {
-    g_mapping = on;
-}
-
-void StatInput::set_map_window(std::int64_t bytes) {
-    g_map_window = bytes;
-}
 
 void StatOutput::set_buffer_size(std::int64_t bytes) {
     g_write_buffer = bytes;
@@ -53,8 +38,9 @@ StatInput::~StatInput() {
     close();
 }
 
-bool StatInput::open(std::string_view path) {
+bool StatInput::open(std::string_view path, const StatReading& how) {
     close();
+    how_ = how;
     file_ = sys::open_file(path, "rb");
     if (!file_) return false;
     path_ = path;
@@ -71,7 +57,7 @@ bool StatInput::open(std::string_view path) {
                                  .count();
     version_ = version.value_or(sys::FileVersion{});
     settled_ = version && std::max(version_.modified_ns, version_.changed_ns) +
-                                  (g_settle_time > 0 ? g_settle_time : kSettleTime) <=
+                                  (how_.settle_ns > 0 ? how_.settle_ns : kSettleTime) <=
                               now;
     window_end_ = -1;
     bytes_read_ = 0;
@@ -80,7 +66,7 @@ bool StatInput::open(std::string_view path) {
     pos_ = 0;
     buf_.resize(kReadBuffer);
     data_ = buf_.data();
-    mapping_ = g_mapping;
+    mapping_ = how_.mapping;
     window_eof_ = -1;
     buf_start_ = buf_len_ = 0;
     checked_at_ = -1;
@@ -150,7 +136,7 @@ std::int64_t StatInput::map_through(std::int64_t start, std::int64_t from, std::
         const std::int64_t now = size_now(file_);
         if (now < 0) return -1;
         const std::int64_t window =
-            g_map_window > 0 ? g_map_window : (window_size_ > 0 ? window_size_ : kMapWindow);
+            how_.map_window > 0 ? how_.map_window : (window_size_ > 0 ? window_size_ : kMapWindow);
         std::int64_t len = std::max(window, to - start);
         window_eof_ = -1;
         if (start + len >= now) {

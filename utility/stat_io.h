@@ -19,6 +19,24 @@ inline std::uint16_t le16(const unsigned char* p) {
     return static_cast<std::uint16_t>(p[0] | p[1] << 8);
 }
 
+// How a statistics file is read, beyond what the file itself decides: the
+// station's ways by default; a test passes others in at the opening.
+struct StatReading {
+    // How long after its last change a file counts as settled (0: three
+    // seconds, a file system's tick of two with a second of clock to spare).
+    std::int64_t settle_ns = 0;
+    // Through a mapped window where the file allows, or through the system's
+    // reads; both give the same bytes and the same counts.
+    bool mapping = true;
+    // The mapped window's size (0: the input's own), so that a small file is
+    // seen through many windows.
+    std::int64_t map_window = 0;
+    // The type list's stretches and its workers (0: the defaults), so that
+    // a small file is spread over many stretches.
+    std::int64_t stretch = 0;
+    int workers = 0;
+};
+
 class StatInput {
   public:
     StatInput() = default;
@@ -26,24 +44,14 @@ class StatInput {
     StatInput& operator=(const StatInput&) = delete;
     ~StatInput();
 
-    // Opens a file for binary reading; false when it cannot be opened.
-    bool open(std::string_view path);
+    // Opens a file for binary reading the way `how` says; false when it
+    // cannot be opened.
+    bool open(std::string_view path, const StatReading& how = {});
     void close();
     bool is_open() const { return file_ != nullptr; }
-    // The path it was opened with.
+    // The path it was opened with, and how it is read.
     const std::string& path() const { return path_; }
-
-    // Tests: how long after its last change a file counts as settled (0: the
-    // default, which covers a file system's tick of two seconds with a
-    // second of clock to spare).
-    static void set_settle_time(std::int64_t ns);
-    // Tests: files opened from now on are read through the system's reads
-    // (false) or through a mapped window where the file allows (true, the
-    // default). Both give the same bytes and the same counts.
-    static void set_mapping(bool on);
-    // Tests: the mapped window's size from now on (0: the default), so that
-    // a small file is seen through many windows.
-    static void set_map_window(std::int64_t bytes);
+    const StatReading& reading() const { return how_; }
 
     std::int64_t size() const { return size_; }
     // The file's version when it was opened (a default one when unknown).
@@ -63,8 +71,8 @@ class StatInput {
     std::int64_t bytes_read() const { return bytes_read_; }
     // Bytes read for this file through another input on its behalf.
     void count_read(std::int64_t bytes) { bytes_read_ += bytes; }
-    // The mapped window's size for this input (0: the one for all); the
-    // tests' set_map_window still holds over it.
+    // The mapped window's size for this input (0: the one for all); a
+    // window the opening was given still holds over it.
     void set_window_size(std::int64_t bytes) { window_size_ = bytes; }
     std::int64_t tell() const { return pos_; }
     void seek(std::int64_t offset) { pos_ = offset; }
@@ -161,6 +169,7 @@ class StatInput {
     sys::FileWindow window_;
     bool mapping_ = false;
     std::int64_t window_size_ = 0;
+    StatReading how_;
     // The file's size when the window was mapped up to its end, else -1.
     std::int64_t window_eof_ = -1;
     std::int64_t buf_start_ = 0;

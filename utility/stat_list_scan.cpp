@@ -27,19 +27,13 @@ constexpr std::int64_t kWorkerWindow = 5 << 20;
 // head of the record after it, not a whole buffer more.
 constexpr std::int64_t kPastEnd = 64 << 10;
 
-std::int64_t g_stretch = 0;
-int g_workers = 0;
-
 }  // namespace
 
-void StatListScan::set_stretch(std::int64_t bytes, int workers) {
-    g_stretch = bytes;
-    g_workers = workers;
-}
-
 StatListScan::StatListScan(StatInput& in) : in_(in) {
-    stretch_ = g_stretch > 0 ? g_stretch : kStretch;
-    const int workers = g_workers > 0 ? g_workers : std::min(kMostWorkers, sys::usable_cores() - 1);
+    const StatReading& how = in.reading();
+    stretch_ = how.stretch > 0 ? how.stretch : kStretch;
+    const int workers =
+        how.workers > 0 ? how.workers : std::min(kMostWorkers, sys::usable_cores() - 1);
     if (workers <= 0 || !in.is_open() || in.size() < 2 * stretch_) return;
     path_ = in.path();
     version_ = in.version();
@@ -70,7 +64,8 @@ void StatListScan::work() {
     // opened) is left to the listing, and so is all when memory runs out.
     bool same = false;
     try {
-        same = file.open(path_) && file.version() == version_ && file.size() == size_;
+        same =
+            file.open(path_, in_.reading()) && file.version() == version_ && file.size() == size_;
     } catch (const std::bad_alloc&) {
     }
     const auto slots = static_cast<std::int64_t>(slots_.size());

@@ -22,8 +22,9 @@
 
 class StatListScan {
   public:
-    // Starts the workers over `in`'s file when it is large enough and more
-    // than one processor is free to run them; otherwise `next` reads in place.
+    // Starts the workers over `in`'s file, read as `in` reads it (its
+    // stretches and workers too), when it is large enough and more than one
+    // processor is free to run them; otherwise `next` reads in place.
     explicit StatListScan(StatInput& in);
     // Stops the workers and waits for them; the bytes they read are counted
     // as read by `in`.
@@ -36,10 +37,6 @@ class StatListScan {
     // first 12 characters of the text). The places asked for must grow from
     // call to call.
     StatItem next(std::int64_t at, StatFrame& frame);
-
-    // Tests: the stretch size and the number of workers from now on (0: the
-    // defaults), so that a small file is spread over many stretches.
-    static void set_stretch(std::int64_t bytes, int workers);
 
   private:
     // Small: the listing reads every item the workers write.

@@ -160,7 +160,7 @@ bool same_stat_file(const std::string& a, const std::string& b) {
 }
 
 bool open_stat_selection(const std::string& stat_path, int kind, char collect_mode,
-                         const std::string& extract_path, bool overwrite) {
+                         const std::string& extract_path, bool overwrite, const StatReading& how) {
     u.stat_path = stat_path;
     u.stat_mode = static_cast<std::int16_t>(kind);
     u.collect_mode = collect_mode;
@@ -173,7 +173,7 @@ bool open_stat_selection(const std::string& stat_path, int kind, char collect_mo
     // What an earlier job left unfinished is undone first.
     if (!recover_stat_jobs()) return false;
     errno = 0;
-    if (!u.stat_file.open(stat_path)) {
+    if (!u.stat_file.open(stat_path, how)) {
         show_open_error(stat_path, errno);
         return false;
     }
@@ -397,10 +397,11 @@ bool move_stat_records(StatInput& in, const std::string& stat_path, const StatTa
         if (!ok) return failed_output(mark.rest, out);
         mark.replace = true;
         if (!write_stat_job_mark(mark, &why)) return fail(why);
+        const StatReading how = in.reading();
         in.close();
         ok = sys::replace_file(mark.rest, stat_path) == 0;
         const int err = ok ? 0 : errno;
-        in.open(stat_path);
+        in.open(stat_path, how);
         if (!ok) return fail(mark.rest + sys::reason_line(err));
     }
     if (overwrite && sys::replace_file(written, target) != 0) {

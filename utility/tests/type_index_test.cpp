@@ -108,26 +108,17 @@ struct Listing {
 
 class TypeIndexTest : public UtilityTest {
   protected:
-    // The files here are written just before they are read: each counts as
-    // settled at once, unless a test asks for the program's own time.
-    void SetUp() override {
-        UtilityTest::SetUp();
-        StatInput::set_settle_time(1);
-    }
-    void TearDown() override {
-        StatInput::set_settle_time(0);
-        StatInput::set_mapping(true);
-        StatInput::set_map_window(0);
-        StatListScan::set_stretch(0, 0);
-        UtilityTest::TearDown();
-    }
+    // How the tests read the file. The files here are written just before
+    // they are read: each counts as settled at once, unless a test asks for
+    // the program's own time.
+    StatReading reading_{.settle_ns = 1};
 
     // A listing of the file as it is now, stopped half way when asked.
     Listing list_again(bool stop_half_way = false) {
         Listing l;
         clear_damaged_records();
         StatInput in;
-        EXPECT_TRUE(in.open(kStat));
+        EXPECT_TRUE(in.open(kStat, reading_));
         list_stat_types(in, [&l, stop_half_way](int p) {
             l.told.push_back(p);
             return !stop_half_way || p < 50;
@@ -167,13 +158,13 @@ class TypeIndexTest : public UtilityTest {
         write(kStat, bytes);
         sys::remove_file(kTarget);
         if (listed) {
-            EXPECT_TRUE(g_utility.stat_file.open(kStat));
+            EXPECT_TRUE(g_utility.stat_file.open(kStat, reading_));
             list_stat_types(g_utility.stat_file, told);
         }
         if (change) change();
         Outcome o;
         const char mode = steps.empty() ? 'A' : 'M';
-        EXPECT_TRUE(open_stat_selection(kStat, kind, mode, kind ? kTarget : ""));
+        EXPECT_TRUE(open_stat_selection(kStat, kind, mode, kind ? kTarget : "", false, reading_));
         if (steps.empty()) {
             run_stat_batch(g_typedb.loaded);
             o.bytes_read = g_utility.stat_file.bytes_read();
@@ -386,7 +377,7 @@ TEST_F(TypeIndexTest, TheTypeListOfAnUnchangedFileIsNotReadAgain) {
     list_again();
     list_again();
     const Outcome again = [&] {
-        EXPECT_TRUE(open_stat_selection(kStat, 0, 'A', ""));
+        EXPECT_TRUE(open_stat_selection(kStat, 0, 'A', "", false, reading_));
         run_stat_batch(g_typedb.loaded);
         Outcome o;
         o.included = g_utility.stat_included;
@@ -443,7 +434,7 @@ TEST_F(TypeIndexTest, AScanReadsEachByteOfALargeFileOnce) {
 // A file changed within a file system's tick before it was listed cannot
 // show a later change in its times: nothing of its listing is kept.
 TEST_F(TypeIndexTest, AFileChangedJustBeforeItsListingIsReadWholeEachTime) {
-    StatInput::set_settle_time(0);
+    reading_.settle_ns = 0;
     const IndexedFile file = indexed_file();
     const auto size = static_cast<std::int64_t>(file.bytes.size());
     write(kStat, file.bytes);
@@ -465,9 +456,9 @@ struct Way {
 };
 constexpr Way kWays[] = {{"read", false, 0}, {"mapped", true, 0}, {"small windows", true, 4096}};
 
-void use(const Way& way) {
-    StatInput::set_mapping(way.mapping);
-    StatInput::set_map_window(way.window);
+void use(StatReading& how, const Way& way) {
+    how.mapping = way.mapping;
+    how.map_window = way.window;
 }
 
 // The indexed file ten times over, about 3 MB: damaged stretches and cut
@@ -494,7 +485,7 @@ TEST_F(TypeIndexTest, MappedAndReadFilesListAndSelectAlike) {
                 {5, "", false}, {5, "", true}, {0, "iibbisi", true}, {2, "iisibbbiii", false}};
     Listing lists[std::size(kWays)];
     for (std::size_t w = 0; w < std::size(kWays); ++w) {
-        use(kWays[w]);
+        use(reading_, kWays[w]);
         write(kStat, bytes);
         lists[w] = list_again();
     }
@@ -511,14 +502,14 @@ TEST_F(TypeIndexTest, MappedAndReadFilesListAndSelectAlike) {
     for (const Job& job : jobs) {
         SCOPED_TRACE(testing::Message()
                      << "kind " << job.kind << " " << job.steps << (job.listed ? " listed" : ""));
-        use(kWays[0]);
+        use(reading_, kWays[0]);
         const Outcome read = select(bytes, job.kind, job.steps, job.listed);
         if (job.kind == 0 && job.steps[0] == 0) {
             EXPECT_EQ(read.included, 10 * indexed_file().units);
         }
         for (std::size_t w = 1; w < std::size(kWays); ++w) {
             SCOPED_TRACE(kWays[w].what);
-            use(kWays[w]);
+            use(reading_, kWays[w]);
             const Outcome mapped = select(bytes, job.kind, job.steps, job.listed);
             expect_same(mapped, read);
             EXPECT_EQ(mapped.bytes_read, read.bytes_read);
@@ -577,8 +568,9 @@ TEST_F(TypeIndexTest, AListingSpreadOverWorkersFindsWhatOneReaderFinds) {
     } files[] = {{"large", large_indexed_file()}, {"rubbish", file_with_rubbish()}};
     for (const auto& file : files) {
         for (const Way& way : {kWays[0], kWays[1]}) {
-            use(way);
-            StatListScan::set_stretch(0, 0);
+            use(reading_, way);
+            reading_.stretch = 0;
+            reading_.workers = 0;
             write(kStat, file.bytes);
             const Listing one = list_again();
             const std::string one_index = index_image();
@@ -589,7 +581,8 @@ TEST_F(TypeIndexTest, AListingSpreadOverWorkersFindsWhatOneReaderFinds) {
                 for (const int workers : {1, 3, 7}) {
                     SCOPED_TRACE(testing::Message() << file.what << ", " << way.what << ", stretch "
                                                     << stretch << ", workers " << workers);
-                    StatListScan::set_stretch(stretch, workers);
+                    reading_.stretch = stretch;
+                    reading_.workers = workers;
                     write(kStat, file.bytes);
                     const Listing spread = list_again();
                     EXPECT_EQ(spread.types, one.types);
@@ -619,14 +612,15 @@ TEST_F(TypeIndexTest, AListingSpreadOverWorkersReadsTheFileItOpened) {
     const std::string bytes = file_with_rubbish();
     write(kStat, bytes);
     const Listing one = list_again();
-    StatListScan::set_stretch(4099, 3);
+    reading_.stretch = 4099;
+    reading_.workers = 3;
     std::string other = bytes;
     for (std::size_t at = 0; at + 5 < other.size(); ++at)
         if (other.compare(at, 5, "TYPE2") == 0) other.replace(at, 5, "TYPE9");
     drop_stat_index();
     clear_damaged_records();
     StatInput in;
-    ASSERT_TRUE(in.open(kStat));
+    ASSERT_TRUE(in.open(kStat, reading_));
     ASSERT_TRUE(sys::write_all("C:\\V7\\NEW.DAT", other));
     ASSERT_EQ(sys::replace_file("C:\\V7\\NEW.DAT", kStat), 0);
     list_stat_types(in);
@@ -658,11 +652,11 @@ TEST_F(TypeIndexTest, AFileChangedAfterItsListingIsMappedAsItIsRead) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        use(kWays[0]);
+        use(reading_, kWays[0]);
         const Outcome read = select(bytes, 0, "", true, {}, c.change);
         for (std::size_t w = 1; w < std::size(kWays); ++w) {
             SCOPED_TRACE(kWays[w].what);
-            use(kWays[w]);
+            use(reading_, kWays[w]);
             const Outcome mapped = select(bytes, 0, "", true, {}, c.change);
             expect_same(mapped, read);
             EXPECT_EQ(mapped.bytes_read, read.bytes_read);
@@ -677,7 +671,7 @@ TEST_F(TypeIndexTest, AFileCutShortUnderTheReaderDoesNotStopTheProgram) {
     const std::string bytes = large_indexed_file();
     write(kStat, bytes);
     StatInput in;
-    ASSERT_TRUE(in.open(kStat));
+    ASSERT_TRUE(in.open(kStat, reading_));
     ASSERT_NE(in.peek(0, 2), nullptr);  // the file's start is mapped
     ASSERT_TRUE(sys::truncate_file(kStat, 3000));
     // Asking ahead for pages past the new end, and for more than the window
