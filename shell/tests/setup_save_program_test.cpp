@@ -245,6 +245,53 @@ std::map<std::string, std::string> stored_record(const std::string& table, const
     return fields;
 }
 
+// Channel A's limits of a type with adaptive limits on, changed in the Edit
+// mode, are saved as reference only after a question naming the kind: Setup
+// reads the type's adaptive records as it opens it. No saves nothing and
+// logs nothing; Yes saves the limits and logs the save.
+TEST(SetupSaveProgram, SaveAsReferenceAsksBeforeChangedAdaptiveLimitsAreSaved) {
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        ProgramRun prog;
+        StationCopy& st = prog.station;
+        const std::string type = "SPEAKER-DEMO";
+        make_adaptive_tables(type, true);
+        index_times_as_tables(st);
+        const auto before = reference_files(st);
+        const std::string log_before = st.get("LOG/V7_LOG.TXT");
+
+        const std::string script = "timeout 90\n" + into_setup() + R"(click ids::setup::kReference
+wait " Z950 - Reference  Mode"
+menu 32800
+wait " Z950 - Edit Mode"
+mouse 200 100
+key 9
+key 9
+key 9
+key Escape
+wait " Z950 - Reference  Mode"
+key X
+wait "Setup Of Parameters"
+)" + kSaveAsReference + "wait-text \"Warning - ChA Upper and/or Lower curve are changed.\"\n" +
+                                   (yes ? "click ui::IDYES\n" : "click ui::IDNO\n") +
+                                   steps::exit_program();
+        const ProgramResult r = prog.run(script, 120000);
+        ASSERT_TRUE(r.finished) << r.errors;
+        ASSERT_EQ(r.exit_code, 0) << r.errors;
+
+        const auto after = reference_files(st);
+        const std::string log = st.get("LOG/V7_LOG.TXT").substr(log_before.size());
+        if (!yes) {
+            for (const auto& [name, bytes] : before)
+                EXPECT_TRUE(after.at(name) == bytes) << name << " was written";
+            EXPECT_TRUE(entries_of(log, type).empty()) << log;
+        } else {
+            EXPECT_FALSE(after.at("V7CURVE.DBF") == before.at("V7CURVE.DBF"));
+            EXPECT_EQ(entries_of(log, type).size(), 1u) << log;
+        }
+    }
+}
+
 // Expects every table of the type as `before` holds it but V7SETUP, and each
 // field of its setup record as `setup_before` holds it but those `changed`;
 // the record as it is now.
