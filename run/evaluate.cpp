@@ -18,7 +18,6 @@
 #include "run/slope_test.h"
 #include "run/test_conditions.h"
 #include "rundisplay/level_tests.h"
-#include "rundisplay/run_screen.h"
 #include "settings/settings_state.h"
 #include "typedb/curve_buffers.h"
 #include "typedb/typedb_state.h"
