@@ -19,6 +19,10 @@ double curve_value_to_unit(const LoadedType& loaded, short group, short value, s
 
 // Channel C on its logarithmic scale, dBR; 0 on the linear scale.
 double raw_to_db50(const LoadedType& loaded, short value, short system);
+// Channel C as its scale reads at display range 0 and window 0, whatever the
+// display shows: dBR on the logarithmic scale, ohm (50 x v / 4096) on the
+// linear one. Every impedance value and search of the evaluation takes it.
+double raw_to_impedance(const LoadedType& loaded, short value, short system);
 // Bl, percent around 2048.
 double raw_to_percent(const LoadedType& loaded, short value, short system);
 // Noise check, dB by its gain range N_GAIN.

@@ -14,6 +14,7 @@
 #include "typedb/curve_buffers.h"
 #include "typedb/typedb_state.h"
 #include "utility/links.h"
+#include "utility/record_scale.h"
 #include "utility/stat_job_mark.h"
 #include "utility/stat_reader.h"
 #include "utility/stat_statistics.h"
@@ -207,6 +208,7 @@ bool begin_stat_selection(LoadedType& loaded) {
     u.stat_file_end =
         find_first_stat_record(loaded, u.stat_file, u.stat_next_offset, u.stat_record_offset,
                                u.stat_mode, u.stat_section_offset);
+    if (u.stat_file_end >= 0) take_records_onto_type_scale(loaded, u.stat_mode);
     reset_stat_sums(loaded);
     u.stat_page_next[49] = u.stat_record_offset;
     if (u.stat_file_end < 0) {
@@ -236,11 +238,18 @@ int read_next_stat_record(LoadedType& loaded) {
         close_last_page();
         return 1;
     }
-    const int r = u.stat_mode == 5 ? scan_next_copy_record(loaded, u.stat_file, u.stat_file_end,
-                                                           u.stat_next_offset, u.stat_record_offset)
-                                   : scan_next_stat_record(loaded, u.stat_file, u.stat_file_end,
-                                                           u.stat_next_offset, u.stat_record_offset,
-                                                           u.stat_mode, u.stat_section_offset);
+    int r = 1;
+    if (u.stat_mode == 5) {
+        r = scan_next_copy_record(loaded, u.stat_file, u.stat_file_end, u.stat_next_offset,
+                                  u.stat_record_offset);
+    } else {
+        {
+            const RecordScaleForScan records_scale(loaded);
+            r = scan_next_stat_record(loaded, u.stat_file, u.stat_file_end, u.stat_next_offset,
+                                      u.stat_record_offset, u.stat_mode, u.stat_section_offset);
+        }
+        if (r == 0) bring_record_onto_type_scale(loaded);
+    }
     u.stat_end = static_cast<std::int16_t>(r);
     if (r != 0) close_last_page();
     if (r == 0 && manual()) {
@@ -454,6 +463,7 @@ bool read_included_records(LoadedType& loaded, const IncludedRecordVisit& each) 
     std::int64_t index = 0;
     for (const std::int64_t at : u.stat_included_at) {
         if (!reread_stat_curves(loaded, u.stat_file, at)) break;
+        bring_record_onto_type_scale(loaded);
         pack_stat_record(loaded, buf.data());
         each(index++, buf.data());
     }

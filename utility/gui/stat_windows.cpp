@@ -98,6 +98,12 @@ void draw_status_line(graph::Canvas& dc, bool with_lines) {
         type += shown_type_name(
             {g_typedb.loaded.type_name[0], strnlen(g_typedb.loaded.type_name[0], NAME_SIZE)});
         dc.text_out(1, 1, type);
+        // Records of another scale than the type's, between the type and the
+        // counters, as much of it as fits.
+        const int room = (r - 26 * w) / w - 20;
+        if (!u.record_scale_line.empty() && room > 0)
+            dc.text_out(1 + 20 * w, 1,
+                        u.record_scale_line.substr(0, static_cast<std::size_t>(room)));
     }
     int s = 0;
     if (r > 25 * w) {
