@@ -72,6 +72,7 @@ constexpr rlim_t kFull = 80000;
 struct FullDisk {
     ProgramRun prog;
     std::map<std::string, std::map<std::string, std::string>> before;
+    std::string default_types;
 
     FullDisk() {
         add_types(prog.station);
@@ -82,6 +83,7 @@ struct FullDisk {
         EXPECT_EQ(made.exit_code, 0) << made.errors;
         for (const char* table : kTables)
             before[table] = records(prog.station.get(kRef + table + ".DBF"));
+        default_types = prog.station.get("Z950-DEF.CFG");
         EXPECT_GT(prog.station.get(kRef + "V7CURVE.DBF").size(), 100000u);
         prog.in_child = [] {
             ::signal(SIGXFSZ, SIG_IGN);
@@ -160,6 +162,8 @@ click ids::save_file::kSaveReference
     EXPECT_EQ(box_with_engine_text(disk.prog.boxes()), "") << disk.prog.boxes();
     disk.expect_nothing_changed("T-NEW");
     EXPECT_EQ(records(disk.prog.station.get(kRef + "V7SETUP.DBF")).count("T-NEW       "), 0u);
+    // The default types name no type that is stored nowhere.
+    EXPECT_EQ(disk.prog.station.get("Z950-DEF.CFG"), disk.default_types);
 }
 
 TEST(FullDiskProgram, ATypeDeletedInTheSetupIsKeptAndOneBoxSaysWhy) {
