@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -65,6 +66,16 @@ void add_types(StationCopy& st) {
     }
 }
 
+// For ProgramRun::in_child: no file of the program may grow past `most`
+// bytes, a write that would fails ("File too large"), as on a full disk.
+std::function<void()> files_at_most(rlim_t most) {
+    return [most] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{most, most};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    };
+}
+
 // Files may not grow past 80 KB: the LOG copies take a type's backup and the
 // mark its records, while V7CURVE takes no record more and no pack.
 constexpr rlim_t kFull = 80000;
@@ -85,11 +96,7 @@ struct FullDisk {
             before[table] = records(prog.station.get(kRef + table + ".DBF"));
         default_types = prog.station.get("Z950-DEF.CFG");
         EXPECT_GT(prog.station.get(kRef + "V7CURVE.DBF").size(), 100000u);
-        prog.in_child = [] {
-            ::signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{kFull, kFull};
-            ::setrlimit(RLIMIT_FSIZE, &limit);
-        };
+        prog.in_child = files_at_most(kFull);
     }
 
     // The one box, said whole; `exit_code` 1 after a fatal box.
@@ -208,6 +215,39 @@ click ui::IDYES
             steps::exit_program(),
         0);
     disk.expect_nothing_changed("SPEAKER-DEMO");
+}
+
+// An index older than its table (a change of the table cut short, another
+// program's write) is built anew at a mode's entry; on a disk without room
+// for it the one box says what was being done and that Run is not entered,
+// and the index keeps its bytes for the next entry with room.
+TEST(FullDiskProgram, AStaleIndexWithoutRoomKeepsRunClosedAndSaysWhy) {
+    ProgramRun prog;
+    StationCopy& st = prog.station;
+    ProgramResult r =
+        prog.run(steps::start(60) + steps::into_run() + "key E\n" + steps::exit_program());
+    ASSERT_EQ(r.exit_code, 0) << r.errors;
+    const std::string index = kRef + "V7SETUP.MDX";
+    prog.age(index);
+    const std::string stale = st.get(index);
+    prog.forget_boxes();
+    // The settings files fit, the index does not.
+    prog.in_child = files_at_most(2000);
+    r = prog.run(steps::start(60) + "key Alt+M\nkey R\nwait \"Error\"\n" +
+                 "wait-text \"C:\\\\V7\\\\REF\\\\V7SETUP.MDX could not be built anew (it is older "
+                 "than its table):\"\nwait-text \"File too large\"\nwait-text \"The Run mode needs "
+                 "it: it is not entered, and the program goes on.\"\nkey Enter\n" +
+                 steps::exit_program());
+    ASSERT_TRUE(r.finished) << r.errors;
+    EXPECT_EQ(r.exit_code, 0) << r.errors;
+    EXPECT_EQ(box_with_engine_text(prog.boxes()), "") << prog.boxes();
+    EXPECT_EQ(prog.boxes().find("Available Setup's"), std::string::npos) << prog.boxes();
+    EXPECT_EQ(st.get(index), stale);
+    EXPECT_FALSE(prog.written_since_aged(index));
+    prog.in_child = nullptr;
+    r = prog.run(steps::start(60) + steps::into_run(false) + "key E\n" + steps::exit_program());
+    EXPECT_EQ(r.exit_code, 0) << r.errors;
+    EXPECT_TRUE(prog.written_since_aged(index));
 }
 
 }  // namespace

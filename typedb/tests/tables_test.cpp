@@ -550,6 +550,37 @@ TEST_F(TablesTest, IndexRebuiltWhenTableAndIndexWereWrittenApart) {
     }
 }
 
+// A stale index that cannot be built anew (no room for it) is used by no
+// mode: one box says what was being done, that the files are left as they
+// are and that the mode is not entered; the index keeps its time, so that
+// the next open with room builds it.
+TEST_F(TablesTest, AStaleIndexThatCannotBeRebuiltKeepsTheModeClosed) {
+    open_group_with_types({"KEEP"});
+    ASSERT_EQ(close_setup_tables(), 0);
+    const std::int64_t t0 = 1'700'000'000;
+    ASSERT_TRUE(sys::set_file_mtime(ref("V7SETUP.DBF"), t0 + 10));
+    ASSERT_TRUE(sys::set_file_mtime(ref("V7SETUP.MDX"), t0));
+    const auto index = sys::read_all(ref("V7SETUP.MDX"));
+    {
+        BoxScript boxes;
+        sys::testing::FileSizeLimit full(10);
+        EXPECT_EQ(open_setup_tables(), 1);
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].kind, BoxKind::Error);
+        EXPECT_EQ(boxes.shown()[0].text,
+                  "C:\\V7\\REF\\V7SETUP.MDX could not be built anew (it is older than its "
+                  "table):\nFile too large\nThe table and its index are left as they are.\nThe "
+                  "Setup mode needs it: it is not entered, and the program goes on.");
+    }
+    EXPECT_EQ(sys::read_all(ref("V7SETUP.MDX")), index);
+    EXPECT_EQ(sys::file_mtime(ref("V7SETUP.MDX")), t0);
+    BoxScript boxes;
+    ASSERT_EQ(open_setup_tables(), 0);
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_FALSE(index_is_stale(ref("V7SETUP.DBF"), ref("V7SETUP.MDX")));
+    EXPECT_EQ(read_setup_of_type("KEEP        ", 0, 0), 0);
+}
+
 TEST_F(TablesTest, EmptyFolderAsksForTheTablesWithQuestions) {
     BoxScript boxes;
     boxes.answer(BoxAnswer::No);   // SETUP
