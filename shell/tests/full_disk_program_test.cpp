@@ -250,4 +250,101 @@ TEST(FullDiskProgram, AStaleIndexWithoutRoomKeepsRunClosedAndSaysWhy) {
     EXPECT_TRUE(prog.written_since_aged(index));
 }
 
+// One cause across several types is one box: an operation that stops at its
+// first type says why, names the types after it, and leaves every table as
+// it was. `prepare` runs with room (from the main window back to it), then
+// no file may grow past the size `limit` gives of the station's files.
+struct SeveralTypes {
+    ProgramRun prog;
+    std::map<std::string, std::map<std::string, std::string>> before;
+
+    SeveralTypes(const std::string& prepare, const std::function<rlim_t(StationCopy&)>& limit) {
+        add_types(prog.station);
+        const ProgramResult made = prog.run(steps::start(60) + steps::into_reference_utility() +
+                                            prepare + steps::out_of_reference_utility());
+        EXPECT_EQ(made.exit_code, 0) << made.errors;
+        for (const char* table : kTables)
+            before[table] = records(prog.station.get(kRef + table + ".DBF"));
+        prog.forget_boxes();
+        prog.in_child = files_at_most(limit(prog.station));
+    }
+
+    // The operation's steps from the Reference Utility's menu up to its box,
+    // which says `box`; then the way out, and the tables as they were.
+    void run_to_one_box(const std::string& steps_to_box, const std::string& box) {
+        const ProgramResult r =
+            prog.run(steps::start(60) + steps::into_reference_utility(false) + steps_to_box +
+                     "wait \"Error\"\n" + box + "key Enter\n" +
+                     "wait \"Reference Utility - Select \"\n" + steps::out_of_reference_utility());
+        ASSERT_TRUE(r.finished) << r.errors;
+        EXPECT_EQ(r.exit_code, 0) << r.errors;
+        const std::string boxes = prog.boxes();
+        EXPECT_EQ(boxes_captioned(boxes, "Error"), 1u) << boxes;
+        EXPECT_EQ(box_with_engine_text(boxes), "") << boxes;
+        for (const char* table : kTables)
+            EXPECT_EQ(records(prog.station.get(kRef + table + ".DBF")), before[table]) << table;
+    }
+};
+
+std::string types_to_delete(const char* pattern) {
+    return std::string("click ids::util_copy::kDelete\n") + steps::code_prompt() +
+           "wait \"Type list - Select Type to Delete\"\ntype \"" + pattern +
+           "\"\nclick ids::util_type_list2::kOk\nwait \"Delete Type\"\nclick ui::IDYES\n";
+}
+
+// Three new types from a set, and no room for their curves: the copy stops
+// at the first.
+TEST(FullDiskProgram, ACopyOfTypesFromASetIsOneBoxForOneCause) {
+    SeveralTypes disk(
+        R"(click ids::util_copy::kToMedia
+wait "Type list - Select Type to Copy"
+type "TYPE-*"
+click ids::util_type_list2::kOk
+wait "Save Seleted Types to File"
+key Enter
+wait "Reference Utility - Select "
+)" + types_to_delete("TYPE-*") +
+            "wait \"Reference Utility - Select \"\n",
+        [](StationCopy& st) { return st.get(kRef + "V7CURVE.DBF").size(); });
+    disk.run_to_one_box(R"(click ids::util_copy::kFromMedia
+)" + steps::code_prompt() + R"(wait "Open DBS Data File"
+type "DbsCopy.DBS"
+key Enter
+wait "Type list - Select Type to Copy"
+type "*"
+click ids::util_type_list2::kOk
+)",
+                        "wait-text \"Type TYPE-B was not copied from \"\n"
+                        "wait-text \"C:\\\\V7\\\\REF\\\\V7CURVE.DBF could not be written:\"\n"
+                        "wait-text \"File too large\"\n"
+                        "wait-text \"were not copied either: TYPE-C, TYPE-D.\"\n"
+                        "wait-text \"The program goes on.\"\n");
+}
+
+// Three types deleted by a pattern, and no room for their backups in the LOG
+// copies (which earlier copies filled): the delete keeps them all.
+TEST(FullDiskProgram, APatternDeleteIsOneBoxForOneCause) {
+    // Every type of the set copied over the stored ones, each backed up.
+    const std::string overwrite_every_type = R"(wait "Open DBS Data File"
+type "DbsCopy.DBS"
+key Enter
+wait "Type list - Select Type to Copy"
+type "*"
+click ids::util_type_list2::kOk
+wait "Overwrite / Rename"
+click ids::util_overwrite::kOverwriteAll
+wait "Reference Utility - Select "
+)";
+    SeveralTypes disk(steps::every_type_to_media() + "click ids::util_copy::kFromMedia\n" +
+                          steps::code_prompt() + overwrite_every_type +
+                          "click ids::util_copy::kFromMedia\n" + overwrite_every_type,
+                      [](StationCopy& st) { return st.get("LOG/V7CURVE.DBF").size(); });
+    disk.run_to_one_box(types_to_delete("TYPE-*"),
+                        "wait-text \"Type TYPE-B was not deleted: it is as it was before.\"\n"
+                        "wait-text \"Its backup into the LOG tables failed.\"\n"
+                        "wait-text \"File too large\"\n"
+                        "wait-text \"Nothing of TYPE-C, TYPE-D was deleted either.\"\n"
+                        "wait-text \"The program goes on.\"\n");
+}
+
 }  // namespace
