@@ -2,7 +2,10 @@
 
 #include <atomic>
 #include <cstdio>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -33,11 +36,51 @@ void keep_end(int code) {
 }
 std::atomic<FatalExit> g_fatal_exit{&keep_end};
 
+thread_local HeldErrorBoxes* t_held_errors = nullptr;
+
 BoxAnswer show(BoxRequest r) {
+    if (r.kind == BoxKind::Error && t_held_errors) {
+        keep_held_error(*t_held_errors, std::move(r.text));
+        return BoxAnswer::Ok;
+    }
     return g_backend.load()->show(r);
 }
 
 }  // namespace
+
+void keep_held_error(HeldErrorBoxes& hold, std::string text) {
+    hold.texts_.push_back(std::move(text));
+}
+
+HeldErrorBoxes::HeldErrorBoxes() : outer_(t_held_errors) {
+    t_held_errors = this;
+}
+
+HeldErrorBoxes::~HeldErrorBoxes() {
+    t_held_errors = outer_;
+    if (texts_.empty()) return;
+    std::string text;
+    for (const std::string& t : texts_) text += (text.empty() ? "" : "\n") + t;
+    show_error(text);
+}
+
+std::vector<std::string> HeldErrorBoxes::take() {
+    std::vector<std::string> out;
+    out.swap(texts_);
+    return out;
+}
+
+std::string stopped_at_failure(const std::vector<std::string>& texts, std::string_view line) {
+    constexpr std::string_view goes_on = "\nThe program goes on.";
+    std::string out;
+    for (std::string_view text : texts) {
+        if (text.ends_with(goes_on)) text.remove_suffix(goes_on.size());
+        if (text.empty()) continue;
+        out += (out.empty() ? "" : "\n") + std::string(text);
+    }
+    if (!line.empty()) out += (out.empty() ? "" : "\n") + std::string(line);
+    return out + std::string(goes_on);
+}
 
 BoxBackend* set_box_backend(BoxBackend* backend) {
     return g_backend.exchange(backend ? backend : &g_stderr_backend);

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ui {
 class Window;
@@ -28,6 +29,33 @@ enum class BoxButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
 enum class BoxAnswer { Ok, Cancel, Yes, No, Retry };
 BoxAnswer message_box(std::string_view text, std::string_view caption, BoxIcon icon = BoxIcon::None,
                       BoxButtons buttons = BoxButtons::Ok);
+
+// While one lives on a thread, the error boxes shown there (captioned
+// "Error"; not the fatal one) are kept instead of shown: an operation over
+// several types that stops at its first failure says that failure once, in
+// one box of its own. What is kept and not taken is shown when the hold
+// ends, in one box; holds nest, the inner one handing on to the outer.
+class HeldErrorBoxes {
+  public:
+    HeldErrorBoxes();
+    ~HeldErrorBoxes();
+    HeldErrorBoxes(const HeldErrorBoxes&) = delete;
+    HeldErrorBoxes& operator=(const HeldErrorBoxes&) = delete;
+
+    bool any() const { return !texts_.empty(); }
+    // The texts kept, in order, taken: none is shown at the end.
+    std::vector<std::string> take();
+
+  private:
+    friend void keep_held_error(HeldErrorBoxes& hold, std::string text);
+    HeldErrorBoxes* outer_ = nullptr;
+    std::vector<std::string> texts_;
+};
+
+// The one box of an operation that stopped at its first failure: the texts
+// of that failure's boxes, then `line` (what else was not done), then once
+// that the program goes on, as it does after a box that was held.
+std::string stopped_at_failure(const std::vector<std::string>& texts, std::string_view line);
 
 // What a box was and how it was closed.
 enum class BoxKind { Error, FatalError, Warning, YesNo, Message };

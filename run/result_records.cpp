@@ -432,8 +432,10 @@ bool write_stat_result(LoadedType& loaded, const UnitRecord& rec, int step) {
                                              " could not be written: " + path +
                                              (why.empty() ? "" : "\n" + why)
                                        : engine;
+        // The program's own message names the table; the text form has none.
         show_unit_not_stored(loaded, s,
-                             failed + (torn ? "\n" + torn_store_message(path) : std::string()));
+                             failed + (torn ? "\n" + torn_store_message(path) : std::string()),
+                             text_form() ? "" : "-run 1, ERROR in write V7STAT.DBF file !!!");
     }
     return ok;
 }

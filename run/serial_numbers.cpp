@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "app/app_state.h"
-#include "app/boxes.h"
 #include "run/run_state.h"
 #include "run/serial_memory.h"
 #include "settings/settings_state.h"
@@ -120,6 +119,5 @@ void clear_unit_serial_marks() {
 
 void write_stat_dbf(LoadedType& loaded, const UnitRecord& rec, int step) {
     if (!result_file_on(loaded, rec.system)) return;
-    if (!write_stat_result(loaded, rec, step))
-        show_fatal_error("-run 1, ERROR in write V7STAT.DBF file !!!");
+    write_stat_result(loaded, rec, step);
 }

@@ -37,6 +37,7 @@ void store_serial_number(LoadedType& loaded, const char* block, int system, int 
 // Before each unit: no serial given out, no stored result of this unit yet.
 void clear_unit_serial_marks();
 
-// The unit's result line or record when the result file is in use; a failed
-// write ends the program.
+// The unit's result line or record when the result file is in use. A failed
+// write is the unit's one box (write_stat_result): nothing stored is lost,
+// so Run goes on.
 void write_stat_dbf(LoadedType& loaded, const UnitRecord& rec, int step);

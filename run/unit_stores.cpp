@@ -58,15 +58,20 @@ std::uint64_t table_count(const std::string& path) {
     return head[4] | head[5] << 8 | head[6] << 16 | std::uint64_t(head[7]) << 24;
 }
 
-// The record count of a table as the engine opens it (mending it first).
-std::optional<std::uint64_t> opened_table_count(const std::string& path) {
+// Whether a table holds a record past its first `before` that is not marked
+// deleted: a record taken back whose cut failed stays past the count,
+// deleted, and a mend counts it again; it is no unit.
+bool table_holds_record_after(const std::string& path, std::uint64_t before) {
     dbase::Context ctx;
     ctx.set_error_hook([](const std::string&) {});
     dbase::Table* t = ctx.open(path);
-    if (!t) return std::nullopt;
+    if (!t) return false;
+    bool held = false;
     const auto count = static_cast<std::uint64_t>(t->record_count());
+    for (std::uint64_t r = before + 1; r <= count && !held; ++r)
+        held = !dbase::failed(t->go(static_cast<long>(r))) && !t->deleted();
     (void)ctx.close_all();
-    return count;
+    return held;
 }
 
 std::string file_name(const std::string& path) {
@@ -242,11 +247,13 @@ std::string take_back_unit_stores(const LoadedType& loaded) {
            (kept.empty() ? ": the unit is stored in none of its files." : ".") + kept;
 }
 
-void show_unit_not_stored(const LoadedType& loaded, int system, const std::string& failed) {
+void show_unit_not_stored(const LoadedType& loaded, int system, const std::string& failed,
+                          const std::string& message) {
     std::string type = padded(loaded.type_name[std::clamp(system, 0, SYSTEM_COUNT - 1)], 12);
     type.erase(type.find_last_not_of(' ') + 1);
     const std::string taken = take_back_unit_stores(loaded);
     show_error("The unit of type " + type + " was not stored:\n" + failed + taken +
+               (message.empty() ? "" : "\n" + message) +
                (run_stopped_by_stores() ? "" : "\nRun goes on with the next unit."));
 }
 
@@ -348,9 +355,9 @@ std::string reconcile_unit_stores(std::string_view home) {
     std::vector<std::string> in, out;
     for (const UnitStoreFile& m : mark->files) {
         const bool table = m.result && m.path.ends_with(".DBF");
-        const std::uint64_t now =
-            table ? opened_table_count(m.path).value_or(0) : sys::file_size(m.path).value_or(0);
-        (now > m.before ? in : out).push_back(file_name(m.path) + " (" + m.path + ")");
+        const bool holds = table ? table_holds_record_after(m.path, m.before)
+                                 : sys::file_size(m.path).value_or(0) > m.before;
+        (holds ? in : out).push_back(file_name(m.path) + " (" + m.path + ")");
     }
     std::string note;
     if (!in.empty() && !out.empty()) {

@@ -45,9 +45,11 @@ void end_unit_counts(const LoadedType& loaded);
 // is named in the change log as well.
 std::string take_back_unit_stores(const LoadedType& loaded);
 // The one box of a unit whose file failed (`failed`: the file and the
-// system's reason, in lines): the unit's type, what was taken back, and
-// whether Run goes on.
-void show_unit_not_stored(const LoadedType& loaded, int system, const std::string& failed);
+// system's reason, in lines): the unit's type, what was taken back, the
+// program's own message for the write (may be empty), and whether Run goes
+// on.
+void show_unit_not_stored(const LoadedType& loaded, int system, const std::string& failed,
+                          const std::string& message = {});
 
 // At the Run entry, for the type in system s at chain step k: the box text
 // naming the first file its units are stored in that cannot be written now

@@ -191,9 +191,27 @@ bool kept_read_only(std::string_view home, std::string_view name, std::string_vi
     return true;
 }
 
+bool kept_held(std::string_view home, std::string_view name, std::string_view bytes,
+               const char* mode) {
+    const std::string path = home_file(home, name);
+    const int held = sys::file_held_by_another(path);
+    if (held == 0) return false;
+    if (read_as(path, std::strchr(mode, 'b') ? "rb" : "r") == bytes) return true;
+    show_warning(nullptr, std::string(name) +
+                              " is held by another program, so the program did not write it: "
+                              "what this write would change in it is not kept.\n" +
+                              station_file_name(home, path) + sys::reason_line(held));
+    return true;
+}
+
+bool kept_unwritten(std::string_view home, std::string_view name, std::string_view bytes,
+                    const char* mode) {
+    return kept_read_only(home, name, bytes, mode) || kept_held(home, name, bytes, mode);
+}
+
 void replace_file_or_end(std::string_view home, std::string_view name, std::string_view bytes,
                          const char* create_error, const char* write_error) {
-    if (kept_read_only(home, name, bytes)) return;
+    if (kept_unwritten(home, name, bytes)) return;
     // What the reader took otherwise is named before the file holds it.
     changelog::write_repair_notes(home);
     std::string why;

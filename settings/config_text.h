@@ -95,10 +95,19 @@ std::string replacement_file(std::string_view home, std::string_view name);
 // `bytes` (written in `mode`) already: nothing is lost.
 bool kept_read_only(std::string_view home, std::string_view name, std::string_view bytes,
                     const char* mode = "w");
+// A settings file another program holds (its lock on the whole file) is not
+// replaced either, as a table it holds is not written: true when home\name
+// is held, after a warning naming the file and the reason, each time a write
+// would have changed it. Nothing is said while it holds `bytes` already.
+bool kept_held(std::string_view home, std::string_view name, std::string_view bytes,
+               const char* mode = "w");
+// Either of the two: the file is left as it is.
+bool kept_unwritten(std::string_view home, std::string_view name, std::string_view bytes,
+                    const char* mode = "w");
 // The same for a settings file the program cannot go on without: the lines
 // naming what its reader took otherwise go to the change log first
 // (app/read_repairs.h), and a failure ends the program with the error of its
-// kind and the reason. A file kept read-only is left as it is.
+// kind and the reason. A file kept read-only or held is left as it is.
 void replace_file_or_end(std::string_view home, std::string_view name, std::string_view bytes,
                          const char* create_error, const char* write_error);
 

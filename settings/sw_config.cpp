@@ -448,7 +448,7 @@ void read_sw_config(std::string_view home) {
 void write_sw_config(std::string_view home) {
     const std::string text = compose_sw_config();
     // A file the user keeps as it is gets no entry for changes it never holds.
-    if (kept_read_only(home, kSwConfigFile, text)) return;
+    if (kept_unwritten(home, kSwConfigFile, text)) return;
     log_global_settings_changes(home);
     replace_file_or_end(home, kSwConfigFile, text, "-glo 3, ERROR: no sw-config-file found ??",
                         "-glo 4, ERROR: write sw-config-file ??");

@@ -506,6 +506,8 @@ std::vector<std::string> import_type_text_file(LoadedType& loaded, const std::st
     }
 
     FileAnswers answers;
+    std::vector<std::string> failure;
+    std::vector<std::string> not_tried;
     // Read at the first type that wants its section, then searched by name.
     std::optional<AiTextFile> ai_file;
     for (std::size_t b = 0; b < starts.size(); ++b) {
@@ -519,6 +521,10 @@ std::vector<std::string> import_type_text_file(LoadedType& loaded, const std::st
         while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
         if (!name.empty() && name.back() == '"' && name.size() < 12) name.pop_back();
         name.resize(TYPE_NAME_LEN, ' ');
+        if (!failure.empty()) {
+            not_tried.push_back(shown_type_name(name));
+            continue;
+        }
         if (!valid_name(name)) {
             refused(name, path,
                     "Line " + std::to_string(first_line) + ": the type name is not valid");
@@ -587,52 +593,75 @@ std::vector<std::string> import_type_text_file(LoadedType& loaded, const std::st
         for (std::string& line : missing_lines_notes(c.missing, from_defaults))
             notes.push_back(std::move(line));
 
-        if (progress.show) progress.show("\nPlease wait\nProcessing: " + shown_type_name(name));
-        // The entry compares the stored records with the stored state.
-        HeldState read_in;
-        read_in.take(loaded);
-        stored.put_back(loaded);
-        // One change of the type: a crash part way leaves it as it was.
-        TypeChange change(ChangeKind::import, {{name}, {}});
-        bool logged = false;
-        if (change.begun()) {
-            changelog::open_log_copies();
-            clear_ai_include_flags();
-            logged =
-                changelog::write_change_log(loaded, name.c_str(), kReasonImport, "", 1, 0, notes);
-            changelog::close_log_copies();
-        }
-        read_in.put_back(loaded);
-        if (!logged) {
-            // Not imported: the type in the program is the one before it, which
-            // the mode's end names in Z950-DEF.CFG.
-            stored.put_back(loaded);
-            if (progress.close) progress.close();
-            continue;
-        }
-        // From here one box says what failed and that the type was not imported.
-        change.tell_failure_myself();
-        const char* failed = write_type(loaded, name.c_str());
-        if (progress.close) progress.close();
+        // A type that fails to be stored stops the import: what kept it (a full
+        // disk, a change log that cannot be written) keeps the types after it
+        // too, and one box says it once.
+        std::vector<std::string> said;
+        bool done = false;
+        {
+            HeldErrorBoxes held;
+            done = [&] {
+                if (progress.show)
+                    progress.show("\nPlease wait\nProcessing: " + shown_type_name(name));
+                // The entry compares the stored records with the stored state.
+                HeldState read_in;
+                read_in.take(loaded);
+                stored.put_back(loaded);
+                // One change of the type: a crash part way leaves it as it was.
+                TypeChange change(ChangeKind::import, {{name}, {}});
+                bool logged = false;
+                if (change.begun()) {
+                    changelog::open_log_copies();
+                    clear_ai_include_flags();
+                    logged = changelog::write_change_log(loaded, name.c_str(), kReasonImport, "", 1,
+                                                         0, notes);
+                    changelog::close_log_copies();
+                }
+                read_in.put_back(loaded);
+                if (!logged) {
+                    // Not imported: the type in the program is the one before it, which
+                    // the mode's end names in Z950-DEF.CFG.
+                    stored.put_back(loaded);
+                    if (progress.close) progress.close();
+                    return false;
+                }
+                // From here one box says what failed and that the type was not imported.
+                change.tell_failure_myself();
+                const char* failed = write_type(loaded, name.c_str());
+                if (progress.close) progress.close();
 
-        // The run flags as well, as the setup editor stores them: the section
-        // carries them and a media set copies them. One write of the record
-        // holds both.
-        if (!failed && ai.found) {
-            if (write_ai_setup_and_run_flags(loaded, name.c_str()) == 1)
-                failed = "ERROR in write AI_SETUP.DBF file";
-            else if (write_ai_curves(loaded, name.c_str()) == 1)
-                failed = "ERROR in write AI_LIMIT.DBF file";
+                // The run flags as well, as the setup editor stores them: the section
+                // carries them and a media set copies them. One write of the record
+                // holds both.
+                if (!failed && ai.found) {
+                    if (write_ai_setup_and_run_flags(loaded, name.c_str()) == 1)
+                        failed = "ERROR in write AI_SETUP.DBF file";
+                    else if (write_ai_curves(loaded, name.c_str()) == 1)
+                        failed = "ERROR in write AI_LIMIT.DBF file";
+                }
+                // A type is imported whole or not at all, and one box says which.
+                if (failed) change.undo();
+                if (failed || !change.finish()) {
+                    change.show_not_made(
+                        failed ? failed : "",
+                        "Type " + shown_type_name(name) + " was not imported from " + path);
+                    stored.put_back(loaded);
+                    return false;
+                }
+                return true;
+            }();
+            said = held.take();
         }
-        // A type is imported whole or not at all, and one box says which.
-        if (failed) change.undo();
-        if (failed || !change.finish()) {
-            change.show_not_made(failed ? failed : "", "Type " + shown_type_name(name) +
-                                                           " was not imported from " + path);
-            stored.put_back(loaded);
-            continue;
-        }
-        imported.push_back(name);
+        if (!said.empty()) failure = std::move(said);
+        if (done) imported.push_back(name);
+    }
+    if (!failure.empty()) {
+        std::string rest;
+        for (const std::string& n : not_tried) rest += (rest.empty() ? "" : ", ") + n;
+        show_error(stopped_at_failure(
+            failure, rest.empty() ? std::string()
+                                  : "The types after it in " + path +
+                                        " were not imported either: " + rest + "."));
     }
     return imported;
 }

@@ -318,7 +318,18 @@ int delete_types_matching(LoadedType& loaded, const char* pattern_in) {
     change.tell_failure_myself();
     changelog::open_log_copies();
     std::set<std::string> kept;
+    // A backup that fails keeps its type, and what failed it (the LOG
+    // folder full, say) would keep every type after it: they are kept with
+    // it, and one box says so.
+    std::vector<std::string> failure;
+    std::vector<std::string> not_tried;
     for (const std::string& name : names) {
+        if (!failure.empty()) {
+            kept.insert(name);
+            not_tried.push_back(shown_type_name(name));
+            continue;
+        }
+        HeldErrorBoxes held;
         clear_ai_include_flags();
         bool saved =
             changelog::write_change_log(loaded, name.c_str(), changelog::REASON_DELETE, "", 1, 0);
@@ -336,6 +347,15 @@ int delete_types_matching(LoadedType& loaded, const char* pattern_in) {
                         shown_type_name(name), shown_type_name(name)));
         }
         if (!saved) kept.insert(name);
+        failure = held.take();
+    }
+    if (!failure.empty()) {
+        // What the table engine met first (a LOG copy that does not open).
+        failure.push_back(change.take_failure());
+        show_error(stopped_at_failure(
+            failure, not_tried.empty()
+                         ? std::string()
+                         : "Nothing of " + joined(not_tried, ", ") + " was deleted either."));
     }
 
     auto delete_matches = [&](MediaKind kind) {
@@ -576,16 +596,93 @@ void close_media_set() {
     }
 }
 
+namespace {
+
+// One type of a set copied whole, or not at all with its box.
+void copy_type_from_media(LoadedType& loaded, const std::string& source, const std::string& target,
+                          const std::string& base, int choice, const MediaTypeCheck& check) {
+    dbase::Table* dbs = media_table(MEDIA_DBS);
+    clear_ai_include_flags();
+    TypeChange change(ChangeKind::media_copy, {{target}, {}});
+    if (!change.begun() || !changelog::write_change_log(loaded, target.c_str(),
+                                                        changelog::REASON_MEDIA_COPY, "", 1, 0))
+        return;
+    // A type is copied whole or not at all, and one box says which.
+    change.tell_failure_myself();
+
+    const bool overwrite =
+        choice == 3 || (choice == 2 && seek_type(g_typedb.tables.setup.table, target));
+    dbase::Table* setup = g_typedb.tables.setup.table;
+    const char* failed = nullptr;
+    if (overwrite && seek_type(setup, target)) {
+        copy_record_fields(dbs, setup);
+        setup->field("TYPE")->assign(target);
+    } else if (dbase::failed(setup->append_start())) {
+        failed = "ERROR in append -.DBF file";
+    } else {
+        copy_record_fields(dbs, setup);
+        setup->field("TYPE")->assign(target);
+        if (dbase::failed(setup->append())) failed = "ERROR in append -.DBF file";
+    }
+    if (!failed && dbase::failed(setup->flush())) failed = "ERROR in append -.DBF file";
+    using Copy = const char* (*)(const char*, const char*, dbase::Table*, dbase::Table*);
+    struct Pair {
+        MediaKind kind;
+        Copy append, put;
+    };
+    static const Pair kPairs[] = {
+        {MEDIA_DBC, append_curves_as, put_curves_as},
+        {MEDIA_DBA, append_fave_record_as, put_fave_record_as},
+        {MEDIA_DBN, append_type_record_as, put_type_record_as},
+        {MEDIA_DPS, append_type_record_as, put_type_record_as},
+        {MEDIA_DPC, append_ph_curves_as, put_ph_curves_as},
+        {MEDIA_DIS, append_ai_setup_record_as, put_ai_setup_record_as},
+        {MEDIA_DIC, append_ai_curves_as, put_ai_curves_as},
+    };
+    for (const Pair& p : kPairs) {
+        if (failed || !g_transfer.media.usable[p.kind]) continue;
+        if (open_media_table(p.kind, base) != 0) continue;
+        if (open_media_index(p.kind, temp_index(p.kind)) == 0)
+            failed = (overwrite ? p.put : p.append)(source.c_str(), target.c_str(),
+                                                    media_table(p.kind), reference_table(p.kind));
+        close_media_table(p.kind);
+    }
+    if (failed) change.undo();
+    if (failed || !change.finish()) {
+        change.show_not_made(failed ? failed : "", "Type " + shown_type_name(target) +
+                                                       " was not copied from " +
+                                                       media_file_name(base, ".DBS"));
+        return;
+    }
+    if (!check.repairs.empty())
+        changelog::write_log_note(g_app.home_path,
+                                  "Type " + shown_type_name(target) +
+                                      " copied from a media set: " + joined(check.repairs, "; "));
+}
+
+}  // namespace
+
 int copy_types_from_media(LoadedType& loaded, const char* pattern, const std::string& base,
                           const OverwriteQuestion& ask) {
     dbase::Table* dbs = media_table(MEDIA_DBS);
     if (!dbs || dbs->record_count() < 1) return 7;
+    // A LOG copy that does not open is said with the type it fails, if any.
+    auto log_reports = std::make_unique<dbase::HeldReports>();
     changelog::open_log_copies();
     int choice = 1;
     std::vector<std::string> left_out;
+    // A type that fails stops the copy: what kept it (a full disk, a change
+    // log that cannot be written) keeps the types after it too, and one box
+    // says it once.
+    std::vector<std::string> failure;
+    std::vector<std::string> not_tried;
     walk(dbs, [&] {
         const std::string source = record_name(dbs, false);
         if (match_type_name(pattern, source.c_str()) != 0) return;
+        if (!failure.empty()) {
+            not_tried.push_back(shown_type_name(source));
+            return;
+        }
         if (!valid_type_name_text(source)) {
             left_out.push_back("\"" + source + "\": " + media_file_name(base, ".DBS") +
                                ": not a valid type name");
@@ -607,64 +704,20 @@ int copy_types_from_media(LoadedType& loaded, const char* pattern, const std::st
             show_error("Not valid name");
             return;
         }
-        clear_ai_include_flags();
-        TypeChange change(ChangeKind::media_copy, {{target}, {}});
-        if (!change.begun() || !changelog::write_change_log(loaded, target.c_str(),
-                                                            changelog::REASON_MEDIA_COPY, "", 1, 0))
-            return;
-        // A type is copied whole or not at all, and one box says which.
-        change.tell_failure_myself();
-
-        const bool overwrite =
-            choice == 3 || (choice == 2 && seek_type(g_typedb.tables.setup.table, target));
-        dbase::Table* setup = g_typedb.tables.setup.table;
-        const char* failed = nullptr;
-        if (overwrite && seek_type(setup, target)) {
-            copy_record_fields(dbs, setup);
-            setup->field("TYPE")->assign(target);
-        } else if (dbase::failed(setup->append_start())) {
-            failed = "ERROR in append -.DBF file";
-        } else {
-            copy_record_fields(dbs, setup);
-            setup->field("TYPE")->assign(target);
-            if (dbase::failed(setup->append())) failed = "ERROR in append -.DBF file";
-        }
-        if (!failed && dbase::failed(setup->flush())) failed = "ERROR in append -.DBF file";
-        using Copy = const char* (*)(const char*, const char*, dbase::Table*, dbase::Table*);
-        struct Pair {
-            MediaKind kind;
-            Copy append, put;
-        };
-        static const Pair kPairs[] = {
-            {MEDIA_DBC, append_curves_as, put_curves_as},
-            {MEDIA_DBA, append_fave_record_as, put_fave_record_as},
-            {MEDIA_DBN, append_type_record_as, put_type_record_as},
-            {MEDIA_DPS, append_type_record_as, put_type_record_as},
-            {MEDIA_DPC, append_ph_curves_as, put_ph_curves_as},
-            {MEDIA_DIS, append_ai_setup_record_as, put_ai_setup_record_as},
-            {MEDIA_DIC, append_ai_curves_as, put_ai_curves_as},
-        };
-        for (const Pair& p : kPairs) {
-            if (failed || !g_transfer.media.usable[p.kind]) continue;
-            if (open_media_table(p.kind, base) != 0) continue;
-            if (open_media_index(p.kind, temp_index(p.kind)) == 0)
-                failed = (overwrite ? p.put : p.append)(
-                    source.c_str(), target.c_str(), media_table(p.kind), reference_table(p.kind));
-            close_media_table(p.kind);
-        }
-        if (failed) change.undo();
-        if (failed || !change.finish()) {
-            change.show_not_made(failed ? failed : "", "Type " + shown_type_name(target) +
-                                                           " was not copied from " +
-                                                           media_file_name(base, ".DBS"));
-            return;
-        }
-        if (!check.repairs.empty())
-            changelog::write_log_note(
-                g_app.home_path, "Type " + shown_type_name(target) +
-                                     " copied from a media set: " + joined(check.repairs, "; "));
+        HeldErrorBoxes held;
+        copy_type_from_media(loaded, source, target, base, choice, check);
+        failure = held.take();
     });
     changelog::close_log_copies();
+    if (!failure.empty()) {
+        failure.push_back(log_reports->take());
+        show_error(stopped_at_failure(
+            failure, not_tried.empty()
+                         ? std::string()
+                         : "The types after it in " + media_file_name(base, ".DBS") +
+                               " were not copied either: " + joined(not_tried, ", ") + "."));
+    }
+    log_reports.reset();
     if (!left_out.empty())
         show_error("These types of " + media_file_name(base, ".DBS") + " were not copied:\n" +
                    joined(left_out, "\n"));

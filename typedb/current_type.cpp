@@ -117,8 +117,17 @@ void read_default_types() {
 }
 
 void write_default_types() {
+    // A type the mode holds that is stored nowhere (a new type whose save was
+    // refused or never made) is not remembered: the next choice would offer it.
+    dbase::Table* setups = g_typedb.tables.setup.table;
+    const std::string text = format_default_types(
+        [setups](std::string_view name) { return !setups || seek_type(setups, name); });
+    // Nothing changed: the file keeps its bytes.
+    if (const auto held = sys::read_all(default_types_path());
+        held && same_default_types(*held, text))
+        return;
     // Whole or not at all: a stop in the middle leaves the last one.
-    settings::replace_file_or_end(home_folder(), kDefaultTypesFile, format_default_types(),
+    settings::replace_file_or_end(home_folder(), kDefaultTypesFile, text,
                                   "-div2 5, ERROR: no def-config-file found ??",
                                   "-div2 6, ERROR: write def-config-file ??");
 }

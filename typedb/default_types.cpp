@@ -1,6 +1,7 @@
 #include "typedb/default_types.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -8,20 +9,12 @@
 #include "typedb/text_fields.h"
 #include "typedb/typedb_state.h"
 
-std::string format_default_types() {
-    std::string text;
-    // A system no mode loaded a type into (a type choice cancelled) keeps
-    // the default it had, instead of losing it.
-    for (int s = 0; s < SYSTEM_COUNT; ++s) {
-        text += g_typedb.loaded.type_name[s][0] != '\0' ? g_typedb.loaded.type_name[s]
-                                                        : g_typedb.default_type_name[s];
-        text += '\n';
-    }
-    return text;
-}
+namespace {
 
-std::vector<std::string> parse_default_types(std::string_view text) {
-    for (auto& name : g_typedb.default_type_name) name[0] = '\0';
+// The names of the file's text, one a line, and what was found damaged.
+std::vector<std::string> parse_names(std::string_view text,
+                                     char (&names)[SYSTEM_COUNT][NAME_SIZE]) {
+    for (auto& name : names) name[0] = '\0';
     // The writer leaves a line end for every system, so no file is empty.
     if (text.empty()) return {"the file is empty"};
     std::vector<std::string> problems;
@@ -40,7 +33,37 @@ std::vector<std::string> parse_default_types(std::string_view text) {
                                " holds bytes that are no text (it is not read)");
             continue;
         }
-        copy_text(g_typedb.default_type_name[s], NAME_SIZE, line.substr(0, TYPE_NAME_LEN));
+        copy_text(names[s], NAME_SIZE, line.substr(0, TYPE_NAME_LEN));
     }
     return problems;
+}
+
+}  // namespace
+
+std::string format_default_types(const std::function<bool(std::string_view name)>& stored) {
+    std::string text;
+    for (int s = 0; s < SYSTEM_COUNT; ++s) {
+        // A system no mode loaded a type into (a type choice cancelled), or
+        // whose type is stored nowhere, keeps the default it had instead of
+        // losing it.
+        const char* held = g_typedb.loaded.type_name[s];
+        std::string name =
+            held[0] != '\0' && (!stored || stored(held)) ? held : g_typedb.default_type_name[s];
+        if (!name.empty()) name.resize(std::max<std::size_t>(name.size(), TYPE_NAME_LEN), ' ');
+        text += name + '\n';
+    }
+    return text;
+}
+
+bool same_default_types(std::string_view file, std::string_view text) {
+    char in_file[SYSTEM_COUNT][NAME_SIZE], written[SYSTEM_COUNT][NAME_SIZE];
+    if (!parse_names(file, in_file).empty()) return false;
+    parse_names(text, written);
+    for (int s = 0; s < SYSTEM_COUNT; ++s)
+        if (std::strcmp(in_file[s], written[s]) != 0) return false;
+    return true;
+}
+
+std::vector<std::string> parse_default_types(std::string_view text) {
+    return parse_names(text, g_typedb.default_type_name);
 }

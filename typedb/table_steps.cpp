@@ -19,11 +19,13 @@ bool fault(const char* step) {
 
 // A rebuilt index takes the table's modification time: the stale-index rule
 // compares the two files' times, and an index written alone would otherwise
-// look stale at every later open.
-void reindex_in_step(dbase::Table* table, const std::string& dbf, const std::string& mdx) {
-    table->reindex();
+// look stale at every later open. One that could not be rebuilt keeps its
+// own time and its bytes (false).
+bool reindex_in_step(dbase::Table* table, const std::string& dbf, const std::string& mdx) {
+    if (dbase::failed(table->reindex())) return false;
     table->flush();
     if (auto t = sys::file_mtime(dbf)) sys::set_file_mtime(mdx, *t);
+    return true;
 }
 
 std::string format_folder(const char* text, const std::string& folder) {
@@ -96,6 +98,13 @@ void refuse_mode(const std::string& why) {
 
 void refuse_table(const std::string& file, const std::string& reason) {
     refuse_mode(file + " exists but can not be opened:\n" + reason + "\nIt is left as it is.");
+}
+
+// An index that was to be built anew at the open and could not be (a disk
+// without room for it, most likely): the mode does not work with it.
+void refuse_index(const std::string& mdx, const dbase::Context& context, const char* why) {
+    refuse_mode(mdx + " could not be built anew" + why + ":\n" + dbase::failure_reason(context) +
+                "\nThe table and its index are left as they are.");
 }
 
 void report_rebuild_failure(const std::string& table) {
@@ -220,13 +229,18 @@ std::int16_t prepare_table(const PrepareRules& rules) {
         }
         if (!index) index = table->create_index(base, type_tag_list());
         *slot.index = index;
+        constexpr const char* kAsked = ", as the Database Manager asks at every start";
         if (!rules.reindex_after_test) {
-            if (g_typedb.manager.reindex_at_startup == 1) reindex_in_step(table, dbf, mdx);
-            if (rules.stale_rule && index_is_stale(dbf, mdx)) reindex_in_step(table, dbf, mdx);
+            if (g_typedb.manager.reindex_at_startup == 1 && !reindex_in_step(table, dbf, mdx))
+                refuse_index(mdx, context, kAsked);
+            else if (rules.stale_rule && index_is_stale(dbf, mdx) &&
+                     !reindex_in_step(table, dbf, mdx))
+                refuse_index(mdx, context, " (it is older than its table)");
         }
         upgraded = upgrade_table(rules.table, slot, folder);
-        if (!upgraded && rules.reindex_after_test && g_typedb.manager.reindex_at_startup == 1)
-            reindex_in_step(table, dbf, mdx);
+        if (!upgraded && rules.reindex_after_test && g_typedb.manager.reindex_at_startup == 1 &&
+            !reindex_in_step(table, dbf, mdx))
+            refuse_index(mdx, context, kAsked);
     }
     if (!upgraded) context.settings.report_field_name = true;
 

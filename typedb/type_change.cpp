@@ -534,7 +534,7 @@ bool earlier_change_reported(const std::string& refused) {
     show_error(format_text("An earlier change %s did not finish and is not brought to an end yet.\n"
                            "Start the program again to end it. ",
                            what) +
-               refused);
+               refused + "\nThe program goes on.");
     return true;
 }
 
@@ -549,7 +549,7 @@ bool write_mark(const UnfinishedChange& mark) {
     }
     show_error("The mark of the change, LOG\\V7_TYPE.JNL, cannot be written: " +
                station_file_name(home_folder(), failed) + sys::reason_line(err) + "\n" +
-               refused_change(mark.kind, mark.names));
+               refused_change(mark.kind, mark.names) + "\nThe program goes on.");
     return false;
 }
 

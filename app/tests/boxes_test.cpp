@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "app/boxes.h"
 #include "app/testing/box_script.h"
 
@@ -35,6 +38,39 @@ TEST(Boxes, FatalErrorEndsOnlyThroughOk) {
     show_fatal_error("x");
     EXPECT_EQ(BoxScript::fatal_exit_code(), 1);
     EXPECT_EQ(script.shown()[0].kind, BoxKind::FatalError);
+}
+
+// A hold keeps the error boxes only: questions and warnings are still asked.
+// What it kept and nobody took is shown when it ends, in one box, and an
+// inner hold hands that on to the one around it.
+TEST(Boxes, AHoldKeepsErrorBoxesForOneBoxOfItsOwn) {
+    BoxScript script;
+    script.answer(BoxAnswer::Yes);
+    {
+        HeldErrorBoxes outer;
+        {
+            HeldErrorBoxes held;
+            show_error("Type A was not copied: it is as it was before.\nThe program goes on.");
+            EXPECT_EQ(ask_yes_no("Overwrite?", "Question"), 0);
+            show_warning(nullptr, "kept read-only");
+            show_error("C:\\LOG\\V7SETUP.DBF cannot be opened");
+            const std::vector<std::string> said = held.take();
+            ASSERT_EQ(said.size(), 2u);
+            EXPECT_EQ(stopped_at_failure(said, "Types B and C were not copied either."),
+                      "Type A was not copied: it is as it was before.\nC:\\LOG\\V7SETUP.DBF "
+                      "cannot be opened\nTypes B and C were not copied either.\nThe program goes "
+                      "on.");
+            show_error("left over");
+            show_error("and again");
+        }
+        EXPECT_TRUE(outer.any());
+        ASSERT_EQ(script.shown().size(), 2u);
+    }
+    ASSERT_EQ(script.shown().size(), 3u);
+    EXPECT_EQ(script.shown()[0].kind, BoxKind::YesNo);
+    EXPECT_EQ(script.shown()[1].kind, BoxKind::Warning);
+    EXPECT_EQ(script.shown()[2].kind, BoxKind::Error);
+    EXPECT_EQ(script.shown()[2].text, "left over\nand again");
 }
 
 TEST(Boxes, UnexpectedBoxIsCountedAndAnsweredNo) {

@@ -189,15 +189,21 @@ void TreeList::on_sel_changed() {
     const int item = tree_selection(ids::log_manager::kTree);
     if (item == 0 || !tree_children(ids::log_manager::kTree, item).empty()) return;
     selected_label_ = tree_item_text(ids::log_manager::kTree, item);
-    const std::string parent =
-        tree_item_text(ids::log_manager::kTree, tree_parent(ids::log_manager::kTree, item));
+    const int parent_item = tree_parent(ids::log_manager::kTree, item);
+    const std::string parent = tree_item_text(ids::log_manager::kTree, parent_item);
     selected_name_ = parent == kGlobalRoot ? std::string(kGlobalName) : parent;
+    entry_selected_ = parent_item != 0;
     show_entry();
 }
 
 void TreeList::show_entry() {
     LogEntryRef entry;
-    if (read_log_entry(g_app.home_path, selected_name_, selected_label_, entry, entry_text_)) {
+    if (!entry_selected_) {
+        // A root without entries: nothing to show and nothing to restore.
+        entry_text_.clear();
+        remembered_backup_.clear();
+    } else if (read_log_entry(g_app.home_path, selected_name_, selected_label_, entry,
+                              entry_text_)) {
         remembered_name_ = entry.name;
         remembered_backup_ = entry.backup;
     } else {

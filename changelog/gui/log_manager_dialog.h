@@ -52,6 +52,8 @@ class TreeList : public ui::Dialog {
     std::string remembered_name_;
     std::string selected_label_;
     std::string selected_name_;
+    // False while a root without entries is selected: it is no entry.
+    bool entry_selected_ = false;
     std::string entry_text_;
     int visible_lines_ = 0, visible_columns_ = 0;
     int line_offset_ = 0, column_offset_ = 0;

@@ -6,6 +6,7 @@
 #include "changelog/entry.h"
 #include "changelog/gui/log_manager_dialog.h"
 #include "entry_fixture.h"
+#include "platform/ui/keys.h"
 #include "platform/ui/testing/driver.h"
 #include "settings/access_codes.h"
 #include "settings/code_prompts.h"
@@ -195,7 +196,8 @@ TEST_F(LogManagerDialog, CleanUpToADayKeepsLaterEntriesWhole) {
 }
 
 // On a new station nothing has been logged: the manager says so by showing
-// an empty log, even with no LOG folder at all.
+// an empty log, even with no LOG folder at all. An empty root is no entry:
+// selecting it shows nothing, and no damage.
 TEST_F(LogManagerDialog, WithoutALogTheManagerShowsAnEmptyOne) {
     fs::remove_all(dir.path() / "drives/c/HOME/LOG");
     t::Driver drv;
@@ -206,6 +208,14 @@ TEST_F(LogManagerDialog, WithoutALogTheManagerShowsAnEmptyOne) {
         EXPECT_TRUE(children(d, item(d, {"Global Changes"})).empty());
         EXPECT_TRUE(children(d, item(d, {"Setup Changes"})).empty());
         EXPECT_FALSE(d.is_item_enabled(ids::log_manager::kRestore));
+        t::focus(d, ids::log_manager::kTree);
+        for (int vk : {ui::VK_HOME, ui::VK_DOWN, ui::VK_UP}) {
+            t::key(d, vk);
+            EXPECT_NE(d.tree_selection(ids::log_manager::kTree), 0);
+            EXPECT_EQ(d.item_text(ids::log_manager::kText), "");
+            EXPECT_FALSE(d.is_item_enabled(ids::log_manager::kRestore));
+        }
+        EXPECT_EQ(d.tree_selection(ids::log_manager::kTree), item(d, {"Global Changes"}));
         t::click(d, ids::log_manager::kExit);
     });
     EXPECT_EQ(TreeList(nullptr).run_modal(), ui::IDOK);

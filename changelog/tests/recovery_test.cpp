@@ -377,7 +377,7 @@ TEST_F(RecoveryTest, AChangeWaitsUntilTheStartHasEndedTheOneBefore) {
         EXPECT_EQ(boxes.shown()[0].text,
                   "An earlier change of type SPEAKER did not finish and is not brought to an "
                   "end yet.\nStart the program again to end it. The save of type OTHER was not "
-                  "made: nothing was changed.");
+                  "made: nothing was changed.\nThe program goes on.");
         EXPECT_FALSE(write_change_mark(ChangeKind::clean_up, {"20260305"}));
     }
     EXPECT_EQ(*sys::read_all(kMark), mark);
@@ -407,9 +407,10 @@ TEST_F(RecoveryTest, AMarkThatCannotBeWrittenIsNamedWithTheReason) {
     const std::string head =
         "The mark of the change, LOG\\V7_TYPE.JNL, cannot be written: " + kMark +
         "\nIs a directory\n";
-    EXPECT_EQ(boxes.shown()[0].text,
-              head + "The delete of type SPEAKER was not made: nothing was changed.");
-    EXPECT_EQ(boxes.shown()[1].text, head + "Nothing was changed.");
+    EXPECT_EQ(boxes.shown()[0].text, head +
+                                         "The delete of type SPEAKER was not made: nothing was "
+                                         "changed.\nThe program goes on.");
+    EXPECT_EQ(boxes.shown()[1].text, head + "Nothing was changed.\nThe program goes on.");
     EXPECT_FALSE(sys::file_exists(kMark + ".$$$"));
 }
 

@@ -21,6 +21,7 @@
 #include "platform/sys/files.h"
 #include "platform/sys/temp_dir.h"
 #include "platform/sys/testing/file_size_limit.h"
+#include "platform/sys/testing/open_watch.h"
 #include "run/ave_log.h"
 #include "run/links.h"
 #include "run/result_records.h"
@@ -618,6 +619,62 @@ TEST_F(ResultRepair, AUnitCutBetweenItsStoresIsNamedAtTheNextStart) {
             restart();
         }
     }
+}
+
+// A unit's table record taken back where the table could not be cut stays
+// past the lowered count, deleted, and the start's mend counts it again: a
+// stop before the unit's mark went leaves no line that the unit was stored
+// in the table, nor a count of it.
+TEST_F(ResultRepair, ARecordTakenBackAndLeftDeletedIsNoUnitAtTheNextStart) {
+    std::strcpy(g_settings.global_settings[7], "ON ");
+    std::strcpy(g_settings.global_settings[16], "ON ");
+    std::strcpy(g_settings.global_settings[33], "ON ");
+    std::strcpy(g_settings.global_settings[19], "DBF");
+    const std::string table = "C:\\RES\\V7STAT.DBF", data = "C:\\DATA\\V7M_STAT.DAT";
+    BoxScript boxes;
+    boxes.answer(BoxAnswer::Yes).answer(BoxAnswer::Ok);
+    ASSERT_EQ(prepare_stat_table(), 0);
+    ASSERT_EQ(open_stat_table(), 0);
+    stamp(0);
+    begin_unit_stores(g_typedb.loaded, rec, true);
+    ASSERT_TRUE(write_stat_result(g_typedb.loaded, rec, 0));
+    ASSERT_TRUE(write_stat_data_record(g_typedb.loaded, rec, 0));
+    update_stats_after_unit(g_typedb.loaded, rec, 0);
+    count_unit_total(0, 0, false);
+    end_unit_counts(g_typedb.loaded);
+    const std::string data_before = bytes(data);
+
+    stamp(1);
+    begin_unit_stores(g_typedb.loaded, rec, true);
+    ASSERT_TRUE(write_stat_result(g_typedb.loaded, rec, 0));
+    {
+        sys::testing::OpenWatch watch;
+        watch.fail_appends("V7M_STAT.DAT");
+        sys::detail::fail_cuts(true);
+        EXPECT_FALSE(write_stat_data_record(g_typedb.loaded, rec, 0));
+        sys::detail::fail_cuts(false);
+    }
+    close_stat_table();
+    // The program stops before the unit's mark goes.
+    ASSERT_TRUE(sys::file_exists("C:\\HOME\\" + std::string(kUnitStoresFile)));
+    ASSERT_TRUE(sys::write_all("C:\\HOME\\LOG\\V7_LOG.TXT", ""));
+    clear_run_statistics();
+    repair_result_files();
+    EXPECT_FALSE(sys::file_exists("C:\\HOME\\" + std::string(kUnitStoresFile)));
+    EXPECT_EQ(change_log().find("Unit SPEAKER-12"), std::string::npos) << change_log();
+    EXPECT_EQ(bytes(data), data_before);
+    EXPECT_EQ(load_run_snapshot(g_typedb.loaded, "C:\\HOME"), 0);
+    EXPECT_EQ(run_state.run_stats.unit_count[0][0][0], 1);
+    // The table holds the first unit and the second's record, deleted.
+    dbase::Context ctx;
+    dbase::Table* t = ctx.open(table);
+    ASSERT_TRUE(t);
+    ASSERT_EQ(t->record_count(), 2);
+    ASSERT_FALSE(dbase::failed(t->go(1)));
+    EXPECT_FALSE(t->deleted());
+    ASSERT_FALSE(dbase::failed(t->go(2)));
+    EXPECT_TRUE(t->deleted());
+    (void)ctx.close_all();
 }
 
 // With the running statistics kept, a stop at any point of a unit's stores

@@ -167,14 +167,33 @@ TEST_F(SerialNumbers, DbfRecordTakesTheNumber) {
     EXPECT_EQ(second.find("0000000000000001"), std::string::npos);
 }
 
-TEST_F(SerialNumbers, FailedResultWriteIsFatal) {
+// A result file that cannot be written is the unit's one box: nothing
+// stored is lost, so Run goes on, and no box after it ends the program. The
+// program's own message names the table, so only the table form gives it.
+TEST_F(SerialNumbers, AFailedResultWriteIsOneBoxAndRunGoesOn) {
     std::strcpy(g_settings.stat_path, "C:\\MISSING\\");
-    BoxScript boxes;
-    boxes.answer(BoxAnswer::Ok).answer(BoxAnswer::Ok);
-    write_stat_dbf(g_typedb.loaded, rec, 0);
-    ASSERT_FALSE(boxes.shown().empty());  // the writer's own report, then ours
-    EXPECT_EQ(boxes.shown().back().kind, BoxKind::FatalError);
-    EXPECT_EQ(boxes.shown().back().text, "-run 1, ERROR in write V7STAT.DBF file !!!");
+    const struct Case {
+        const char* form;
+        std::string box;
+    } cases[] = {
+        {"TXT",
+         "The unit of type SPEAKER-12 was not stored:\nV7STAT.TXT could not be written: "
+         "C:\\MISSING\\V7STAT.TXT\nNo such file or directory\nRun goes on with the next unit."},
+        {"DBF",
+         "The unit of type SPEAKER-12 was not stored:\nV7STAT.DBF could not be written: "
+         "C:\\MISSING\\V7STAT.DBF\n-run 1, ERROR in write V7STAT.DBF file !!!\nRun goes on "
+         "with the next unit."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        std::strcpy(g_settings.global_settings[19], c.form);
+        BoxScript boxes;
+        boxes.answer(BoxAnswer::Ok);
+        write_stat_dbf(g_typedb.loaded, rec, 0);
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].kind, BoxKind::Error);
+        EXPECT_EQ(boxes.shown()[0].text, c.box);
+    }
 }
 
 TEST_F(SerialNumbers, TypeFolderThatIsTheResultsFolder) {

@@ -1,10 +1,15 @@
 // Settings files the user made read-only keep their bytes and their mode
 // through every write of a run.
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/change_log_file.h"
 #include "settings/access_codes.h"
@@ -31,6 +36,32 @@ class ReadOnlySettings : public SettingsTest {
     fs::perms mode_of(const std::string& name) {
         return fs::status(dir / name).permissions() & fs::perms::all;
     }
+    // Each settings file the program rewrites: how it is read, a change of
+    // what it holds, and its write.
+    struct SettingsFile {
+        const char* file;
+        std::function<void()> read;
+        std::function<void()> change;
+        std::function<void()> write;
+    };
+    // The station's file, as shipped, in a fresh state; its bytes.
+    std::string as_shipped(const char* file) {
+        reset_all_state();
+        g_app.instrument_serial = 210001;
+        copy_from_station(file);
+        return get(file);
+    }
+    std::vector<SettingsFile> settings_files() {
+        return {
+            {"Z950-SW.CFG", [this] { read_sw_config(home); },
+             [] { std::strcpy(g_settings.global_settings[0], "ON "); },
+             [this] { write_sw_config(home); }},
+            {"Z950-HW.CFG", [this] { read_hw_config_file(home); },
+             [] { g_settings.hw_config[5] = 3; }, [this] { write_hw_config_file(home); }},
+            {"Z9_0001.cfg", [this] { read_calibration_file(home); },
+             [] { g_settings.output_cal[0] = 1.2; }, [this] { write_calibration_file(home); }},
+        };
+    }
 };
 
 // Every write the program makes of a run (the dialogs' OK, the exit) leaves
@@ -41,25 +72,9 @@ TEST_F(ReadOnlySettings, AreLeftAsTheyAreAndNamedOnceARun) {
     const std::string read_only =
         " is read-only, so the program does not write it: what this run changes in it is not "
         "kept.";
-    struct Case {
-        const char* file;
-        std::function<void()> read;
-        std::function<void()> change;
-        std::function<void()> write;
-    } cases[] = {
-        {"Z950-SW.CFG", [&] { read_sw_config(home); },
-         [] { std::strcpy(g_settings.global_settings[0], "ON "); }, [&] { write_sw_config(home); }},
-        {"Z950-HW.CFG", [&] { read_hw_config_file(home); }, [] { g_settings.hw_config[5] = 3; },
-         [&] { write_hw_config_file(home); }},
-        {"Z9_0001.cfg", [&] { read_calibration_file(home); },
-         [] { g_settings.output_cal[0] = 1.2; }, [&] { write_calibration_file(home); }},
-    };
-    for (const Case& c : cases) {
+    for (const SettingsFile& c : settings_files()) {
         SCOPED_TRACE(c.file);
-        reset_all_state();
-        g_app.instrument_serial = 210001;
-        copy_from_station(c.file);
-        const std::string stored = get(c.file);
+        const std::string stored = as_shipped(c.file);
         make_read_only(c.file);
         BoxScript boxes;
         c.read();
@@ -76,6 +91,44 @@ TEST_F(ReadOnlySettings, AreLeftAsTheyAreAndNamedOnceARun) {
         EXPECT_FALSE(exists(std::string(c.file) + "~"));
     }
     EXPECT_EQ(get("LOG/V7_LOG.TXT").find("Global changes"), std::string::npos);
+}
+
+// A settings file another program holds (its lock on the whole file) is
+// not replaced either: each write that would change it says so, with the
+// file and the reason, and the file keeps its bytes; once it is let go the
+// next write takes it.
+TEST_F(ReadOnlySettings, HeldFilesAreLeftAsTheyAreAndNamed) {
+    for (const SettingsFile& c : settings_files()) {
+        SCOPED_TRACE(c.file);
+        const std::string stored = as_shipped(c.file);
+        const int other = ::open((dir / c.file).c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(other, 0);
+        ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+        BoxScript boxes;
+        c.read();
+        c.write();
+        EXPECT_TRUE(boxes.shown().empty()) << "nothing changed, nothing to say";
+        c.change();
+        c.write();
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].kind, BoxKind::Warning);
+        EXPECT_EQ(boxes.shown()[0].text,
+                  std::string(c.file) +
+                      " is held by another program, so the program did not write it: what this "
+                      "write would change in it is not kept.\n" +
+                      c.file + "\nResource temporarily unavailable");
+        EXPECT_EQ(get(c.file), stored);
+        EXPECT_FALSE(exists(std::string(c.file) + "~"));
+        ::close(other);
+        c.write();
+        EXPECT_EQ(boxes.shown().size(), 1u);
+        EXPECT_NE(get(c.file), stored);
+    }
+    // The change entry names the change once, when the file took it.
+    const std::string log = get("LOG/V7_LOG.TXT");
+    const std::size_t entry = log.find("Global changes");
+    ASSERT_NE(entry, std::string::npos);
+    EXPECT_EQ(log.find("Global changes", entry + 1), std::string::npos) << log;
 }
 
 // The access-code files too: the writers fail, and their boxes say the codes

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -65,6 +66,16 @@ void add_types(StationCopy& st) {
     }
 }
 
+// For ProgramRun::in_child: no file of the program may grow past `most`
+// bytes, a write that would fails ("File too large"), as on a full disk.
+std::function<void()> files_at_most(rlim_t most) {
+    return [most] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{most, most};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    };
+}
+
 // Files may not grow past 80 KB: the LOG copies take a type's backup and the
 // mark its records, while V7CURVE takes no record more and no pack.
 constexpr rlim_t kFull = 80000;
@@ -72,6 +83,7 @@ constexpr rlim_t kFull = 80000;
 struct FullDisk {
     ProgramRun prog;
     std::map<std::string, std::map<std::string, std::string>> before;
+    std::string default_types;
 
     FullDisk() {
         add_types(prog.station);
@@ -82,12 +94,9 @@ struct FullDisk {
         EXPECT_EQ(made.exit_code, 0) << made.errors;
         for (const char* table : kTables)
             before[table] = records(prog.station.get(kRef + table + ".DBF"));
+        default_types = prog.station.get("Z950-DEF.CFG");
         EXPECT_GT(prog.station.get(kRef + "V7CURVE.DBF").size(), 100000u);
-        prog.in_child = [] {
-            ::signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{kFull, kFull};
-            ::setrlimit(RLIMIT_FSIZE, &limit);
-        };
+        prog.in_child = files_at_most(kFull);
     }
 
     // The one box, said whole; `exit_code` 1 after a fatal box.
@@ -160,6 +169,8 @@ click ids::save_file::kSaveReference
     EXPECT_EQ(box_with_engine_text(disk.prog.boxes()), "") << disk.prog.boxes();
     disk.expect_nothing_changed("T-NEW");
     EXPECT_EQ(records(disk.prog.station.get(kRef + "V7SETUP.DBF")).count("T-NEW       "), 0u);
+    // The default types name no type that is stored nowhere.
+    EXPECT_EQ(disk.prog.station.get("Z950-DEF.CFG"), disk.default_types);
 }
 
 TEST(FullDiskProgram, ATypeDeletedInTheSetupIsKeptAndOneBoxSaysWhy) {
@@ -204,6 +215,136 @@ click ui::IDYES
             steps::exit_program(),
         0);
     disk.expect_nothing_changed("SPEAKER-DEMO");
+}
+
+// An index older than its table (a change of the table cut short, another
+// program's write) is built anew at a mode's entry; on a disk without room
+// for it the one box says what was being done and that Run is not entered,
+// and the index keeps its bytes for the next entry with room.
+TEST(FullDiskProgram, AStaleIndexWithoutRoomKeepsRunClosedAndSaysWhy) {
+    ProgramRun prog;
+    StationCopy& st = prog.station;
+    ProgramResult r =
+        prog.run(steps::start(60) + steps::into_run() + "key E\n" + steps::exit_program());
+    ASSERT_EQ(r.exit_code, 0) << r.errors;
+    const std::string index = kRef + "V7SETUP.MDX";
+    prog.age(index);
+    const std::string stale = st.get(index);
+    prog.forget_boxes();
+    // The settings files fit, the index does not.
+    prog.in_child = files_at_most(2000);
+    r = prog.run(steps::start(60) + "key Alt+M\nkey R\nwait \"Error\"\n" +
+                 "wait-text \"C:\\\\V7\\\\REF\\\\V7SETUP.MDX could not be built anew (it is older "
+                 "than its table):\"\nwait-text \"File too large\"\nwait-text \"The Run mode needs "
+                 "it: it is not entered, and the program goes on.\"\nkey Enter\n" +
+                 steps::exit_program());
+    ASSERT_TRUE(r.finished) << r.errors;
+    EXPECT_EQ(r.exit_code, 0) << r.errors;
+    EXPECT_EQ(box_with_engine_text(prog.boxes()), "") << prog.boxes();
+    EXPECT_EQ(prog.boxes().find("Available Setup's"), std::string::npos) << prog.boxes();
+    EXPECT_EQ(st.get(index), stale);
+    EXPECT_FALSE(prog.written_since_aged(index));
+    prog.in_child = nullptr;
+    r = prog.run(steps::start(60) + steps::into_run(false) + "key E\n" + steps::exit_program());
+    EXPECT_EQ(r.exit_code, 0) << r.errors;
+    EXPECT_TRUE(prog.written_since_aged(index));
+}
+
+// One cause across several types is one box: an operation that stops at its
+// first type says why, names the types after it, and leaves every table as
+// it was. `prepare` runs with room (from the main window back to it), then
+// no file may grow past the size `limit` gives of the station's files.
+struct SeveralTypes {
+    ProgramRun prog;
+    std::map<std::string, std::map<std::string, std::string>> before;
+
+    SeveralTypes(const std::string& prepare, const std::function<rlim_t(StationCopy&)>& limit) {
+        add_types(prog.station);
+        const ProgramResult made = prog.run(steps::start(60) + steps::into_reference_utility() +
+                                            prepare + steps::out_of_reference_utility());
+        EXPECT_EQ(made.exit_code, 0) << made.errors;
+        for (const char* table : kTables)
+            before[table] = records(prog.station.get(kRef + table + ".DBF"));
+        prog.forget_boxes();
+        prog.in_child = files_at_most(limit(prog.station));
+    }
+
+    // The operation's steps from the Reference Utility's menu up to its box,
+    // which says `box`; then the way out, and the tables as they were.
+    void run_to_one_box(const std::string& steps_to_box, const std::string& box) {
+        const ProgramResult r =
+            prog.run(steps::start(60) + steps::into_reference_utility(false) + steps_to_box +
+                     "wait \"Error\"\n" + box + "key Enter\n" +
+                     "wait \"Reference Utility - Select \"\n" + steps::out_of_reference_utility());
+        ASSERT_TRUE(r.finished) << r.errors;
+        EXPECT_EQ(r.exit_code, 0) << r.errors;
+        const std::string boxes = prog.boxes();
+        EXPECT_EQ(boxes_captioned(boxes, "Error"), 1u) << boxes;
+        EXPECT_EQ(box_with_engine_text(boxes), "") << boxes;
+        for (const char* table : kTables)
+            EXPECT_EQ(records(prog.station.get(kRef + table + ".DBF")), before[table]) << table;
+    }
+};
+
+std::string types_to_delete(const char* pattern) {
+    return std::string("click ids::util_copy::kDelete\n") + steps::code_prompt() +
+           "wait \"Type list - Select Type to Delete\"\ntype \"" + pattern +
+           "\"\nclick ids::util_type_list2::kOk\nwait \"Delete Type\"\nclick ui::IDYES\n";
+}
+
+// Three new types from a set, and no room for their curves: the copy stops
+// at the first.
+TEST(FullDiskProgram, ACopyOfTypesFromASetIsOneBoxForOneCause) {
+    SeveralTypes disk(
+        R"(click ids::util_copy::kToMedia
+wait "Type list - Select Type to Copy"
+type "TYPE-*"
+click ids::util_type_list2::kOk
+wait "Save Seleted Types to File"
+key Enter
+wait "Reference Utility - Select "
+)" + types_to_delete("TYPE-*") +
+            "wait \"Reference Utility - Select \"\n",
+        [](StationCopy& st) { return st.get(kRef + "V7CURVE.DBF").size(); });
+    disk.run_to_one_box(R"(click ids::util_copy::kFromMedia
+)" + steps::code_prompt() + R"(wait "Open DBS Data File"
+type "DbsCopy.DBS"
+key Enter
+wait "Type list - Select Type to Copy"
+type "*"
+click ids::util_type_list2::kOk
+)",
+                        "wait-text \"Type TYPE-B was not copied from \"\n"
+                        "wait-text \"C:\\\\V7\\\\REF\\\\V7CURVE.DBF could not be written:\"\n"
+                        "wait-text \"File too large\"\n"
+                        "wait-text \"were not copied either: TYPE-C, TYPE-D.\"\n"
+                        "wait-text \"The program goes on.\"\n");
+}
+
+// Three types deleted by a pattern, and no room for their backups in the LOG
+// copies (which earlier copies filled): the delete keeps them all.
+TEST(FullDiskProgram, APatternDeleteIsOneBoxForOneCause) {
+    // Every type of the set copied over the stored ones, each backed up.
+    const std::string overwrite_every_type = R"(wait "Open DBS Data File"
+type "DbsCopy.DBS"
+key Enter
+wait "Type list - Select Type to Copy"
+type "*"
+click ids::util_type_list2::kOk
+wait "Overwrite / Rename"
+click ids::util_overwrite::kOverwriteAll
+wait "Reference Utility - Select "
+)";
+    SeveralTypes disk(steps::every_type_to_media() + "click ids::util_copy::kFromMedia\n" +
+                          steps::code_prompt() + overwrite_every_type +
+                          "click ids::util_copy::kFromMedia\n" + overwrite_every_type,
+                      [](StationCopy& st) { return st.get("LOG/V7CURVE.DBF").size(); });
+    disk.run_to_one_box(types_to_delete("TYPE-*"),
+                        "wait-text \"Type TYPE-B was not deleted: it is as it was before.\"\n"
+                        "wait-text \"Its backup into the LOG tables failed.\"\n"
+                        "wait-text \"File too large\"\n"
+                        "wait-text \"Nothing of TYPE-C, TYPE-D was deleted either.\"\n"
+                        "wait-text \"The program goes on.\"\n");
 }
 
 }  // namespace

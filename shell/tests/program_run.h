@@ -59,6 +59,17 @@ inline std::string box_with_engine_text(const std::string& boxes) {
     return {};
 }
 
+// How many boxes and dialogs of a box log have the caption `caption`, or
+// with `whole` false one that begins with it.
+inline std::size_t boxes_captioned(const std::string& boxes, const std::string& caption,
+                                   bool whole = true) {
+    std::size_t n = 0;
+    const std::string head = "[" + caption + (whole ? "]\n" : "");
+    for (std::size_t at = 0; (at = boxes.find(head, at)) != std::string::npos; at += head.size())
+        if (at == 0 || boxes[at - 1] == '\n') ++n;
+    return n;
+}
+
 class ProgramRun {
   public:
     // Runs the program with `script` until it ends; kills it when it has not

@@ -1,5 +1,9 @@
 // The settings files on the real program as a user may leave them: made
-// read-only, or holding a key without its "=".
+// read-only, held by another program, or holding a key without its "=".
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -48,6 +52,43 @@ click ids::global_menu::kOk
         EXPECT_FALSE(st.exists(std::string(name) + "~")) << name;
     }
     EXPECT_EQ(st.get("LOG/V7_LOG.TXT").find("Global changes"), std::string::npos);
+}
+
+// Z950-DEF.CFG is written only where a mode leaves another type in a system:
+// a mode that changes none keeps its bytes, the padding of its names
+// included. Held by another program, it is named in a warning and keeps its
+// bytes; let go, the next mode's end writes it.
+TEST(SettingsFilesProgram, TheDefaultTypesFileChangesOnlyWithItsTypes) {
+    ProgramRun prog;
+    StationCopy& st = prog.station;
+    const std::string other = "OTHER       \r\nOTHER       \r\n\r\n";
+    st.put("Z950-DEF.CFG", other);
+    ProgramResult r = prog.run(steps::main_window() + steps::into_utility() +
+                               "click ids::utility_select::kExit\n" + steps::exit_program());
+    ASSERT_TRUE(r.finished) << r.errors;
+    EXPECT_EQ(r.exit_code, 0) << r.errors;
+    EXPECT_EQ(st.get("Z950-DEF.CFG"), other);
+
+    const std::string run = steps::main_window() +
+                            "key Alt+M\nkey R\nwait \"Available Setup's\"\nkey Ctrl+A\n"
+                            "type \"SPEAKER-DEMO\"\nkey Enter\nwait \"Run Mode\"\nkey E\n";
+    const int held = ::open((st.dir / "Z950-DEF.CFG").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    r = prog.run(run +
+                 "wait \"Warning\"\nwait-text \"Z950-DEF.CFG is held by another program, so the "
+                 "program did not write it: what this write would change in it is not kept.\"\n"
+                 "wait-text \"Resource temporarily unavailable\"\nkey Enter\n" +
+                 steps::exit_program());
+    ::close(held);
+    ASSERT_TRUE(r.finished) << r.errors;
+    EXPECT_EQ(r.exit_code, 0) << r.errors;
+    EXPECT_EQ(st.get("Z950-DEF.CFG"), other);
+
+    r = prog.run(run + steps::exit_program());
+    ASSERT_TRUE(r.finished) << r.errors;
+    EXPECT_EQ(r.exit_code, 0) << r.errors;
+    EXPECT_EQ(st.get("Z950-DEF.CFG"), "SPEAKER-DEMO\r\nOTHER       \r\n\r\n");
 }
 
 // A key without "=" gets the error box naming its file, line and text,

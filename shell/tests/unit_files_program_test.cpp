@@ -1,10 +1,13 @@
 // The files a unit is stored in on the real program: the statistics data
 // file read-only keeps Run from starting, and one that stops taking records
 // during a run keeps those it holds while the unit goes into none of its
-// files. Nothing is ever emptied or replaced, and the program stays up.
+// files, said in one box. Nothing is ever emptied or replaced, and the
+// program stays up.
 
 #include <linux/capability.h>
+#include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +16,7 @@
 #include <string>
 
 #include "program_run.h"
+#include "run_units.h"
 
 namespace {
 
@@ -109,6 +113,96 @@ key E
     EXPECT_EQ(r.exit_code, 0) << r.errors;
     EXPECT_EQ(st.get(kData), data);
     EXPECT_EQ(table_records(st.get(kTable)), 1u);
+}
+
+// The disk fills during Run, or the result file is made read-only: the
+// next unit's result record cannot be written. One box names the unit, the
+// file and the reason, and that Run goes on; nothing ends the program, and
+// once the file takes records again the next unit is stored in every file.
+TEST(UnitFilesProgram, AResultFileThatStopsTakingRecordsIsOneBoxAndRunGoesOn) {
+    enum How { disk_fills, read_only };
+    const struct Case {
+        const char* what;
+        How how;
+        const char* form;
+        std::string told;
+    } cases[] = {
+        {"the disk fills", disk_fills, "DBF",
+         "wait-text \"V7STAT.DBF could not be written: C:\\\\V7\\\\DATA\\\\V7STAT.DBF\"\n"
+         "wait-text \"File too large\"\n"
+         "wait-text \"-run 1, ERROR in write V7STAT.DBF file !!!\"\n"},
+        {"the result text is made read-only", read_only, "TXT",
+         "wait-text \"V7STAT.TXT could not be written: C:\\\\V7\\\\DATA\\\\V7STAT.TXT\"\n"
+         "wait-text \"Permission denied\"\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramRun prog;
+        StationCopy& st = prog.station;
+        st.put("simulator.txt",
+               replaced(st.get("simulator.txt"), "pacing = realtime", "pacing = fast"));
+        st.put("Z950-SW.CFG",
+               replaced(st.get("Z950-SW.CFG"), "p19 = DBF", std::string("p19 = ") + c.form));
+        const std::string result =
+            std::string("drives/c/V7/DATA/V7STAT.") + (c.how == read_only ? "TXT" : "DBF");
+        prog.in_child = [] {
+            ::signal(SIGXFSZ, SIG_IGN);
+            ::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
+        };
+        const std::string script = into_type_choice() + "key Enter\nwait \"Run Mode\"\nkey 1\n" +
+                                   "wait-file \"" + prog.signal_path("full") +
+                                   "\"\nidle\nkey 1\nwait \"Error\"\n"
+                                   "wait-text \"The unit of type SPEAKER-DEMO was not stored:\"\n" +
+                                   c.told +
+                                   "wait-text \"Run goes on with the next unit.\"\n"
+                                   "key Enter\nwait \"Run Mode\"\nidle\ntouch \"" +
+                                   prog.signal_path("told") + "\"\nwait-file \"" +
+                                   prog.signal_path("room") + "\"\nkey 1\nwait-file \"" +
+                                   prog.signal_path("third") + "\"\nidle\nkey E\n" +
+                                   steps::exit_program();
+        auto units = [&] { return run_units::verdicts(st.get(kData)).size(); };
+        auto results = [&] {
+            const std::string r = st.get(result);
+            if (c.how == disk_fills) return table_records(r);
+            std::size_t n = 0;
+            for (std::size_t at = r.find("Type="); at != std::string::npos;
+                 at = r.find("Type=", at + 1))
+                ++n;
+            return n;
+        };
+        ASSERT_TRUE(prog.start(script));
+        const bool first = prog.wait_until([&] { return units() == 1 && results() == 1; }, 60000);
+        const std::string data = st.get(kData), stored = st.get(result);
+        if (c.how == disk_fills) {
+            // No file may grow past what the results table holds now.
+            const rlimit full{stored.size(), RLIM_INFINITY};
+            EXPECT_EQ(::prlimit(static_cast<pid_t>(prog.pid()), RLIMIT_FSIZE, &full, nullptr), 0);
+        } else {
+            make_read_only(st, result.c_str());
+        }
+        prog.signal("full");
+        const bool told = prog.wait_until(
+            [&] { return std::filesystem::exists(prog.signal_path("told")); }, 60000);
+        EXPECT_EQ(st.get(kData), data);
+        EXPECT_EQ(st.get(result), stored);
+        if (c.how == disk_fills) {
+            const rlimit room{RLIM_INFINITY, RLIM_INFINITY};
+            EXPECT_EQ(::prlimit(static_cast<pid_t>(prog.pid()), RLIMIT_FSIZE, &room, nullptr), 0);
+        } else {
+            fs::permissions(st.dir / result, fs::perms::owner_write, fs::perm_options::add);
+        }
+        prog.signal("room");
+        const bool third = prog.wait_until([&] { return units() == 2 && results() == 2; }, 60000);
+        prog.signal("third");
+        const ProgramResult r = prog.finish();
+        ASSERT_TRUE(first) << r.errors;
+        ASSERT_TRUE(told) << r.errors;
+        ASSERT_TRUE(third) << r.errors;
+        ASSERT_TRUE(r.finished) << r.errors;
+        EXPECT_EQ(r.exit_code, 0) << r.errors;
+        const std::string boxes = prog.boxes();
+        EXPECT_EQ(boxes_captioned(boxes, "Error"), 1u) << boxes;
+    }
 }
 
 }  // namespace

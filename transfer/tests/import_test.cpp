@@ -1019,9 +1019,13 @@ namespace {
 
 // A write that fails part way: the type is imported whole or not at all, and
 // one box names what failed and says it was not imported. The log names
-// nothing of it but the undoing.
+// nothing of it but the undoing. What failed it would fail the types after
+// it: they are not tried, and the same box names them.
 TEST_F(ImportFile, ATypeThatCannotBeWrittenWholeIsNotImportedAndOneBoxSaysSo) {
-    const std::string text = replaced(exported("GOOD"), "GOOD        ", "NEWTYPE     ");
+    const std::string good = exported("GOOD");
+    const std::string text =
+        replaced(good, "GOOD        ", "NEWTYPE     ") +
+        replaced(good.substr(std::string(kTypeTextHeader).size()), "GOOD        ", "NEWTWO      ");
     ASSERT_TRUE(sys::write_all(copy, text));
     close_table_slot(ph_curve_table_info().main);  // its records cannot be written
     const std::string held_before = g_typedb.loaded.type_name[0];
@@ -1033,9 +1037,11 @@ TEST_F(ImportFile, ATypeThatCannotBeWrittenWholeIsNotImportedAndOneBoxSaysSo) {
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].text,
               "Type NEWTYPE was not imported from " + copy +
-                  ": it is as it was before.\nERROR in write PH_LIMIT.DBF file\nThe program "
-                  "goes on.");
+                  ": it is as it was before.\nERROR in write PH_LIMIT.DBF file\nThe types after "
+                  "it in " +
+                  copy + " were not imported either: NEWTWO.\nThe program goes on.");
     EXPECT_TRUE(records_of("NEWTYPE     ").empty());
+    EXPECT_TRUE(records_of("NEWTWO      ").empty());
     EXPECT_EQ(log_text().find("Current Type"), std::string::npos) << log_text();
 }
 

@@ -186,22 +186,29 @@ TEST_F(Delete, PatternTakesOnlyItsNamesAndNoCancelsEverything) {
     EXPECT_EQ(keys(g_adaptive.ai_curve_table).size(), 4u);
 }
 
+// A backup that fails keeps its type; what failed it keeps the types after
+// it too, and one box says it once, naming them.
 TEST_F(Delete, ATypeWhoseBackupFailsKeepsItsRecords) {
     store("ALPHA", 1);
+    store("BETA", 2);
     const auto before = all_records();
     ASSERT_TRUE(sys::write_all("C:\\HOME\\LOG\\V7SETUP.DBF", "not a table"));
     BoxScript boxes;
     boxes.answer(BoxAnswer::Yes);
     for (int i = 0; i < 8; ++i) boxes.answer(BoxAnswer::Ok);
-    EXPECT_EQ(delete_types_matching(g_typedb.loaded, "ALPHA"), 0);
+    EXPECT_EQ(delete_types_matching(g_typedb.loaded, "*"), 0);
     EXPECT_EQ(all_records(), before);
-    bool reported = false;
-    for (const std::string& text : box_texts(boxes))
-        reported =
-            reported || text.find(
-                            "Type ALPHA was not deleted: it is as it was before.\nIts backup "
-                            "into the LOG tables failed.") != std::string::npos;
-    EXPECT_TRUE(reported) << ::testing::PrintToString(box_texts(boxes));
+    std::vector<std::string> errors;
+    for (const auto& box : boxes.shown())
+        if (box.kind == BoxKind::Error) errors.push_back(box.text);
+    ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(errors);
+    EXPECT_EQ(errors[0].rfind("Type ALPHA was not deleted: it is as it was before.\nIts backup "
+                              "into the LOG tables failed.\n",
+                              0),
+              0u)
+        << errors[0];
+    EXPECT_TRUE(errors[0].ends_with("\nNothing of BETA was deleted either.\nThe program goes on."))
+        << errors[0];
     EXPECT_EQ(count_of(change_log(), "Current Type Deleted"), 0);
 }
 
@@ -330,9 +337,10 @@ TEST_F(MediaCopy, OutAndBackIntoAnEmptyDatabaseRecordByRecord) {
     EXPECT_EQ(count_of(change_log(), "Current Type copy from a *.DBS file"), 3);
 }
 
-// A change log that takes no entry keeps every type of the set out, and
-// each box names the type it is for, not the same words three times.
-TEST_F(MediaCopy, ACopyTheChangeLogCannotTakeNamesEachTypeInItsBox) {
+// A change log that takes no entry keeps every type of the set out: the
+// copy stops at the first type, and one box says why and names the types
+// after it, not the same words three times.
+TEST_F(MediaCopy, ACopyTheChangeLogCannotTakeIsOneBoxNamingEveryTypeNotCopied) {
     store("ALPHA", 1);
     store("BETA", 2);
     store("GAMMA", 3);
@@ -345,13 +353,12 @@ TEST_F(MediaCopy, ACopyTheChangeLogCannotTakeNamesEachTypeInItsBox) {
     ASSERT_TRUE(open_media_set(base));
     copy_types_from_media(g_typedb.loaded, "*", base, nullptr);
     close_media_set();
-    const std::string why =
-        ": it is as it was before.\nThe change log LOG\\V7_LOG.TXT cannot be written: "
-        "C:\\HOME\\LOG\\V7_LOG.TXT\nIs a directory\nThe program goes on.";
     EXPECT_EQ(box_texts(boxes),
-              (std::vector<std::string>{"Type ALPHA was not copied from the media set" + why,
-                                        "Type BETA was not copied from the media set" + why,
-                                        "Type GAMMA was not copied from the media set" + why}));
+              (std::vector<std::string>{
+                  "Type ALPHA was not copied from the media set: it is as it was before.\nThe "
+                  "change log LOG\\V7_LOG.TXT cannot be written: C:\\HOME\\LOG\\V7_LOG.TXT\nIs "
+                  "a directory\nThe types after it in C:\\SETS\\LINE1.DBS were not copied "
+                  "either: BETA, GAMMA.\nThe program goes on."}));
     EXPECT_EQ(all_records(), empty);
 }
 

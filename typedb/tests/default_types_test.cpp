@@ -28,12 +28,16 @@ TEST_F(DefaultTypesTest, NamesRoundTripOneALine) {
     }
 }
 
+// The default a system keeps is written as the type choice leaves a name,
+// filled with blanks to 12 characters; a type stored nowhere is not taken.
 TEST_F(DefaultTypesTest, ASystemWithoutATypeKeepsItsDefault) {
     parse_default_types("FIRST\r\nSECOND\r\n\r\n");
     copy_text(g_typedb.loaded.type_name[0], NAME_SIZE, "");
     copy_text(g_typedb.loaded.type_name[1], NAME_SIZE, "NEW         ");
     copy_text(g_typedb.loaded.type_name[2], NAME_SIZE, "");
-    EXPECT_EQ(format_default_types(), "FIRST\nNEW         \n\n");
+    EXPECT_EQ(format_default_types(), "FIRST       \nNEW         \n\n");
+    const auto stored_nowhere = [](std::string_view) { return false; };
+    EXPECT_EQ(format_default_types(stored_nowhere), "FIRST       \nSECOND      \n\n");
 }
 
 TEST_F(DefaultTypesTest, ReadingAcceptsCrLfAndShortFiles) {

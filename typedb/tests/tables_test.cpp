@@ -550,6 +550,37 @@ TEST_F(TablesTest, IndexRebuiltWhenTableAndIndexWereWrittenApart) {
     }
 }
 
+// A stale index that cannot be built anew (no room for it) is used by no
+// mode: one box says what was being done, that the files are left as they
+// are and that the mode is not entered; the index keeps its time, so that
+// the next open with room builds it.
+TEST_F(TablesTest, AStaleIndexThatCannotBeRebuiltKeepsTheModeClosed) {
+    open_group_with_types({"KEEP"});
+    ASSERT_EQ(close_setup_tables(), 0);
+    const std::int64_t t0 = 1'700'000'000;
+    ASSERT_TRUE(sys::set_file_mtime(ref("V7SETUP.DBF"), t0 + 10));
+    ASSERT_TRUE(sys::set_file_mtime(ref("V7SETUP.MDX"), t0));
+    const auto index = sys::read_all(ref("V7SETUP.MDX"));
+    {
+        BoxScript boxes;
+        sys::testing::FileSizeLimit full(10);
+        EXPECT_EQ(open_setup_tables(), 1);
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].kind, BoxKind::Error);
+        EXPECT_EQ(boxes.shown()[0].text,
+                  "C:\\V7\\REF\\V7SETUP.MDX could not be built anew (it is older than its "
+                  "table):\nFile too large\nThe table and its index are left as they are.\nThe "
+                  "Setup mode needs it: it is not entered, and the program goes on.");
+    }
+    EXPECT_EQ(sys::read_all(ref("V7SETUP.MDX")), index);
+    EXPECT_EQ(sys::file_mtime(ref("V7SETUP.MDX")), t0);
+    BoxScript boxes;
+    ASSERT_EQ(open_setup_tables(), 0);
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_FALSE(index_is_stale(ref("V7SETUP.DBF"), ref("V7SETUP.MDX")));
+    EXPECT_EQ(read_setup_of_type("KEEP        ", 0, 0), 0);
+}
+
 TEST_F(TablesTest, EmptyFolderAsksForTheTablesWithQuestions) {
     BoxScript boxes;
     boxes.answer(BoxAnswer::No);   // SETUP
@@ -597,7 +628,7 @@ TEST_F(TablesTest, TableLeftEmptyByAnInterruptedCreateIsMadeAnew) {
 }
 
 TEST_F(TablesTest, GroupCloseWritesTheDefaultTypes) {
-    open_new_setup_group();
+    open_group_with_types({"TWO WORDS", "THIRD"});
     copy_text(g_typedb.loaded.type_name[0], NAME_SIZE, "TWO WORDS   ");
     copy_text(g_typedb.loaded.type_name[2], NAME_SIZE, "THIRD       ");
     EXPECT_EQ(close_setup_tables(), 0);
@@ -614,7 +645,7 @@ TEST_F(TablesTest, GroupCloseWritesTheDefaultTypes) {
 TEST_F(TablesTest, DefaultTypesThatCannotBeWrittenLeaveTheOldFile) {
     const std::string old = "FIRST       \r\nSECOND      \r\nTHIRD       \r\n";
     ASSERT_TRUE(sys::write_all("C:\\HOME\\Z950-DEF.CFG", old));
-    open_new_setup_group();
+    open_group_with_types({"NEW"});
     copy_text(g_typedb.loaded.type_name[0], NAME_SIZE, "NEW         ");
     BoxScript boxes;
     boxes.answer(BoxAnswer::Cancel);
@@ -629,7 +660,74 @@ TEST_F(TablesTest, DefaultTypesThatCannotBeWrittenLeaveTheOldFile) {
     EXPECT_EQ(sys::read_all("C:\\HOME\\Z950-DEF.CFG"), old);
     EXPECT_FALSE(sys::file_exists("C:\\HOME\\Z950-DEF.CFG~"));
     ASSERT_EQ(close_setup_tables(), 0);
-    EXPECT_EQ(sys::read_all("C:\\HOME\\Z950-DEF.CFG"), "NEW         \r\nSECOND\r\nTHIRD\r\n");
+    EXPECT_EQ(sys::read_all("C:\\HOME\\Z950-DEF.CFG"),
+              "NEW         \r\nSECOND      \r\nTHIRD       \r\n");
+}
+
+// A mode that ends holding a type stored nowhere (a new type whose save was
+// refused, or never made) leaves the file as it was, byte for byte; so does
+// a mode that changed no system's type, however its names are padded.
+TEST_F(TablesTest, DefaultTypesNameOnlyStoredTypesAndAreWrittenOnlyWhenTheyChange) {
+    struct Case {
+        const char* what;
+        std::string before;
+        const char* held[3];
+        std::string after;  // empty: as before
+    } cases[] = {
+        {"a new type stored nowhere",
+         "STORED      \r\nSECOND      \r\n\r\n",
+         {"ZNEW        ", "", ""},
+         ""},
+        {"nothing loaded, names of other padding",
+         "STORED\r\nSECOND\nTHIRD   \r\n",
+         {"", "", ""},
+         ""},
+        {"the same type again", "STORED      \r\n\r\n\r\n", {"STORED      ", "", ""}, ""},
+        {"a stored type chosen",
+         "SECOND\r\n\r\nTHIRD\r\n",
+         {"STORED      ", "", ""},
+         "STORED      \r\n\r\nTHIRD       \r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(sys::write_all("C:\\HOME\\Z950-DEF.CFG", c.before));
+        {
+            BoxScript boxes;
+            boxes.answer(BoxAnswer::Yes).answer(BoxAnswer::Yes);
+            ASSERT_EQ(open_setup_tables(), 0);
+        }
+        if (!seek_type(g_typedb.tables.setup.table, "STORED      ")) {
+            set_setup_defaults();
+            ASSERT_EQ(write_setup_record("STORED      "), 0);
+        }
+        for (int s = 0; s < 3; ++s) copy_text(g_typedb.loaded.type_name[s], NAME_SIZE, c.held[s]);
+        BoxScript boxes;
+        ASSERT_EQ(close_setup_tables(), 0);
+        EXPECT_TRUE(boxes.shown().empty());
+        EXPECT_EQ(sys::read_all("C:\\HOME\\Z950-DEF.CFG"), c.after.empty() ? c.before : c.after);
+    }
+}
+
+// A default-types file another program holds is named, as a unit's file
+// is, and keeps its bytes; the mode ends all the same.
+TEST_F(TablesTest, ADefaultTypesFileAnotherProgramHoldsIsNamedAndKept) {
+    const std::string old = "FIRST       \r\n\r\n\r\n";
+    ASSERT_TRUE(sys::write_all("C:\\HOME\\Z950-DEF.CFG", old));
+    open_group_with_types({"NEW"});
+    const int other =
+        ::open(sys::to_native("C:\\HOME\\Z950-DEF.CFG").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    BoxScript boxes;
+    EXPECT_EQ(close_setup_tables(), 0);
+    ::close(other);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].kind, BoxKind::Warning);
+    EXPECT_EQ(boxes.shown()[0].text,
+              "Z950-DEF.CFG is held by another program, so the program did not write it: what "
+              "this write would change in it is not kept.\nC:\\HOME\\Z950-DEF.CFG\nResource "
+              "temporarily unavailable");
+    EXPECT_EQ(sys::read_all("C:\\HOME\\Z950-DEF.CFG"), old);
 }
 
 // What storage damage leaves of the file is named when a mode reads it, a

@@ -90,6 +90,14 @@ char choose_stat_type(int count, int mode) {
     return answer == 3 ? 'A' : 'C';
 }
 
+std::string no_stat_record_text(const std::string& path, std::int64_t size) {
+    return path +
+           (size == 0 ? " holds no record: the file is empty."
+                      : " holds no whole record: its " + std::to_string(size) +
+                            (size == 1 ? " byte is" : " bytes are") + " no record of any type.") +
+           "\nThere is no type to choose.";
+}
+
 bool first_record_found() {
     std::int64_t next = 0, record = 0, section = 0;
     if (find_first_stat_record(g_typedb.loaded, u.stat_file, next, record, 0, section) >= 0)
@@ -441,7 +449,7 @@ void run_stat_data_utility(ui::Window* main, int mode) {
         } else {
             int count = 0;
             // A year's file takes minutes: off this thread, stoppable.
-            run_stoppable_job(
+            const bool listed = run_stoppable_job(
                 "\nPlease wait - working",
                 [&count](StatJobControl& job) {
                     count = list_stat_types(u.stat_file, [&job](int percent) {
@@ -450,7 +458,11 @@ void run_stat_data_utility(ui::Window* main, int mode) {
                     });
                 },
                 main);
-            const char choice = choose_stat_type(count, mode);
+            // A file read whole that lists no type is said, not shown as an
+            // empty list.
+            const bool said = listed && count == 0;
+            if (said) show_error(no_stat_record_text(path, u.stat_file.size()));
+            const char choice = said ? 'X' : choose_stat_type(count, mode);
             repaint(main);
             std::string type_arg = padded_type_name(g_typedb.loaded.type_name[0]);
             if (choice == 'C' && mode == kConvertStatistics) {
