@@ -66,9 +66,7 @@ struct StatTypeIndex {
     std::string cursor_name;
     int cursor_type = -1;
     StatRunCursor cursor;
-    std::int64_t read_to = -1;      // where the reads of the runs ahead end
-    std::int64_t fetched_for = -1;  // the run whose next ones were asked for
-    StatRunCursor fetch_cursor;     // the last run asked for
+    std::int64_t read_to = -1;  // where the reads of the runs ahead end
 };
 
 // The listing's side: begins an index of `in`, adds each whole record (of

@@ -19,9 +19,6 @@ constexpr std::int64_t kStretch = 4 << 20;
 constexpr int kMostWorkers = 7;
 // Stretches read ahead of the listing at most, beyond one per worker.
 constexpr int kSpareSlots = 4;
-// A worker's mapped window: about one stretch and the end of its last item,
-// so the pages it holds stay few.
-constexpr std::int64_t kWorkerWindow = 5 << 20;
 
 // What a worker's reads take past its stretch: the last item's end and the
 // head of the record after it, not a whole buffer more.
@@ -65,7 +62,6 @@ StatListScan::~StatListScan() {
 
 void StatListScan::work() {
     StatInput file;
-    file.set_window_size(kWorkerWindow);
     // A file other than the one listed (replaced or changed since it was
     // opened) is left to the listing, and so is all when memory runs out.
     bool same = false;

@@ -125,8 +125,6 @@ std::int64_t skip_padding(StatInput& in, std::int64_t at) {
     return in.skip_zeros() ? in.tell() : in.size();
 }
 
-constexpr int kPrefetchRecords = 3;
-
 std::int64_t check_tagged(StatInput& in, std::int64_t at, int kind) {
     const unsigned char* h = in.peek(at, kTaggedHeadLength + 4);
     if (!h) return 0;
@@ -141,18 +139,11 @@ std::int64_t check_tagged(StatInput& in, std::int64_t at, int kind) {
     if (points > MAX_POINTS) return 0;
     const std::int64_t hs = stat_block_header_size(kind, true);
     std::int64_t block = kTaggedHeadLength + section + 8;
-    // The records that follow are most often laid out as this one: their
-    // places asked for here are in the cache when they are checked. The
-    // record after next only: the next one was asked for by the one before.
-    const std::int64_t ahead = at + kPrefetchRecords * length;
-    in.prefetch(ahead);
-    in.prefetch(ahead + kTaggedHeadLength + section);
     for (std::int64_t j = 0; j < count; ++j) {
         if (block + hs > length) return 0;
         const int id = le16(r + block);
         if (id < 1 || id > kMaxCurveId) return 0;
         block += hs + 2 * points * (le16(r + block + 6) != 0 ? 2 : 1);
-        if (block < length) in.prefetch(ahead + block);
     }
     return block == length ? length : 0;
 }
