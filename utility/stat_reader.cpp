@@ -12,7 +12,6 @@
 #include "typedb/curve_buffers.h"
 #include "typedb/typedb_state.h"
 #include "utility/stat_index.h"
-#include "utility/stat_list_scan.h"
 #include "utility/utility_state.h"
 
 namespace {
@@ -955,7 +954,6 @@ int list_stat_types(StatInput& in, const std::function<bool(int)>& progress) {
     bool stopped = false;
     std::size_t type = 0;
     StatFrame f;
-    StatListScan scan(in);
     while (static_cast<int>(u.stat_type_list.size()) < kStatTypeListSize) {
         if (progress && in.size() > 0) {
             const int percent = static_cast<int>(std::min(at, in.size()) * 100 / in.size());
@@ -968,7 +966,7 @@ int list_stat_types(StatInput& in, const std::function<bool(int)>& progress) {
             }
         }
         StatItem item = StatItem::end;
-        while (at < in.size() && (item = scan.next(at, f)) == StatItem::damaged) {
+        while (at < in.size() && (item = read_stat_item(in, at, f)) == StatItem::damaged) {
             note_damaged_record(f.start, f.size);
             if (indexing && !index_stat_damage(f.start, f.start + f.size)) stop_indexing(at);
             at = f.start + f.size;

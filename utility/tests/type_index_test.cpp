@@ -12,7 +12,6 @@
 
 #include "platform/sys/files.h"
 #include "utility/stat_index.h"
-#include "utility/stat_list_scan.h"
 #include "utility/stat_selection.h"
 #include "utility/stat_statistics.h"
 #include "utility_fixture.h"
@@ -116,7 +115,6 @@ class TypeIndexTest : public UtilityTest {
     }
     void TearDown() override {
         StatInput::set_settle_time(0);
-        StatListScan::set_stretch(0, 0);
         UtilityTest::TearDown();
     }
 
@@ -483,112 +481,6 @@ TEST_F(TypeIndexTest, ALargeFileSelectsAlikeWithAndWithoutTheList) {
             EXPECT_EQ(whole.included, 10 * indexed_file().units);
         }
     }
-}
-
-// What the listing kept of where the types lie, as bytes to compare.
-std::string index_image() {
-    const StatTypeIndex& x = g_utility.stat_index;
-    std::string out;
-    const auto put = [&out](std::int64_t v) {
-        out.append(reinterpret_cast<const char*>(&v), sizeof v);
-    };
-    put(x.valid);
-    put(x.covered);
-    put(x.last_record);
-    put(x.list_kept);
-    for (const std::string& name : x.list) out += name + '|';
-    for (const StatRun& d : x.damaged) {
-        put(d.start);
-        put(d.end);
-    }
-    for (const StatTypeRuns& t : x.types) {
-        put(t.last_end);
-        for (std::size_t i = 0; i < t.runs.size(); ++i) out += static_cast<char>(t.runs[i]);
-        out += '|';
-    }
-    return out;
-}
-
-// The large file with, half way, a stretch of bytes that hold no record and
-// a long run of zero padding, each across many of the workers' stretches.
-std::string file_with_rubbish() {
-    const IndexedFile one = indexed_file();
-    std::string bytes = large_indexed_file();
-    std::string rubbish(20000, '\0');
-    unsigned seed = 7;
-    for (char& c : rubbish) {
-        seed = seed * 1103515245u + 12345u;
-        c = static_cast<char>(0x40 | (seed >> 16 & 0x3F));
-    }
-    bytes.insert(bytes.size() / 2, rubbish + std::string(50000, '\0') + one.bytes);
-    return bytes;
-}
-
-// A listing spread over workers whose stretches are small enough that
-// records, damaged stretches, padding and the cut record at the end fall
-// across their ends at every place: the same list, damage, percentages and
-// index as one reader's, so a selection after it takes the same records and
-// reads the same bytes; stopped half way, it stops where one reader stops.
-TEST_F(TypeIndexTest, AListingSpreadOverWorkersFindsWhatOneReaderFinds) {
-    const struct {
-        const char* what;
-        std::string bytes;
-    } files[] = {{"large", large_indexed_file()}, {"rubbish", file_with_rubbish()}};
-    for (const auto& file : files) {
-        StatListScan::set_stretch(0, 0);
-        write(kStat, file.bytes);
-        const Listing one = list_again();
-        const std::string one_index = index_image();
-        const Outcome one_selected = select(file.bytes, 0, "", true);
-        write(kStat, file.bytes);
-        const Listing one_stopped = list_again(true);
-        for (const std::int64_t stretch : {1000, 4099, 65536})
-            for (const int workers : {1, 3, 7}) {
-                SCOPED_TRACE(testing::Message()
-                             << file.what << ", stretch " << stretch << ", workers " << workers);
-                StatListScan::set_stretch(stretch, workers);
-                write(kStat, file.bytes);
-                const Listing spread = list_again();
-                EXPECT_EQ(spread.types, one.types);
-                EXPECT_EQ(spread.damaged, one.damaged);
-                EXPECT_EQ(spread.first_damaged, one.first_damaged);
-                EXPECT_EQ(spread.first_damaged_size, one.first_damaged_size);
-                EXPECT_EQ(spread.told, one.told);
-                EXPECT_GE(spread.bytes_read, static_cast<std::int64_t>(file.bytes.size()));
-                EXPECT_EQ(index_image(), one_index);
-                const Outcome selected = select(file.bytes, 0, "", true);
-                expect_same(selected, one_selected);
-                EXPECT_EQ(selected.bytes_read, one_selected.bytes_read);
-                write(kStat, file.bytes);
-                const Listing stopped = list_again(true);
-                EXPECT_EQ(stopped.types, one_stopped.types);
-                EXPECT_EQ(stopped.damaged, one_stopped.damaged);
-                EXPECT_EQ(stopped.told, one_stopped.told);
-            }
-    }
-}
-
-// The file at the path replaced after it was opened for the listing: the
-// workers, which open the path, find another file and leave the listing to
-// read the one it opened.
-TEST_F(TypeIndexTest, AListingSpreadOverWorkersReadsTheFileItOpened) {
-    const std::string bytes = file_with_rubbish();
-    write(kStat, bytes);
-    const Listing one = list_again();
-    StatListScan::set_stretch(4099, 3);
-    std::string other = bytes;
-    for (std::size_t at = 0; at + 5 < other.size(); ++at)
-        if (other.compare(at, 5, "TYPE2") == 0) other.replace(at, 5, "TYPE9");
-    drop_stat_index();
-    clear_damaged_records();
-    StatInput in;
-    ASSERT_TRUE(in.open(kStat));
-    ASSERT_TRUE(sys::write_all("C:\\V7\\NEW.DAT", other));
-    ASSERT_EQ(sys::replace_file("C:\\V7\\NEW.DAT", kStat), 0);
-    list_stat_types(in);
-    EXPECT_EQ(g_utility.stat_type_list, one.types);
-    EXPECT_EQ(g_utility.stat_damaged_count, one.damaged);
-    EXPECT_EQ(g_utility.stat_first_damaged, one.first_damaged);
 }
 
 // A file that grows or is cut short between the listing and the selection
