@@ -11,13 +11,6 @@ namespace {
 
 StatTypeIndex& x = g_utility.stat_index;
 
-// Runs closer than this are read in one read: a read costs about what
-// copying this many bytes more does (a system call is dear on a virtual
-// machine).
-constexpr std::int64_t kJoinedGap = 16 << 10;
-// One read fills at most the reader's buffer.
-constexpr std::int64_t kJoinedReach = 1 << 20;
-
 // Keeps the run being built with its type; false past the bound.
 bool close_open_run() {
     if (x.open_type < 0) return true;
@@ -146,8 +139,8 @@ std::int64_t stat_index_seek(StatInput& in, const char* name12, std::int64_t at,
         StatRunCursor ahead = c;
         for (;;) {
             step(*t, ahead);
-            if (!ahead.has_run || ahead.run.start - x.read_to > kJoinedGap ||
-                ahead.run.end - to > kJoinedReach)
+            if (!ahead.has_run || ahead.run.start - x.read_to > kStatJoinedGap ||
+                ahead.run.end - to > kStatJoinedReach)
                 break;
             x.read_to = ahead.run.end;
         }

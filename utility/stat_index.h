@@ -25,6 +25,11 @@ class StatInput;
 
 // Bounds the index in memory: a year's file of small records stays flat.
 inline constexpr std::int64_t kStatIndexBytes = 64LL << 20;
+// Records of one type closer than this are read in one read: a read costs
+// about what copying this many bytes more does (a system call is dear on a
+// virtual machine). One read fills at most the reader's buffer.
+inline constexpr std::int64_t kStatJoinedGap = 16 << 10;
+inline constexpr std::int64_t kStatJoinedReach = 1 << 20;
 
 struct StatRun {
     std::int64_t start = 0;

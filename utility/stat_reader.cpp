@@ -874,7 +874,9 @@ int scan_next_stat_record(LoadedType& loaded, StatInput& in, std::int64_t end_of
 
 bool reread_stat_curves(LoadedType& loaded, StatInput& in, std::int64_t at) {
     StatFrame f;
-    if (read_stat_item(in, at, f) != StatItem::record || f.start != at) return false;
+    // A record the selection found whole: its own length is taken, and what
+    // follows it is not looked at again.
+    if (read_stat_item(in, at, f, in.size()) != StatItem::record || f.start != at) return false;
     std::int64_t curves_at = f.start + kUntaggedHeadLength;
     if (f.tagged) {
         std::uint16_t blocks = 0, section = 0;
