@@ -953,11 +953,14 @@ int list_stat_types(StatInput& in, const std::function<bool(int)>& progress) {
     };
     std::int64_t at = 0;
     int shown = -1;
+    // The place from which the percentage read passes the one shown: worked
+    // out once a percent, not for every record.
+    std::int64_t next_percent_at = 0;
     bool stopped = false;
     std::size_t type = 0;
     StatFrame f;
     while (static_cast<int>(u.stat_type_list.size()) < kStatTypeListSize) {
-        if (progress && in.size() > 0) {
+        if (progress && in.size() > 0 && at >= next_percent_at) {
             const int percent = static_cast<int>(std::min(at, in.size()) * 100 / in.size());
             if (percent > shown) {
                 shown = percent;
@@ -966,6 +969,7 @@ int list_stat_types(StatInput& in, const std::function<bool(int)>& progress) {
                     break;
                 }
             }
+            next_percent_at = ((shown + 1) * in.size() + 99) / 100;
         }
         StatItem item = StatItem::end;
         while (at < in.size() && (item = read_stat_item(in, at, f)) == StatItem::damaged) {
