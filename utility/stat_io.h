@@ -56,8 +56,6 @@ class StatInput {
     void read_window(std::int64_t end) { window_end_ = end; }
     // Bytes read from the file since it was opened.
     std::int64_t bytes_read() const { return bytes_read_; }
-    // Bytes read for this file through another input on its behalf.
-    void count_read(std::int64_t bytes) { bytes_read_ += bytes; }
     std::int64_t tell() const { return pos_; }
     void seek(std::int64_t offset) { pos_ = offset; }
     void skip(std::int64_t bytes) { pos_ += bytes; }
