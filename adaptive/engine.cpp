@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "adaptive/state.h"
+#include "curves/display.h"
 #include "typedb/typedb_state.h"
 
 namespace {
@@ -129,6 +130,9 @@ std::int16_t ai_next_average(std::int16_t average, std::int64_t n, std::int16_t 
     return static_cast<std::int16_t>(q);
 }
 
+// The averages are held on the stored scale, whatever scale the kind is
+// shown on: a channel shown in dB SPL holds its measured curve shifted down,
+// and an average folded from it would move the limits by the shift.
 void update_ai_averages(LoadedType& loaded, int s, int t) {
     if (!valid(s, t) || !buffers_ready(loaded, s) || !loaded.curves.input_data) return;
     for (int k = 0; k < AI_KINDS; ++k) {
@@ -136,7 +140,9 @@ void update_ai_averages(LoadedType& loaded, int s, int t) {
         const std::int64_t n = loaded.setup.ai_count_r[s][k];
         std::int16_t* r = loaded.curves.ai_ave_R_data[s] + k * AI_POINTS;
         const std::int16_t* x = loaded.curves.input_data + ai_input_offset(k);
-        for (int i = 0; i < points(loaded, s); ++i) r[i] = ai_next_average(r[i], n, x[i]);
+        const int held = held_shift_steps(loaded.setup, s, kGroups[k]);
+        for (int i = 0; i < points(loaded, s); ++i)
+            r[i] = ai_next_average(r[i], n, clamped(x[i] + held));
         shift_ai_limits_of_kind(loaded, s, k, t);
     }
 }

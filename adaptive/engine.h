@@ -23,6 +23,8 @@ bool ai_kind_measured(const LoadedType& loaded, int s, int k, int t);
 // count n: the mean of n values R and x, rounded to the nearest.
 std::int16_t ai_next_average(std::int16_t average, std::int64_t n, std::int16_t x);
 
+// Folds the approved unit's curves into the running averages, which are
+// held, like the reference averages, on the stored scale of each kind.
 void update_ai_averages(LoadedType& loaded, int s, int t);
 void count_ai_included(LoadedType& loaded, int s, int t);
 void shift_ai_limits(LoadedType& loaded, int s, int t);

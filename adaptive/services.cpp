@@ -60,7 +60,7 @@ void log_ai_changes(const LoadedType& loaded, std::int16_t* changed_items,
     // of it.
     const std::string key = padded_type_name(type_name);
     auto changed = [&](std::string_view field, long old, long now) {
-        return old != now && !number_kept_as_stored(t, key, field, now);
+        return old != now && !number_kept_as_stored(loaded.as_read, t, key, field, now);
     };
     const long ai_on = stored.number("AI_ON", false).value_or(0);
     if (changed("AI_ON", ai_on, loaded.setup.AI_ON[0]))

@@ -133,22 +133,28 @@ bool write_curve(const LoadedType& loaded, dbase::Table* t, const char* type_nam
     const char* tag = ai_curve_code_tag(code);
     if (!t || !block || !tag) return false;
     const std::string key = curve_key(tag, type_name);
-    return write_keyed_record(t, key, [&](RecordOut& record) {
-        record.set_text("TYPE", key);
-        write_curve_points(record, block, curve_points_of(loaded.setup, s));
-    });
+    return write_keyed_record(
+        t, key,
+        [&](RecordOut& record) {
+            record.set_text("TYPE", key);
+            write_curve_points(record, block, curve_points_of(loaded.setup, s));
+        },
+        loaded.as_read);
 }
 
 // The fields of the setup record that `wanted` names, from system s.
 std::int16_t write_setup_fields(LoadedType& loaded, const char* type_name, int s,
                                 const std::function<bool(std::string_view)>& wanted) {
-    return write_type_record(g_adaptive.ai_setup_table, type_name, [&](RecordOut& record) {
-        record.set_text("TYPE", padded_type_name(type_name));
-        for (const FieldDef& f : kSetupFields) {
-            if (f.type == 'N' && wanted(f.name))
-                write_record(record, std::span(&f, 1), {&loaded, s, 0});
-        }
-    });
+    return write_type_record(
+        g_adaptive.ai_setup_table, type_name,
+        [&](RecordOut& record) {
+            record.set_text("TYPE", padded_type_name(type_name));
+            for (const FieldDef& f : kSetupFields) {
+                if (f.type == 'N' && wanted(f.name))
+                    write_record(record, std::span(&f, 1), {&loaded, s, 0});
+            }
+        },
+        loaded.as_read);
 }
 
 bool is_count(std::string_view name, char which) {
@@ -286,7 +292,8 @@ std::int16_t read_ai_curve(LoadedType& loaded, const char* type_name, int s, int
     std::int16_t* block = curve_block(loaded, s, code);
     dbase::Table* t = g_adaptive.ai_curve_table;
     if (!block || !seek_key(t, curve_key(ai_curve_code_tag(code), type_name))) return 1;
-    read_curve_points(TableRecord(t), block, curve_points_of(loaded.setup, s));
+    read_curve_points(TableRecord(t), block, curve_points_of(loaded.setup, s),
+                      mending_load(&loaded));
     return 0;
 }
 

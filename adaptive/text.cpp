@@ -26,6 +26,8 @@ constexpr const char* kPrefixes[AI_KINDS] = {"ChA",   "ChB", "ChC", "ChD", "Curr
 constexpr const char* kWords[AI_KINDS] = {"cha",   "chb", "chc", "chd", "current",
                                           "phase", "thd", "bl",  "r-23"};
 constexpr int kBreakAt = 126;
+// What a curve row's value is limited to: the averages' scale, and one more.
+constexpr int kAveragePointHighest = 4096;
 
 // Only 1 is on: a flag holding any other value is off, and is written so.
 const char* flag_text(std::int32_t v) {
@@ -111,12 +113,22 @@ std::string section_type(const Line& line) {
     return v;
 }
 
-// A whole number of a field, its quotes aside, read as every table field
-// is: the characters say it whole, or it is none.
-sys::NumberText read_number(std::string_view field) {
+// A whole number of a field, its quotes aside, as the section's reader
+// reads it: up to its first other character (such as "12abc"), 0 where no
+// digit starts it. `whole` when the characters say the number whole (or
+// are blank).
+struct SectionNumber {
+    long value = 0;
+    bool whole = true;
+};
+SectionNumber read_number(std::string_view field) {
     if (!field.empty() && field.front() == '"') field.remove_prefix(1);
-    if (!field.empty() && field.back() == '"') field.remove_suffix(1);
-    return sys::read_number(field, sys::NumberForm::whole);
+    std::string_view bare = field;
+    if (!bare.empty() && bare.back() == '"') bare.remove_suffix(1);
+    const sys::NumberText n = sys::read_number(bare, sys::NumberForm::whole);
+    if (n.kind != sys::NumberText::Kind::none)
+        return {static_cast<long>(std::clamp(n.value, -1e12, 1e12)), true};
+    return {sys::leading_whole(field).value_or(0), false};
 }
 
 class SectionReader {
@@ -188,72 +200,63 @@ void read_flag(SectionReader& r, const SectionLines& lines,
                              "\n");
 }
 
-// A count from all the characters of its field, so that a longer number is
-// not read as its first ten, judged by its field's domain as the table read
-// judges it: repaired with a line, or, when it is no number or one the field
-// does not take, the section is refused.
+// A count as the section's reader reads it, the number its field begins
+// with (named with a line where more characters follow), judged by its
+// field's domain as the table read judges it: repaired with a line, or,
+// when the field does not take it, the section is refused.
 void read_count(SectionReader& r, const SectionLines& lines,
                 std::initializer_list<std::string_view> words, const FieldDef& field,
                 const RecordPlace& place, std::int32_t& count, AiTextRead& read) {
     auto line = r.find(words);
     if (!line || !read.refusal.empty()) return;
-    const sys::NumberText n = read_number(line->fields.size() > 1 ? line->fields[1] : "");
+    const SectionNumber n = read_number(line->fields.size() > 1 ? line->fields[1] : "");
     const std::string at = "Line " + std::to_string(lines.number(line->begin));
-    if (n.kind == sys::NumberText::Kind::none) {
-        read.refusal = at + ", " + as_written(*line) + ": the count is not a number";
-        return;
-    }
     // Far beyond any count's digits either way: the domain refuses it.
-    const long given = static_cast<long>(std::clamp(n.value, -1e12, 1e12));
+    const long given = std::clamp(n.value, -1000000000000L, 1000000000000L);
     const FieldValue v = judge_number(field, given, NoRecord{}, place);
     if (v.refused()) {
         read.refusal = at + ", " + as_written(*line) + ": the count lies outside " +
                        std::to_string(v.lowest) + ".." + std::to_string(v.highest);
         return;
     }
+    if (!n.whole)
+        read.notes.push_back(at + " " + as_written(*line) + ": read as " + std::to_string(given) +
+                             ", the number it begins with\n");
     if (v.repaired())
         read.notes.push_back(at + " " + as_written(*line) + ": " + describe(v) + "\n");
     count = static_cast<std::int32_t>(v.read);
 }
 
-// The values of a curve row into ai_row_values: their count. A value the
-// curve tables' points do not hold is refused (`beyond`, when empty, takes
-// the first); text that is no number reads as 0 (`no_number` counts them).
-int row_values(const Line& line, std::string& beyond, int& no_number) {
+// The values of a curve row into ai_row_values, as the section's reader
+// reads them: each the number it begins with (0 where none; `not_whole`
+// counts those with more characters), limited to what an average holds,
+// 0..4096 (`limited` counts them). Their count.
+int row_values(const Line& line, int& not_whole, int& limited) {
     int n = 0;
     for (std::size_t f = 2; f < line.fields.size() && n < AI_ROW_VALUES; ++f) {
-        const sys::NumberText v = read_number(line.fields[f]);
-        double value = v.value;
-        if (v.kind == sys::NumberText::Kind::none) {
-            ++no_number;
-            value = 0;
-        }
-        if ((value < CURVE_POINT_LOWEST || value > CURVE_POINT_HIGHEST) && beyond.empty())
-            beyond = "value " + std::to_string(n + 1) + ", " + std::string(v.text) +
-                     ", lies outside " + std::to_string(CURVE_POINT_LOWEST) + ".." +
-                     std::to_string(CURVE_POINT_HIGHEST) + ", what a curve point holds";
-        g_adaptive.ai_row_values[n++] = static_cast<std::int32_t>(
-            std::clamp<double>(value, CURVE_POINT_LOWEST, CURVE_POINT_HIGHEST));
+        const SectionNumber v = read_number(line.fields[f]);
+        if (!v.whole) ++not_whole;
+        const long value = std::clamp(v.value, 0L, static_cast<long>(kAveragePointHighest));
+        if (value != v.value) ++limited;
+        g_adaptive.ai_row_values[n++] = static_cast<std::int32_t>(value);
     }
     return n;
 }
 
 void read_row(LoadedType& loaded, const SectionLines& lines, const Line& line, int first, int code,
               AiTextRead& read, int& n) {
-    std::vector<std::string>& notes = read.notes;
-    std::string beyond;
-    int no_number = 0;
-    n = row_values(line, beyond, no_number);
-    if (!beyond.empty() && read.refusal.empty())
-        read.refusal = "Line " + std::to_string(lines.number(line.begin)) + ", " +
-                       as_written(line) + ": " + beyond;
+    int not_whole = 0, limited = 0;
+    n = row_values(line, not_whole, limited);
     store_ai_curve_values(loaded, g_adaptive.ai_row_values, n, first, code);
-    if (no_number > 0)
-        notes.push_back(
-            "Line " + std::to_string(lines.number(line.begin)) + " " + as_written(line) + ": " +
-            std::to_string(no_number) +
-            (no_number == 1 ? " value that is no number" : " values that are no number") +
-            " read as 0\n");
+    const std::string at =
+        "Line " + std::to_string(lines.number(line.begin)) + " " + as_written(line) + ": ";
+    auto values = [](int k) { return std::to_string(k) + (k == 1 ? " value" : " values"); };
+    if (not_whole > 0)
+        read.notes.push_back(at + values(not_whole) + " not a whole number, read as the number " +
+                             (not_whole == 1 ? "it begins" : "they begin") + " with (0: none)\n");
+    if (limited > 0)
+        read.notes.push_back(at + values(limited) + " outside 0.." +
+                             std::to_string(kAveragePointHighest) + ", read as the nearer end\n");
 }
 
 void read_curve(LoadedType& loaded, SectionReader& r, const SectionLines& lines, const char* word,

@@ -52,7 +52,7 @@ bool copy_record_as(dbase::Table* from, dbase::Table* to, const std::string& key
         if (dbase::Field* type = to->field("TYPE")) type->assign(key);
     };
     if (replace) {
-        if (!write_keyed_record(to, key, fill)) return false;
+        if (!write_keyed_record(to, key, fill, nullptr)) return false;
     } else {
         if (dbase::failed(to->append_start())) return false;
         to->blank();

@@ -3,6 +3,7 @@
 
 #include "changelog/sections.h"
 #include "changelog/state.h"
+#include "curves/display.h"
 #include "typedb/curve_table.h"
 #include "typedb/curve_text.h"
 #include "typedb/ph_curve_table.h"
@@ -17,8 +18,7 @@ namespace {
 // A channel shown in dB SPL holds its curves shifted down by its display
 // shift; the stored curves carry it.
 int spl_shift_codes(const LoadedType& loaded, int channel, int s = 0) {
-    if (loaded.setup.lin_log[s][channel] != 0 || loaded.setup.spl_scale[s][channel] != 1) return 0;
-    return static_cast<int>(loaded.setup.spl_shift[s][channel] * 4096 / 80);
+    return held_shift_steps(loaded.setup, s, channel);
 }
 
 // Loads a stored curve over its working curve through `read`, counts the

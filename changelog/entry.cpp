@@ -80,9 +80,10 @@ void MemoryRecord::take(std::string_view name, const MemoryRecord& from) {
         set_text(name, t->second);
 }
 
-void keep_stored_fields(MemoryRecord& new_side, const MemoryRecord& old_side, dbase::Table* table,
-                        std::string_view key, const RecordIn& held) {
-    for (const std::string& name : fields_kept_as_stored(table, key, held))
+void keep_stored_fields(const TypeAsRead* kept, MemoryRecord& new_side,
+                        const MemoryRecord& old_side, dbase::Table* table, std::string_view key,
+                        const RecordIn& held) {
+    for (const std::string& name : fields_kept_as_stored(kept, table, key, held))
         new_side.take(name, old_side);
 }
 

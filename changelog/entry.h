@@ -15,6 +15,7 @@
 #include "typedb/record.h"
 
 struct LoadedType;
+struct TypeAsRead;
 namespace dbase {
 class Table;
 }
@@ -87,11 +88,12 @@ MemoryRecord stored_as_read(const RecordIn& stored, std::span<const FieldDef> fi
                             const ReadBack& read_back);
 
 // What a save leaves as the table holds it is no change: the fields of the
-// record (its table and key) that the save keeps (typedb/as_read.h), `held`
-// being the record as its writer stores it now, take the stored side's value
-// on the new side.
-void keep_stored_fields(MemoryRecord& new_side, const MemoryRecord& old_side, dbase::Table* table,
-                        std::string_view key, const RecordIn& held);
+// record (its table and key) that the save keeps (`kept`, the type as read:
+// typedb/as_read.h), `held` being the record as its writer stores it now,
+// take the stored side's value on the new side.
+void keep_stored_fields(const TypeAsRead* kept, MemoryRecord& new_side,
+                        const MemoryRecord& old_side, dbase::Table* table, std::string_view key,
+                        const RecordIn& held);
 
 // Runs `encode` on the type into a memory record and puts the type's setup
 // back afterwards: the setup record's writer normalises members of system 0 as

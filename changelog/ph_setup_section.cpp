@@ -54,8 +54,8 @@ class PhSides {
         const std::int16_t stored_points = stored_point_count(type_name, loaded.setup.POINT[0]);
         old_ = stored_as_read(TableRecord(g_typedb.tables.ph_setup.table), ph_setup_fields(),
                               {&loaded, 0, 0, &base}, held, read_back_on(stored_points));
-        keep_stored_fields(new_, old_, g_typedb.tables.ph_setup.table, padded_type_name(type_name),
-                           held);
+        keep_stored_fields(loaded.as_read, new_, old_, g_typedb.tables.ph_setup.table,
+                           padded_type_name(type_name), held);
     }
     bool found() const { return found_; }
     long old_value(const char* f) const { return old_.number(f).value_or(0); }

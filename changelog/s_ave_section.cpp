@@ -78,7 +78,8 @@ void log_s_ave_changes(Entry& e, const char* type_name) {
     const MemoryRecord held = encode_in_memory(e.loaded, encode_s_ave_record);
     const MemoryRecord old = stored_in_memory(stored, s_ave_fields());
     MemoryRecord now = held;
-    keep_stored_fields(now, old, g_typedb.tables.s_ave.table, padded_type_name(type_name), held);
+    keep_stored_fields(e.loaded.as_read, now, old, g_typedb.tables.s_ave.table,
+                       padded_type_name(type_name), held);
     auto old_value = [&](const char* f) { return old.number(f).value_or(0); };
     auto new_value = [&](const char* f) { return now.number(f).value_or(0); };
 

@@ -92,7 +92,8 @@ SetupSides::SetupSides(LoadedType& loaded, const char* type_name) {
     const MemoryRecord held = encode_in_memory(loaded, encode);
     new_ = read_back(held).value_or(held);
     old_ = stored_as_read(stored, setup_fields(), {&loaded, 0, 0, &context}, held, read_back);
-    keep_stored_fields(new_, old_, g_typedb.tables.setup.table, padded_type_name(type_name), held);
+    keep_stored_fields(loaded.as_read, new_, old_, g_typedb.tables.setup.table,
+                       padded_type_name(type_name), held);
 }
 
 Sweep SetupSides::old_sweep() const {

@@ -104,8 +104,9 @@ ScaledSource scaled_source(LoadedType& loaded, int code, int ch, int h) {
     }
 }
 
-// Microphone sensitivity of the measuring input (MUX code).
-double mic_sensitivity(int input) {
+}  // namespace
+
+double mic_sensitivity_of_input(int input) {
     switch (input) {
         case 12:
             return g_settings.mic_sensitivity[1];
@@ -122,6 +123,8 @@ double mic_sensitivity(int input) {
     }
 }
 
+namespace {
+
 int shift_steps(double shift_db) {
     return static_cast<int>(std::trunc(shift_db * 4096 / 80));
 }
@@ -133,13 +136,11 @@ int range_entry(LoadedType& loaded, int s, int ch, int entry) {
     t.spl_range[s][entry] = 0;
     t.spl_shift[s][entry] = 0.0;
     if (t.spl_scale[s][entry] != 1) return 0;
-    const double c = 94 + mic_sensitivity(t.channel_options.MUX[s][ch]) +
-                     table_at(g_range_top_db, t.channel_gain[s][ch]);
-    int x = static_cast<int>(std::ceil(c / 10));
-    x = x < 6 ? 6 : x > 21 ? 21 : x;
-    t.spl_range[s][entry] = static_cast<std::int16_t>(21 - x);
-    t.spl_shift[s][entry] = SPL_RANGE_TOPS[21 - x] - c;
-    return shift_steps(t.spl_shift[s][entry]);
+    const SplRange r =
+        spl_range_of(mic_sensitivity_of_input(t.channel_options.MUX[s][ch]), t.channel_gain[s][ch]);
+    t.spl_range[s][entry] = static_cast<std::int16_t>(r.range);
+    t.spl_shift[s][entry] = r.shift_db;
+    return r.steps;
 }
 
 // Moves the curves shown on channel ch's SPL scale by `steps` (positive:
@@ -165,6 +166,27 @@ int thd_channel(const LoadedType& loaded, int s) {
 }
 
 }  // namespace
+
+SplRange spl_range_of(double mic_sensitivity, int gain) {
+    const double c = 94 + mic_sensitivity + table_at(g_range_top_db, gain);
+    int x = static_cast<int>(std::ceil(c / 10));
+    x = x < 6 ? 6 : x > 21 ? 21 : x;
+    SplRange r;
+    r.range = 21 - x;
+    r.shift_db = SPL_RANGE_TOPS[21 - x] - c;
+    r.steps = shift_steps(r.shift_db);
+    return r;
+}
+
+int held_shift_steps(const TypeSetup& t, int system, int group) {
+    if (system < 0 || system >= SYSTEM_COUNT) return 0;
+    const bool channel = group == GROUP_A || group == GROUP_B || group == GROUP_D;
+    if (channel && t.lin_log[system][group] == 0 && t.spl_scale[system][group] == 1)
+        return shift_steps(t.spl_shift[system][group]);
+    if (group == GROUP_THD && t.spl_scale[system][GROUP_THD] == 1)
+        return shift_steps(t.spl_shift[system][GROUP_THD]);
+    return 0;
+}
 
 int shown_range(const LoadedType& loaded, int system, int group) {
     return at_full_scale(system, group) ? 0 : loaded.setup.display_range[system][group];

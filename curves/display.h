@@ -1,5 +1,7 @@
 #pragma once
 
+#include "typedb/type_setup.h"
+
 struct LoadedType;
 // Curves on the scale of their graph panel: the scaled copy of a curve that
 // the plotter erases after an edit, and the automatic dB SPL range of the
@@ -22,6 +24,23 @@ int shown_offset(const LoadedType& loaded, int system, int group);
 // channel ch, scaled by its panel's display range and offset. A code without
 // a scaled copy leaves gfx_old_x as it is.
 void scale_curve_to_buffer(LoadedType& loaded, int code, int ch);
+
+// The automatic SPL range of an input at gain range `gain` read through a
+// microphone of `mic_sensitivity`: the range 0..15 whose top is the next 10
+// dB SPL above the input's full scale, and the shift down to it in dB and in
+// curve codes.
+struct SplRange {
+    int range = 0;
+    double shift_db = 0;
+    int steps = 0;
+};
+SplRange spl_range_of(double mic_sensitivity, int gain);
+// The microphone sensitivity of measuring input `input` (a MUX code).
+double mic_sensitivity_of_input(int input);
+// The codes by which the curves of group g (limits and the measured curve)
+// of system s are held below their stored scale: the shift of a channel A, B
+// or D, or of THD, shown in dB SPL; 0 for every other group and scale.
+int held_shift_steps(const TypeSetup& setup, int system, int group);
 
 // Ranges channels A, B and D of system s shown in dB SPL and moves their
 // curves down by the shift (mode 1: the limits only, else limits and data).

@@ -167,6 +167,11 @@ double raw_to_db50(const LoadedType& loaded, short value, short system) {
     return clamp_to(50.0 - (50.0 - value / 81.92), 0, 50);
 }
 
+double raw_to_impedance(const LoadedType& loaded, short value, short system) {
+    if (system < 0 || system >= SYSTEM_COUNT) return 0.0;
+    return channel_c_value(value, loaded.setup.lin_log[system][GROUP_C] != 0, 0, 0);
+}
+
 double raw_to_percent(const LoadedType& loaded, short value, short system) {
     const double span = table_at(kBlSpan, shown_range(loaded, system, GROUP_BL));
     const int o = shown_offset(loaded, system, GROUP_BL);
@@ -192,6 +197,6 @@ double raw_to_db40(short value, short) {
 
 double out_level_to_volts(short level, short) {
     const double full = g_settings.ext_amplifier == 1 ? g_settings.ext_amp_vout : 14.0;
-    const double c = std::pow(10.0, level / 2000.0);
+    const double c = std::pow(10.0, played_output_level(level) / 2000.0);
     return c > 0 ? full / c : full;
 }

@@ -19,6 +19,10 @@ double curve_value_to_unit(const LoadedType& loaded, short group, short value, s
 
 // Channel C on its logarithmic scale, dBR; 0 on the linear scale.
 double raw_to_db50(const LoadedType& loaded, short value, short system);
+// Channel C as its scale reads at display range 0 and window 0, whatever the
+// display shows: dBR on the logarithmic scale, ohm (50 x v / 4096) on the
+// linear one. Every impedance value and search of the evaluation takes it.
+double raw_to_impedance(const LoadedType& loaded, short value, short system);
 // Bl, percent around 2048.
 double raw_to_percent(const LoadedType& loaded, short value, short system);
 // Noise check, dB by its gain range N_GAIN.
@@ -26,5 +30,12 @@ double raw_to_db_range(const LoadedType& loaded, short value, short system, int 
 // Hi-2 and R-23, dB.
 double raw_to_db_m70(short value, short unused = 0);
 double raw_to_db40(short value, short unused = 0);
+// The level a type's output level (0.01 dB below full output) plays at: one
+// above full output, below 0, plays at full output, the most the outputs
+// give. Every path from a type's level to the outputs, and to the voltage
+// they play, takes it through this one bound.
+inline int played_output_level(int level) {
+    return level < 0 ? 0 : level;
+}
 // An output level in 0.01 dB of attenuation as the output voltage.
 double out_level_to_volts(short level, short unused = 0);

@@ -11,6 +11,7 @@
 #include "engine/filter_bank.h"
 #include "engine/response.h"
 #include "settings/settings_state.h"
+#include "typedb/setup_record.h"
 #include "typedb/typedb_state.h"
 
 namespace {
@@ -154,9 +155,8 @@ bool measure_pulse_train_level(const LoadedType& loaded, int s, int t, std::int3
 }
 
 double pulse_window_samples(int puls_freq) {
-    static constexpr double kMs[6] = {75, 30, 20, 15, 10, 3};
-    return std::trunc(engine_state.capture_view.sample_rate * kMs[std::clamp(puls_freq, 0, 5)] /
-                      1000);
+    return std::trunc(engine_state.capture_view.sample_rate *
+                      kPulsePeriodMs[pulse_code(puls_freq)] / 1000);
 }
 
 bool pulse_response_before_sweep(LoadedType& loaded, int s, int t) {

@@ -8,6 +8,7 @@
 #include "curves/curves_state.h"
 #include "engine/engine_state.h"
 #include "settings/settings_state.h"
+#include "typedb/setup_record.h"
 #include "typedb/typedb_state.h"
 
 namespace {
@@ -379,7 +380,7 @@ void setup_pulse_window(const LoadedType& loaded, int system, int step) {
     static constexpr double kAfterStart[6] = {10, 4, 2, 1, 1, 1};
     const bool on = pulse_on(loaded, k, s) == 1;
     const int position = loaded.setup.PULS_POS[k][s] == 1 ? 1 : 0;
-    const int f = std::clamp<int>(loaded.setup.PULS_FREQ[k][s], 0, 5);
+    const int f = pulse_code(loaded.setup.PULS_FREQ[k][s]);
     const double R = engine_state.sample_rate;
     auto samples = [R](double ms) { return static_cast<int>(R * ms / 1000); };
     for (int i = 0; i < engine::kSlots; ++i) {

@@ -9,7 +9,9 @@
 
 #include "app/boxes.h"
 #include "curves/curves_state.h"
+#include "curves/display.h"
 #include "curves/edit.h"
+#include "curves/units.h"
 #include "engine/bl_offset.h"
 #include "engine/distortion.h"
 #include "engine/engine_state.h"
@@ -154,8 +156,7 @@ void copy_display_curves(LoadedType& loaded, int n) {
 void apply_spl_display_offsets(LoadedType& loaded, int s) {
     for (int c = 0; c < 4; ++c) {
         if (loaded.setup.lin_log[s][c] == 0 && loaded.setup.spl_scale[s][c] == 1)
-            shift_curve_down(loaded, 3, c,
-                             static_cast<int>(loaded.setup.spl_shift[s][c] * 4096 / 80));
+            shift_curve_down(loaded, 3, c, held_shift_steps(loaded.setup, s, c));
         else if (loaded.setup.spl_gain[s][c] != 0)
             shift_curve_up(loaded, 3, c, loaded.setup.channel_options.SPL_OLD[s][c]);
     }
@@ -172,7 +173,7 @@ int run_measurement(LoadedType& loaded, int points, int s, int t) {
     if (loaded.setup.SWEEP_REV[s] == 1 && e.plan_sweep) e.plan_sweep(loaded, s);
     if (e.setup_pulses) e.setup_pulses(loaded, s, t);
     if (loaded.has_out_comp_curve[t][s] != 1 && e.set_output_level_all)
-        e.set_output_level_all(loaded.setup.OUT_LEVEL2[s]);
+        e.set_output_level_all(played_output_level(loaded.setup.OUT_LEVEL2[s]));
     if (e.reset_record_channels) e.reset_record_channels();
     // The plan and the pulses are set now: take the run's geometry.
     if (e.fill_capture_view) e.fill_capture_view(engine_state.capture_view, pre_delay);
@@ -243,7 +244,7 @@ int run_measurement(LoadedType& loaded, int points, int s, int t) {
     apply_spl_display_offsets(loaded, s);
     clear_harmonic_points_above_limit(loaded, s, 0, t);
     if (loaded.setup.spl_scale[s][6] == 1)
-        shift_curve_down(loaded, 53, 6, static_cast<int>(loaded.setup.spl_shift[s][6] * 4096 / 80));
+        shift_curve_down(loaded, 53, 6, held_shift_steps(loaded.setup, s, GROUP_THD));
     clear_points_above_limit(loaded, s, 0, t);
     engine_state.polarity_failed = 0;
     if (pulse_on(loaded, t, s) == 1 && e.evaluate_pulse_polarity)

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 
+#include "curves/units.h"
 #include "engine/engine_state.h"
 #include "settings/settings_state.h"
 #include "typedb/curve_buffers.h"
@@ -46,11 +47,7 @@ float level_factor(int level) {
 }
 
 void set_output_level_all(int level) {
-    if (level == -1)
-        level = 12000;
-    else if (level < 0)
-        level = 0;
-    const float f = level_factor(level);
+    const float f = level_factor(level == -1 ? 12000 : played_output_level(level));
     // Stored atomically: the test tone may be playing.
     for (int s = 0; s < engine::kStimulusSlots; ++s)
         std::atomic_ref<float>(engine_state.output_level[s][0]).store(f, std::memory_order_relaxed);
@@ -58,7 +55,7 @@ void set_output_level_all(int level) {
 
 void set_channel_output_level(int level, int system, int point) {
     if (point < 0 || point >= engine::kMaxPoints) return;
-    const float f = level_factor(level);
+    const float f = level_factor(played_output_level(level));
     std::atomic_ref<float>(engine_state.output_level[0][point]).store(f, std::memory_order_relaxed);
     std::atomic_ref<float>(engine_state.output_level[1][point]).store(f, std::memory_order_relaxed);
 }
@@ -67,16 +64,17 @@ std::int16_t compressed_level(const LoadedType& loaded, int point, int system) {
     const int s = sys(system);
     const int O = loaded.setup.OUT_LEVEL2[s];
     if (!loaded.curves.co_out_curve || point < 0 || point >= engine::kMaxPoints)
-        return static_cast<std::int16_t>(O);
+        return static_cast<std::int16_t>(played_output_level(O));
     const int c = loaded.curves.co_out_curve[s * MAX_POINTS + point];
     // A stored curve is read as it stands: a point off the code scale never
     // asks for more than the full level, and a linear one at or below 0 for
     // no compression.
     if (loaded.out_comp_lin_log[s] == 0)
-        return static_cast<std::int16_t>(std::max(0, static_cast<int>(O + c * 8000.0 / 4096)));
-    if (c <= 0) return static_cast<std::int16_t>(O);
-    return static_cast<std::int16_t>(
-        std::max(0, static_cast<int>(O + std::fabs(20 * std::log10(c / 4096.0) * 100 * -1))));
+        return static_cast<std::int16_t>(
+            played_output_level(static_cast<int>(O + c * 8000.0 / 4096)));
+    if (c <= 0) return static_cast<std::int16_t>(played_output_level(O));
+    return static_cast<std::int16_t>(played_output_level(
+        static_cast<int>(O + std::fabs(20 * std::log10(c / 4096.0) * 100 * -1))));
 }
 
 void convert_level_offset(const LoadedType& loaded, int point, int system) {

@@ -11,6 +11,7 @@
 #include "graph/grid.h"
 #include "graph/labels.h"
 #include "settings/settings_state.h"
+#include "typedb/setup_record.h"
 #include "typedb/typedb_state.h"
 
 using namespace graph;
@@ -370,9 +371,8 @@ void draw_panel_axes(LoadedType& loaded, Canvas& dc, int panel_count, int single
         const int wmax = dc.max_char_width();
         if (redraw_panel == 43) {
             static const char* const times[6] = {"75", "30", "20", "15", "10", " 3"};
-            const int f = su.PULS_FREQ[chain_step][s];
             std::snprintf(start, sizeof start, "0 ms");
-            std::snprintf(end, sizeof end, "%s", f >= 0 && f < 6 ? times[f] : "");
+            std::snprintf(end, sizeof end, "%s", times[pulse_code(su.PULS_FREQ[chain_step][s])]);
             end_chars = 2;
         } else {
             std::snprintf(start, sizeof start, "%d Hz", static_cast<int>(g_graph.axis_start_freq));

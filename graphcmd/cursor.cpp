@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "curves/curves_state.h"
+#include "curves/units.h"
 #include "graph/colours.h"
 #include "graphcmd/commands.h"
 #include "graphcmd/common.h"
@@ -52,7 +53,8 @@ void retune_test_tone(LoadedType& loaded, int chain_step) {
     if (loaded.has_out_comp_curve[k][s] == 1)
         g_graphcmd_links.convert_level_offset(loaded, gv.cursor_point, s);
     else
-        g_graphcmd_links.set_output_level_all(loaded.setup.OUT_LEVEL2[s], 0, s);
+        g_graphcmd_links.set_output_level_all(played_output_level(loaded.setup.OUT_LEVEL2[s]), 0,
+                                              s);
 }
 
 void move_cursor_right(LoadedType& loaded, int chain_step) {

@@ -8,6 +8,7 @@
 
 #include "curves/curves_state.h"
 #include "curves/limits.h"
+#include "curves/units.h"
 #include "graph/cursor.h"
 #include "graph/grid.h"
 #include "graph/layout.h"
@@ -100,7 +101,7 @@ void test_tone(const LoadedType& loaded, int chain_step) {
         if (loaded.has_out_comp_curve[k][s] == 1)
             l.convert_level_offset(loaded, gv.cursor_point, s);
         else
-            l.set_output_level_all(loaded.setup.OUT_LEVEL2[s], 0, s);
+            l.set_output_level_all(played_output_level(loaded.setup.OUT_LEVEL2[s]), 0, s);
         l.start_continuous_run();
     } else {
         l.stop_run();

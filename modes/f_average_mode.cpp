@@ -6,6 +6,7 @@
 #include "curves/units.h"
 #include "modes/modes_state.h"
 #include "run/evaluate.h"
+#include "run/test_conditions.h"
 #include "rundisplay/level_tests.h"
 #include "typedb/typedb_state.h"
 

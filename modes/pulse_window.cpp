@@ -5,6 +5,7 @@
 #include "engine/engine_state.h"
 #include "engine/output_levels.h"
 #include "modes/modes_state.h"
+#include "typedb/setup_record.h"
 #include "typedb/typedb_state.h"
 
 namespace {
@@ -24,8 +25,7 @@ int pulse_grid_points(const LoadedType& loaded) {
 }
 
 int pulse_range_ms(int puls_freq) {
-    static constexpr int kMs[6] = {75, 30, 20, 15, 10, 3};
-    return puls_freq >= 0 && puls_freq < 6 ? kMs[puls_freq] : 75;
+    return static_cast<int>(kPulsePeriodMs[pulse_code(puls_freq)]);
 }
 
 std::string pulse_time_label(int puls_freq, int points, int p) {

@@ -93,12 +93,13 @@ TsMeasurement ts_measure(LoadedType& loaded, double re) {
     TsMeasurement m;
     const int n = point_count(t);
     m.fres = point_frequencies(0)[std::clamp<int>(run_state.res_point, 0, MAX_POINTS - 1)];
-    m.z_res = rule_z(t, raw_to_db50(loaded, run_state.res_level, 0));
-    m.z_min = rule_z(t, raw_to_db50(loaded, run_state.zmin_level, 0));
+    // As the evaluation reads them, whatever the display shows.
+    m.z_res = rule_z(t, raw_to_impedance(loaded, run_state.res_level, 0));
+    m.z_min = rule_z(t, raw_to_impedance(loaded, run_state.zmin_level, 0));
     if (const std::int16_t* c = curve_c(loaded)) {
         long long sum = 0;
         for (int i = 0; i < n; ++i) sum += c[i];
-        m.z_avg = rule_z(t, curve_value_to_unit(loaded, 2, static_cast<short>(sum / n), 0, 0));
+        m.z_avg = rule_z(t, raw_to_impedance(loaded, static_cast<short>(sum / n), 0));
         m.q = compute_q_from_re(loaded, 0, re, 0, 0);
     }
     m.l1k = inductance_at(loaded, 1000);

@@ -7,9 +7,9 @@
 #include "platform/sys/date_stamp.h"
 #include "platform/sys/files.h"
 #include "run/run_state.h"
+#include "run/test_conditions.h"
 #include "run/unit_stores.h"
 #include "run/whole_appends.h"
-#include "rundisplay/level_tests.h"
 #include "settings/settings_state.h"
 #include "typedb/typedb_state.h"
 

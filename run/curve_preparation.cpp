@@ -136,7 +136,7 @@ void convert_c_to_impedance(const LoadedType& loaded, int mode, int kind) {
     const int s = get_active_system_slot(), out = out_channel(loaded, s);
     const bool ext = g_settings.ext_amplifier != 0;
     double v = (ext ? g_settings.ext_amp_vout : 14.0) /
-               std::pow(10.0, loaded.setup.OUT_LEVEL2[s] / 2000.0);
+               std::pow(10.0, played_output_level(loaded.setup.OUT_LEVEL2[s]) / 2000.0);
     const double rs = ext && loaded.setup.OUT_CH[s] == 1 ? g_settings.ext_amp_rs
                                                          : 0.05 * g_settings.output_cal[out];
     if (mode == 2) v *= g_settings.impedance_cal[out];

@@ -18,7 +18,6 @@
 #include "run/slope_test.h"
 #include "run/test_conditions.h"
 #include "rundisplay/level_tests.h"
-#include "rundisplay/run_screen.h"
 #include "settings/settings_state.h"
 #include "typedb/curve_buffers.h"
 #include "typedb/typedb_state.h"
@@ -386,7 +385,7 @@ void count_step_tests(const LoadedType& loaded, int system, int step) {
         count(25, res && t.EBP_HIGH[r][s] > 0 && t.EBP_LOW[r][s] < t.EBP_HIGH[r][s] &&
                       run_state.ebp_value > 0);
         count(15, t.filter_type[s][2] > 0);
-        count(30, rundisplay::r_test_shown(t, r, s));
+        count(30, r_test_shown(t, r, s));
         count(32, res && t.QR_HIGH[r][s] > 0.0 && t.QR_HIGH[r][s] > t.QR_LOW[r][s]);
     }
     count(8, channel_on(loaded, s, 3));

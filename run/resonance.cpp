@@ -152,9 +152,7 @@ bool resonance_test_on(const LoadedType& loaded, int s, int k) {
 }
 
 double impedance_value(const LoadedType& loaded, int raw, int s) {
-    // On the ohm scale the code is the impedance itself, 4095 at 50 ohm.
-    if (ohm_scale(loaded, s)) return raw * 50.0 / 4095.0;
-    return raw_to_db50(loaded, static_cast<short>(raw), static_cast<short>(s));
+    return raw_to_impedance(loaded, static_cast<short>(raw), static_cast<short>(s));
 }
 
 double impedance_ohm(const LoadedType& loaded, int raw, int s) {
@@ -242,28 +240,20 @@ double compute_bandwidth_q(const LoadedType& loaded, int system) {
     return sweep_frequency(loaded, s, run_state.res_point) / (f2 - f1);
 }
 
-double compute_q_from_re(LoadedType& loaded, int system, double re, int kind, int step) {
+double compute_q_from_re(LoadedType& loaded, int system, double re, int kind, int) {
     const int s = system;
-    std::int16_t& offset = loaded.setup.display_offset[s][2];
-    std::int16_t& range = loaded.setup.display_range[s][2];
-    const std::int16_t saved_offset = offset, saved_range = range;
-    offset = range = 0;
-
     const double z = zmax_ohm(loaded, s);
     const double r0 = re > 0 && z > 0 ? z / re : 1;
     double level = re * std::sqrt(r0);
     if (!ohm_scale(loaded, s) && z > 0) level = 20 * std::log10(level);
     double q = 0, f1 = 0, f2 = 0;
     const std::int16_t* c = impedance_curve(loaded);
-    auto val = [&](int i) {
-        return curve_value_to_unit(loaded, 2, c[i], static_cast<short>(s), step);
-    };
+    // The curve as its scale reads at display range 0 and window 0.
+    auto val = [&](int i) { return impedance_value(loaded, c[i], s); };
     if (level > 0 && crossings(loaded, s, level, val, &f1, &f2)) {
         q = sweep_frequency(loaded, s, run_state.res_point) * std::sqrt(r0) / (f2 - f1);
         if (kind == 1) q /= r0;
     }
-    offset = saved_offset;
-    range = saved_range;
     return q;
 }
 

@@ -10,8 +10,8 @@ struct LoadedType;
 
 // The resonance test is on: RES_START >= 0 and RES_END > 0.
 bool resonance_test_on(const LoadedType& loaded, int system, int step);
-// An impedance code of system s as its scale shows it: dB on the dBR scale,
-// ohm (50 ohm at 4095) on the ohm scale.
+// An impedance code of system s as its scale reads at display range 0 and
+// window 0: dB on the dBR scale, ohm (50 x v / 4096) on the ohm scale.
 double impedance_value(const LoadedType& loaded, int raw, int system);
 // The same in ohm on either scale.
 double impedance_ohm(const LoadedType& loaded, int raw, int system);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/app_state.h"
 #include "app/boxes.h"
@@ -19,7 +20,9 @@
 #include "run/run_stats.h"
 #include "run/serial_memory.h"
 #include "run/serial_numbers.h"
+#include "run/slope_test.h"
 #include "run/stat_data_file.h"
+#include "run/test_conditions.h"
 #include "run/unit_stores.h"
 #include "settings/settings_state.h"
 #include "settings/sw_config.h"
@@ -274,6 +277,31 @@ bool start_run_mode(LoadedType& loaded, const RunEntrySteps& steps) {
     return true;
 }
 
+void name_level_tests_judging_nothing(const LoadedType& loaded, int s, int k) {
+    const TypeSetup& t = loaded.setup;
+    if (t.group_enabled[s][GROUP_A] != 1) return;
+    std::vector<changelog::RepairLine> lines;
+    auto note = [&](const dbase::Table* table, const std::string& what, const char* subject_end) {
+        const std::string line = repair_line(table, loaded.type_name[s], what);
+        lines.push_back({line, line.substr(0, line.find(subject_end) + std::strlen(subject_end))});
+        lines.back().kept = true;
+    };
+    if ((t.AVE_HIGH[k][s] != 0 || t.AVE_LOW[k][s] != 0) && !band_average_defined(loaded, s, k))
+        note(g_typedb.tables.setup.table,
+             "the F-Ave band FAVE_START " + std::to_string(t.FAVE_START[k][s]) + ".." +
+                 std::to_string(t.FAVE_END[k][s]) + " holds no point of its " +
+                 std::to_string(t.POINT[s]) + ": its limits AVE_HIGH and AVE_LOW judge no unit",
+             "the F-Ave band");
+    if (slope_test_set(loaded, s, k) && !slope_span_holds_a_slope(loaded, s, k))
+        note(g_typedb.tables.s_ave.table,
+             "the slope span SLP_START " + std::to_string(t.SLP_START[k][s]) + ".." +
+                 std::to_string(t.SLP_END[k][s]) +
+                 " Hz holds no slope of the sweep: its limits SLP_UPPER and SLP_LOWER judge no "
+                 "unit",
+             "the slope span");
+    if (!lines.empty()) changelog::note_repairs(g_app.home_path, lines);
+}
+
 std::int16_t load_run_type(const LoadedType& loaded, const char* type_name, int s, int auto_range,
                            int step) {
     const int k = std::clamp(step, 0, CHAIN_STEPS - 1);
@@ -298,6 +326,7 @@ std::int16_t load_run_type(const LoadedType& loaded, const char* type_name, int 
     std::fill(smoothed + 9, smoothed + 11, std::int16_t{0});
     setup_band_filters(s);
     keep_step_channel_layout(loaded, s, k);
+    name_level_tests_judging_nothing(loaded, s, k);
     return static_cast<std::int16_t>(ok);
 }
 

@@ -40,5 +40,9 @@ bool start_run_mode(LoadedType& loaded, const RunEntrySteps& steps);
 // into the system at the step (above 3: 3).
 std::int16_t load_run_type(const LoadedType& loaded, const char* name, int system, int auto_range,
                            int step);
+// A level test of step k whose limits are set but whose F-Ave band or slope
+// span holds nothing to judge on the planned sweep of the system judges no
+// unit: the change log names it once while the type keeps it.
+void name_level_tests_judging_nothing(const LoadedType& loaded, int system, int step);
 // Puts the system's first chain type back when its first step was stored.
 std::int16_t load_type_if_multi(LoadedType& loaded, std::int16_t first_step_done, int system, int);

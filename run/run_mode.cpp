@@ -139,6 +139,9 @@ void open_run_mode(LoadedType& loaded) {
     engine_state.run_record.system =
         static_cast<std::int16_t>(std::max(0, g_curves.system_number - 1));
     prepare_run_generators(loaded);
+    // Each system's sweep is planned now: what its level tests can judge.
+    for (int s = 0; s < SYSTEM_COUNT; ++s)
+        if (run_state.run_system_loaded[s] == 1) name_level_tests_judging_nothing(loaded, s, 0);
     engine_state.run_record.measured = engine_state.run_record.rejected =
         engine_state.run_record.layout_done = 0;
     std::fill(std::begin(engine_state.run_record.first_step_stored),

@@ -13,10 +13,11 @@
 #include "run/run_stats.h"
 #include "run/serial_numbers.h"
 #include "run/slope_test.h"
+#include "run/test_conditions.h"
 #include "run/unit_loop.h"
 #include "settings/settings_state.h"
 
-rundisplay::RunScreenState current_run_screen_state() {
+rundisplay::RunScreenState current_run_screen_state(const LoadedType& loaded) {
     rundisplay::RunScreenState u;
     u.system = std::clamp<int>(engine_state.run_record.system, 0, SYSTEM_COUNT - 1);
     u.displayed_step = std::clamp<int>(engine_state.run_record.stat_step, 0, CHAIN_STEPS - 1);
@@ -52,6 +53,8 @@ rundisplay::RunScreenState current_run_screen_state() {
             u.step_filter_type[k][c] = run_state.step_channel_layout.filter_type[k][c];
         }
     }
+    for (int k = 0; k < CHAIN_STEPS; ++k)
+        u.r_test_judged[k] = r_test_shown(loaded.setup, k, u.system);
     u.band2_accepted = run_state.band2_accepted;
     u.band3_accepted = run_state.band3_accepted;
     u.q_x100 = run_state.q_x100;

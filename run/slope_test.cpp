@@ -25,6 +25,14 @@ int judge_slope(const LoadedType& loaded, int s, int k) {
     return slope > loaded.setup.SLP_UPPER[k][s] || slope < loaded.setup.SLP_LOWER[k][s] ? 1 : 0;
 }
 
+bool slope_span_holds_a_slope(const LoadedType& loaded, int s, int k) {
+    if (!loaded.curves.input_data) return false;
+    // Whatever the curve holds, the slope is a number only over a span.
+    return std::isfinite(compute_curve_slope(
+        loaded, loaded.setup.SLP_START[k][s], loaded.setup.SLP_END[k][s], static_cast<short>(s),
+        loaded.setup.SLP_HZPTS[k][s], loaded.setup.SLP_SPAN[k][s], nullptr, nullptr));
+}
+
 bool slope_judged(const LoadedType& loaded, int s, int k) {
     return slope_test_set(loaded, s, k) && run_state.step_slope_done[k] == 1 &&
            std::isfinite(run_state.step_slope_value[k]);

@@ -16,3 +16,6 @@ bool slope_test_set(const LoadedType& loaded, int system, int step);
 int judge_slope(const LoadedType& loaded, int system, int step);
 // The step's slope entered the verdict: the test is set and was measured.
 bool slope_judged(const LoadedType& loaded, int system, int step);
+// The span of the step's slope test holds a slope on the planned sweep of
+// system s (two points or more, in a unit the test knows).
+bool slope_span_holds_a_slope(const LoadedType& loaded, int system, int step);

@@ -38,6 +38,13 @@ inline bool bl_active(const LoadedType& loaded, int s, int k) {
 inline bool hi2_active(const LoadedType& loaded, int s, int k) {
     return channel_on(loaded, s, GROUP_A) && loaded.setup.H_ON[k][s] == 1;
 }
+// The band of step k holds at least one point: FAVE_START >= 0, not above
+// FAVE_END and below POINT. A band of one point is judged like any other;
+// one that holds none judges nothing.
+inline bool band_average_defined(const LoadedType& loaded, int s, int k) {
+    const int first = loaded.setup.FAVE_START[k][s], last = loaded.setup.FAVE_END[k][s];
+    return first >= 0 && first <= last && first < loaded.setup.POINT[s];
+}
 inline bool r_window_active(const LoadedType& loaded, int s, int k) {
     return channel_on(loaded, s, GROUP_C) && loaded.setup.R_START[k][s] >= 0 &&
            loaded.setup.R_END[k][s] > loaded.setup.R_START[k][s];
@@ -51,6 +58,16 @@ inline bool r23_active(const LoadedType& loaded, int s, int k) {
 inline bool qr_active(const LoadedType& loaded, int s, int k) {
     return channel_on(loaded, s, GROUP_C) && loaded.setup.RES_START[k][s] >= 0 &&
            loaded.setup.RES_END[k][s] > loaded.setup.RES_START[k][s];
+}
+// The type of step k judges the R point: by its window with its frequency
+// limits, or wherever the R frequency limits judge alone. The Run window
+// shows the R test by this rule, so that a reject by them is always seen.
+inline bool r_test_shown(const TypeSetup& t, int k, int s) {
+    const bool window = t.R_START[k][s] >= 0 && t.R_START[k][s] < t.R_END[k][s] &&
+                        t.R_HIGH[k][s] > 0 && t.R_LOW[k][s] < t.R_HIGH[k][s];
+    const bool limits_judge =
+        t.R_START[k][s] >= 0 && t.R_END[k][s] > 0 && t.R_HIGH[k][s] != 0 && t.R_LOW[k][s] != 0;
+    return window || limits_judge;
 }
 // The R point is judged twice: by its window (mask bit R) and by the R
 // frequency limits (r_char), which have no record field of their own. The

@@ -6,6 +6,7 @@
 #include "curves/units.h"
 #include "graph/graph_state.h"
 #include "rundisplay/level_tests.h"
+#include "rundisplay/links.h"
 #include "settings/settings_state.h"
 #include "settings/sw_triples.h"
 #include "typedb/typedb_state.h"
@@ -110,7 +111,7 @@ void draw_band_average_result(const LoadedType& loaded, RunPicture& pic, const P
     s = clamp(s, 0, SYSTEM_COUNT - 1);
     k = clamp(k, 0, CHAIN_STEPS - 1);
     const TypeSetup& t = loaded.setup;
-    if (!band_average_defined(loaded, s, k) || t.lin_log[s][0] != 0) return;
+    if (!g_level_test_links.band_average_defined(loaded, s, k) || t.lin_log[s][0] != 0) return;
     const int c = compute_band_average_raw(loaded, s, k);
     const double level = channel_a_level(loaded, s, c);
     const double rounded = level > 0 ? level + 0.005 : level < 0 ? level - 0.005 : 0.0;

@@ -37,12 +37,6 @@ bool member(const LoadedType& loaded, int s, int which, int k, int i) {
     return loaded.setup.ave_include[k][s][which * 5 + i] == 1;
 }
 
-// A band of one point (FAVE_START = FAVE_END) is judged like any other.
-bool band_defined(const LoadedType& loaded, int s, int k) {
-    return loaded.setup.FAVE_START[k][s] >= 0 &&
-           loaded.setup.FAVE_START[k][s] <= loaded.setup.FAVE_END[k][s];
-}
-
 bool band_has_limits(const LoadedType& loaded, int s, int k) {
     return loaded.setup.AVE_HIGH[k][s] != 0 || loaded.setup.AVE_LOW[k][s] != 0;
 }
@@ -78,11 +72,6 @@ double average_at_sen_frequencies(const LoadedType& loaded, int system, int whic
         ++count;
     }
     return count ? sum / count : std::numeric_limits<double>::quiet_NaN();
-}
-
-bool band_average_defined(const LoadedType& loaded, int system, int step) {
-    long sum = 0;
-    return band_defined(loaded, system, step) && band_points(loaded, system, step, &sum) > 0;
 }
 
 int compute_band_average_raw(const LoadedType& loaded, int system, int step) {
@@ -141,7 +130,8 @@ void compute_ave_results(const LoadedType& loaded, int system, int step) {
 
 void evaluate_band_average(const LoadedType& loaded, int system, int step) {
     const int s = system, k = clamp_step(step);
-    if (!band_average_defined(loaded, s, k) || loaded.setup.group_enabled[s][0] != 1) {
+    if (!g_level_test_links.band_average_defined(loaded, s, k) ||
+        loaded.setup.group_enabled[s][0] != 1) {
         g_rundisplay.fave_group_valid[s][k] = 0;
         g_rundisplay.fave_limit_valid[s][k] = 0;
         return;

@@ -19,11 +19,9 @@ int ave_member_count(const LoadedType& loaded, int system, int which, int step);
 // none belongs to the average, which then is not active.
 double average_at_sen_frequencies(const LoadedType& loaded, int system, int which, int step);
 // Integer mean of channel A's codes from FAVE_START to FAVE_END inclusive
-// (points below POINT only); 0 when no point qualifies.
+// (points below POINT only); 0 when no point qualifies. Whether the band is
+// judged at all is the run's rule (g_level_test_links.band_average_defined).
 int compute_band_average_raw(const LoadedType& loaded, int system, int step);
-// The band of step k holds at least one point: FAVE_START >= 0, not above
-// FAVE_END and below POINT. Otherwise the band average is not active.
-bool band_average_defined(const LoadedType& loaded, int system, int step);
 // The first of the groups 1..15 whose window around `reference` holds
 // `value` (codes); 0 when none does. A group with both bounds unset has no
 // window; a single unset bound counts as -1.

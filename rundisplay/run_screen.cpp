@@ -162,7 +162,7 @@ ChannelCLabels channel_c_labels(const TypeSetup& t, int step, int s, const RunSc
             res && t.EBP_HIGH[step][s] > 0 && t.EBP_LOW[step][s] > 0 && unit.ebp > 0.0,
             filter_type > 0,
             t.B_ON[step][s] == 1 && t.B_CH[step][s] == 2,
-            r_test_shown(t, step, s),
+            unit.r_test_judged[step],
             res && t.QR_HIGH[step][s] > 0.0 && t.QR_HIGH[step][s] > t.QR_LOW[step][s]};
 }
 
@@ -175,12 +175,6 @@ int count_c(const ChannelCLabels& c) {
 bool r2_rows_shown(const TypeSetup& t, int step, int s) {
     return t.R_START[step][s] >= 0 && t.R_START[step][s] < t.R_END[step][s] &&
            t.R_HIGH[step][s] > 0 && t.R_LOW[step][s] < t.R_HIGH[step][s];
-}
-
-bool r_test_shown(const TypeSetup& t, int step, int s) {
-    const bool limits_judge = t.R_START[step][s] >= 0 && t.R_END[step][s] > 0 &&
-                              t.R_HIGH[step][s] != 0 && t.R_LOW[step][s] != 0;
-    return r2_rows_shown(t, step, s) || limits_judge;
 }
 
 bool screen_statistics_on() {
@@ -711,7 +705,7 @@ void draw_compact_result_row(const LoadedType& loaded, RunPicture& pic, const Pa
         row(4, res && t.EBP_HIGH[p][s] > 0 && t.EBP_HIGH[p][s] > t.EBP_LOW[p][s] && qk, "Ebp", 26);
         row(5, t.filter_type[s][2] > 0 || unit.step_filter_type[p][2] > 0, "I  ", 16);
         row(6, on_ch(t.B_ON, t.B_CH, 2), "Bl ", 28);
-        row(7, r_test_shown(t, p, s), "R  ", 31);
+        row(7, unit.r_test_judged[p], "R  ", 31);
         row(8, res && t.QR_HIGH[p][s] > 0 && t.QR_HIGH[p][s] > t.QR_LOW[p][s], "QR ", 33);
         ++drawn;
     }

@@ -93,6 +93,9 @@ struct RunScreenState {
     std::int16_t step_channel_valid[CHAIN_STEPS][4] = {};
     std::int16_t step_lin_log[CHAIN_STEPS][4] = {};
     std::int16_t step_filter_type[CHAIN_STEPS][4] = {};
+    // The type judges the R point at each step (by its window or its
+    // frequency limits), as the run decides it: the R row stands there.
+    bool r_test_judged[CHAIN_STEPS] = {};
 };
 
 class RunPicture {
@@ -122,9 +125,6 @@ std::string format_slope(double slope);
 
 // The R2 rows of the impedance values: the R window with its limits.
 bool r2_rows_shown(const TypeSetup& t, int step, int s);
-// The R row of channel C: also wherever the R frequency limits judge the
-// unit, so that a reject by them is always shown.
-bool r_test_shown(const TypeSetup& t, int step, int s);
 
 // "Screen statistics" (p16) and the impedance rows (p81).
 bool screen_statistics_on();

@@ -218,39 +218,6 @@ std::string code_record(const std::string& scrambled, int list) {
 
 }  // namespace
 
-int create_access_code_file(std::string_view home, std::string_view name) {
-    std::FILE* f = sys::open_file(home_file(home, name), "wb");
-    if (!f) return 1;
-    const std::string head = code_file_head(0);
-    bool ok = std::fwrite(head.data(), 1, head.size(), f) == head.size();
-    ok = std::fclose(f) == 0 && ok;
-    return ok ? 0 : 1;
-}
-
-int append_access_code_record(std::string_view home, const std::string& scrambled, int list,
-                              std::string_view name) {
-    if (!valid_list(list)) return 1;
-    std::FILE* f = sys::open_file(home_file(home, name), "ab");
-    if (!f) return 1;
-    const std::string rec = code_record(scrambled, list);
-    bool ok = std::fwrite(rec.data(), 1, rec.size(), f) == rec.size();
-    ok = std::fclose(f) == 0 && ok;
-    return ok ? 0 : 1;
-}
-
-int fix_access_code_file_header(std::string_view home, std::string_view name) {
-    std::FILE* f = sys::open_file(home_file(home, name), "r+b");
-    if (!f) return 1;
-    bool ok = std::fseek(f, 0, SEEK_END) == 0;
-    long size = ok ? std::ftell(f) : -1;
-    unsigned char count[4];
-    sys::put32(count, static_cast<std::uint32_t>(size >= 4 ? size - 4 : 0));
-    ok = ok && size >= 6 && std::fseek(f, 2, SEEK_SET) == 0 &&
-         std::fwrite(count, 1, sizeof count, f) == sizeof count && sys::flush_to_disk(f);
-    ok = std::fclose(f) == 0 && ok;
-    return ok ? 0 : 1;
-}
-
 int read_access_code_records(std::string_view home, CodeLists& lists) {
     long long remaining = 0;
     std::FILE* f = open_code_file(home, remaining);

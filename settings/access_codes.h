@@ -54,14 +54,6 @@ int scramble_code_text(std::string& text);
 int scramble_code(std::string& code, int list);
 int descramble_code(unsigned char* stored, int length, int list);
 
-// Z950-X.BIN, written in three steps; `name` lets a rewrite build the new
-// file beside the old one. Each returns 0 done, 1 when the file cannot be
-// created or opened.
-int create_access_code_file(std::string_view home, std::string_view name = kAccessCodeFile);
-int append_access_code_record(std::string_view home, const std::string& scrambled, int list,
-                              std::string_view name = kAccessCodeFile);
-int fix_access_code_file_header(std::string_view home, std::string_view name = kAccessCodeFile);
-
 // Adds every readable code of Z950-X.BIN to its list and takes the lists'
 // Disable flags. 0 done, 1 file missing or not version 11.
 int read_access_code_records(std::string_view home, CodeLists& lists);

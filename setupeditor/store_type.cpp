@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -199,6 +200,20 @@ TypeScope save_scope(const LoadedType& loaded) {
     return scope;
 }
 
+// Each value the load read as its design reads it, to open a type Run
+// refuses, is written as shown: the change log names it with what the file
+// held.
+void log_mended_values(const LoadedType& loaded) {
+    if (!loaded.as_read) return;
+    std::vector<std::string> lines;
+    for (const MendedValue& m : loaded.as_read->mends)
+        if (m.read)
+            lines.push_back("Type " + shown_type_name(name(loaded)) + " in " +
+                            m.where.substr(0, m.where.find('\n')) + ": " + m.what + "; saved as " +
+                            std::to_string(*m.read));
+    log_record_repairs(lines);
+}
+
 // Steps of a type save up to its first write of the type's own records:
 // smoothing, demo curves and the change-log entry, which leaves the working
 // curves as they were.
@@ -209,6 +224,7 @@ bool log_type_save(LoadedType& loaded, int reason) {
     keep_working_curves(loaded);
     const bool logged = links().write_change_log(loaded, name(loaded), reason, "", 0, 0);
     restore_working_curves(loaded);
+    if (logged) log_mended_values(loaded);
     return logged;
 }
 
@@ -259,9 +275,46 @@ struct EditedTables {
     }
 };
 
+// The values the load left to choose that a save would still leave as the
+// table holds them: the writers' record then has the value it had when the
+// type was read.
+std::vector<const MendedValue*> values_left_to_choose(LoadedType& loaded) {
+    std::vector<const MendedValue*> left;
+    TypeAsRead* kept = loaded.as_read;
+    if (!kept || std::all_of(kept->mends.begin(), kept->mends.end(),
+                             [](const MendedValue& m) { return m.read.has_value(); }))
+        return left;
+    TypeAsRead now;
+    const auto setup = std::make_unique<TypeSetup>(loaded.setup);
+    loaded.as_read = &now;
+    take_as_read(now, [&] { write_editor_tables(loaded); });
+    loaded.as_read = kept;
+    loaded.setup = *setup;
+    for (const MendedValue& m : kept->mends) {
+        if (m.read) continue;
+        for (const auto& [key, record] : kept->records) {
+            if (record.where != m.where) continue;
+            const auto then = record.fields.find(m.field);
+            const auto it = now.records.find(key);
+            if (then == record.fields.end() || it == now.records.end()) continue;
+            const auto written = it->second.fields.find(m.field);
+            if (written != it->second.fields.end() && written->second == then->second)
+                left.push_back(&m);
+        }
+    }
+    return left;
+}
+
 }  // namespace
 
 bool type_fit_to_store(LoadedType& loaded) {
+    // A value Run refuses that the load left to choose, and that the save
+    // would still write as the table holds it, keeps the type from Run.
+    for (const MendedValue* m : values_left_to_choose(loaded)) {
+        show_warning(nullptr, type_words(loaded, "was not saved") + ":\n" + m->what +
+                                  ".\nRun refuses it: choose its value.");
+        return false;
+    }
     const EditedTables tables;
     // Judged whole before anything moves: a refused save leaves the type as
     // it was, in memory and in the tables.

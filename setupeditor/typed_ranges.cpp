@@ -52,10 +52,6 @@ class OnScreen : public RecordIn {
 
 }  // namespace
 
-std::span<const NumberEdit> number_edits() {
-    return kEdits;
-}
-
 const NumberEdit* number_edit(int id) {
     for (const NumberEdit& e : kEdits)
         if (e.id == id) return &e;

@@ -26,8 +26,6 @@ struct NumberEdit {
     int decimals;  // shown after the point
 };
 
-// Every number edit of the dialog that types one stored field.
-std::span<const NumberEdit> number_edits();
 // The edit's entry; nullptr for an edit of no stored number.
 const NumberEdit* number_edit(int id);
 const FieldDef& edit_field(const NumberEdit& edit);

@@ -43,6 +43,7 @@
 #include "run/links.h"
 #include "run/result_records.h"
 #include "run/run_state.h"
+#include "run/test_conditions.h"
 #include "rundisplay/level_drawing.h"
 #include "rundisplay/level_tests.h"
 #include "rundisplay/links.h"
@@ -185,6 +186,7 @@ RunLinks run_links() {
 LevelTestLinks level_test_links() {
     LevelTestLinks l;
     l.write_ave_log_line = write_ave_log_line;
+    l.band_average_defined = band_average_defined;
     return l;
 }
 

@@ -113,8 +113,11 @@ int phase_to_point(const LoadedType& loaded, double x, int system, int k) {
     double r = 360;
     if ((m == 1 && k >= p2) || (m == 3 && p2 <= k && k < p4)) r = 720;
     if ((m == 2 || m == 3) && k >= p4) r = 1440;
-    // The inverse of the export's (p - 2047) x R / 2047.
-    return to_point(x * 2047 / r + 2047);
+    // The export writes (p - 2047) x R / 2047 bounded to -R..R. R itself is
+    // the top of the scale, as x x 2047.5 / R + 2047.5 reads it (the export
+    // bounds 4094 and 4095 to it alike); every point below comes back by the
+    // inverse of the export's conversion.
+    return to_point(x == r ? CURVE_MAX : x * 2047 / r + 2047);
 }
 
 int c2_level_to_point(const LoadedType& loaded, double x, int system, double reference) {

@@ -1,7 +1,9 @@
 #include "transfer/field_domains.h"
 
+#include <algorithm>
 #include <climits>
 #include <span>
+#include <utility>
 
 #include "adaptive/tables.h"
 #include "transfer/type_values.h"
@@ -13,6 +15,7 @@
 #include "typedb/s_ave_table.h"
 #include "typedb/setup_table.h"
 #include "typedb/table_steps.h"
+#include "typedb/typedb_state.h"
 
 namespace {
 
@@ -59,7 +62,11 @@ std::string typed(const FieldDef& f) {
 std::string text_line(const FieldDef& f, const TextNumber* line) {
     std::string out = line ? "\"" + std::string(line->label) + "\"" : "";
     if (!f.has_text_range()) return out;
-    std::string kept = range_text(f.text_lowest, f.text_highest);
+    std::string kept = f.text_lowest == LONG_MIN && f.text_highest == LONG_MAX
+                           ? std::string()
+                           : range_text(f.text_lowest, f.text_highest);
+    if (f.text_bounds_say)
+        kept += (kept.empty() ? "" : ", within ") + std::string(f.text_bounds_say);
     if (f.text_value_count) {
         kept = "one of";
         for (int i = 0; i < f.text_value_count; ++i)
@@ -68,6 +75,32 @@ std::string text_line(const FieldDef& f, const TextNumber* line) {
     out += (out.empty() ? "" : "; ") + std::string("keeps ") + kept + ", else " +
            (f.text_to_nearer ? std::string("the nearer end") : std::to_string(f.text_otherwise));
     if (f.text_at_line) out += ", as its line's rule reads the number";
+    return out;
+}
+
+// The values a numeric field and the member that holds it can hold, in
+// stored units: a minus sign takes one of the field's places.
+std::pair<long, long> holdable(const FieldDef& f) {
+    long top = 0;
+    for (int i = 0; i < f.length && top < LONG_MAX / 10; ++i) top = top * 10 + 9;
+    long lo = -(top / 10), hi = top;
+    if (f.member && !f.read_hook && !f.convert) {
+        static LoadedType scratch;
+        const auto [member_lo, member_hi] = f.member({&scratch, 0, 0}).bounds();
+        lo = std::max(lo, member_lo);
+        hi = std::min(hi, member_hi);
+    }
+    return {lo, hi};
+}
+
+// The domain with its true ends: what the declaration bounds, within what
+// the field and its member hold.
+std::string domain_text(const FieldDef& f) {
+    if (f.values) return describe_domain(f);
+    const auto [lo, hi] = holdable(f);
+    std::string out = range_text(std::max(lo, f.lowest), std::min(hi, f.highest));
+    if (f.bounds_say) out += ", within " + std::string(f.bounds_say);
+    if (f.unbounded) out += ": " + std::string(f.unbounded);
     return out;
 }
 
@@ -108,7 +141,10 @@ std::string field_domains_document() {
         "the domain refuses the type, naming file or table, type, field, value and domain, or is\n"
         "read as the repair says, with a change-log line naming the value the file holds. A sweep\n"
         "that cannot be planned, or that the capture rings cannot hold at the station's rate, is\n"
-        "refused by Run with a box naming the type; Setup opens such a type to be mended.\n"
+        "refused by Run with a box naming the type. Setup opens a type Run refuses to be\n"
+        "mended, each refused value read as its design reads it (characters by the number they\n"
+        "begin with, asterisks as the one value the read takes every number past the field's\n"
+        "width to) or, where none does, left for the user to choose before the type is saved.\n"
         "\"Typed\" is what the setup editor and the test dialogs let a user enter: it bounds only\n"
         "typing, never a read. The type text's line of a field, where it has one, carries its\n"
         "number in the unit written there.\n";
@@ -121,7 +157,7 @@ std::string field_domains_document() {
         for (const FieldDef& f : table->fields) {
             const TextNumber* line = text_number(table->name, f.name);
             out += "| " + std::string(f.name) + " | " + stored_as(f) + " | " +
-                   cell(f.type == 'N' ? describe_domain(f) : "text") + " | " +
+                   cell(f.type == 'N' ? domain_text(f) : "text") + " | " +
                    cell(f.unit ? f.unit : "") + " | " +
                    cell(f.type == 'N' ? describe_repair(f) : "") + " | " +
                    cell(f.type == 'N' ? stars_and_fault(f) : "") + " | " + typed(f) + " | " +

@@ -25,6 +25,7 @@
 #include "transfer/type_text.h"
 #include "transfer/type_values.h"
 #include "typedb/ph_setup_table.h"
+#include "typedb/s_ave_table.h"
 #include "typedb/setup_record.h"
 #include "typedb/tables.h"
 #include "typedb/typedb_state.h"
@@ -352,7 +353,7 @@ void rule_b(C& c) {
 void rule_c(C& c) {
     TypeSetup& t = c.loaded.setup;
     const double s = c.pulse_start, e = c.pulse_end;
-    const int pf = std::clamp<int>(t.PULS_FREQ[0][0], 0, kPulseCodes - 1);
+    const int pf = pulse_code(t.PULS_FREQ[0][0]);
     if (0 <= s && s < e) {
         const double k = pulse_period_points(t.POINT[0]);
         // Marks past the pulse's grid are refused with the type's other
@@ -391,6 +392,7 @@ void scaled_or_off(C& c, F l, Member& member, double scale) {
 }
 
 // Look-ups 47 to 75: the average and sensitivity groups.
+constexpr const char* kFrequencyFields[5] = {"FREQ_1", "FREQ_2", "FREQ_3", "FREQ_4", "FREQ_5"};
 template <int A, int N>
 void ave_flag(C& c, F l) {
     c.loaded.setup.ave_include[0][0][A * 5 + N] = has(l.value, "on") ? 1 : 0;
@@ -406,13 +408,20 @@ void group_limit(C& c, F l) {
     t.sen_ok[0][0][G] = 1;
     (High ? t.sen_upper[0][0][G] : t.sen_lower[0][0][G]) = number(c);
 }
+// A group's frequency is kept where the station's tests take it, else 0:
+// rule E then switches the group off.
 template <int N>
 void sen_freq(C& c, F l) {
     if (has(l.value, "off")) {
         c.loaded.setup.sen_freq[0][0][N] = 0;
         return;
     }
-    c.loaded.setup.sen_freq[0][0][N] = number(c);
+    static const FieldDef& f = *find_field(s_ave_fields(), kFrequencyFields[N]);
+    const SetupReadContext station{max_frequency(), system_select_per_type()};
+    const long given = held<std::int32_t>(std::round(number(c) * f.factor));
+    const long kept = f.text_keeps(given, {&c.loaded, 0, 0, &station});
+    if (kept != given) note(c, shown(static_cast<double>(kept) / f.factor));
+    c.loaded.setup.sen_freq[0][0][N] = static_cast<double>(kept) / f.factor;
 }
 template <int N>
 void rule_e(C& c) {
@@ -679,8 +688,11 @@ const Lookup kGeneral[] = {
              return;
          }
          t.FREQ_MOVE[0][0] = 1;
-         t.SEN_FREQ[0][0] = static_cast<std::int32_t>(
-             bounded(c, static_cast<double>(whole(c)), t.START_FREQ[0], t.END_FREQ[0]));
+         static const FieldDef& f = *find_field(setup_fields(), "SEN_FREQ");
+         const long given = held<std::int32_t>(static_cast<double>(whole(c)));
+         const long kept = f.text_keeps(given, {&c.loaded, 0, 0});
+         if (kept != given) note(c, shown(static_cast<double>(kept)));
+         t.SEN_FREQ[0][0] = static_cast<std::int32_t>(kept);
      }},
     {18, L("Polarity test:"), 3, 0, nullptr,
      [](C& c, F l) {

@@ -135,20 +135,18 @@ void header_section(const LoadedType& loaded, std::string& o, char s) {
     else
         append_format(o, "\"Sentivity test:\"%c%d,\"Hz\"\r\n", s, t.SEN_FREQ[k][0]);
 
-    const int pf = t.PULS_FREQ[k][0];
-    const bool pf_ok = pf >= 0 && pf < kPulseCodes;
+    const int pf = pulse_code(t.PULS_FREQ[k][0]);
     if (t.PULS_ON[k][0] == 0) {
         append_format(o, "\"Polarity test:\"%c\"OFF\"%c\r\n", s, s);
         append_format(o, "\"Puls Polarity:\"%c\"OFF\"%c\r\n", s, s);
     } else {
-        number_line(o, s, "Polarity test:", num_i("%ld", pf_ok ? kPulseTextMs[pf] : 0).c_str(),
-                    "mSec");
+        number_line(o, s, "Polarity test:", num_i("%ld", kPulseTextMs[pf]).c_str(), "mSec");
         text_line(o, s, "Puls Polarity:", pick(field_words::kPulsePolarity, t.PULS_PP[k][0]));
         text_line(o, s, "Puls Position:", pick(field_words::kPulsePosition, t.PULS_POS[k][0]));
     }
     double w_start = 0, w_end = 0;
     const int ps = t.PULS_START[k][0], pe = t.PULS_END[k][0];
-    if (t.PULS_ON[k][0] != 0 && ps >= 0 && ps < pe && pf_ok) {
+    if (t.PULS_ON[k][0] != 0 && ps >= 0 && ps < pe) {
         const double n = pulse_period_points(t.POINT[0]);
         w_start = kPulsePeriodMs[pf] * ps / n;
         w_end = kPulsePeriodMs[pf] * pe / n;

@@ -330,10 +330,6 @@ struct Station {
 
 }  // namespace
 
-std::span<const TextNumber> text_numbers() {
-    return kTextNumbers;
-}
-
 const TextNumber* text_number(std::string_view table, std::string_view field) {
     for (const TextNumber& t : kTextNumbers)
         if (table == t.table && field == t.field) return &t;

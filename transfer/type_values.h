@@ -40,7 +40,6 @@ struct TextNumber {
     double scale = 1;
     double offset = 0;
 };
-std::span<const TextNumber> text_numbers();
 // The line of a field of a table; none where the text carries the field
 // otherwise (as words, a code of another unit) or not at all.
 const TextNumber* text_number(std::string_view table, std::string_view field);

@@ -14,10 +14,14 @@ std::string kept_key(const dbase::Table* table, std::string_view key) {
     return table->name() + '\n' + std::string(key);
 }
 
-RecordAsRead* kept_record(const dbase::Table* table, std::string_view key) {
-    auto& kept = g_typedb.as_read;
-    const auto it = kept.find(kept_key(table, key));
-    return it == kept.end() ? nullptr : &it->second;
+const RecordAsRead* kept_record(const TypeAsRead* kept, const dbase::Table* table,
+                                std::string_view key) {
+    if (!kept) return nullptr;
+    const auto it = kept->records.find(kept_key(table, key));
+    return it == kept->records.end() ? nullptr : &it->second;
+}
+RecordAsRead* kept_record(TypeAsRead* kept, const dbase::Table* table, std::string_view key) {
+    return const_cast<RecordAsRead*>(kept_record(static_cast<const TypeAsRead*>(kept), table, key));
 }
 
 bool same_as_kept(const RecordAsRead& record, const std::string& name,
@@ -89,42 +93,63 @@ void RecordImage::replay(RecordOut& out,
     }
 }
 
-void take_as_read(const std::function<void()>& writes) {
-    g_typedb.as_read.clear();
-    g_typedb.taking_as_read = true;
+bool TypeAsRead::mended(std::string_view where, std::string_view field) const {
+    return std::any_of(mends.begin(), mends.end(), [&](const MendedValue& m) {
+        return m.read && m.where == where && m.field == field;
+    });
+}
+
+TypeAsRead* mending_load(const LoadedType* loaded) {
+    return loaded && loaded->as_read && loaded->as_read->mending ? loaded->as_read : nullptr;
+}
+
+void take_as_read(TypeAsRead& kept, const std::function<void()>& writes) {
+    kept.records.clear();
+    kept.taking = true;
     writes();
-    g_typedb.taking_as_read = false;
+    kept.taking = false;
 }
 
-void forget_as_read() {
-    g_typedb.as_read.clear();
-    g_typedb.taking_as_read = false;
-}
-
-KeptAsRead::KeptAsRead(const char* type_name, const std::function<void()>& writes) {
-    forget_as_read();
-    if (seek_type(g_typedb.tables.setup.table, type_name)) {
-        const auto setup = std::make_unique<TypeSetup>(g_typedb.loaded.setup);
-        take_as_read(writes);
-        g_typedb.loaded.setup = *setup;
+KeptAsRead::KeptAsRead(LoadedType& loaded, const std::function<void()>& writes)
+    : loaded_(loaded), before_(loaded.as_read) {
+    // What the load met stays for the save: the values it mended are written
+    // as shown, those to choose wait for a choice.
+    if (before_) kept_.mends = before_->mends;
+    loaded.as_read = &kept_;
+    if (seek_type(g_typedb.tables.setup.table, loaded.type_name[0])) {
+        const auto setup = std::make_unique<TypeSetup>(loaded.setup);
+        take_as_read(kept_, writes);
+        loaded.setup = *setup;
     }
-    // What the read moved is taken; the next read says anew.
-    g_typedb.mended.clear();
 }
 
-bool write_as_read(dbase::Table* table, const std::string& key, bool found,
+KeptAsRead::~KeptAsRead() {
+    loaded_.as_read = before_;
+}
+
+MendingLoad::MendingLoad(LoadedType& loaded) : loaded_(loaded) {
+    mend_.mending = true;
+    loaded.as_read = &mend_;
+}
+
+MendingLoad::~MendingLoad() {
+    loaded_.as_read = nullptr;
+}
+
+bool write_as_read(TypeAsRead* kept, dbase::Table* table, const std::string& key, bool found,
                    const std::function<void(RecordOut&)>& fill, bool& written) {
-    if (g_typedb.taking_as_read) {
+    if (kept && kept->taking) {
         RecordImage image(table);
         fill(image);
-        RecordAsRead& record = g_typedb.as_read[kept_key(table, key)];
+        RecordAsRead& record = kept->records[kept_key(table, key)];
         record.stored = found;
         const TableRecord stored(table);
-        const std::string where = found ? stored.where() + '\n' : std::string();
+        record.where = found ? stored.where() : std::string();
         for (const auto& [name, value] : image.fields()) {
-            // A number the read moved to open the type to be mended is not
-            // what the table holds: the save writes the value shown.
-            if (found && g_typedb.mended.count(where + name)) continue;
+            // A number the load read as its design reads it, to open the
+            // type to be mended, is not what the table holds: the save
+            // writes the value shown.
+            if (found && kept->mended(record.where, name)) continue;
             record.fields[name] = value;
             if (!found) continue;
             if (auto text = stored.text(name, false)) record.stored_text[name] = *text;
@@ -132,7 +157,7 @@ bool write_as_read(dbase::Table* table, const std::string& key, bool found,
         written = true;
         return true;
     }
-    RecordAsRead* record = kept_record(table, key);
+    RecordAsRead* record = kept_record(kept, table, key);
     if (!record) return false;
     RecordImage image(table);
     fill(image);
@@ -181,17 +206,18 @@ bool unchanged_since_read(const RecordAsRead& record, const TableRecord& now,
     return read != record.stored_text.end() && now.text(name, false) == read->second;
 }
 
-const RecordAsRead* stored_record(dbase::Table* table, std::string_view key) {
-    const RecordAsRead* record = table ? kept_record(table, key) : nullptr;
+const RecordAsRead* stored_record(const TypeAsRead* kept, dbase::Table* table,
+                                  std::string_view key) {
+    const RecordAsRead* record = table ? kept_record(kept, table, key) : nullptr;
     if (!record || !record->stored || record->added || !seek_key(table, key)) return nullptr;
     return record;
 }
 
 }  // namespace
 
-bool number_kept_as_stored(dbase::Table* table, std::string_view key, std::string_view field,
-                           long value) {
-    const RecordAsRead* record = stored_record(table, key);
+bool number_kept_as_stored(const TypeAsRead* kept, dbase::Table* table, std::string_view key,
+                           std::string_view field, long value) {
+    const RecordAsRead* record = stored_record(kept, table, key);
     if (!record) return false;
     const auto it = record->fields.find(field);
     return it != record->fields.end() &&
@@ -202,10 +228,10 @@ bool number_kept_as_stored(dbase::Table* table, std::string_view key, std::strin
                });
 }
 
-std::vector<std::string> fields_kept_as_stored(dbase::Table* table, std::string_view key,
-                                               const RecordIn& held) {
+std::vector<std::string> fields_kept_as_stored(const TypeAsRead* as_read, dbase::Table* table,
+                                               std::string_view key, const RecordIn& held) {
     std::vector<std::string> kept;
-    const RecordAsRead* record = stored_record(table, key);
+    const RecordAsRead* record = stored_record(as_read, table, key);
     if (!record) return kept;
     const TableRecord now(table);
     for (const auto& [name, value] : record->fields) {

@@ -12,12 +12,19 @@
 // from the kept one: a field nobody changed keeps the bytes it was read
 // from, and a record the table did not hold is not added unless a field of
 // it changed. A field that already holds the value to store is not assigned
-// either, so that a record nobody changed is not written at all. A number
-// the read moved to open a type Run refuses (g_typedb.mended) is not kept:
-// the save writes the value the editor shows, and the change log names it.
+// either, so that a record nobody changed is not written at all.
+//
+// What a save may write is one object, TypeAsRead, which the loaded type
+// carries to its readers and writers while someone keeps it (LoadedType::
+// as_read): Setup's load mends in it, the editor and the Utility's jobs keep
+// the records in it. A number Setup's load read as its design reads it to
+// open a type Run refuses is not kept: the save writes the value the editor
+// shows, and names it in the change log. A number no design reads is kept
+// as stored, and the save waits for the user to choose its value.
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -61,6 +68,8 @@ class RecordImage : public RecordOut {
     Fields fields_;
 };
 
+struct LoadedType;
+
 // What was read of one record.
 struct RecordAsRead {
     // False: the table held no such record; the fields are what the read
@@ -72,31 +81,89 @@ struct RecordAsRead {
     std::map<std::string, RecordImage::Value, std::less<>> fields;
     // The fields' bytes as the table held them then.
     std::map<std::string, std::string, std::less<>> stored_text;
+    // Where the table held it (RecordIn::where); empty when it held none.
+    std::string where;
 };
 
-// Runs `writes` with every record write kept instead of done (nothing
-// reaches a table), replacing what was kept before.
-void take_as_read(const std::function<void()>& writes);
-// Keeps nothing any more: every write assigns every field again.
-void forget_as_read();
+// A value that Setup's mending load met where Run refuses the type.
+struct MendedValue {
+    // The record (RecordIn::where: its file, a line end, its number) and the
+    // field; a curve point's is its DATA field.
+    std::string where;
+    std::string field;
+    // What the file holds, as the box names it ("A_MUX holds -1, below 0").
+    std::string what;
+    // What its design reads it as, which Setup shows and a save writes
+    // (named in the change log); none where no design reads it: the editor
+    // shows what its member can hold, and the save keeps the stored value
+    // until the user chooses another.
+    std::optional<long> read;
+};
+
+// What a save of the loaded type may write, and how its load took it.
+struct TypeAsRead {
+    // The records as the writers would store them once the type was read,
+    // by table file and key.
+    std::map<std::string, RecordAsRead, std::less<>> records;
+    // While the writers run to keep them: nothing reaches a table.
+    bool taking = false;
+    // Setup's load of a type Run refuses: its readers mend a value their
+    // fields refuse (into `mends`) instead of refusing the type.
+    bool mending = false;
+    std::vector<MendedValue> mends;
+
+    // The mend read the value at the record's field as its design reads it.
+    bool mended(std::string_view where, std::string_view field) const;
+};
+
+// The values a mending load met, or none outside one: readers note them here.
+TypeAsRead* mending_load(const LoadedType* loaded);
+
+// Runs `writes` with every record write kept in `kept` instead of done
+// (nothing reaches a table), replacing what was kept before.
+void take_as_read(TypeAsRead& kept, const std::function<void()>& writes);
 
 // The records `writes` writes, kept for as long as this lives, taken from
-// the loaded type as it stands; the setup the writers tidy as they write is
-// put back. Nothing is kept of a type the setup table does not hold: its
-// first save writes it whole.
+// the loaded type as it stands and carried by it; the setup the writers tidy
+// as they write is put back. Nothing is kept of a type the setup table does
+// not hold: its first save writes it whole. A mend the type carries from its
+// load is kept with them.
 class KeptAsRead {
   public:
-    KeptAsRead(const char* type_name, const std::function<void()>& writes);
-    ~KeptAsRead() { forget_as_read(); }
+    KeptAsRead(LoadedType& loaded, const std::function<void()>& writes);
+    ~KeptAsRead();
     KeptAsRead(const KeptAsRead&) = delete;
     KeptAsRead& operator=(const KeptAsRead&) = delete;
+
+  private:
+    LoadedType& loaded_;
+    TypeAsRead* before_;
+    TypeAsRead kept_;
+};
+
+// Setup's load of a type: for as long as this lives, the loaded type's
+// readers mend a value Run refuses instead of refusing the type, and what
+// they met stays with the type for its save.
+class MendingLoad {
+  public:
+    explicit MendingLoad(LoadedType& loaded);
+    ~MendingLoad();
+    MendingLoad(const MendingLoad&) = delete;
+    MendingLoad& operator=(const MendingLoad&) = delete;
+    // The reads are done: the type is no longer mended, what they met stays.
+    void done() { mend_.mending = false; }
+    const TypeAsRead& mend() const { return mend_; }
+
+  private:
+    LoadedType& loaded_;
+    TypeAsRead mend_;
 };
 
 // What write_keyed_record does with a record while its read is kept: true
 // when it took care of the write (`written` then says whether the record
 // reached the table); false when nothing of the record is kept and it is
 // written whole as ever. The table is positioned on the record when `found`.
-bool write_as_read(dbase::Table* table, const std::string& key, bool found,
+bool write_as_read(TypeAsRead* kept, dbase::Table* table, const std::string& key, bool found,
                    const std::function<void(RecordOut&)>& fill, bool& written);
 
 // The fields a save of the record would leave as the table holds them,
@@ -104,8 +171,8 @@ bool write_as_read(dbase::Table* table, const std::string& key, bool found,
 // is the one kept when the type was read and whose bytes the table still
 // holds. None when nothing of the record is kept. Positions the table on
 // the record.
-std::vector<std::string> fields_kept_as_stored(dbase::Table* table, std::string_view key,
-                                               const RecordIn& held);
+std::vector<std::string> fields_kept_as_stored(const TypeAsRead* kept, dbase::Table* table,
+                                               std::string_view key, const RecordIn& held);
 // The same for one number field written as `value`.
-bool number_kept_as_stored(dbase::Table* table, std::string_view key, std::string_view field,
-                           long value);
+bool number_kept_as_stored(const TypeAsRead* kept, dbase::Table* table, std::string_view key,
+                           std::string_view field, long value);

@@ -27,6 +27,28 @@ std::string default_types_path() {
     return settings::home_file(home_folder(), kDefaultTypesFile);
 }
 
+// A type opened to be mended: one box names every value that Run refuses and
+// what Setup shows of it, and the sweep Run would refuse.
+void report_values_to_mend(const TypeAsRead& mend, const std::string& sweep) {
+    if (mend.mends.empty() && sweep.empty()) return;
+    std::string text = "The type " + shown_type_name(g_typedb.loaded.type_name[0]) +
+                       " holds values that Run refuses:";
+    bool to_choose = false;
+    for (const MendedValue& m : mend.mends) {
+        text += "\n" + m.where.substr(0, m.where.find('\n')) + ": " + m.what;
+        if (m.read)
+            text += "; Setup reads it as " + std::to_string(*m.read) + ".";
+        else
+            text += "; choose its value.";
+        to_choose = to_choose || !m.read;
+    }
+    if (!sweep.empty()) text += "\n" + sweep;
+    if (!mend.mends.empty())
+        text += std::string("\nA save writes each value as Setup shows it") +
+                (to_choose ? ", once every value to choose is chosen." : ".");
+    show_warning(nullptr, text);
+}
+
 }  // namespace
 
 void load_current_type(ui::Window* parent, const TypeLoadSteps& steps) {
@@ -37,13 +59,7 @@ void load_current_type(ui::Window* parent, const TypeLoadSteps& steps) {
 
     const char* name = g_typedb.loaded.type_name[0];
     // Setup opens a type that Run refuses, to be mended.
-    struct Mending {
-        Mending() {
-            g_typedb.mending = true;
-            g_typedb.mended.clear();
-        }
-        ~Mending() { g_typedb.mending = false; }
-    } mending;
+    MendingLoad mending(g_typedb.loaded);
     const std::int16_t found = read_setup_of_type(name, 0, 0);
     // A refused type was named in its box; the Setup command ends with the
     // system holding the type it held, under that type's name.
@@ -69,8 +85,11 @@ void load_current_type(ui::Window* parent, const TypeLoadSteps& steps) {
         // R-23 is reset with the others, so no group keeps the edit state of
         // the type loaded before.
         steps.reset_edit_state_for_loaded_type(GROUP_R23);
+        report_values_to_mend(mending.mend(), steps.sweep_refusal
+                                                  ? steps.sweep_refusal(g_typedb.loaded)
+                                                  : std::string());
     }
-    g_typedb.mending = false;
+    mending.done();
     steps.run_setup_editor(parent);
 }
 

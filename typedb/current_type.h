@@ -3,6 +3,9 @@
 // which remembers the last type of each test system between runs.
 
 #include <cstdint>
+#include <string>
+
+struct LoadedType;
 
 namespace ui {
 class Window;
@@ -23,12 +26,18 @@ struct TypeLoadSteps {
     void (*reset_edit_state_for_loaded_type)(int last_group);
     // The "Setup Of Parameters" dialog loop for the type loaded in system 0.
     void (*run_setup_editor)(ui::Window* parent);
+    // Why Run would refuse the sweep of the type loaded in system 0 (one it
+    // cannot plan, or play at the station's rate), naming it; empty when it
+    // would not. Null: not judged.
+    std::string (*sweep_refusal)(const LoadedType& loaded) = nullptr;
 };
 
 // Lets the engineer choose the type of system 0, loads it from every table
 // (or, for a new name, offers to create it from the defaults) and runs the
-// setup editor over it. A type that cannot be read ends the command after the
-// reader's box, with nothing of it loaded.
+// setup editor over it. A value Run refuses is mended (typedb/as_read.h):
+// read as its design reads it, or left for the engineer to choose, all named
+// in one box. A type that cannot be read ends the command after the reader's
+// box, with nothing of it loaded.
 void load_current_type(ui::Window* parent, const TypeLoadSteps& steps);
 inline constexpr const char* kDefaultTypesFile = "Z950-DEF.CFG";
 // g_typedb.default_type_name from Z950-DEF.CFG; a missing file leaves all

@@ -72,23 +72,27 @@ std::int16_t read_curve_record(const char* type_name, int s, int index, int k) {
         return 1;
     }
     TableRecord record(t);
-    // Opened to be mended, a switch or top that is no number is written as
-    // it reads.
-    for (const char* name : {"LIN_LOG", "MAX"})
-        if (g_typedb.mending && (index == 1 || is_band_index(index)) &&
-            not_a_number(record.text(name, false).value_or("")))
-            g_typedb.mended.insert(record.where() + '\n' + name);
+    TypeAsRead* mend = mending_load(&g_typedb.loaded);
+    // The switch and top the record carries; opened to be mended, one that
+    // is no number reads as its design reads it, or is left to choose.
+    auto number = [&](const char* name) {
+        const FieldDef& f = *find_field(kFields, name);
+        FieldValue v = judge_number(f, record.number(name).value_or(0), record, {});
+        v.no_number = not_a_number(record.text(name, false).value_or("")).value_or("");
+        if (!mend || !v.refused()) return v.read;
+        const Mend m = mend_value(f, v, record, {});
+        note_mend(*mend, record, name, std::string(tag) + " " + describe(v), m.read);
+        return m.held;
+    };
     if (index == 1) {
-        g_typedb.loaded.out_comp_lin_log[s] =
-            static_cast<std::int16_t>(record.number("LIN_LOG").value_or(0));
-        g_typedb.loaded.out_comp_max[s] =
-            static_cast<std::int16_t>(record.number("MAX").value_or(0));
+        g_typedb.loaded.out_comp_lin_log[s] = static_cast<std::int16_t>(number("LIN_LOG"));
+        g_typedb.loaded.out_comp_max[s] = static_cast<std::int16_t>(number("MAX"));
     }
     if (is_band_index(index))
-        g_typedb.loaded.extra_limits_on[k][s] = record.number("LIN_LOG").value_or(0) == 1 ? 1 : 0;
+        g_typedb.loaded.extra_limits_on[k][s] = number("LIN_LOG") == 1 ? 1 : 0;
     std::int16_t* target = curve_read_target(g_typedb.loaded.curves, index, s);
     if (!target) return 1;
-    read_curve_points(record, target, n);
+    read_curve_points(record, target, n, mend);
     return 0;
 }
 
@@ -152,20 +156,23 @@ std::int16_t data_base_curve(const char* type_name, int c, int index, int target
     const std::string key = curve_key(tag, type_name);
     // A record the table did not take is a failed write, whatever a flush
     // with nothing left to write says afterwards.
-    const bool written = write_keyed_record(t, key, [&](RecordOut& record) {
-        record.set_text("TYPE", key);
-        if (index == 1) {
-            record.set_number("LIN_LOG", g_typedb.loaded.out_comp_lin_log[0]);
-            record.set_number("MAX", g_typedb.loaded.out_comp_max[0]);
-        } else if (is_band_index(index)) {
-            record.set_text("LIN_LOG", g_typedb.loaded.extra_limits_on[0][0] == 1 ? "1" : "0");
-            record.set_blank("MAX");
-        } else {
-            record.set_blank("LIN_LOG");
-            record.set_blank("MAX");
-        }
-        write_curve_points(record, source, n);
-    });
+    const bool written = write_keyed_record(
+        t, key,
+        [&](RecordOut& record) {
+            record.set_text("TYPE", key);
+            if (index == 1) {
+                record.set_number("LIN_LOG", g_typedb.loaded.out_comp_lin_log[0]);
+                record.set_number("MAX", g_typedb.loaded.out_comp_max[0]);
+            } else if (is_band_index(index)) {
+                record.set_text("LIN_LOG", g_typedb.loaded.extra_limits_on[0][0] == 1 ? "1" : "0");
+                record.set_blank("MAX");
+            } else {
+                record.set_blank("LIN_LOG");
+                record.set_blank("MAX");
+            }
+            write_curve_points(record, source, n);
+        },
+        g_typedb.loaded.as_read);
 
     if (shift) shift_points(source, n, -shift);
     return written ? 0 : 1;

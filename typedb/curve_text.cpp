@@ -97,18 +97,25 @@ std::optional<std::string> curve_scale_fault(const RecordIn& record, std::string
     return std::nullopt;
 }
 
-void read_curve_points(const RecordIn& record, std::int16_t* target, int n) {
-    std::string text;
+void read_curve_points(const RecordIn& record, std::int16_t* target, int n, TypeAsRead* mend) {
+    std::string text, tag;
+    if (mend) tag = record.text("TYPE", false).value_or("").substr(0, 2);
     for (int i = 0; i < n; ++i) {
         const std::string field = data_field_name(i / POINTS_PER_FIELD);
         if (i % POINTS_PER_FIELD == 0) text = record.text(field).value_or("");
         target[i] = point_from_field(text, i);
-        // Opened to be mended, a point that is no number reads as 0 and its
-        // field is written as shown.
         const std::size_t at = static_cast<std::size_t>(i % POINTS_PER_FIELD) * 4;
-        if (g_typedb.mending && at < text.size() &&
-            not_a_number(std::string_view(text).substr(at, 4)) && !record.where().empty())
-            g_typedb.mended.insert(record.where() + '\n' + field);
+        if (!mend || at >= text.size()) continue;
+        const std::string_view four = std::string_view(text).substr(at, 4);
+        const std::optional<std::string> no_number = not_a_number(four);
+        if (!no_number) continue;
+        // A point's reading stops at the first character that is no digit;
+        // four characters hold no number its member cannot.
+        target[i] = static_cast<std::int16_t>(sys::leading_whole(four).value_or(0));
+        note_mend(*mend, record, field,
+                  tag + " point " + std::to_string(i + 1) + " (" + field + ") holds \"" +
+                      *no_number + "\", which is not a number",
+                  target[i]);
     }
 }
 

@@ -80,8 +80,11 @@ std::int16_t point_from_field(std::string_view field_text, int i);
 std::optional<std::string> curve_scale_fault(const RecordIn& record, std::string_view tag, int n);
 
 // The points of a curve of n points from a record's DATA fields, and the
-// DATA fields that n points fill.
-void read_curve_points(const RecordIn& record, std::int16_t* target, int n);
+// DATA fields that n points fill. In a mending load (`mend`, else null) a
+// point that is no number reads as its design reads its four characters,
+// the digits they begin with (none: 0), noted there.
+struct TypeAsRead;
+void read_curve_points(const RecordIn& record, std::int16_t* target, int n, TypeAsRead* mend);
 void write_curve_points(RecordOut& record, const std::int16_t* points, int n);
 // POINT of system s as far as the 500-point curve blocks allow.
 int curve_points_of(const TypeSetup& setup, int s);

@@ -65,8 +65,9 @@ const RefTableInfo& fave_table_info() {
 }
 
 std::int16_t write_fave_record(const char* type_name) {
-    return write_type_record(g_typedb.tables.f_ave.table, type_name,
-                             [](RecordOut& w) { encode_fave_record(g_typedb.loaded, w); });
+    return write_type_record(
+        g_typedb.tables.f_ave.table, type_name,
+        [](RecordOut& w) { encode_fave_record(g_typedb.loaded, w); }, g_typedb.loaded.as_read);
 }
 
 std::int16_t read_fave_record(const char* type_name, std::int16_t s, int k) {

@@ -9,10 +9,6 @@
 #include "typedb/text_fields.h"
 #include "typedb/typedb_state.h"
 
-std::span<const FieldDef> ph_curve_fields() {
-    return point_curve_fields();
-}
-
 const RefTableInfo& ph_curve_table_info() {
     static const RefTableInfo info{"PH_CURVE",
                                    "PHC",
@@ -43,10 +39,13 @@ std::int16_t PH_data_base(const char* type_name, int kind, int target) {
     const std::string key = curve_key(ph_curve_tag(kind), type_name);
     // A record the table did not take is a failed write, whatever the flush
     // after it says.
-    const bool written = write_keyed_record(t, key, [&](RecordOut& record) {
-        record.set_text("TYPE", key);
-        write_curve_points(record, block, curve_points_of(g_typedb.loaded.setup, 0));
-    });
+    const bool written = write_keyed_record(
+        t, key,
+        [&](RecordOut& record) {
+            record.set_text("TYPE", key);
+            write_curve_points(record, block, curve_points_of(g_typedb.loaded.setup, 0));
+        },
+        g_typedb.loaded.as_read);
     return written ? 0 : 1;
 }
 
@@ -60,7 +59,8 @@ std::int16_t read_ph_curve_record(const char* type_name, int s, int kind) {
         std::fill_n(block + s * 500, n, ph_curve_is_upper(kind) ? 0 : std::int16_t{CURVE_MAX});
         return 1;
     }
-    read_curve_points(TableRecord(g_typedb.tables.ph_curve.table), block + s * 500, n);
+    read_curve_points(TableRecord(g_typedb.tables.ph_curve.table), block + s * 500, n,
+                      mending_load(&g_typedb.loaded));
     return 0;
 }
 

@@ -9,8 +9,6 @@
 
 struct RefTableInfo;
 const RefTableInfo& ph_curve_table_info();
-// The PH_CURVE record layout.
-std::span<const FieldDef> ph_curve_fields();
 
 std::int16_t open_ph_curve_table();
 std::int16_t prepare_ph_curve_table();

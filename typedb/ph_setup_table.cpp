@@ -189,7 +189,7 @@ constexpr FieldDef kFields[PH_SETUP_FIELD_COUNT] = {
     display<&TS::display_offset, GROUP_R23>("R23_DISP_W", kWindow).text_kept(-8, 8, 0),
     num("QR_HIGH", 6, at_step<&TS::QR_HIGH>).times(10).truncated().as_stored().in("0.1 ohm, 0 or below off"),
     num("QR_LOW", 6, at_step<&TS::QR_LOW>).times(10).truncated().as_stored().in("0.1 ohm, 0 or below off"),
-    num("WAKEUP", 4, at_system<&TS::WAKEUP>).as_stored().typed(0, 5000).text_kept(0, 5000, 0).in("0.1 ms, 0 or below none"),
+    num("WAKEUP", 4, at_system<&TS::WAKEUP>).as_stored().typed(0, 5000).text_kept(0, 10000, 0).in("0.1 ms, 0 or below none"),
 };
 // clang-format on
 constexpr int kFirstNewerField = 30;  // N_ON
@@ -420,5 +420,6 @@ std::int16_t read_ph_setup_record(const char* type_name, int s, int k) {
 }
 
 std::int16_t write_ph_setup_record(const char* type_name) {
-    return write_type_record(g_typedb.tables.ph_setup.table, type_name, encode_with_base);
+    return write_type_record(g_typedb.tables.ph_setup.table, type_name, encode_with_base,
+                             g_typedb.loaded.as_read);
 }

@@ -306,6 +306,14 @@ std::string outside_text(long lo, long hi) {
 
 }  // namespace
 
+long FieldDef::text_keeps(long v, const RecordPlace& place) const {
+    if (!text_bounds) return text_keeps(v);
+    const auto [lo, hi] = text_bounds(place);
+    return with(&FieldDef::text_lowest, std::max(text_lowest, lo))
+        .with(&FieldDef::text_highest, std::min(text_highest, hi))
+        .text_keeps(v);
+}
+
 std::string describe(const FieldValue& v) {
     const std::string stored = v.blank            ? "blank"
                                : !v.stars.empty() ? "\"" + v.stars + "\""
@@ -410,29 +418,62 @@ std::vector<FieldValue> check_record(const RecordIn& r, std::span<const FieldDef
 
 namespace {
 
-// Where a type is opened to be mended: the value of the domain nearest to a
-// refused one (0 for characters that are no number).
-long nearest_in_domain(const FieldDef& f, const FieldValue& v) {
-    long x = std::clamp(v.no_number.empty() ? v.read : 0L, v.lowest, v.highest);
-    if (f.values && !listed(f, x)) {
-        long best = f.values[0];
-        for (int i = 1; i < f.value_count; ++i)
-            if (std::labs(f.values[i] - x) < std::labs(best - x)) best = f.values[i];
-        x = best;
-    }
-    return x;
+// What a number beyond the field's width reads as, the same either way: its
+// asterisks stand for such a number. None where the read tells the two ends
+// apart or refuses them.
+std::optional<long> beyond_width_read(const FieldDef& f, const RecordIn& r,
+                                      const RecordPlace& place) {
+    const long above = widest(f.length) + 1, below = -widest(f.length - 1) - 1;
+    const FieldValue hi = judge_number(f, above, r, place), lo = judge_number(f, below, r, place);
+    if (hi.refused() || lo.refused() || hi.read != lo.read) return std::nullopt;
+    return hi.read;
 }
 
 }  // namespace
 
+Mend mend_value(const FieldDef& f, const FieldValue& v, const RecordIn& r,
+                const RecordPlace& place) {
+    Mend m;
+    if (!v.no_number.empty()) {
+        if (v.no_number.find_first_not_of('*') == std::string::npos) {
+            m.read = beyond_width_read(f, r, place);
+        } else if (const std::optional<long> digits = sys::leading_whole(v.no_number)) {
+            const FieldValue given = judge_number(f, *digits, r, place);
+            if (!given.refused()) m.read = given.read;
+        }
+    }
+    if (m.read) {
+        m.held = *m.read;
+        return m;
+    }
+    // Shown as stored where its member holds it; else as near as it can.
+    m.held = v.no_number.empty() ? v.read : 0;
+    if (f.member && !f.read_hook) {
+        const auto [lo, hi] = f.member(place).bounds();
+        const long held = f.convert ? f.convert(m.held, place) : m.held;
+        if (held < lo || held > hi) m.held = std::clamp(m.held, lo, hi);
+    }
+    return m;
+}
+
+void note_mend(TypeAsRead& mend, const RecordIn& record, std::string_view field,
+               const std::string& what, std::optional<long> read) {
+    std::string where = record.where();
+    const bool known = std::any_of(mend.mends.begin(), mend.mends.end(), [&](const MendedValue& m) {
+        return m.where == where && m.field == field && m.what == what;
+    });
+    if (!known) mend.mends.push_back({std::move(where), std::string(field), what, read});
+}
+
 std::optional<FieldValue> read_record(const RecordIn& r, std::span<const FieldDef> fields,
                                       const RecordPlace& place,
                                       void (*before)(const RecordPlace&)) {
-    std::vector<FieldValue> mended;
+    TypeAsRead* mend = mending_load(place.loaded);
+    std::vector<FieldValue> refused;
     for (const FieldValue& v : check_record(r, fields, place)) {
         if (!v.refused()) continue;
-        if (!g_typedb.mending) return v;
-        mended.push_back(v);
+        if (!mend) return v;
+        refused.push_back(v);
     }
     if (before) before(place);
     for (const FieldDef& f : fields) {
@@ -443,16 +484,16 @@ std::optional<FieldValue> read_record(const RecordIn& r, std::span<const FieldDe
             f.member(place).set_text(v);
             continue;
         }
-        const auto refused = std::find_if(mended.begin(), mended.end(), [&](const FieldValue& v) {
+        const auto it = std::find_if(refused.begin(), refused.end(), [&](const FieldValue& v) {
             return std::string_view(v.field) == f.name;
         });
-        if (refused == mended.end()) {
+        if (it == refused.end()) {
             read_number(r, f, place);
-        } else {
-            store_number(f, nearest_in_domain(f, *refused), r, place);
-            if (std::string where = r.where(); !where.empty())
-                g_typedb.mended.insert(where + '\n' + f.name);
+            continue;
         }
+        const Mend m = mend_value(f, *it, r, place);
+        store_number(f, m.held, r, place);
+        note_mend(*mend, r, f.name, describe(*it), m.read);
     }
     return std::nullopt;
 }
@@ -548,7 +589,7 @@ std::vector<FieldValue> keep_text_ranges(std::span<const FieldDef> fields, const
         // import names.
         const long given = f.member && !f.write_hook ? to_stored(f, f.member(place))
                                                      : written.number_at(i).value_or(0);
-        const long keep = f.text_keeps(given);
+        const long keep = f.text_keeps(given, place);
         const long stored = f.write_rule ? f.write_rule(keep) : keep;
         if (stored == given) continue;
         kept.push_back({f.name, given, stored});

@@ -129,6 +129,11 @@ using RecordBounds = std::optional<std::pair<long, long>> (*)(const RecordIn& re
 // name, and the station at the place.
 using TypedBounds = std::pair<long, long> (*)(const RecordIn& values, const RecordPlace& place);
 
+// What the type text's import keeps of a field's number where other values of
+// the type or the station give the range (a frequency within the sweep, up to
+// what the station's rate measures).
+using TextBounds = std::pair<long, long> (*)(const RecordPlace& place);
+
 // What a field whose every value is read as stored says of its domain.
 inline constexpr const char* kAsStored = "read as stored";
 
@@ -204,6 +209,10 @@ struct FieldDef {
     const long* text_values = nullptr;
     int text_value_count = 0;
     bool text_to_nearer = false;
+    // Narrows text_lowest..text_highest at the place; what it keeps to, in
+    // words ("START_FREQ..END_FREQ").
+    TextBounds text_bounds = nullptr;
+    const char* text_bounds_say = nullptr;
     // The line's own rule keeps the number where it reads it, in the unit the
     // rule names (an input number, a bandwidth in 0.01 harmonics), before it
     // becomes the member: what is held later is not that number.
@@ -289,9 +298,12 @@ struct FieldDef {
             .with(&FieldDef::text_values, &v[0])
             .with(&FieldDef::text_value_count, static_cast<int>(N));
     }
+    constexpr FieldDef text_within(TextBounds b, const char* says) const {
+        return with(&FieldDef::text_bounds, b).with(&FieldDef::text_bounds_say, says);
+    }
     constexpr FieldDef at_its_line() const { return with(&FieldDef::text_at_line, true); }
     constexpr bool has_text_range() const {
-        return text_lowest != LONG_MIN || text_highest != LONG_MAX;
+        return text_lowest != LONG_MIN || text_highest != LONG_MAX || text_bounds;
     }
     // What the type text's import stores of the number v its line gives.
     constexpr long text_keeps(long v) const {
@@ -301,6 +313,8 @@ struct FieldDef {
             if (text_values[i] == v) return v;
         return text_value_count ? text_otherwise : v;
     }
+    // The same where the place's type and station narrow the range.
+    long text_keeps(long v, const RecordPlace& place) const;
     constexpr FieldDef in(const char* u) const { return with(&FieldDef::unit, u); }
     constexpr FieldDef on_write(WriteRule r) const { return with(&FieldDef::write_rule, r); }
     constexpr FieldDef cleaned(TextRule r) const { return with(&FieldDef::text_rule, r); }
@@ -463,11 +477,27 @@ std::vector<FieldValue> check_record(const RecordIn& record, std::span<const Fie
                                      const RecordPlace& place);
 // Reads every field marked `read` into its member at the place, unless a
 // stored number is refused: then nothing is stored and the first refused
-// number is returned. `before` runs once the record is taken, ahead of its
-// first field (the values a table's missing fields start from).
+// number is returned. In a mending load (typedb/as_read.h) of the place's
+// type a refused number is mended (mend_value) and noted there instead. `before` runs once the
+// record is taken, ahead of its first field (the values a table's missing fields start from).
 std::optional<FieldValue> read_record(const RecordIn& record, std::span<const FieldDef> fields,
                                       const RecordPlace& place,
                                       void (*before)(const RecordPlace&) = nullptr);
+// Setup's mend of a number the read refuses, to open the type Run refuses:
+// `read`, what its design reads it as (the digits its characters begin with;
+// for asterisks, which stand for a number beyond the field's width, the one
+// value the read takes every such number to), or none where no design reads
+// it and the user is to choose; `held`, the stored value the member takes.
+struct Mend {
+    std::optional<long> read;
+    long held = 0;
+};
+Mend mend_value(const FieldDef& field, const FieldValue& value, const RecordIn& record,
+                const RecordPlace& place);
+struct TypeAsRead;
+// Notes in a mending load what it made of a value of the record's field.
+void note_mend(TypeAsRead& mend, const RecordIn& record, std::string_view field,
+               const std::string& what, std::optional<long> read);
 // What a type without a record in the table reads: every field takes the
 // value it has when the table lacks it, through its read rule; a field that
 // keeps the held value then keeps what the place holds.

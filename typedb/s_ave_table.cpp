@@ -1,8 +1,11 @@
 #include "typedb/s_ave_table.h"
 
+#include <climits>
 #include <string>
+#include <utility>
 
 #include "typedb/setup_members.h"
+#include "typedb/setup_record.h"
 #include "typedb/table_steps.h"
 #include "typedb/text_fields.h"
 #include "typedb/typedb_state.h"
@@ -14,6 +17,15 @@ using TS = TypeSetup;
 constexpr const char* kSelected = "1 selected; any other value not";
 constexpr const char* kActive = "1 active; any other value not";
 constexpr const char* kLimit = "0.01 of the channel's display unit";
+
+// The frequencies the station's tests take (the place's station is the
+// setup record's SetupReadContext, none: below 192 kHz), in 0.01 Hz.
+std::pair<long, long> tested_band(const RecordPlace& p) {
+    static const SetupReadContext below_192k;
+    const auto* cx = p.station ? static_cast<const SetupReadContext*>(p.station) : &below_192k;
+    return {LONG_MIN, 100 * highest_test_frequency(*cx)};
+}
+constexpr const char* kTestedBand = "at most 3000000 below 192 kHz";
 
 // A field the table lacks (an older layout lacks the six slope fields) reads
 // as a type without a record does: 0, the slope test's span 100..1000 Hz.
@@ -35,11 +47,11 @@ constexpr FieldDef kFields[S_AVE_FIELD_COUNT] = {
     num("AVE_3B", 1, at_step_index<&TS::ave_include, 7>).as_stored(kSelected).upgrade_as(0),
     num("AVE_4B", 1, at_step_index<&TS::ave_include, 8>).as_stored(kSelected).upgrade_as(0),
     num("AVE_5B", 1, at_step_index<&TS::ave_include, 9>).as_stored(kSelected).upgrade_as(0),
-    num("FREQ_1", 7, at_step_index<&TS::sen_freq, 0>).times(100).as_stored().text_kept(2000, 5000000, 0).upgrade_as(0).in("0.01 Hz (one outside the sweep is tested at the sweep's nearer point)"),
-    num("FREQ_2", 7, at_step_index<&TS::sen_freq, 1>).times(100).as_stored().text_kept(2000, 5000000, 0).upgrade_as(0).in("0.01 Hz (one outside the sweep is tested at the sweep's nearer point)"),
-    num("FREQ_3", 7, at_step_index<&TS::sen_freq, 2>).times(100).as_stored().text_kept(2000, 5000000, 0).upgrade_as(0).in("0.01 Hz (one outside the sweep is tested at the sweep's nearer point)"),
-    num("FREQ_4", 7, at_step_index<&TS::sen_freq, 3>).times(100).as_stored().text_kept(2000, 5000000, 0).upgrade_as(0).in("0.01 Hz (one outside the sweep is tested at the sweep's nearer point)"),
-    num("FREQ_5", 7, at_step_index<&TS::sen_freq, 4>).times(100).as_stored().text_kept(2000, 5000000, 0).upgrade_as(0).in("0.01 Hz (one outside the sweep is tested at the sweep's nearer point)"),
+    num("FREQ_1", 7, at_step_index<&TS::sen_freq, 0>).times(100).as_stored().text_kept(2000, 5000000, 0).text_within(tested_band, kTestedBand).at_its_line().upgrade_as(0).in("0.01 Hz (one outside the sweep is tested at the sweep's nearer point)"),
+    num("FREQ_2", 7, at_step_index<&TS::sen_freq, 1>).times(100).as_stored().text_kept(2000, 5000000, 0).text_within(tested_band, kTestedBand).at_its_line().upgrade_as(0).in("0.01 Hz (one outside the sweep is tested at the sweep's nearer point)"),
+    num("FREQ_3", 7, at_step_index<&TS::sen_freq, 2>).times(100).as_stored().text_kept(2000, 5000000, 0).text_within(tested_band, kTestedBand).at_its_line().upgrade_as(0).in("0.01 Hz (one outside the sweep is tested at the sweep's nearer point)"),
+    num("FREQ_4", 7, at_step_index<&TS::sen_freq, 3>).times(100).as_stored().text_kept(2000, 5000000, 0).text_within(tested_band, kTestedBand).at_its_line().upgrade_as(0).in("0.01 Hz (one outside the sweep is tested at the sweep's nearer point)"),
+    num("FREQ_5", 7, at_step_index<&TS::sen_freq, 4>).times(100).as_stored().text_kept(2000, 5000000, 0).text_within(tested_band, kTestedBand).at_its_line().upgrade_as(0).in("0.01 Hz (one outside the sweep is tested at the sweep's nearer point)"),
     num("UPPER_1", 7, at_step_index<&TS::sen_upper, 0>).times(100).as_stored().upgrade_as(0).text_kept(-14000, 21000, 0).in(kLimit),
     num("UPPER_2", 7, at_step_index<&TS::sen_upper, 1>).times(100).as_stored().upgrade_as(0).text_kept(-14000, 21000, 0).in(kLimit),
     num("UPPER_3", 7, at_step_index<&TS::sen_upper, 2>).times(100).as_stored().upgrade_as(0).text_kept(-14000, 21000, 0).in(kLimit),
@@ -104,8 +116,9 @@ const RefTableInfo& s_ave_table_info() {
 }
 
 std::int16_t write_s_ave_record(const char* type_name) {
-    return write_type_record(g_typedb.tables.s_ave.table, type_name,
-                             [](RecordOut& w) { encode_s_ave_record(g_typedb.loaded, w); });
+    return write_type_record(
+        g_typedb.tables.s_ave.table, type_name,
+        [](RecordOut& w) { encode_s_ave_record(g_typedb.loaded, w); }, g_typedb.loaded.as_read);
 }
 
 std::int16_t read_s_ave_record(const char* type_name, std::int16_t s, int k) {

@@ -71,7 +71,7 @@ long start_frequency(long v, const RecordPlace&) {
     return std::max(v, 5L);
 }
 long end_frequency(long v, const RecordPlace& p) {
-    return std::min(v, station_of(p).max_frequency == 50000 ? 50000L : 30000L);
+    return std::min(v, highest_test_frequency(station_of(p)));
 }
 long sweep_time(long v, const RecordPlace&) {
     return v < 1 ? 42 : v;
@@ -98,6 +98,11 @@ std::pair<long, long> time_typed(const RecordIn& values, const RecordPlace&) {
 }
 std::pair<long, long> in_the_sweep(const RecordIn& values, const RecordPlace&) {
     return {edited(values, "START_FREQ"), edited(values, "END_FREQ")};
+}
+// The sweep of the type at the place.
+std::pair<long, long> the_sweep(const RecordPlace& p) {
+    const TypeSetup& t = loaded_of(p).setup;
+    return {t.START_FREQ[p.s], t.END_FREQ[p.s]};
 }
 // A fixed filter's frequency, in 0.01 Hz, no lower than the start.
 std::pair<long, long> from_the_start(const RecordIn& values, const RecordPlace&) {
@@ -136,6 +141,12 @@ long q_re(long v, const RecordPlace&) {
 long never_zero_written(long v) {
     return v == 0 ? 1 : v;
 }
+// The scan of the pulse reads up to its last point, 499: a mark past it is
+// read as that point.
+long last_pulse_point(long v, const RecordPlace&) {
+    return std::min(v, 499L);
+}
+constexpr const char* kPastThePulse = "above 499: 499, the pulse curve's last point";
 // 2 and above is the tone burst, stored as 2.
 long pulse_position(long v, const RecordPlace&) {
     return v > 2 ? 2 : v;
@@ -208,7 +219,9 @@ void out_mute_read(long v, const RecordPlace& p) {
 // the setup editor lets a user enter.
 constexpr const char* kCarried = "carried; nothing acts on it";
 constexpr const char* kRepairs = "outside: the nearer bound";
-constexpr const char* kGainFault = "an input range code past the instrument's 18 ranges";
+// The instrument leaves its code-3 state for a code outside 4..17: one past
+// its 18 ranges is read as that code.
+constexpr const char* kGainCode = "input range code (0..17; 0..3 the instrument's code-3 state)";
 constexpr const char* kMuxFault = "a negative code, which the held input cannot write back";
 constexpr const char* kOnIfOne = "1 on; any other value off";
 constexpr const char* kSmoothing =
@@ -221,12 +234,12 @@ constexpr FieldDef kFields[SETUP_FIELD_COUNT] = {
     num("START_FREQ", 5, at_system<&TS::START_FREQ>).within(5, LONG_MAX).rule(start_frequency, "below 5: 5").typed(5, 25000).typed_within(start_typed, "at most half of END_FREQ").in("Hz"),
     num("END_FREQ", 5, at_system<&TS::END_FREQ>).within(LONG_MIN, 50000).rule(end_frequency, "above the highest end of the rate (50000 Hz at 192 kHz, else 30000 Hz): that end").at_the_rate().typed(10, 50000).typed_within(stop_typed, "at least twice START_FREQ, at most the rate's highest end (50000 Hz at 192 kHz, else 30000 Hz and never above the rate's highest frequency)").in("Hz (a stop below the start cannot be planned: Run refuses the type, Setup opens it to be mended)"),
     num("SWEEP_TIME", 3, at_system<&TS::SWEEP_TIME>).within(1, LONG_MAX).rule(sweep_time, "below 1: 42").typed(1, 320).typed_within(time_typed, "at least 5 from a START_FREQ below 100 Hz").in("0.1 s (a sweep the capture rings cannot hold at the station's rate: Run refuses the type, Setup opens it to be mended)"),
-    num("DELAY_TIME", 4, at_system<&TS::DELAY_TIME>).as_stored().typed(0, 9999).in("ms (a delay below 0, or one the capture rings cannot hold with the sweep: Run refuses the type, Setup opens it to be mended)"),
+    num("DELAY_TIME", 4, at_system<&TS::DELAY_TIME>).within(0, LONG_MAX).because("a delay below 0 ms, which no sweep can start after").typed(0, 9999).in("ms (one the capture rings cannot hold with the sweep: Run refuses the type, Setup opens it to be mended)"),
     num("OUT_LEVEL", 3).write_only().hooks(nullptr, out_level_written).free("written as OUT_LEVEL2 / 10, never read").in("0.1 dB"),
     num("OUT_LEVEL2", 4, at_system<&TS::OUT_LEVEL2>).as_stored().typed(0, 9000).upgrade_from(out_level2_of_older).text_nearer(0, 9000).at_its_line().in("0.01 dB below 0 dB"),
     num("OUT_CH", 1, at_system<&TS::OUT_CH>).as_stored().in("output: 1 B; any other value A"),
     num("A_VALID", 1, at_system_index<&TS::group_enabled, 0>).as_stored(kOnIfOne),
-    num("A_GAIN", 3, at_system_index<&TS::channel_gain, 0>).within(0, 17).because(kGainFault).in("input range code"),
+    num("A_GAIN", 3, at_system_index<&TS::channel_gain, 0>).or_else<0, 17, 3>().in(kGainCode),
     num("A_LIN_LOG", 1, at_system_index<&TS::lin_log, 0>).hooks(scale_read<0>, scale_written<0>).as_stored().in("0 Log, 2 SPL; any other value Lin"),
     num("A_THAU", 1, channel_option<&ChannelOptions::THAU, 0>).free(kCarried),
     num("A_PRIM_SEC", 1, channel_option<&ChannelOptions::PRIM_SEC, 0>).free(kCarried),
@@ -235,7 +248,7 @@ constexpr FieldDef kFields[SETUP_FIELD_COUNT] = {
     num("A_DISP_R", 1, at_system_index<&TS::display_range, 0>).as_stored().text_kept(0, 7, 0).in("display range code"),
     num("A_DISP_WIN", 1, at_system_index<&TS::display_offset, 0>).as_stored().text_kept(0, 7, 0).in("10 dB steps down from the top"),
     num("B_VALID", 1, at_system_index<&TS::group_enabled, 1>).as_stored(kOnIfOne),
-    num("B_GAIN", 3, at_system_index<&TS::channel_gain, 1>).within(0, 17).because(kGainFault).in("input range code"),
+    num("B_GAIN", 3, at_system_index<&TS::channel_gain, 1>).or_else<0, 17, 3>().in(kGainCode),
     num("B_LIN_LOG", 1, at_system_index<&TS::lin_log, 1>).hooks(scale_read<1>, scale_written<1>).as_stored().in("0 Log, 2 SPL; any other value Lin"),
     num("B_THAU", 1, channel_option<&ChannelOptions::THAU, 1>).free(kCarried),
     num("B_PRIM_SEC", 1, channel_option<&ChannelOptions::PRIM_SEC, 1>).free(kCarried),
@@ -244,7 +257,7 @@ constexpr FieldDef kFields[SETUP_FIELD_COUNT] = {
     num("B_DISP_R", 1, at_system_index<&TS::display_range, 1>).as_stored().text_kept(0, 7, 0).in("display range code"),
     num("B_DISP_WIN", 1, at_system_index<&TS::display_offset, 1>).as_stored().text_kept(0, 7, 0).in("10 dB steps down from the top"),
     num("C_VALID", 1, at_system_index<&TS::group_enabled, 2>).as_stored(kOnIfOne),
-    num("C_GAIN", 3, at_system_index<&TS::channel_gain, 2>).within(0, 17).because(kGainFault).in("input range code"),
+    num("C_GAIN", 3, at_system_index<&TS::channel_gain, 2>).or_else<0, 17, 3>().in(kGainCode),
     num("C_LIN_LOG", 1, at_system_index<&TS::lin_log, GROUP_C>).as_stored().in("0 Log; any other value Lin (no SPL scale)"),
     num("C_THAU", 1, channel_option<&ChannelOptions::THAU, 2>).free(kCarried),
     num("C_PRIM_SEC", 1, channel_option<&ChannelOptions::PRIM_SEC, 2>).free(kCarried),
@@ -253,7 +266,7 @@ constexpr FieldDef kFields[SETUP_FIELD_COUNT] = {
     num("C_DISP_R", 1, at_system_index<&TS::display_range, 2>).as_stored().text_kept(0, 7, 0).in("display range code"),
     num("C_DISP_WIN", 1, at_system_index<&TS::display_offset, 2>).as_stored().text_kept(0, 7, 0).in("steps down from the top"),
     num("D_VALID", 1, at_system_index<&TS::group_enabled, 3>).as_stored(kOnIfOne),
-    num("D_GAIN", 3, at_system_index<&TS::channel_gain, 3>).within(0, 17).because(kGainFault).in("input range code"),
+    num("D_GAIN", 3, at_system_index<&TS::channel_gain, 3>).or_else<0, 17, 3>().in(kGainCode),
     num("D_LIN_LOG", 1, at_system_index<&TS::lin_log, 3>).hooks(scale_read<3>, scale_written<3>).as_stored().in("0 Log, 2 SPL; any other value Lin"),
     num("D_THAU", 1, channel_option<&ChannelOptions::THAU, 3>).free(kCarried),
     num("D_PRIM_SEC", 1, channel_option<&ChannelOptions::PRIM_SEC, 3>).free(kCarried),
@@ -274,7 +287,7 @@ constexpr FieldDef kFields[SETUP_FIELD_COUNT] = {
     num("F4_HAR", 2, at_system_index<&TS::filter_har, 3>).within(0, 12).rule(folded_harmonic<3>, "outside: 5; 1 on a TRK-HP filter: 2").text_nearer(1, 12).at_its_line().in("harmonic"),
     num("F4_FBW", 7, at_system_index<&TS::filter_fbw, 3>).scaled(100).as_stored().typed(500, 2000000).typed_within(from_the_start, "at least START_FREQ Hz").text_nearer(25, 3500).at_its_line().in("0.01 harmonics (bandwidth) or 0.01 Hz (fixed filter)"),
     num("PULS_ON", 1, at_step<&TS::PULS_ON>).as_stored(kOnIfOne),
-    num("PULS_FREQ", 1, at_step<&TS::PULS_FREQ>).within(0, 5).because("an index past the six pulse times").in("pulse time: 0 75 ms .. 5 3 ms"),
+    num("PULS_FREQ", 1, at_step<&TS::PULS_FREQ>).or_else<0, 5, 0>().in("pulse time: 0 75 ms .. 5 3 ms (a code not listed is 75 ms)"),
     num("PULS_PP", 1, at_step<&TS::PULS_PP>).as_stored().in("1 negative; any other value positive"),
     num("PULS_POS", 1, at_step<&TS::PULS_POS>).hooks(pulse_position_read, pulse_position_written).within(LONG_MIN, 2).rule(pulse_position, "above 2: 2 (the tone burst)").upgrade_as(0).in("0 first, 1 after, 2 tone burst"),
     num("D_SMOOTH_A", 1, at_step_index<&TS::smooth_d, GROUP_A>).as_stored(kSmoothing),
@@ -288,7 +301,7 @@ constexpr FieldDef kFields[SETUP_FIELD_COUNT] = {
     num("R_SMOOTHC2", 1, at_step_index<&TS::smooth_r, GROUP_C2>).as_stored(kSmoothing).upgrade_as(0),
     num("R_SMOOTH_D", 1, at_step_index<&TS::smooth_r, GROUP_D>).as_stored(kSmoothing),
     num("FREQ_MOVE", 1, at_step<&TS::FREQ_MOVE>).as_stored("0 off; any other value on"),
-    num("SEN_FREQ", 5, at_step<&TS::SEN_FREQ>).as_stored().typed_within(in_the_sweep, "START_FREQ..END_FREQ").in("Hz (one outside the sweep is tested at the sweep's nearer end)"),
+    num("SEN_FREQ", 5, at_step<&TS::SEN_FREQ>).as_stored().typed_within(in_the_sweep, "START_FREQ..END_FREQ").text_nearer(LONG_MIN, LONG_MAX).text_within(the_sweep, "START_FREQ..END_FREQ").at_its_line().in("Hz (one outside the sweep is tested at the sweep's nearer end)"),
     num("RES_START", 3, at_step<&TS::RES_START>).as_stored().in("test point, below 0 off (a window past the points is searched up to the last point)"),
     num("RES_END", 3, at_step<&TS::RES_END>).as_stored().in("test point (a window past the points is searched up to the last point)"),
     num("F_VALUE", 5, at_step<&TS::F_VALUE>).as_stored().typed(0, 9999).text_nearer(0, 9999).in("0.1 Hz"),
@@ -308,8 +321,8 @@ constexpr FieldDef kFields[SETUP_FIELD_COUNT] = {
     num("LOUDNESS", 1, at_step<&TS::LOUDNESS>).as_stored().in("loudness form: 1 SLR 200 - 4000 Hz .. 6 RLR dk; any other value off"),
     num("LOUD_REF", 5, at_step<&TS::LOUD_REF>).as_stored().text_nearer(-9999, 9999).in("0.1 dB"),
     num("LOUD_TEST", 3, at_step<&TS::LOUD_TEST>).as_stored().text_nearer(0, 100).in("0.1 %"),
-    num("PULS_START", 3, at_step<&TS::PULS_START>).within(LONG_MIN, 499).because("a point past the 500 points of the pulse curve").missing_as(-1).upgrade_as(-1).in("pulse point, below 0 none; a mark past a 250-point pulse reads to its end"),
-    num("PULS_END", 3, at_step<&TS::PULS_END>).within(LONG_MIN, 499).because("a point past the 500 points of the pulse curve").missing_as(-1).upgrade_as(-1).in("pulse point, below 0 none; a mark past a 250-point pulse reads to its end"),
+    num("PULS_START", 3, at_step<&TS::PULS_START>).within(LONG_MIN, 499).rule(last_pulse_point, kPastThePulse).missing_as(-1).upgrade_as(-1).in("pulse point, below 0 none; a mark past a 250-point pulse reads to its end"),
+    num("PULS_END", 3, at_step<&TS::PULS_END>).within(LONG_MIN, 499).rule(last_pulse_point, kPastThePulse).missing_as(-1).upgrade_as(-1).in("pulse point, below 0 none; a mark past a 250-point pulse reads to its end"),
     num("IO_8_15", 3, at_system<&TS::IO_8_15>).as_stored().text_kept(0, 3, 0).may_lack().upgrade_as(0).in("system-select outputs: bit 1 first, bit 2 second"),
     num("FAVE_START", 3, at_step<&TS::FAVE_START>).as_stored().missing_as(-1).upgrade_as(-1).in("test point, below 0 none"),
     num("FAVE_END", 3, at_step<&TS::FAVE_END>).as_stored().missing_as(-1).upgrade_as(-1).in("test point (the band ends at the last point)"),
@@ -341,7 +354,7 @@ constexpr FieldDef kFields[SETUP_FIELD_COUNT] = {
     num("SWEEPSLOW", 1, at_system<&TS::sweep_slow>).hooks(sweep_slow_read, sweep_slow_written).within(0, 3).rule(sweep_speed, "other than 0..3: 0 (neither)").upgrade_as(0).in("1 slow sweep, 2 process output, 3 both"),
     num("P_DELAY", 4, at_system<&TS::P_DELAY>).as_stored().typed(0, 5000).text_kept(0, 5000, 0).upgrade_as(0).in("0.1 ms, 0 or below none"),
     num("S_DELAY", 4, at_system<&TS::S_DELAY>).as_stored().typed(0, 1100).text_kept(0, 1100, 0).upgrade_as(0).in("0.1 ms"),
-    num("OUT_MUTE", 2, at_system<&TS::OUT_MUTE>).hooks(out_mute_read, nullptr).within(0, 31).because("a bit beyond the word's five, which the write drops").missing_as(24).upgrade_as(0).in("bits: 1 computer output, 2 mute, 4 mute monitor, 8 left, 16 right"),
+    num("OUT_MUTE", 2, at_system<&TS::OUT_MUTE>).hooks(out_mute_read, nullptr).or_else<0, 31, 24>().missing_as(24).upgrade_as(0).in("bits: 1 computer output, 2 mute, 4 mute monitor, 8 left, 16 right"),
 };
 // clang-format on
 

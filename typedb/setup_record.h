@@ -23,6 +23,11 @@ struct SetupReadContext {
     int max_frequency = 0;         // 50000 at 192 kHz
     bool select_per_type = false;  // hardware configuration entry 17 is 3
 };
+// The highest frequency a type's tests take at the station: 50000 Hz at
+// 192 kHz, else 30000 Hz.
+inline long highest_test_frequency(const SetupReadContext& cx) {
+    return cx.max_frequency == 50000 ? 50000 : 30000;
+}
 
 // Reads the record into system s, chain step k, by the read rules of every
 // field: every member the record fills is the type's own, whatever the
@@ -90,6 +95,11 @@ double relative_scale_level(long index);
 inline constexpr int kPulseCodes = 6;
 inline constexpr int kPulseTextMs[kPulseCodes] = {50, 20, 10, 5, 3, 1};
 inline constexpr double kPulsePeriodMs[kPulseCodes] = {75, 30, 20, 15, 10, 3};
+// The pulse time a stored code stands for: 1..5 as they are, any other code
+// the 75 ms of code 0.
+inline constexpr int pulse_code(long stored) {
+    return stored >= 1 && stored < kPulseCodes ? static_cast<int>(stored) : 0;
+}
 // The code a written pulse time of n ms gives: 5 below 2 ms, then 4, 3, 2
 // and 1 from 2, 4, 8 and 16 ms, 0 from 35 ms.
 std::int16_t pulse_code_of_ms(long n);

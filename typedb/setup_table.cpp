@@ -10,6 +10,7 @@
 #include "typedb/setup_record.h"
 #include "typedb/table_steps.h"
 #include "typedb/tables.h"
+#include "typedb/text_fields.h"
 #include "typedb/type_change.h"
 #include "typedb/type_check.h"
 #include "typedb/typedb_state.h"
@@ -44,19 +45,26 @@ bool layout_current(dbase::Table* t) {
     return field_width(t, "F1_HAR") == 2;
 }
 
-// A type opened to be mended: one box names every value that Run refuses,
-// and how Setup shows it.
-void report_values_to_mend(const std::array<dbase::Table*, kTypeTables>& tables,
-                           std::string_view name, const std::vector<TypeFinding>& findings) {
-    std::string text = "The type " + std::string(name.substr(0, name.find_last_not_of(' ') + 1)) +
-                       " holds values that Run refuses:";
+// One box names every value of the type that the read refuses, with its
+// table's file.
+void report_refused_type(const std::array<dbase::Table*, kTypeTables>& tables,
+                         std::string_view name, const std::vector<TypeFinding>& findings) {
+    auto file = [&](int table) { return tables[table] ? tables[table]->name() : std::string(); };
+    std::vector<const TypeFinding*> refused;
     for (const TypeFinding& f : findings)
-        if (f.refused)
-            text += "\n" + (tables[f.table] ? tables[f.table]->name() : std::string()) + ": " +
-                    f.what + ".";
-    show_warning(nullptr, text +
-                              "\nSetup shows each as the nearest value the type can hold: mend "
-                              "them, and save the type.");
+        if (f.refused) refused.push_back(&f);
+    const bool one_file = std::all_of(refused.begin(), refused.end(), [&](const TypeFinding* f) {
+        return f->table == refused.front()->table;
+    });
+    if (one_file) {
+        std::string what;
+        for (const TypeFinding* f : refused) what += (what.empty() ? "" : ".\n") + f->what;
+        report_refused_record(tables[refused.front()->table], name, what);
+        return;
+    }
+    std::string text = "The type " + shown_type_name(name) + " cannot be read:";
+    for (const TypeFinding* f : refused) text += "\n" + file(f->table) + ": " + f->what + ".";
+    show_error(text);
 }
 
 }  // namespace
@@ -71,14 +79,14 @@ std::int16_t read_setup_record(std::int16_t s, int k) {
     if (!table || s < 0 || s >= SYSTEM_COUNT || k < 0 || k >= CHAIN_STEPS) return 1;
     TableRecord record(table);
     const std::string name = record.text("TYPE").value_or("");
-    const TypeCheck check = check_reference_type(name, s, k, g_typedb.mending);
+    // Every value a load refuses is named at once; Setup's mending load reads
+    // them as it can and names them when the type is read.
+    const bool mending = mending_load(&g_typedb.loaded) != nullptr;
+    const TypeCheck check = check_reference_type(name, s, k, true);
     const auto tables = open_type_tables();
-    if (const TypeFinding* refused = check.refusal()) {
-        if (!g_typedb.mending) {
-            report_refused_record(tables[refused->table], name, refused->what);
-            return 1;
-        }
-        report_values_to_mend(tables, name, check.findings);
+    if (check.refusal() && !mending) {
+        report_refused_type(tables, name, check.findings);
+        return 1;
     }
     std::vector<std::string> repairs;
     for (const TypeFinding& f : check.findings)
@@ -95,13 +103,14 @@ std::int16_t write_setup_record(const char* type_name) {
     dbase::Table* table = g_typedb.tables.setup.table;
     const std::optional<long> stored_out_mute =
         seek_type(table, type_name) ? TableRecord(table).number("OUT_MUTE", false) : std::nullopt;
-    return write_type_record(table, type_name, [&](RecordOut& record) {
+    const auto encode = [&](RecordOut& record) {
         if (!encode_setup_record(g_typedb.loaded, record, stored_out_mute)) {
             show_error(
                 "WARNING - Your IO setting can NOT be stored.\nYou must make a new database to do "
                 "so, V7SETUP.DBF.");
         }
-    });
+    };
+    return write_type_record(table, type_name, encode, g_typedb.loaded.as_read);
 }
 
 std::vector<std::string> stored_result_folders() {

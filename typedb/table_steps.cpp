@@ -316,10 +316,10 @@ std::int16_t delete_keyed_records(dbase::Table* table, const std::vector<std::st
 }
 
 bool write_keyed_record(dbase::Table* table, const std::string& key,
-                        const std::function<void(RecordOut&)>& fill) {
+                        const std::function<void(RecordOut&)>& fill, TypeAsRead* kept) {
     if (!table) return false;
     const bool found = seek_key(table, key);
-    if (bool written = false; write_as_read(table, key, found, fill, written)) return written;
+    if (bool written = false; write_as_read(kept, table, key, found, fill, written)) return written;
     if (!found) {
         table->append_start();
         table->blank();
@@ -330,9 +330,9 @@ bool write_keyed_record(dbase::Table* table, const std::string& key,
 }
 
 std::int16_t write_type_record(dbase::Table* table, const char* type_name,
-                               const std::function<void(RecordOut&)>& fill) {
-    if (!write_keyed_record(table, padded_type_name(type_name), fill)) return 1;
-    if (g_typedb.taking_as_read) return 0;
+                               const std::function<void(RecordOut&)>& fill, TypeAsRead* kept) {
+    if (!write_keyed_record(table, padded_type_name(type_name), fill, kept)) return 1;
+    if (kept && kept->taking) return 0;
     return dbase::failed(table->flush()) ? 1 : 0;
 }
 

@@ -13,6 +13,8 @@
 
 #include "typedb/tables.h"
 
+struct TypeAsRead;
+
 // What the shared steps need to know of one reference table.
 struct RefTableInfo {
     const char* name;  // "V7SETUP"
@@ -77,9 +79,11 @@ std::int16_t delete_keyed_record(dbase::Table* table, const std::string& key);
 std::int16_t delete_keyed_records(dbase::Table* table, const std::vector<std::string>& keys);
 // Writes the record of a key through `fill`, into a blank record appended
 // when the key is new; not flushed. False when the table is not open or the
-// append fails.
+// append fails. `kept`, the type as read (typedb/as_read.h), when given:
+// only what changed since the read is written, and nothing while it takes
+// the records as read.
 bool write_keyed_record(dbase::Table* table, const std::string& key,
-                        const std::function<void(RecordOut&)>& fill);
+                        const std::function<void(RecordOut&)>& fill, TypeAsRead* kept);
 // Positions on the record of a type that is to be read into chain step k of
 // system s: false when the place is out of range, the table is not open or is
 // empty, or it holds no such type.
@@ -108,4 +112,4 @@ void log_record_repairs(const std::vector<std::string>& lines);
 // The same for the record of a type, then flushed: 0, or 1 when the table is
 // not open or the append or flush fails.
 std::int16_t write_type_record(dbase::Table* table, const char* type_name,
-                               const std::function<void(RecordOut&)>& fill);
+                               const std::function<void(RecordOut&)>& fill, TypeAsRead* kept);

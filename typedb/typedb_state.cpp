@@ -18,10 +18,6 @@ void TypeDatabaseState::reset() {
     table_refused = false;
     table_refusal.clear();
     change_key_visits = 0;
-    as_read.clear();
-    taking_as_read = false;
-    mending = false;
-    mended.clear();
 }
 
 void set_setup_start_values(TypeSetup& t) {

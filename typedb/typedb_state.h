@@ -3,8 +3,6 @@
 // types, the Dbase Manager settings and the reference tables.
 
 #include <cstdint>
-#include <map>
-#include <set>
 #include <string>
 
 #include "platform/dbase/dbase.h"
@@ -61,6 +59,11 @@ struct LoadedType {
     std::int16_t out_comp_max[SYSTEM_COUNT]{};
 
     CurveBuffers curves;
+
+    // What a save of the type may write, while someone keeps it (Setup's
+    // load and editor, the Utility's jobs; typedb/as_read.h): the readers
+    // and writers of the type take it from here. Owned by that keeper.
+    TypeAsRead* as_read = nullptr;
 };
 
 // Settings of the Dbase Manager, 0 at program start, never written to a file.
@@ -107,21 +110,6 @@ struct TypeDatabaseState {
     // before-image and its digests: tests count that a name costs as much
     // among many as among few.
     std::uint64_t change_key_visits = 0;
-    // The records of the type a save is to write back as they were read
-    // (typedb/as_read.h), by table file and key; empty outside the setup
-    // editor and the Utility's jobs.
-    std::map<std::string, RecordAsRead, std::less<>> as_read;
-    // While the writers run to keep them.
-    bool taking_as_read = false;
-    // A type opened to be mended (Setup's load): a stored number its field's
-    // domain refuses is read as the nearest value the domain holds, after one
-    // box that names them all; every other load refuses the type.
-    bool mending = false;
-    // The stored numbers that read moved, by where() of their record and
-    // field name: they are not kept as read, so a save writes the value the
-    // editor shows in their place.
-    std::set<std::string, std::less<>> mended;
-
     // Values to their start; buffers and open tables stay with their owners.
     void reset();
 };

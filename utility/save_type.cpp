@@ -23,6 +23,7 @@
 #include "typedb/text_fields.h"
 #include "typedb/type_change.h"
 #include "typedb/typedb_state.h"
+#include "utility/record_scale.h"
 #include "utility/stat_statistics.h"
 #include "utility/utility_state.h"
 
@@ -122,9 +123,15 @@ int apply_ai_choices(LoadedType& loaded, TypeSetup& t, const SaveTypeChoices& c)
         t.ai_kind_available[0][k] = 1;
         t.ai_limits_on[0][k] = 0;
         t.ai_count_x[0][k] = t.ai_count_r[0][k] = count;
+        // The averages are held on the stored scale, the statistics on the
+        // scale the type's curves are held on.
         const std::int16_t* average = u.stat_curves.data() + save_kind_average_offset(k);
-        std::copy_n(average, n, loaded.curves.ai_ave_U_data[0] + k * 500);
-        std::copy_n(average, n, loaded.curves.ai_ave_R_data[0] + k * 500);
+        const int held = type_held_steps(loaded, kKindGroup[k]);
+        for (int i = 0; i < n; ++i) {
+            const auto v = static_cast<std::int16_t>(std::clamp(average[i] + held, 0, CURVE_MAX));
+            loaded.curves.ai_ave_U_data[0][k * 500 + i] = v;
+            loaded.curves.ai_ave_R_data[0][k * 500 + i] = v;
+        }
         ++changes;
     }
     if (changes > 0) t.AI_ON[0] = 0;

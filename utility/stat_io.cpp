@@ -15,12 +15,7 @@ constexpr std::int64_t kKeptBehind = 64 << 10;
 constexpr std::int64_t kWriteBuffer = 1 << 20;
 std::int64_t g_write_buffer = 0;
 constexpr std::int64_t kSettleTime = 3'000'000'000;
-std::int64_t g_settle_time = 0;
 }  // namespace
-
-void StatInput::set_settle_time(std::int64_t ns) {
-    g_settle_time = ns;
-}
 
 void StatOutput::set_buffer_size(std::int64_t bytes) {
     g_write_buffer = bytes;
@@ -30,8 +25,9 @@ StatInput::~StatInput() {
     close();
 }
 
-bool StatInput::open(std::string_view path) {
+bool StatInput::open(std::string_view path, const StatReading& how) {
     close();
+    how_ = how;
     file_ = sys::open_file(path, "rb");
     if (!file_) return false;
     path_ = path;
@@ -48,7 +44,7 @@ bool StatInput::open(std::string_view path) {
                                  .count();
     version_ = version.value_or(sys::FileVersion{});
     settled_ = version && std::max(version_.modified_ns, version_.changed_ns) +
-                                  (g_settle_time > 0 ? g_settle_time : kSettleTime) <=
+                                  (how_.settle_ns > 0 ? how_.settle_ns : kSettleTime) <=
                               now;
     window_end_ = -1;
     bytes_read_ = 0;

@@ -22,6 +22,14 @@ inline std::uint16_t le16(const unsigned char* p) {
     return static_cast<std::uint16_t>(p[0] | p[1] << 8);
 }
 
+// How a statistics file is read, beyond what the file itself decides: the
+// station's ways by default; a test passes others in at the opening.
+struct StatReading {
+    // How long after its last change a file counts as settled (0: three
+    // seconds, a file system's tick of two with a second of clock to spare).
+    std::int64_t settle_ns = 0;
+};
+
 class StatInput {
   public:
     StatInput() = default;
@@ -29,17 +37,14 @@ class StatInput {
     StatInput& operator=(const StatInput&) = delete;
     ~StatInput();
 
-    // Opens a file for binary reading; false when it cannot be opened.
-    bool open(std::string_view path);
+    // Opens a file for binary reading the way `how` says; false when it
+    // cannot be opened.
+    bool open(std::string_view path, const StatReading& how = {});
     void close();
     bool is_open() const { return file_ != nullptr; }
-    // The path it was opened with.
+    // The path it was opened with, and how it is read.
     const std::string& path() const { return path_; }
-
-    // Tests: how long after its last change a file counts as settled (0: the
-    // default, which covers a file system's tick of two seconds with a
-    // second of clock to spare).
-    static void set_settle_time(std::int64_t ns);
+    const StatReading& reading() const { return how_; }
 
     std::int64_t size() const { return size_; }
     // The file's version when it was opened (a default one when unknown).
@@ -114,6 +119,7 @@ class StatInput {
     std::int64_t bytes_read_ = 0;
     std::int64_t size_ = 0;
     std::int64_t pos_ = 0;
+    StatReading how_;
     // Made once and kept over opens, its bytes left as they are: only what a
     // read put there is ever looked at.
     std::unique_ptr<unsigned char[]> buf_;

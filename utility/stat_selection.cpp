@@ -14,6 +14,7 @@
 #include "typedb/curve_buffers.h"
 #include "typedb/typedb_state.h"
 #include "utility/links.h"
+#include "utility/record_scale.h"
 #include "utility/stat_job_mark.h"
 #include "utility/stat_reader.h"
 #include "utility/stat_statistics.h"
@@ -175,7 +176,7 @@ bool same_stat_file(const std::string& a, const std::string& b) {
 }
 
 bool open_stat_selection(const std::string& stat_path, int kind, char collect_mode,
-                         const std::string& extract_path, bool overwrite) {
+                         const std::string& extract_path, bool overwrite, const StatReading& how) {
     u.stat_path = stat_path;
     u.stat_mode = static_cast<std::int16_t>(kind);
     u.collect_mode = collect_mode;
@@ -188,7 +189,7 @@ bool open_stat_selection(const std::string& stat_path, int kind, char collect_mo
     // What an earlier job left unfinished is undone first.
     if (!recover_stat_jobs()) return false;
     errno = 0;
-    if (!u.stat_file.open(stat_path)) {
+    if (!u.stat_file.open(stat_path, how)) {
         show_open_error(stat_path, errno);
         return false;
     }
@@ -222,6 +223,7 @@ bool begin_stat_selection(LoadedType& loaded) {
     u.stat_file_end =
         find_first_stat_record(loaded, u.stat_file, u.stat_next_offset, u.stat_record_offset,
                                u.stat_mode, u.stat_section_offset);
+    if (u.stat_file_end >= 0) take_records_onto_type_scale(loaded, u.stat_mode);
     reset_stat_sums(loaded);
     u.stat_page_next[49] = u.stat_record_offset;
     if (u.stat_file_end < 0) {
@@ -251,11 +253,18 @@ int read_next_stat_record(LoadedType& loaded) {
         close_last_page();
         return 1;
     }
-    const int r = u.stat_mode == 5 ? scan_next_copy_record(loaded, u.stat_file, u.stat_file_end,
-                                                           u.stat_next_offset, u.stat_record_offset)
-                                   : scan_next_stat_record(loaded, u.stat_file, u.stat_file_end,
-                                                           u.stat_next_offset, u.stat_record_offset,
-                                                           u.stat_mode, u.stat_section_offset);
+    int r = 1;
+    if (u.stat_mode == 5) {
+        r = scan_next_copy_record(loaded, u.stat_file, u.stat_file_end, u.stat_next_offset,
+                                  u.stat_record_offset);
+    } else {
+        {
+            const RecordScaleForScan records_scale(loaded);
+            r = scan_next_stat_record(loaded, u.stat_file, u.stat_file_end, u.stat_next_offset,
+                                      u.stat_record_offset, u.stat_mode, u.stat_section_offset);
+        }
+        if (r == 0) bring_record_onto_type_scale(loaded);
+    }
     u.stat_end = static_cast<std::int16_t>(r);
     if (r != 0) close_last_page();
     if (r == 0 && manual()) {
@@ -412,10 +421,11 @@ bool move_stat_records(StatInput& in, const std::string& stat_path, const StatTa
         if (!ok) return failed_output(mark.rest, out);
         mark.replace = true;
         if (!write_stat_job_mark(mark, &why)) return fail(why);
+        const StatReading how = in.reading();
         in.close();
         ok = sys::replace_file(mark.rest, stat_path) == 0;
         const int err = ok ? 0 : errno;
-        in.open(stat_path);
+        in.open(stat_path, how);
         if (!ok) return fail(mark.rest + sys::reason_line(err));
     }
     if (overwrite && sys::replace_file(written, target) != 0) {
@@ -473,6 +483,7 @@ bool read_included_records(LoadedType& loaded, const IncludedRecordVisit& each) 
         if (at >= read_to) read_to = stat_included_reach(it, u.stat_included_at.end());
         in.read_window(read_to);
         if (!reread_stat_curves(loaded, in, at)) break;
+        bring_record_onto_type_scale(loaded);
         pack_stat_record(loaded, buf.data());
         each(index++, buf.data());
     }

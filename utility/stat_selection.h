@@ -36,10 +36,11 @@ bool same_stat_file(const std::string& a, const std::string& b);
 // Opens the statistics file for a selection: `kind` 0, 1 process, 2 delete,
 // 5 copy; `extract_path` the target of kinds 1, 2 and 5, whose records the
 // ones taken replace with `overwrite` (when the job ends, taking none or
-// more), else follow. False when the file cannot be opened or the target is
-// the statistics file itself (reported).
+// more), else follow; the file is read as `how` says. False when the file
+// cannot be opened or the target is the statistics file itself (reported).
 bool open_stat_selection(const std::string& stat_path, int kind, char collect_mode,
-                         const std::string& extract_path, bool overwrite = false);
+                         const std::string& extract_path, bool overwrite = false,
+                         const StatReading& how = {});
 // Creates the work files, runs the type scan and resets the statistics;
 // false when no record was found (stat_file_end -1).
 bool begin_stat_selection(LoadedType& loaded);

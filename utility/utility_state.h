@@ -134,6 +134,14 @@ struct UtilityState {
     // The type as the job loaded it, which the job puts back when it ends;
     // a Save Type makes it the type as saved. Null outside a job.
     TypeSetup* stored_setup = nullptr;
+    // Records stored on another scale than the type's (utility/record_scale.h):
+    // the codes that bring their channel A..D curves onto the scale the
+    // type's curves are held on, the records' SPL switches, which the scans
+    // compare each record with, and the line the windows name the mix in.
+    std::int16_t record_scale_steps[4]{};
+    std::int16_t record_spl_scale[4]{};
+    bool record_scale_taken = false;
+    std::string record_scale_line;
 
     // --- statistics of the included records ----------------------------------
     std::vector<std::int16_t> stat_curves = std::vector<std::int16_t>(kStatCurveCount);

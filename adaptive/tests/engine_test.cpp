@@ -85,6 +85,35 @@ TEST_F(Engine, TheFirstUnitSetsTheAverageAndTheLimitsMoveFromTheSecond) {
     EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[500], 3000) << "channel B is off";
 }
 
+// A channel shown in dB SPL holds its measured curve and its limits the
+// shift of its range below their stored scale (409 codes for 8 dB). The
+// running average takes the unit on the stored scale, as the reference it is
+// compared with is held, so the limits move by the drift of the production,
+// not by the shift.
+TEST_F(Engine, AChannelInDbSplIsFoldedOnItsStoredScale) {
+    auto& t = g_typedb.loaded.setup;
+    t.AI_ON[0] = 1;
+    t.ai_limits_on[0][0] = 1;
+    t.ai_count_r[0][0] = 1;
+    t.spl_scale[0][0] = 1;
+    t.spl_shift[0][0] = 8.0;
+    std::fill(ref_avg(0, 0), ref_avg(0, 0) + 500, std::int16_t{2000});
+    std::fill(run_avg(0, 0), run_avg(0, 0) + 500, std::int16_t{2000});
+    unit(2100 - 409);  // 2100 on the stored scale
+    learn_adaptive_limits(g_typedb.loaded, "T", 0, 0);
+    EXPECT_EQ(run_avg(0, 0)[0], 2050);
+    EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[0], 3050);
+    EXPECT_EQ(g_typedb.loaded.curves.lower_limit_x[9], 1050);
+    // Shown in dBV, the same unit moves them the same.
+    t.spl_scale[0][0] = 0;
+    t.ai_count_r[0][0] = 1;
+    std::fill(run_avg(0, 0), run_avg(0, 0) + 500, std::int16_t{2000});
+    unit(2100);
+    learn_adaptive_limits(g_typedb.loaded, "T", 0, 0);
+    EXPECT_EQ(run_avg(0, 0)[0], 2050);
+    EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[0], 3050);
+}
+
 TEST_F(Engine, ShiftsByKindClampedAndWithTheBandsOfChannelA) {
     struct Case {
         const char* what;

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "adaptive/engine.h"
 #include "adaptive/text.h"
@@ -182,19 +184,23 @@ TEST_F(Text, ImportTakesWhatItFindsAndLeavesTheRest) {
     clear_system0();
     const AiTextRead read = import_ai_text(g_typedb.loaded, path, 1);
     EXPECT_TRUE(read.found);
-    // A flag text that is neither word is on, with a line. Every value a
-    // curve point holds is kept as it stands, as the table keeps it; text
-    // reads as 0, with a line.
-    EXPECT_EQ(read.notes, (std::vector<std::string>{"Line 4 \"Ai mode:\": stored as ON\n",
-                                                    "Line 10 \"ChA Util Ave \": 1 value that is "
-                                                    "no number read as 0\n"}));
+    // A flag text that is neither word is on, with a line. A value reads as
+    // the number it begins with (0 where none), limited to 0..4096; each
+    // with a line.
+    EXPECT_EQ(
+        read.notes,
+        (std::vector<std::string>{
+            "Line 4 \"Ai mode:\": stored as ON\n",
+            "Line 10 \"ChA Util Ave \": 1 value not a whole number, read as the number it "
+            "begins with (0: none)\n",
+            "Line 10 \"ChA Util Ave \": 2 values outside 0..4096, read as the nearer end\n"}));
     EXPECT_EQ(g_typedb.loaded.setup.AI_ON[0], 1);
     EXPECT_EQ(g_typedb.loaded.setup.ai_kind_available[0][0], 0);
     EXPECT_EQ(g_typedb.loaded.setup.ai_limits_on[0][0], 1);
     EXPECT_EQ(g_typedb.loaded.setup.ai_count_x[0][0], 12);
     EXPECT_EQ(g_typedb.loaded.setup.ai_count_r[0][0], 345);
-    EXPECT_EQ(ref_avg(0, 0)[0], 5000);
-    EXPECT_EQ(ref_avg(0, 0)[1], -3);
+    EXPECT_EQ(ref_avg(0, 0)[0], 4096);
+    EXPECT_EQ(ref_avg(0, 0)[1], 0);
     EXPECT_EQ(ref_avg(0, 0)[2], 0);
     EXPECT_EQ(ref_avg(0, 0)[3], 17);
     EXPECT_EQ(ref_avg(0, 0)[4], 7) << "a short row leaves the rest";
@@ -233,9 +239,6 @@ TEST_F(Text, CountsComeBackExactlyOrRefuseTheSection) {
         {"3000000000", "held by no 32-bit count", outside},
         {"12345678901", "longer than the ten characters of the format", outside},
         {std::to_string(AI_COUNT_MAX + 1), "the program's maximum plus one", outside},
-        // Read whole: never as its first digits, nor as 0.
-        {"12x", "letters", "the count is not a number"},
-        {"****", "asterisks", "the count is not a number"},
     };
     for (const auto& c : cases) {
         const std::string text = good.substr(0, good.find(line)) + "\"ChB Run test:\",\"" +
@@ -253,28 +256,42 @@ TEST_F(Text, CountsComeBackExactlyOrRefuseTheSection) {
         EXPECT_EQ(ref_avg(0, 0)[0], 7) << c.why;
     }
 
-    // A negative count (-1294967296: as a 32-bit count would wrap one) reads
-    // as 0, as the table reads it, with a line.
-    for (const std::string written : {"-5", "-1294967296"}) {
+    // A count reads up to its first other character, 0 where no digit starts
+    // it, and a negative one (-1294967296: as a 32-bit count would wrap one)
+    // as 0, as the table reads it; each with a line.
+    const struct {
+        const char* written;
+        int count;
+        std::string note;  // after the line's label and value
+    } counts[] = {
+        {"12x", 12, "read as 12, the number it begins with"},
+        {"12abc", 12, "read as 12, the number it begins with"},
+        {"****", 0, "read as 0, the number it begins with"},
+        {"", 0, ""},
+        {"-5", 0, "AI_NR1 -5 is read as 0"},
+        {"-1294967296", 0, "AI_NR1 -1294967296 is read as 0"},
+    };
+    for (const auto& c : counts) {
+        SCOPED_TRACE(c.written);
         const std::string text = good.substr(0, good.find(line)) + "\"ChB Run test:\",\"" +
-                                 written + "\"" + good.substr(good.find(line) + line.size());
+                                 c.written + "\"" + good.substr(good.find(line) + line.size());
         ASSERT_TRUE(sys::write_all(path, text));
         clear_system0();
         const AiTextRead read = import_ai_text(g_typedb.loaded, path, 1);
         EXPECT_TRUE(read.refusal.empty()) << read.refusal;
+        EXPECT_EQ(g_typedb.loaded.setup.ai_count_r[0][1], c.count);
         const std::size_t n =
             1 + std::count(text.begin(), text.begin() + text.find("\"ChB Run test"), '\n');
-        EXPECT_EQ(read.notes,
-                  std::vector<std::string>{"Line " + std::to_string(n) + " \"ChB Run test:\" " +
-                                           written + ": AI_NR1 " + written + " is read as 0\n"});
-        EXPECT_EQ(g_typedb.loaded.setup.ai_count_r[0][1], 0);
+        const std::vector<std::string> named{"Line " + std::to_string(n) + " \"ChB Run test:\" " +
+                                             c.written + ": " + c.note + "\n"};
+        EXPECT_EQ(read.notes, c.note.empty() ? std::vector<std::string>{} : named);
     }
 }
 
-// A curve row's values are the curve tables' points: each one a point holds
-// is kept as it stands (the ends of the code scale and past them), one it
-// cannot hold refuses the section with its line.
-TEST_F(Text, CurveValuesAreJudgedAsTheTablesHoldThem) {
+// A curve row's values read as the section's reader reads them: each the
+// number it begins with, limited to 0..4096, the ends of the averages' scale
+// and one past it, with a line; none refuses the section.
+TEST_F(Text, CurveValuesAreLimitedToTheAveragesScale) {
     set_type(0, "ALPHA", 5);
     const auto section = [](const std::string& values) {
         return "\"Ai-Export Utility ver. 1.0\"\r\n\r\n"
@@ -282,32 +299,34 @@ TEST_F(Text, CurveValuesAreJudgedAsTheTablesHoldThem) {
                "\r\n\"ChA Util Ave \";\"     \";" +
                values + "\r\n\r\n\r\n";
     };
+    const std::string limited =
+        "Line 5 \"ChA Util Ave \": 1 value outside 0..4096, read as the "
+        "nearer end\n";
     const struct {
         const char* values;
-        std::int16_t first;   // point 0 as stored
-        const char* refusal;  // empty: taken
+        std::int16_t first, third;
+        std::vector<std::string> notes;
     } cases[] = {
-        {"4095;1;2;3;4", 4095, ""},
-        {"4096;1;2;3;4", 4096, ""},
-        {"-1;1;2;3;4", -1, ""},
-        {"5000;1;2;3;4", 5000, ""},
-        {"-999;1;2;3;4", -999, ""},
-        {"9999;1;2;3;4", 9999, ""},
-        {"1;2;10000;3;4", 7,
-         "Line 5, \"ChA Util Ave \": value 3, 10000, lies outside -999..9999, what a curve "
-         "point holds"},
-        {"-1000;1;2;3;4", 7,
-         "Line 5, \"ChA Util Ave \": value 1, -1000, lies outside -999..9999, what a curve "
-         "point holds"},
+        {"4095;1;2;3;4", 4095, 2, {}},
+        {"4096;1;2;3;4", 4096, 2, {}},
+        {"-1;1;2;3;4", 0, 2, {limited}},
+        {"5000;1;2;3;4", 4096, 2, {limited}},
+        {"9999;1;2;3;4", 4096, 2, {limited}},
+        {"1;2;-1000;3;4", 1, 0, {limited}},
+        {"12ab;2;3;4;5",
+         12,
+         3,
+         {"Line 5 \"ChA Util Ave \": 1 value not a whole number, read as the number it begins "
+          "with (0: none)\n"}},
     };
     for (const auto& k : cases) {
         ASSERT_TRUE(sys::write_all(path, section(k.values)));
         clear_system0();
         const AiTextRead read = import_ai_text(g_typedb.loaded, path, 1);
-        EXPECT_EQ(read.refusal, k.refusal) << k.values;
-        if (read.refusal.empty()) {
-            EXPECT_EQ(ref_avg(0, 0)[0], k.first) << k.values;
-        }
+        EXPECT_TRUE(read.refusal.empty()) << k.values << ": " << read.refusal;
+        EXPECT_EQ(read.notes, k.notes) << k.values;
+        EXPECT_EQ(ref_avg(0, 0)[0], k.first) << k.values;
+        EXPECT_EQ(ref_avg(0, 0)[2], k.third) << k.values;
     }
 }
 

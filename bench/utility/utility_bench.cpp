@@ -158,6 +158,9 @@ bool g_again = false;
 // last call below.
 double g_list_cpu = 0, g_select_cpu = 0, g_list_wall = 0;
 std::int64_t g_list_read = 0, g_select_read = 0;
+// How the file is read: a smoke run's file, written just before, counts as
+// settled at once.
+StatReading g_reading;
 
 // What Process Statistical Data reads and computes: the type list of the
 // whole file, the type's first record, the selection of every record of
@@ -168,14 +171,15 @@ bool process_statistical_data(std::int64_t expected) {
     const auto w0 = std::chrono::steady_clock::now();
     g_utility.stat_file.close();
     if (!g_again) drop_stat_index();
-    if (!g_utility.stat_file.open(kStat) || list_stat_types(g_utility.stat_file) != 2) return false;
+    if (!g_utility.stat_file.open(kStat, g_reading) || list_stat_types(g_utility.stat_file) != 2)
+        return false;
     const double t1 = cpu_seconds(RUSAGE_SELF);
     g_list_wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
     g_list_read = g_utility.stat_file.bytes_read();
     std::int64_t next = 0, record = 0, section = 0;
     if (find_first_stat_record(g_typedb.loaded, g_utility.stat_file, next, record, 0, section) < 0)
         return false;
-    if (!open_stat_selection(kStat, 0, 'A', "")) return false;
+    if (!open_stat_selection(kStat, 0, 'A', "", false, g_reading)) return false;
     const bool selected = run_stat_batch(g_typedb.loaded) && g_utility.stat_included == expected;
     compute_stat_mean_curves(g_typedb.loaded);
     sum_stat_curves(g_typedb.loaded);
@@ -204,7 +208,7 @@ void process_statistics_beside_cat(benchmark::State& state, bool again) {
     // A station's file was written well before its statistics are taken; the
     // type list of one changed within a file system's tick is not kept.
     if (bench::smoke())
-        StatInput::set_settle_time(1);
+        g_reading.settle_ns = 1;
     else
         std::this_thread::sleep_for(std::chrono::seconds(4));
     g_again = again;
@@ -240,7 +244,7 @@ void process_statistics_beside_cat(benchmark::State& state, bool again) {
     state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
     state.counters["file_MB"] = static_cast<double>(size >> 20);
     sys::remove_file(kStat);
-    StatInput::set_settle_time(0);
+    g_reading = {};
     g_again = false;
 }
 

@@ -304,7 +304,9 @@ TEST_F(SectionTest, PointsTheSaveKeepsAsStoredAreNoChange) {
     read_fave_record(kType, 0, 0);
     read_curves_of_type(kType, 0, 0, 0);
     read_ph_curves(kType, 0);
-    take_as_read(store_type);
+    TypeAsRead kept;
+    g_typedb.loaded.as_read = &kept;
+    take_as_read(kept, store_type);
     g_typedb.loaded.setup.POINT[0] = 250;
     ASSERT_TRUE(write_change_log(g_typedb.loaded, kType, 0, "", 0, 0));
     EXPECT_EQ(entry_lines(), "No of test points changed      from: 500\n" + kTo + "250\n");

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <set>
 
 #include "engine/audio_engine.h"
@@ -232,6 +233,22 @@ TEST_F(Generators, LeadToneBeforeTheBurst) {
     for (int j = 4832; j <= 7232; ++j) ASSERT_EQ(o1[j], -A) << j;
     for (int j = 7233; j < 9632; ++j) ASSERT_EQ(o1[j], 0) << j;
     EXPECT_EQ(o1[9633], tone(table(1000, 96000), f)) << "the sweep follows at the window's end";
+}
+
+// A pulse time code not listed is the 75 ms of code 0: 25 ms segments, the
+// burst after the sweep 10 ms in, whatever the code past the list.
+TEST_F(Generators, APulseTimeCodeNotListedPlaysAsCode0) {
+    g_typedb.loaded.setup.PULS_ON[0][0] = 1;
+    g_typedb.loaded.setup.PULS_POS[0][0] = 1;
+    for (const std::int16_t code : {0, 6, 7, 9, -1}) {
+        SCOPED_TRACE(code);
+        g_typedb.loaded.setup.PULS_FREQ[0][0] = code;
+        setup_pulse_window(g_typedb.loaded, 0, 0);
+        EXPECT_EQ(engine_state.generator_slots[0].pulse_start, 960);
+        EXPECT_EQ(engine_state.generator_slots[0].t1, 960 + 2400);
+        EXPECT_EQ(engine_state.generator_slots[0].t2, 960 + 4800);
+        EXPECT_EQ(engine_state.generator_slots[0].pulse_end, 960 + 4800 + 2400);
+    }
 }
 
 TEST_F(Generators, TimedRunIsLimitedToThirtySeconds) {

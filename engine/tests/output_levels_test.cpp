@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
+#include "curves/units.h"
 #include "engine/engine_state.h"
 #include "engine/output_levels.h"
 #include "fixture.h"
@@ -34,9 +36,35 @@ TEST_F(OutputLevels, LevelFactors) {
         for (int s = 0; s < 4; ++s)
             EXPECT_FLOAT_EQ(engine_state.output_level[s][0], c.factor) << c.level;
     }
-    set_channel_output_level(-1, 0, 7);  // no special meaning here
-    EXPECT_FLOAT_EQ(engine_state.output_level[0][7], std::pow(10.0f, 1.0f / 2000));
+    set_channel_output_level(2000, 0, 7);
+    EXPECT_FLOAT_EQ(engine_state.output_level[0][7], 0.1f);
     EXPECT_FLOAT_EQ(engine_state.output_level[1][7], engine_state.output_level[0][7]);
+}
+
+// A type's level above full output (below 0) plays at full output on every
+// path to the outputs, the per-point levels of the sweep included (-1 is no
+// silence there), and its voltage is the full output's.
+TEST_F(OutputLevels, ALevelAboveFullOutputPlaysAtFullOutputOnEveryPath) {
+    for (const int level : {-1, -1000, -32768}) {
+        SCOPED_TRACE(level);
+        g_typedb.loaded.setup.OUT_LEVEL2[1] = static_cast<std::int16_t>(level);
+        set_output_level_all(played_output_level(level));
+        for (int s = 0; s < 4; ++s) EXPECT_FLOAT_EQ(engine_state.output_level[s][0], 1.0f);
+        set_channel_output_level(level, 1, 7);
+        EXPECT_FLOAT_EQ(engine_state.output_level[0][7], 1.0f);
+        EXPECT_FLOAT_EQ(engine_state.output_level[1][7], 1.0f);
+        // Without a compression curve, and where a linear curve adds nothing.
+        std::int16_t* const curve = g_typedb.loaded.curves.co_out_curve;
+        g_typedb.loaded.curves.co_out_curve = nullptr;
+        EXPECT_EQ(compressed_level(g_typedb.loaded, 3, 1), 0);
+        g_typedb.loaded.curves.co_out_curve = curve;
+        g_typedb.loaded.out_comp_lin_log[1] = 1;
+        curve[1 * 500 + 3] = 0;
+        EXPECT_EQ(compressed_level(g_typedb.loaded, 3, 1), 0);
+        convert_level_offset(g_typedb.loaded, 3, 1);
+        EXPECT_FLOAT_EQ(engine_state.output_level[0][3], 1.0f);
+        EXPECT_DOUBLE_EQ(out_level_to_volts(static_cast<short>(level)), out_level_to_volts(0));
+    }
 }
 
 TEST_F(OutputLevels, CompressionCurveLevels) {

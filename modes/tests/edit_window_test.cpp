@@ -18,6 +18,8 @@
 #include "modes/modes_state.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/testing/driver.h"
+#include "run/test_conditions.h"
+#include "rundisplay/links.h"
 
 namespace {
 
@@ -28,6 +30,8 @@ class EditWindowTest : public GraphCmdTest {
   protected:
     void SetUp() override {
         GraphCmdTest::SetUp();
+        // The window paints the band average where the run judges it.
+        g_level_test_links.band_average_defined = band_average_defined;
         engine_state.fb_monitor_on = 0;
         caller.widget()->resize(800, 600);
         caller.show();

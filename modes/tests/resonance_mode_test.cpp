@@ -172,7 +172,7 @@ TEST_F(ResonanceRules, CursorWraps) {
 }
 
 TEST_F(ResonanceRules, RqIsInOhmOnEitherScale) {
-    t.lin_log[0][2] = 1;  // ohm: 50 ohm at 4095
+    t.lin_log[0][2] = 1;  // ohm: 50 ohm x v / 4096
     run_state.res_level = 4095;
     EXPECT_EQ(format_rq_text(g_typedb.loaded), "50.0ohm");
     run_state.res_level = 819;

@@ -172,11 +172,22 @@ TEST_F(TsMeasure, ResonanceIsThePointFrequencyAndItsImpedanceInOhm) {
     EXPECT_NEAR(*m.z_res, std::pow(10.0, 1638 / 81.92 / 20), 1e-9);
 }
 
-TEST_F(TsMeasure, OhmScaleGivesZeroImpedancesAndZeroCodeKeepsTheField) {
+// On the ohm scale the impedances are read by the scale's one conversion,
+// 50 ohm x v / 4096, whatever the display shows.
+TEST_F(TsMeasure, OhmScaleReadsOhmAndZeroCodeKeepsTheField) {
     run_state.res_level = 2000;
+    run_state.zmin_level = 500;
     g_typedb.loaded.setup.lin_log[0][GROUP_C] = 1;
-    ASSERT_TRUE(ts_measure(g_typedb.loaded, 6).z_res);
-    EXPECT_EQ(*ts_measure(g_typedb.loaded, 6).z_res, 0);
+    g_typedb.loaded.setup.display_range[0][GROUP_C] = 2;
+    g_typedb.loaded.setup.display_offset[0][GROUP_C] = 1;
+    for (int i = 0; i < 100; ++i) curve_c()[i] = static_cast<std::int16_t>(i < 50 ? 1000 : 3000);
+    const TsMeasurement m = ts_measure(g_typedb.loaded, 6);
+    ASSERT_TRUE(m.z_res && m.z_min && m.z_avg);
+    EXPECT_DOUBLE_EQ(*m.z_res, 50.0 * 2000 / 4096);
+    EXPECT_DOUBLE_EQ(*m.z_min, 50.0 * 500 / 4096);
+    EXPECT_DOUBLE_EQ(*m.z_avg, 50.0 * 2000 / 4096);
+    g_typedb.loaded.setup.display_range[0][GROUP_C] = 0;
+    g_typedb.loaded.setup.display_offset[0][GROUP_C] = 0;
 
     g_typedb.loaded.setup.lin_log[0][GROUP_C] = 0;
     run_state.res_level = 0;

@@ -71,4 +71,19 @@ NumberText read_number(std::string_view text, NumberForm form) {
     return out;
 }
 
+std::optional<long> leading_whole(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && blank(text[i])) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    if (i >= text.size() || !digit(text[i])) return std::nullopt;
+    long value = 0;
+    constexpr long kMost = std::numeric_limits<long>::max();
+    for (; i < text.size() && digit(text[i]); ++i) {
+        const int d = text[i] - '0';
+        value = value > (kMost - d) / 10 ? kMost : value * 10 + d;
+    }
+    return negative ? -value : value;
+}
+
 }  // namespace sys

@@ -5,6 +5,7 @@
 // and a field of asterisks, which a table writer leaves where a number did
 // not fit, is no number either.
 
+#include <optional>
 #include <string_view>
 
 namespace sys {
@@ -29,5 +30,12 @@ enum class NumberForm { whole, decimal };
 // either side. Anything else is none: "1O0", " 1e3", "0x10", "1,5", "- 5",
 // "***"; nothing but blanks is blank.
 NumberText read_number(std::string_view text, NumberForm form);
+
+// The whole number where a design reads one up to the first other character
+// (a count of the .tai section, a curve point's four characters, the number a
+// stored field says before its other characters): blanks, an optional sign
+// and the digits right after it, "12ab" 12, "-5x" -5. None where no digit
+// follows ("abc", "- 5", "***"); one beyond a long is the nearer end.
+std::optional<long> leading_whole(std::string_view text);
 
 }  // namespace sys

@@ -230,6 +230,8 @@ class ControlWatch : public QObject {
         }
         if (e->type() == QEvent::FocusIn) {
             if (auto* w = qobject_cast<QWidget*>(o)) d_->control_focused(w);
+            if (QVariant v = o->property(kIdProperty); v.isValid())
+                d_->notify(v.toInt(), Notify::SetFocus);
             return false;
         }
         if (e->type() == QEvent::FocusOut &&
@@ -958,6 +960,7 @@ bool Dialog::control_key(QWidget* w, int key, int modifiers) {
         }
         return false;
     }
+    if (c->kind == ControlKind::ListBox && plain) return list_key(*c, key);
     if (!is_button(c->kind) || !plain) return false;
     bool forward;
     switch (key) {
@@ -989,6 +992,32 @@ bool Dialog::control_key(QWidget* w, int key, int modifiers) {
             static_cast<QRadioButton*>(o->widget)->click();
         break;
     }
+    return true;
+}
+
+bool Dialog::list_key(Control& c, int key) {
+    auto* l = static_cast<QListWidget*>(c.widget);
+    const int row = l->currentRow(), last = l->count() - 1;
+    if (row < 0 || selected_row(l) >= 0) return false;
+    // As on the desktop, a key that moves the caret selects the entry it
+    // stands on, also where it cannot move: Down on the only entry.
+    bool stays = false;
+    switch (key) {
+        case Qt::Key_Up:
+        case Qt::Key_Home:
+        case Qt::Key_PageUp:
+            stays = row == 0;
+            break;
+        case Qt::Key_Down:
+        case Qt::Key_End:
+        case Qt::Key_PageDown:
+            stays = row == last;
+            break;
+        default:
+            break;
+    }
+    if (!stays) return false;
+    l->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
     return true;
 }
 

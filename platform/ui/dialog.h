@@ -45,6 +45,7 @@ enum DialogResult {
 enum class Notify {
     Clicked,       // buttons, check boxes, radio buttons (by the user)
     Changed,       // edit text changed (typed or set)
+    SetFocus,      // a control took the input focus
     KillFocus,     // a control lost the input focus
     SelChange,     // list or combo selection changed by the user, by a key or a click
     SelEndCancel,  // combo selection ended without confirmation (also on losing the focus)
@@ -212,6 +213,8 @@ class Dialog : public Window {
     Control* find(int id);
     const Control* find(int id) const;
     Control* control_of(QWidget* w) const;
+    // A list box's key before the list sees it; true when taken.
+    bool list_key(Control& c, int key);
     bool takes_tab(const Control& c) const;
     void focus_control(Control& c, bool forward);
     void show_default_look(const Control* on);

@@ -9,6 +9,7 @@
 
 #include "platform/ui/fonts.h"
 #include "platform/ui/resources.h"
+#include "platform/ui/scroll_bars.h"
 #include "platform/ui/ui_init.h"
 
 namespace ui {
@@ -77,6 +78,7 @@ void ensure_init() {
     std::call_once(once, [] {
         qApp->installEventFilter(new KeyTracker(qApp));
         install_font_substitutions();
+        install_scroll_bar_look();
         // Windows that are not ours (the driver's panel, file dialogs) show it too.
         if (std::string icon = resources().icon_path(resources().program_icon()); !icon.empty())
             QApplication::setWindowIcon(QIcon(QString::fromStdString(icon)));

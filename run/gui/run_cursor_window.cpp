@@ -237,9 +237,10 @@ void RunView3::on_draw(QImage* image) {
     canvas.restore_font();
 
     rundisplay::RunPicture row(rundisplay::run_grid_for_client(w, h));
-    rundisplay::draw_compact_result_row(
-        g_typedb.loaded, row, rundisplay::panel_geometry_from_graph(), current_run_screen_state(),
-        gv.single_panel, g_settings.chain_on == 0 ? -1 : step);
+    rundisplay::draw_compact_result_row(g_typedb.loaded, row,
+                                        rundisplay::panel_geometry_from_graph(),
+                                        current_run_screen_state(g_typedb.loaded), gv.single_panel,
+                                        g_settings.chain_on == 0 ? -1 : step);
     rundisplay::paint_run_picture(dc, row);
 
     rescale_check_ = 0;

@@ -56,7 +56,8 @@ ui::Rect run_area(const ui::Rect& client) {
 
 // --- the view ----------------------------------------------------------------
 
-RunView1::RunView1() : rundisplay::RunTablesView(current_run_screen_state) {}
+RunView1::RunView1()
+    : rundisplay::RunTablesView([] { return current_run_screen_state(g_typedb.loaded); }) {}
 
 void RunView1::on_draw(QImage* image) {
     if (!image || image->isNull()) return;

@@ -13,15 +13,24 @@
 // What it cannot recompute from the stored files (the polarity, the measured
 // Re, the noise check, Hi-2) it takes from the stored unit, or refuses the
 // type.
+//
+// Every scale is read by its own conversion: dBV, dB SPL on the automatic
+// range (worked out from the microphone sensitivity the data record keeps),
+// volts, and channel C in dBR or ohm. Limits come in as the tables store
+// them and are held as a channel shown in dB SPL holds them; adaptive limits
+// (Production) follow the running averages of the units approved before,
+// held on the stored scale.
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "typedb/type_setup.h"
@@ -31,7 +40,9 @@ namespace verdict_check {
 // One system and chain step of a type as its tables hold it.
 struct Type {
     const TypeSetup* t = nullptr;
-    const std::int16_t* upper = nullptr;  // the limit buffers, whole
+    // The limit buffers, whole, as the tables store them: a channel shown in
+    // dB SPL on its stored scale, not moved to its range.
+    const std::int16_t* upper = nullptr;
     const std::int16_t* lower = nullptr;
     bool extra_limits = false;  // the 2nd and 3rd bands of channel A
     int s = 0, k = 0;
@@ -47,6 +58,13 @@ struct StoredUnit {
     // the unit judged knows it.
     std::optional<bool> approved;
     int fit_shift = 0;  // the shift the level readout shows
+    // The Re the station measured, where a run that saw the unit knows it;
+    // the record keeps it to two decimals.
+    std::optional<double> measured_re;
+    // The data record's reference block: the microphone sensitivity channel
+    // A was measured with and the SPL switches of channels A..D.
+    double mic_sensitivity = 0;
+    int spl_flags[4] = {};
 };
 
 // The 30 tests of a result record, in field order.
@@ -79,21 +97,66 @@ inline double q_frequency(const TypeSetup& t, int s, int i) {
     return start * std::pow(10.0, i * std::log10(end / start) / (t.POINT[s] - 1));
 }
 
-// Channel A in its unit: dBV, dB SPL or volts.
-inline double channel_a_level(const TypeSetup& t, int s, int code) {
-    static constexpr double kTopDb[18] = {40, 34,  30,  26,  20,  14,  10,  6,   0,
-                                          -6, -10, -14, -20, -26, -30, -34, -40, -50};
-    static constexpr double kFullScale[18] = {100,  50,   31.6,   20,   10,    5,
-                                              3.16, 2,    1,      0.5,  0.316, 0.2,
-                                              0.1,  0.05, 0.0316, 0.02, 0.01,  0.00316};
+inline constexpr double kTopDb[18] = {40, 34,  30,  26,  20,  14,  10,  6,   0,
+                                      -6, -10, -14, -20, -26, -30, -34, -40, -50};
+inline constexpr double kFullScale[18] = {100, 50,    31.6, 20,  10,   5,      3.16, 2,    1,
+                                          0.5, 0.316, 0.2,  0.1, 0.05, 0.0316, 0.02, 0.01, 0.00316};
+
+// Channel A in its unit: dBV, dB SPL on SPL range `spl_range`, or volts.
+inline double channel_a_level(const TypeSetup& t, int s, int code, int spl_range = 0) {
     const int gain = std::clamp<int>(t.channel_gain[s][0], 0, 17);
     const double v = code;
     if (t.lin_log[s][0] != 0) return std::clamp(kFullScale[gain] * v / 4096.0, 0.0, 100.0);
     if (t.spl_scale[s][0] == 1) {
-        const double top = 210 - 10 * std::clamp<int>(t.spl_range[s][0], 0, 15);
+        const double top = 210 - 10 * std::clamp(spl_range, 0, 15);
         return std::clamp(top - (80 - v / 51.2), -20.0, 210.0);
     }
     return std::clamp(kTopDb[gain] - (80 - v / 51.2), -120.0, 40.0);
+}
+
+// How the curves of channels A..D are held: the automatic SPL range of a
+// channel shown in dB SPL, its top the next 10 dB above the level the input's
+// full scale reads, and the codes its curves and limits are held below their
+// stored scale.
+struct Held {
+    int range[4] = {};
+    int steps[4] = {};
+};
+inline Held held_scale(const TypeSetup& t, int s, double mic) {
+    Held h;
+    for (int ch : {0, 1, 3}) {
+        if (t.lin_log[s][ch] != 0 || t.spl_scale[s][ch] != 1) continue;
+        const double c = 94 + mic + kTopDb[std::clamp<int>(t.channel_gain[s][ch], 0, 17)];
+        const int x = std::clamp(static_cast<int>(std::ceil(c / 10)), 6, 21);
+        h.range[ch] = 21 - x;
+        h.steps[ch] = static_cast<int>(std::trunc((10.0 * x - c) * 4096 / 80));
+    }
+    return h;
+}
+
+// The limit buffers as a unit is judged with them: each channel shown in dB
+// SPL moved down to its range, and clamped to the curve scale.
+struct Limits {
+    std::vector<std::int16_t> upper, lower;
+};
+inline constexpr std::size_t kLimitPoints = 19500;
+inline Limits held_limits(const Type& type, const Held& h) {
+    Limits l{std::vector<std::int16_t>(type.upper, type.upper + kLimitPoints),
+             std::vector<std::int16_t>(type.lower, type.lower + kLimitPoints)};
+    auto move = [&](std::size_t block, int steps) {
+        for (std::size_t i = 0; i < 500; ++i)
+            for (auto* c : {&l.upper, &l.lower})
+                (*c)[block + i] =
+                    static_cast<std::int16_t>(std::clamp((*c)[block + i] - steps, 0, 4095));
+    };
+    const auto s = static_cast<std::size_t>(type.s);
+    for (int ch : {0, 1, 3})
+        if (h.steps[ch] != 0) move(s * 2000 + static_cast<std::size_t>(ch) * 500, h.steps[ch]);
+    if (h.steps[0] != 0 && type.extra_limits) {
+        move(6000 + s * 1000, h.steps[0]);
+        move(6500 + s * 1000, h.steps[0]);
+    }
+    return l;
 }
 
 // Channel C on the dBR scale: dB above 1 ohm, 81.92 codes a dB.
@@ -102,6 +165,17 @@ inline double dbr(int code) {
 }
 inline double ohm(int code) {
     return std::pow(10.0, dbr(code) / 20);
+}
+// Channel C as its scale reads at display range 0: dBR, or ohm on the ohm
+// scale, 50 ohm full scale over 4096 codes; and in ohm on either.
+inline bool ohm_scale(const TypeSetup& t, int s) {
+    return t.lin_log[s][2] != 0;
+}
+inline double impedance_value(const TypeSetup& t, int s, int code) {
+    return ohm_scale(t, s) ? std::clamp(50.0 * code / 4096, 0.0, 5000.0) : dbr(code);
+}
+inline double impedance_ohm(const TypeSetup& t, int s, int code) {
+    return ohm_scale(t, s) ? impedance_value(t, s, code) : ohm(code);
 }
 
 // "12.34": the value's hundredths, truncated.
@@ -130,7 +204,7 @@ inline std::string field(const std::string& text, std::size_t width) {
 // unit and presentation the type asks for; not a number where the span
 // holds fewer than two points or the unit is none of the three.
 inline double curve_slope(const TypeSetup& t, int s, int k, const std::vector<float>& f,
-                          const std::vector<int>& a) {
+                          const std::vector<int>& a, int spl_range = 0) {
     const int n = static_cast<int>(std::min(f.size(), a.size()));
     const double start = t.SLP_START[k][s], end = t.SLP_END[k][s];
     const int unit = t.SLP_HZPTS[k][s];
@@ -146,7 +220,7 @@ inline double curve_slope(const TypeSetup& t, int s, int k, const std::vector<fl
     double sx = 0, sy = 0, sxy = 0, sxx = 0;
     for (int i = i0; i < i1 && unit >= 0 && unit <= 2; ++i) {
         const double x = unit == 0 ? fr(i) : unit == 1 ? i - i0 + 1 : octaves(i);
-        const double y = channel_a_level(t, s, a[static_cast<std::size_t>(i)]);
+        const double y = channel_a_level(t, s, a[static_cast<std::size_t>(i)], spl_range);
         sx += x, sy += y, sxy += x * y, sxx += x * x;
     }
     const double m = i1 - i0;
@@ -260,7 +334,8 @@ inline Impedance impedance(const TypeSetup& t, int s, int k, const std::vector<i
                            double measured_re) {
     Impedance z;
     const int n = static_cast<int>(c.size());
-    const int h = t.lin_log[s][2] == 0 ? 15 : 61;
+    const bool lin = ohm_scale(t, s);
+    const int h = lin ? 61 : 15;
     int m = 4095, ties = 0;
     for (int i = 0; i < n; ++i)
         if (c[static_cast<std::size_t>(i)] <= m) {
@@ -273,24 +348,33 @@ inline Impedance impedance(const TypeSetup& t, int s, int k, const std::vector<i
     z.res = extreme(c, t.POINT[s], true, res_on, t.RES_START[k][s], t.RES_END[k][s], h, false);
     if (res_on && (z.res >= t.RES_END[k][s] || z.res <= t.RES_START[k][s])) z.res_verdict = 1;
     const int res_level = c[static_cast<std::size_t>(z.res)];
-    const double zmin = ohm(c[static_cast<std::size_t>(z.zmin)]);
+    const double zmin = impedance_ohm(t, s, c[static_cast<std::size_t>(z.zmin)]);
+    // Zmax in ohm; on the dBR scale a level of 0 dB or less is not turned
+    // into ohm.
+    auto zmax_ohm = [&] {
+        if (lin) return impedance_value(t, s, res_level);
+        const double d = dbr(res_level) / 20;
+        return d > 0 ? std::pow(10.0, d) : d;
+    };
 
     auto q_from_re = [&](double re, int kind) {
-        double zmax = dbr(res_level) / 20;
-        if (zmax > 0) zmax = std::pow(10.0, zmax);
+        const double zmax = zmax_ohm();
         const double r0 = re > 0 && zmax > 0 ? zmax / re : 1;
         double level = re * std::sqrt(r0);
-        if (zmax > 0) level = 20 * std::log10(level);
+        if (!lin && zmax > 0) level = 20 * std::log10(level);
         double f1 = 0, f2 = 0;
         auto val = [&](int i) {
-            return std::clamp(c[static_cast<std::size_t>(i)] / 81.92, 0.0, 70.0);
+            return lin ? impedance_value(t, s, c[static_cast<std::size_t>(i)])
+                       : std::clamp(c[static_cast<std::size_t>(i)] / 81.92, 0.0, 70.0);
         };
         if (level <= 0 || !crossings(t, s, n, z.res, level, val, f1, f2)) return 0.0;
         const double q = q_frequency(t, s, z.res) * std::sqrt(r0) / (f2 - f1);
         return kind == 1 ? q / r0 : q;
     };
     auto bandwidth_q = [&] {
-        const double level = res_level - 246.0;
+        const double level = !lin            ? res_level - 246.0
+                             : res_level > 2 ? std::trunc(0.707 * res_level)
+                                             : -1.0;
         if (level <= 0) return 0.0;
         double f1 = 0, f2 = 0;
         auto val = [&](int i) { return static_cast<double>(c[static_cast<std::size_t>(i)]); };
@@ -330,8 +414,7 @@ inline Impedance impedance(const TypeSetup& t, int s, int k, const std::vector<i
     if (ebp_type >= 0 && ebp_type <= 2) {
         const double qms = q_from_re(re_of[ebp_type], 0);
         const double re = ebp_type == 0 ? t.Q_RE[k][s] : re_of[ebp_type];
-        double zmax = dbr(res_level) / 20;
-        if (zmax > 0) zmax = std::pow(10.0, zmax);
+        const double zmax = zmax_ohm();
         const double f0 = point_frequencies(t, s)[static_cast<std::size_t>(z.res)];
         const double ebp = qms > 0 && re > 0 ? f0 * (zmax / re - 1) / qms : 0;
         z.ebp = ebp > 999 ? 999.9 : ebp;
@@ -356,7 +439,10 @@ struct Expected {
     std::vector<std::string> refused;  // what the checker cannot judge
 };
 
-inline Expected expected(const Type& type, const StoredUnit& u) {
+// `limits` the limit buffers the unit is judged with and `held` the scale its
+// channels are held on.
+inline Expected expected(const Type& type, const StoredUnit& u, const detail::Limits& limits,
+                         const detail::Held& held) {
     using namespace detail;
     const TypeSetup& t = *type.t;
     const int s = type.s, k = type.k, n = t.POINT[s];
@@ -371,12 +457,20 @@ inline Expected expected(const Type& type, const StoredUnit& u) {
         return &it->second;
     };
     if (t.SWEEP_REV[s] != 0) e.refused.push_back("a falling sweep");
-    if (on(2) && t.lin_log[s][2] != 0) e.refused.push_back("channel C on the ohm scale");
     if (t.H_ON[k][s] == 1 && on(0)) e.refused.push_back("Hi-2 (its curve is not stored)");
+    // The record keeps the microphone of channel A's input only.
+    const auto& mux = t.channel_options.MUX[s];
+    for (int ch : {1, 3})
+        if (on(ch) && t.spl_scale[s][ch] == 1 && mux[ch] != mux[0])
+            e.refused.push_back("a channel in dB SPL on another input than channel A");
     if (!e.refused.empty()) return e;
     const std::vector<float> f = point_frequencies(t, s);
-    auto upper = [&](int block, int i) { return type.upper[block + i]; };
-    auto lower = [&](int block, int i) { return type.lower[block + i]; };
+    auto upper = [&](int block, int i) {
+        return limits.upper[static_cast<std::size_t>(block + i)];
+    };
+    auto lower = [&](int block, int i) {
+        return limits.lower[static_cast<std::size_t>(block + i)];
+    };
     auto outside = [&](const std::vector<int>& c, int block, int i) {
         const int v = c[static_cast<std::size_t>(i)];
         return v > upper(block, i) || v < lower(block, i);
@@ -394,7 +488,8 @@ inline Expected expected(const Type& type, const StoredUnit& u) {
         a = a_stored;
         for (int& v : a) v -= u.fit_shift;
     }
-    const double measured_re = std::atof(u.result.substr(140, 7).c_str());
+    const double measured_re =
+        u.measured_re ? *u.measured_re : std::atof(u.result.substr(140, 7).c_str());
 
     // The curve tests: bit b of the failure mask.
     std::int32_t mask = 0;
@@ -449,7 +544,7 @@ inline Expected expected(const Type& type, const StoredUnit& u) {
             mask |= 0x4000;
     // The slope of channel A over its span. The station: a span without a
     // slope judges nothing.
-    const double slope = on(0) ? curve_slope(t, s, k, f, a) : 0;
+    const double slope = on(0) ? curve_slope(t, s, k, f, a, held.range[0]) : 0;
     const bool slope_on = on(0) && t.lin_log[s][0] == 0 && t.SLP_UPPER[k][s] > t.SLP_LOWER[k][s] &&
                           std::isfinite(slope);
     if (slope_on && (slope > t.SLP_UPPER[k][s] || slope < t.SLP_LOWER[k][s])) mask |= 0x800;
@@ -465,9 +560,12 @@ inline Expected expected(const Type& type, const StoredUnit& u) {
     const bool r_window = on(2) && t.R_START[k][s] >= 0 && t.R_END[k][s] > t.R_START[k][s];
     if (r_window && z.r2_outside) mask |= 0x2000;
     const bool qr_record = on(2) && t.RES_START[k][s] >= 0 && t.RES_END[k][s] > t.RES_START[k][s];
+    // The station: QR is the impedance at the resonance in ohm on either
+    // scale.
     const bool qr_limits = t.QR_HIGH[k][s] > 0 && t.QR_LOW[k][s] > 0;
     if (qr_record && qr_limits &&
-        (ohm(res_level) > t.QR_HIGH[k][s] || ohm(res_level) < t.QR_LOW[k][s]))
+        (impedance_ohm(t, s, res_level) > t.QR_HIGH[k][s] ||
+         impedance_ohm(t, s, res_level) < t.QR_LOW[k][s]))
         mask |= 0x8000;
     // The station: the resonance window judges only a measured channel C.
     const std::int16_t res_verdict = on(2) ? z.res_verdict : std::int16_t{0};
@@ -481,7 +579,8 @@ inline Expected expected(const Type& type, const StoredUnit& u) {
     const long f_value = f_on ? trunc(f[static_cast<std::size_t>(z.res)] * 1000.0 / z.q_x100) : 0;
     const char f_char = judge(f_on, f_value > t.F_HIGH[k][s] || f_value < t.F_LOW[k][s]);
     const char qr_char = judge(res_set && t.QR_HIGH[k][s] != 0 && t.QR_LOW[k][s] != 0,
-                               ohm(res_level) > t.QR_HIGH[k][s] || ohm(res_level) < t.QR_LOW[k][s]);
+                               impedance_ohm(t, s, res_level) > t.QR_HIGH[k][s] ||
+                                   impedance_ohm(t, s, res_level) < t.QR_LOW[k][s]);
     const bool r_limits = t.R_START[k][s] >= 0 && t.R_END[k][s] > 0 && on(2) &&
                           t.R_HIGH[k][s] != 0 && t.R_LOW[k][s] != 0;
     const double r_freq = f[static_cast<std::size_t>(z.r2)];
@@ -505,7 +604,7 @@ inline Expected expected(const Type& type, const StoredUnit& u) {
         return p;
     };
     auto level = [&](const std::vector<int>& c, int p) {
-        return channel_a_level(t, s, c[static_cast<std::size_t>(p)]);
+        return channel_a_level(t, s, c[static_cast<std::size_t>(p)], held.range[0]);
     };
     char sen_char[5], ave_char[2];
     for (int j = 0; j < 5; ++j) {
@@ -538,7 +637,7 @@ inline Expected expected(const Type& type, const StoredUnit& u) {
     auto band_level = [&](const std::vector<int>& c) {
         long sum = 0;
         for (int i = first; i <= last; ++i) sum += c[static_cast<std::size_t>(i)];
-        return channel_a_level(t, s, static_cast<int>(sum / (last - first + 1)));
+        return channel_a_level(t, s, static_cast<int>(sum / (last - first + 1)), held.range[0]);
     };
     const double band = band_on ? band_level(a) : 0;
     const char fave_char = judge(band_on, band > t.AVE_HIGH[k][s] || band < t.AVE_LOW[k][s]);
@@ -604,7 +703,12 @@ inline Expected expected(const Type& type, const StoredUnit& u) {
     auto freq_text = [&](int p) {
         return one_decimal(trunc(10.0 * f[static_cast<std::size_t>(p)])) + " Hz";
     };
-    auto z_text = [&](int code) { return two_decimals(trunc(100 * dbr(code))) + " dBR"; };
+    // The station: on the ohm scale the texts show ohm, by the scale's one
+    // conversion.
+    auto z_text = [&](int code) {
+        return two_decimals(trunc(100 * impedance_value(t, s, code))) +
+               (ohm_scale(t, s) ? " Ohm" : " dBR");
+    };
     std::string v[15];
     if (res_on) {
         v[0] = freq_text(z.res);
@@ -698,13 +802,16 @@ inline Expected expected(const Type& type, const StoredUnit& u) {
     return e;
 }
 
-// Every difference between what the station stored and what the rules give
-// one unit, each named; empty when they agree.
-inline std::vector<std::string> check(const Type& type, const StoredUnit& u) {
-    const Expected e = expected(type, u);
+// The differences between what the station stored and what the rules gave.
+inline std::vector<std::string> differences(const Type& type, const StoredUnit& u,
+                                            const Expected& e) {
     std::vector<std::string> out = e.refused;
     if (!out.empty()) return out;
     if (u.verdicts.size() != 30) return {"no result record"};
+    for (int ch = 0; ch < 4; ++ch)
+        if (u.spl_flags[ch] != (type.t->spl_scale[type.s][ch] == 1 ? 1 : 0))
+            out.push_back("the record's SPL switch of channel " + std::string(1, 'A' + ch) +
+                          " is not the type's");
     for (std::size_t i = 0; i < 30; ++i)
         if (u.verdicts[i] != e.verdicts[i])
             out.push_back(std::string(kTests[i]) + " stored '" + u.verdicts[i] + "', rules '" +
@@ -726,6 +833,98 @@ inline std::vector<std::string> check(const Type& type, const StoredUnit& u) {
     return out;
 }
 
+// Every difference between what the station stored and what the rules give
+// one unit, each named; empty when they agree.
+inline std::vector<std::string> check(const Type& type, const StoredUnit& u) {
+    const detail::Held held = detail::held_scale(*type.t, type.s, u.mic_sensitivity);
+    return differences(type, u, expected(type, u, detail::held_limits(type, held), held));
+}
+
+// The adaptive limits of channels A..D as the type's tables held them before
+// the units were tested: the type's switch, each kind's switch, count and
+// its reference and running averages on the stored scale.
+struct AdaptiveStart {
+    bool on = false;
+    bool kind_on[4] = {};
+    long count[4] = {};
+    std::vector<int> reference[4], running[4];
+};
+
+// A production judged unit by unit in the order the station tested it: with
+// adaptive limits on, each unit is judged with the limits as loaded, moved
+// point by point by its running average minus its reference, and each unit
+// the rules approve is folded into the running averages.
+class Production {
+  public:
+    Production(const Type& type, AdaptiveStart ai) : type_(type), ai_(std::move(ai)) {}
+
+    // The next unit; every difference, named.
+    std::vector<std::string> check(const StoredUnit& u) {
+        using namespace detail;
+        const TypeSetup& t = *type_.t;
+        const int s = type_.s;
+        const Held held = held_scale(t, s, u.mic_sensitivity);
+        Limits limits = held_limits(type_, held);
+        const auto us = static_cast<std::size_t>(s);
+        auto on = [&](int g) { return t.group_enabled[s][g] == 1; };
+        if (ai_.on) {
+            // The limits as loaded are the saved ones the drift moves.
+            const Limits saved = limits;
+            const auto points = static_cast<std::size_t>(std::max<int>(0, t.POINT[s]));
+            for (int g = 0; g < 4; ++g) {
+                if (!ai_.kind_on[g] || !on(g) || ai_.count[g] == 0) continue;
+                if (ai_.running[g].size() < points || ai_.reference[g].size() < points) continue;
+                const bool lower = g == 1   ? t.filter_type[s][1] == 0
+                                   : g == 3 ? t.filter_type[s][3] == 0
+                                            : true;
+                std::vector<std::size_t> blocks{us * 2000 + static_cast<std::size_t>(g) * 500};
+                if (g == 0 && type_.extra_limits)
+                    blocks.insert(blocks.end(), {6000 + us * 1000, 6500 + us * 1000});
+                for (std::size_t i = 0; i < points; ++i) {
+                    const int d = ai_.running[g][i] - ai_.reference[g][i];
+                    for (std::size_t b : blocks) {
+                        limits.upper[b + i] = clamped(saved.upper[b + i] + d);
+                        if (lower) limits.lower[b + i] = clamped(saved.lower[b + i] + d);
+                    }
+                }
+            }
+        }
+        const Expected e = expected(type_, u, limits, held);
+        if (ai_.on && e.refused.empty() && e.approved) fold(u, held);
+        return differences(type_, u, e);
+    }
+    const std::vector<int>& running(int g) const { return ai_.running[g]; }
+    long count(int g) const { return ai_.count[g]; }
+
+  private:
+    static std::int16_t clamped(int v) { return static_cast<std::int16_t>(std::clamp(v, 0, 4095)); }
+
+    // The running average takes the unit's curve on its stored scale. The
+    // station: the mean is rounded to the nearest, and its sum is not bound
+    // to 32 bits.
+    void fold(const StoredUnit& u, const detail::Held& held) {
+        const TypeSetup& t = *type_.t;
+        const int s = type_.s;
+        for (int g = 0; g < 4; ++g) {
+            if (!ai_.kind_on[g] || t.group_enabled[s][g] != 1) continue;
+            const auto it = u.curves.find(g + 1);
+            if (it == u.curves.end()) continue;
+            const long long n = ai_.count[g];
+            std::vector<int>& r = ai_.running[g];
+            r.resize(it->second.size());
+            for (std::size_t i = 0; i < r.size(); ++i) {
+                const long long x = clamped(it->second[i] + held.steps[g]);
+                const long long sum = r[i] * n + x, d = n + 1;
+                r[i] = static_cast<int>(sum >= 0 ? (sum + d / 2) / d : -((-sum + d / 2) / d));
+            }
+            ++ai_.count[g];
+        }
+    }
+
+    Type type_;
+    AdaptiveStart ai_;
+};
+
 // The station's files, read back.
 namespace files {
 
@@ -741,6 +940,9 @@ inline std::vector<StoredUnit> data_records(const std::string& b) {
         if (length < 278 || at + length > b.size()) break;
         StoredUnit u;
         u.result = b.substr(at + 53, 179);
+        for (std::size_t ch = 0; ch < 4; ++ch)
+            u.spl_flags[ch] = static_cast<unsigned char>(b[at + 242 + ch]);
+        std::memcpy(&u.mic_sensitivity, b.data() + at + 246, sizeof u.mic_sensitivity);
         const int points = u16(b, at + 274), count = u16(b, at + 276);
         std::size_t p = at + 278;
         for (int c = 0; c < count && p + 20 <= at + length; ++c) {

@@ -1,9 +1,15 @@
 #include "run/evaluate.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "app/app_state.h"
+#include "run/run_entry.h"
+#include "run/run_screen_source.h"
 #include "run/run_state.h"
 #include "run/slope_test.h"
+#include "run/test_conditions.h"
 #include "run/tests/run_fixture.h"
 #include "rundisplay/level_tests.h"
 #include "settings/settings_state.h"
@@ -139,12 +145,55 @@ TEST_F(Evaluate, SlopeJudgedOnlyWhenMeasured) {
     EXPECT_EQ(compare_limit_curves(g_typedb.loaded, 0, 0), 0);
     EXPECT_EQ(run_state.step_slope_done[0], 0);
     EXPECT_FALSE(slope_judged(g_typedb.loaded, 0, 0));
+    // A span whose start lies above its end is no span either: the slope is
+    // neither judged nor counted, as a span the run display shows none of.
+    g_typedb.loaded.setup.SLP_START[0][0] = 10000, g_typedb.loaded.setup.SLP_END[0][0] = 100;
+    EXPECT_EQ(compare_limit_curves(g_typedb.loaded, 0, 0), 0);
+    EXPECT_FALSE(slope_judged(g_typedb.loaded, 0, 0));
+    count_step_tests(g_typedb.loaded, 0, 0);
+    EXPECT_EQ(run_state.step_tests_done[0][28], 0);
     g_typedb.loaded.setup.lin_log[0][0] = 1;  // linear channel A: not judged, kept as it was
     run_state.step_slope_done[0] = 1;
     compare_limit_curves(g_typedb.loaded, 0, 0);
     EXPECT_EQ(run_state.step_slope_done[0], 1);
     count_step_tests(g_typedb.loaded, 0, 0);
     EXPECT_EQ(run_state.step_tests_done[0][28], 0);
+}
+
+// A level test with its limits set whose band or span holds nothing to judge
+// on the sweep judges no unit: the change log is to name each, once; one
+// without limits, or one that judges, is not named.
+TEST_F(Evaluate, LevelTestsThatJudgeNothingAreNamedOnce) {
+    auto& t = g_typedb.loaded.setup;
+    std::strcpy(g_typedb.loaded.type_name[0], "SPEAKER");
+    t.FAVE_START[0][0] = 12, t.FAVE_END[0][0] = 20;   // past the ten points
+    t.SLP_START[0][0] = 5000, t.SLP_END[0][0] = 200;  // ends the wrong way round
+    auto lines = [] {
+        std::vector<std::string> out;
+        for (const auto& l : g_app.repairs_waiting) out.push_back(l.text);
+        return out;
+    };
+    name_level_tests_judging_nothing(g_typedb.loaded, 0, 0);
+    EXPECT_TRUE(lines().empty());
+
+    t.AVE_HIGH[0][0] = -30, t.AVE_LOW[0][0] = -50;
+    t.SLP_UPPER[0][0] = 1, t.SLP_LOWER[0][0] = -1;
+    name_level_tests_judging_nothing(g_typedb.loaded, 0, 0);
+    name_level_tests_judging_nothing(g_typedb.loaded, 0, 0);
+    ASSERT_EQ(lines().size(), 2u);
+    EXPECT_NE(lines()[0].find("SPEAKER"), std::string::npos) << lines()[0];
+    EXPECT_NE(lines()[0].find("FAVE_START 12..20 holds no point"), std::string::npos) << lines()[0];
+    EXPECT_NE(lines()[1].find("SLP_START 5000..200 Hz holds no slope"), std::string::npos)
+        << lines()[1];
+
+    // A band and a span that judge, and channel A not measured: nothing more.
+    g_app.repairs_waiting.clear();
+    t.FAVE_START[0][0] = 9, t.SLP_START[0][0] = 100, t.SLP_END[0][0] = 10000;
+    name_level_tests_judging_nothing(g_typedb.loaded, 0, 0);
+    t.FAVE_START[0][0] = 12, t.SLP_START[0][0] = 5000, t.SLP_END[0][0] = 200;
+    t.group_enabled[0][0] = 0;
+    name_level_tests_judging_nothing(g_typedb.loaded, 0, 0);
+    EXPECT_TRUE(lines().empty());
 }
 
 TEST_F(Evaluate, ValueVerdicts) {
@@ -301,13 +350,23 @@ TEST_F(Evaluate, OnePointBandIsJudged) {
     EXPECT_EQ(band_average_verdict(g_typedb.loaded, 0, 0), '0');
     t.AVE_LOW[0][0] = -21;
     EXPECT_EQ(band_average_verdict(g_typedb.loaded, 0, 0), '1');
-    t.FAVE_START[0][0] = 4;  // past its end: no band
-    EXPECT_EQ(band_average_verdict(g_typedb.loaded, 0, 0), '*');
+    // No band, or a band of no point of the ten: not judged.
+    struct Band {
+        int start, end;
+    };
+    for (Band b : {Band{4, 3}, Band{-1, 9}, Band{12, 40}}) {
+        t.FAVE_START[0][0] = static_cast<std::int16_t>(b.start);
+        t.FAVE_END[0][0] = static_cast<std::int16_t>(b.end);
+        EXPECT_FALSE(band_average_defined(g_typedb.loaded, 0, 0)) << b.start << ".." << b.end;
+        EXPECT_EQ(band_average_verdict(g_typedb.loaded, 0, 0), '*') << b.start << ".." << b.end;
+    }
+    t.FAVE_START[0][0] = 9, t.FAVE_END[0][0] = 40;  // beyond the last point: 9 counts
+    EXPECT_TRUE(band_average_defined(g_typedb.loaded, 0, 0));
 }
 
 // The R column counts wherever the R frequency limits judge the unit, also
-// with the window's ends the wrong way round, so that the chain tables show
-// a reject by them.
+// with the window's ends the wrong way round or the limits so, and the Run
+// window shows the R row by the same rule, so that a reject by them is seen.
 TEST_F(Evaluate, RColumnCountsWhereTheRFrequencyLimitsJudge) {
     auto& t = g_typedb.loaded.setup;
     t.group_enabled[0][2] = 1;
@@ -315,13 +374,16 @@ TEST_F(Evaluate, RColumnCountsWhereTheRFrequencyLimitsJudge) {
         int start, end, high, low, counted;
     };
     for (Case c : {Case{1, 8, 900, 0, 1}, Case{1, 8, 0, 0, 0}, Case{1, 8, 100, 500, 1},
-                   Case{8, 1, 900, 100, 1}, Case{8, 1, 900, 0, 0}, Case{-1, 8, 900, 100, 0}}) {
+                   Case{8, 1, 900, 100, 1}, Case{8, 1, 900, 0, 0}, Case{-1, 8, 900, 100, 0},
+                   Case{1, 0, 900, 100, 0}}) {
         t.R_START[0][0] = static_cast<std::int16_t>(c.start);
         t.R_END[0][0] = static_cast<std::int16_t>(c.end);
         t.R_HIGH[0][0] = c.high, t.R_LOW[0][0] = c.low;
         clear_step_test_arrays();
         count_step_tests(g_typedb.loaded, 0, 0);
         EXPECT_EQ(run_state.step_tests_done[0][30], c.counted)
+            << c.start << ".." << c.end << " " << c.low << ".." << c.high;
+        EXPECT_EQ(current_run_screen_state(g_typedb.loaded).r_test_judged[0], c.counted == 1)
             << c.start << ".." << c.end << " " << c.low << ".." << c.high;
     }
 }

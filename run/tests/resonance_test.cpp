@@ -147,12 +147,12 @@ TEST_F(Resonance, QFromReAndHundredthsThatDoNotWrap) {
 }
 
 TEST_F(Resonance, OhmScaleUsesTheImpedanceItself) {
-    g_typedb.loaded.setup.lin_log[0][2] = 1;  // 4095 at 50 ohm
-    peak(100, 1638, 30);                      // 20.0 ohm
+    g_typedb.loaded.setup.lin_log[0][2] = 1;  // 50 ohm x v / 4096
+    peak(100, 1638, 30);                      // 19.995 ohm
     g_typedb.loaded.setup.QR_HIGH[0][0] = 19.9;
     g_typedb.loaded.setup.QR_LOW[0][0] = 5;
     measure_resonance_verdict(g_typedb.loaded, 0, 0);
-    EXPECT_NEAR(impedance_ohm(g_typedb.loaded, run_state.res_level, 0), 1638 * 50.0 / 4095, 1e-12);
+    EXPECT_NEAR(impedance_ohm(g_typedb.loaded, run_state.res_level, 0), 1638 * 50.0 / 4096, 1e-12);
     EXPECT_EQ(qr_failed(g_typedb.loaded, 0, 0), 1);
     g_typedb.loaded.setup.QR_HIGH[0][0] = 20.1;
     EXPECT_EQ(qr_failed(g_typedb.loaded, 0, 0), 0);
@@ -171,7 +171,7 @@ TEST_F(Resonance, OhmScaleUsesTheImpedanceItself) {
     ASSERT_GT(run_state.ebp_qms, 0);
     EXPECT_EQ(ebp_verdict(g_typedb.loaded, 0, 0), '0');
     EXPECT_NEAR(run_state.ebp_value,
-                freqs_[0][100] * (1638 * 50.0 / 4095 / 8 - 1) / run_state.ebp_qms, 1e-4);
+                freqs_[0][100] * (1638 * 50.0 / 4096 / 8 - 1) / run_state.ebp_qms, 1e-4);
 }
 
 TEST_F(Resonance, EbpLimitsAndCap) {

@@ -4,6 +4,7 @@
 // cleared, polarity good, no operator, no adaptive limits, no log line.
 
 #include "run/links.h"
+#include "run/test_conditions.h"
 #include "rundisplay/level_tests.h"
 #include "rundisplay/links.h"
 
@@ -17,4 +18,5 @@ inline void install_quiet_run_links() {
     l.load_adaptive_limits = [](LoadedType&, const char*, int, int) {};
     l.learn_adaptive_limits = [](LoadedType&, const char*, int, int) {};
     g_level_test_links.write_ave_log_line = [](const LoadedType&, float, int, int) {};
+    g_level_test_links.band_average_defined = band_average_defined;
 }

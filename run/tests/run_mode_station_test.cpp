@@ -102,7 +102,7 @@ TEST_F(RunModeStation, StartInputsTestUnitsAndADeleteRequestTakesTheLastOut) {
         const QImage img = t::render(*f.view());
         const rundisplay::RunPicture pic = rundisplay::paint_run_tables(
             g_typedb.loaded, rundisplay::run_grid_for_client(img.width(), img.height()),
-            current_run_screen_state());
+            current_run_screen_state(g_typedb.loaded));
         const rundisplay::RunCell* banner = pic.find("     APPROVED     ");
         ASSERT_NE(banner, nullptr);
         // The banner is on the window where the picture says it is.

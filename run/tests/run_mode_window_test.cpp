@@ -76,7 +76,7 @@ class RunModeWindow : public UnitLoop {
         const QImage img = t::render(*f.view());
         return rundisplay::paint_run_tables(
             g_typedb.loaded, rundisplay::run_grid_for_client(img.width(), img.height()),
-            current_run_screen_state());
+            current_run_screen_state(g_typedb.loaded));
     }
 
     std::deque<Pass> script;
@@ -275,7 +275,8 @@ TEST_F(RunModeWindow, ChainStepsAreViewedAndExitViewReturnsToTheLastStep) {
         EXPECT_EQ(engine_state.run_record.stat_step, 1);
         EXPECT_EQ(std::string(g_typedb.loaded.type_name[0], 4), "BETA");
         // The result area's title names the shown step's type.
-        EXPECT_EQ(std::string(current_run_screen_state().chain_type_names[1], 4), "BETA");
+        EXPECT_EQ(std::string(current_run_screen_state(g_typedb.loaded).chain_type_names[1], 4),
+                  "BETA");
 
         t::key(f, 'X');
         EXPECT_EQ(engine_state.run_record.stat_step, 2);
@@ -471,7 +472,7 @@ TEST_F(RunModeWindow, ResultTextsStayApartAtEveryFontOnTheStationsScreens) {
                         ui::DrawContext dc(&scratch);
                         for (const std::string& c :
                              crowded(rundisplay::RunTablesView::draw_result_area(
-                                         dc, grid, current_run_screen_state()),
+                                         dc, grid, current_run_screen_state(g_typedb.loaded)),
                                      12))
                             ADD_FAILURE() << c;
                     };
@@ -490,7 +491,7 @@ TEST_F(RunModeWindow, ResultTextsStayApartAtEveryFontOnTheStationsScreens) {
                             std::clamp<int>(engine_state.run_record.stat_step, 0, CHAIN_STEPS - 1);
                         rundisplay::draw_compact_result_row(
                             g_typedb.loaded, row, rundisplay::panel_geometry_from_graph(),
-                            current_run_screen_state(), g_graph.view.single_panel,
+                            current_run_screen_state(g_typedb.loaded), g_graph.view.single_panel,
                             chain ? step : -1);
                         EXPECT_FALSE(row.cells().empty());
                         for (const std::string& c : crowded(row, 12)) ADD_FAILURE() << c;

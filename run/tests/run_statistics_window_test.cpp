@@ -4,6 +4,8 @@
 #include <ctime>
 
 #include <QImage>
+#include <QScrollBar>
+#include <QTest>
 
 #include "app/app_state.h"
 #include "engine/engine_state.h"
@@ -146,6 +148,38 @@ std::tm fixed_time() {
     tm.tm_mon = 2;
     tm.tm_mday = 7;
     return tm;
+}
+
+// The vertical bar's thumb, which an operator reads as the part darker than
+// its track, stands where the page is: at the top as the window opens on
+// the page's top, at the bottom once clicks on the track below it have
+// paged the view down.
+TEST_F(RunStatisticsTest, TheScrollBarsThumbStandsWhereThePageIs) {
+    run([](RunFrame2& f) {
+        f.widget()->resize(700, 400);
+        t::process_events();
+        QScrollBar* bar = nullptr;
+        for (QScrollBar* b : f.widget()->findChildren<QScrollBar*>())
+            if (b->orientation() == Qt::Vertical && b->isVisible()) bar = b;
+        ASSERT_NE(bar, nullptr);
+        // The darker half of the track between the arrows.
+        auto thumb_end = [bar] {
+            const QImage image = bar->grab().toImage();
+            const int x = image.width() / 2, from = image.width(), to = image.height() - from;
+            long halves[2] = {0, 0};
+            for (int y = from; y < to; ++y)
+                halves[y < (from + to) / 2 ? 0 : 1] += qGray(image.pixel(x, y));
+            return halves[0] < halves[1] ? "top" : "bottom";
+        };
+        const QImage page_top = f.stat_view()->render();
+        EXPECT_STREQ(thumb_end(), "top");
+        for (int i = 0; i < 4; ++i)
+            QTest::mouseClick(bar, Qt::LeftButton, {},
+                              QPoint(bar->width() / 2, bar->height() - bar->width() - 2));
+        t::process_events();
+        EXPECT_TRUE(f.stat_view()->render() != page_top) << "the view did not move";
+        EXPECT_STREQ(thumb_end(), "bottom");
+    });
 }
 
 TEST_F(RunStatisticsTest, PrintedPageHasTheDatedHeaderAndTheFontSizeScale) {

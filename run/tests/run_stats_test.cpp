@@ -95,17 +95,18 @@ TEST_F(RunStats, RejectCountsEachTestOncePerUnitAndStep) {
 
 TEST_F(RunStats, SumsFollowTheRunningUnitNumber) {
     std::strcpy(g_settings.global_settings[17], "ALL ");
-    unit(20, 4095, 250);  // 50 ohm, Q 2.5
+    unit(20, 4095, 250);  // 49.99 ohm, Q 2.5
     unit(20, 2047, 0);    // no Q value
     const RunStatistics& st = run_state.run_stats;
     EXPECT_EQ(st.unit_count[0][1][0], 2);
     EXPECT_EQ(st.unit_index_sum[0][1][0], 3);
     EXPECT_EQ(st.unit_count[0][1][1], 1);
-    const double z2 = 2047 * 50.0 / 4095;
-    EXPECT_DOUBLE_EQ(st.sum_x[0][1][2], 50 + z2);
-    EXPECT_DOUBLE_EQ(st.sum_xn[0][1][2], 50 * 1 + z2 * 2);
+    // 50 ohm x v / 4096.
+    const double z1 = 4095 * 50.0 / 4096, z2 = 2047 * 50.0 / 4096;
+    EXPECT_DOUBLE_EQ(st.sum_x[0][1][2], z1 + z2);
+    EXPECT_DOUBLE_EQ(st.sum_xn[0][1][2], z1 * 1 + z2 * 2);
     EXPECT_DOUBLE_EQ(st.sum_nn[0][1][2], 1 + 4);
-    EXPECT_DOUBLE_EQ(st.sum_xx[0][1][2], 50 * 50 + z2 * z2);
+    EXPECT_DOUBLE_EQ(st.sum_xx[0][1][2], z1 * z1 + z2 * z2);
     EXPECT_DOUBLE_EQ(st.last_value[0][2], z2);
     EXPECT_DOUBLE_EQ(st.last_value[0][1], freqs_[1][20]);
     // Q row only for the unit with a Q value, numbered by the Q count.
@@ -113,7 +114,7 @@ TEST_F(RunStats, SumsFollowTheRunningUnitNumber) {
     EXPECT_DOUBLE_EQ(st.sum_xn[0][1][5], 2.5);
     // R2 rows for both units (verdict '0'), R2 level on the ohm scale.
     EXPECT_EQ(st.row_count[0][1][7], 2);
-    EXPECT_DOUBLE_EQ(st.last_value[0][8], 1638 * 50.0 / 4095);
+    EXPECT_DOUBLE_EQ(st.last_value[0][8], 1638 * 50.0 / 4096);
     EXPECT_EQ(run_state.stat_c_scale[0], 1);
 }
 
@@ -160,7 +161,7 @@ TEST_F(RunStats, SecondCallForTheSameUnitCountsTheUnitOnly) {
     update_stats_after_unit(g_typedb.loaded, rec, 0);
     EXPECT_EQ(run_state.run_stats.unit_count[0][1][0], 2);
     EXPECT_EQ(run_state.run_stats.row_count[0][1][1], 1);
-    EXPECT_DOUBLE_EQ(run_state.run_stats.sum_x[0][1][2], 50);
+    EXPECT_DOUBLE_EQ(run_state.run_stats.sum_x[0][1][2], 4095 * 50.0 / 4096);
 }
 
 TEST_F(RunStats, UndoTakesTheWholeUnitBackFromEveryStep) {

@@ -284,7 +284,7 @@ TEST_F(StationUnitLoop, ChainTotalsCountTheMiddleStepInStatisticsViewAndFile) {
     const auto& flags = g_rundisplay.saved_flags;
     EXPECT_EQ(flags.totals_first + flags.totals_second + flags.totals_third, 3);
     EXPECT_EQ(flags.totals_last, 0);
-    const rundisplay::RunScreenState view = current_run_screen_state();
+    const rundisplay::RunScreenState view = current_run_screen_state(g_typedb.loaded);
     ASSERT_TRUE(save_run_snapshot(g_typedb.loaded, g_app.home_path));
     clear_run_statistics();
     EXPECT_EQ(load_run_snapshot(g_typedb.loaded, g_app.home_path), 0);

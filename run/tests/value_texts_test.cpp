@@ -35,10 +35,12 @@ TEST_F(ValueTexts, FrequenciesAndImpedancesTruncated) {
     EXPECT_STREQ(format_zvalue_text(g_typedb.loaded, 1, 0, 1), "7.05 dBR");
     EXPECT_NEAR(run_state.last_unit_values[1][4], 578 / 81.92, 1e-12);
 
-    // The ohm scale shows the impedance, 50 ohm at 4095.
+    // The ohm scale shows the impedance, 50 ohm x v / 4096, truncated.
     g_typedb.loaded.setup.lin_log[0][2] = 1;
-    run_state.res_level = 2000;  // 24.42 ohm
-    EXPECT_STREQ(format_zvalue_text(g_typedb.loaded, 0, 0, 1), "24.42 Ohm");
+    run_state.res_level = 2000;  // 24.414 ohm
+    EXPECT_STREQ(format_zvalue_text(g_typedb.loaded, 0, 0, 1), "24.41 Ohm");
+    run_state.res_level = 4095;  // 49.988 ohm, not full scale
+    EXPECT_STREQ(format_zvalue_text(g_typedb.loaded, 0, 0, 1), "49.98 Ohm");
 
     // Not measured: "*", and nothing stored.
     g_typedb.loaded.setup.RES_END[1][0] = 0;

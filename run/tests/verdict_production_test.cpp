@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "curves/curves_state.h"
+#include "curves/display.h"
 #include "curves/links.h"
 #include "engine/audio_engine.h"
 #include "engine/engine_state.h"
@@ -27,6 +28,7 @@
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
 #include "platform/sys/testing/build_paths.h"
+#include "run/links.h"
 #include "run/run_entry.h"
 #include "run/run_state.h"
 #include "run/testing/verdict_checker.h"
@@ -34,6 +36,7 @@
 #include "run/unit_loop.h"
 #include "settings/calibration.h"
 #include "settings/hw_config.h"
+#include "settings/settings_state.h"
 #include "typedb/tests/table_fixture.h"
 
 namespace {
@@ -110,6 +113,7 @@ class VerdictProduction : public TablesTest {
             fs::remove(sys::to_native(f));
         std::vector<bool> approved;
         std::vector<int> shifts;
+        std::vector<double> res;
         for (int u = 0; u < count; ++u) {
             g_curves.fit_shift = 0;
             const UnitOutcome out =
@@ -117,6 +121,7 @@ class VerdictProduction : public TablesTest {
             EXPECT_TRUE(out.measured) << "unit " << u;
             approved.push_back(!out.rejected);
             shifts.push_back(g_curves.fit_shift);
+            res.push_back(measured_re());
         }
         std::vector<StoredUnit> units = verdict_check::files::data_records(
             sys::read_all("C:\\DATA\\V7M_STAT.DAT").value_or(""));
@@ -126,17 +131,33 @@ class VerdictProduction : public TablesTest {
         for (std::size_t u = 0; u < units.size() && u < approved.size(); ++u) {
             units[u].approved = approved[u];
             units[u].fit_shift = shifts[u];
+            units[u].measured_re = res[u];
         }
         return units;
     }
 
+    // The type with its limits as the tables store them: the working
+    // limits, unless a channel is held on a dB SPL range (stored_limits).
     verdict_check::Type type() const {
         return {&g_typedb.loaded.setup,
-                g_typedb.loaded.curves.upper_limit_x,
-                g_typedb.loaded.curves.lower_limit_x,
+                stored_upper_.empty() ? g_typedb.loaded.curves.upper_limit_x : stored_upper_.data(),
+                stored_lower_.empty() ? g_typedb.loaded.curves.lower_limit_x : stored_lower_.data(),
                 g_typedb.loaded.extra_limits_on[0][0] == 1,
                 0,
                 0};
+    }
+    // Channel A shown on `lin_log` 0 dB (with `spl` in dB SPL on its range)
+    // or 1 volts, its curves moved as the setup editor moves them; its limits
+    // as stored kept for the second reading.
+    void show_channel_a(int lin_log, bool spl) {
+        apply_channel_offsets(g_typedb.loaded, 0);
+        auto& c = g_typedb.loaded.curves;
+        stored_upper_.assign(c.upper_limit_x, c.upper_limit_x + LIMIT_BUFFER_POINTS);
+        stored_lower_.assign(c.lower_limit_x, c.lower_limit_x + LIMIT_BUFFER_POINTS);
+        TypeSetup& t = g_typedb.loaded.setup;
+        t.lin_log[0][0] = static_cast<std::int16_t>(lin_log);
+        t.spl_scale[0][0] = spl ? 1 : 0;
+        auto_range_channels(g_typedb.loaded, 0, 0);
     }
 
     // Every difference the second reading finds, unit by unit; and how many
@@ -156,6 +177,7 @@ class VerdictProduction : public TablesTest {
     }
 
     audio::sim::Settings production_;
+    std::vector<std::int16_t> stored_upper_, stored_lower_;
     static inline const float kZero[SYSTEM_COUNT][MAX_POINTS] = {};
 };
 
@@ -414,6 +436,92 @@ TEST_F(VerdictProduction, EdgeLimitsAndASlopeSpanBeyondTheSweep) {
         EXPECT_GT(count_stored(split, kSlope, '0'), 0);
         EXPECT_GT(count_stored(split, kSlope, '1'), 0);
         restart_production();
+    }
+}
+
+// Channel A in dB SPL on its automatic range, with every level limit the dBV
+// limit's level on that scale, judges each unit of one production as in
+// dBV; in volts too the records hold what the rules give.
+TEST_F(VerdictProduction, ChannelAInDbSplAndInVoltsJudgedByTheirScales) {
+    TypeSetup& t = g_typedb.loaded.setup;
+    t.FAVE_START[0][0] = 190, t.FAVE_END[0][0] = 210;
+    t.sen_ok[0][0][0] = t.sen_ok[0][0][5] = 1;
+    t.sen_freq[0][0][0] = 1000, t.sen_freq[0][0][1] = 500;
+    t.ave_include[0][0][0] = t.ave_include[0][0][1] = 1;
+    t.SLP_START[0][0] = 200, t.SLP_END[0][0] = 5000, t.SLP_HZPTS[0][0] = 2;
+    t.SLP_LOWER[0][0] = -1e6, t.SLP_UPPER[0][0] = 1e6;
+    // Ave, Sen1, Ave1: low and high, in dBV.
+    const double dbv[6] = {-39.6, -39.2, -39.9, -39.3, -39.8, -39.2};
+    auto set_limits = [&t](const double(&v)[6]) {
+        t.AVE_LOW[0][0] = v[0], t.AVE_HIGH[0][0] = v[1];
+        t.sen_lower[0][0][0] = v[2], t.sen_upper[0][0][0] = v[3];
+        t.sen_lower[0][0][5] = v[4], t.sen_upper[0][0][5] = v[5];
+    };
+    set_limits(dbv);
+    const auto in_dbv = test_units(20);
+    expect_agreement(in_dbv, "dBV");
+    for (int test : {kAve, kSen1, kAve1}) {
+        EXPECT_GT(count_stored(in_dbv, test, '0'), 0) << verdict_check::kTests[test];
+        EXPECT_GT(count_stored(in_dbv, test, '1'), 0) << verdict_check::kTests[test];
+    }
+
+    // The same levels in dB SPL: the range's top above the dBV top, less the
+    // codes the curves are held below it.
+    show_channel_a(0, true);
+    const double top_dbv[18] = {40, 34,  30,  26,  20,  14,  10,  6,   0,
+                                -6, -10, -14, -20, -26, -30, -34, -40, -50};
+    const double to_spl = 210 - 10 * t.spl_range[0][0] - top_dbv[t.channel_gain[0][0]] -
+                          std::trunc(t.spl_shift[0][0] * 4096 / 80) / 51.2;
+    double spl[6];
+    for (int i = 0; i < 6; ++i) spl[i] = dbv[i] + to_spl;
+    set_limits(spl);
+    restart_production();
+    const auto in_spl = test_units(20);
+    expect_agreement(in_spl, "dB SPL");
+    ASSERT_EQ(in_spl.size(), in_dbv.size());
+    for (std::size_t u = 0; u < in_spl.size(); ++u)
+        EXPECT_EQ(in_spl[u].verdicts, in_dbv[u].verdicts) << "unit " << u + 1;
+
+    // Volts: the curves and the level values by the volt scale.
+    show_channel_a(1, false);
+    double volts[6];
+    for (int i = 0; i < 6; ++i) volts[i] = std::pow(10.0, dbv[i] / 20);
+    set_limits(volts);
+    restart_production();
+    expect_agreement(test_units(12), "volts");
+}
+
+// Channel C on the ohm scale, for every Q method and every source of the
+// EBP's Re, with limits at the middle of the production's values: the stored
+// Q, EBP, resonance and minimum impedances and their verdicts are those the
+// rules recompute from the stored curve by the scale's one conversion.
+TEST_F(VerdictProduction, OhmScaleQAndEbpOfEveryMethod) {
+    TypeSetup& t = g_typedb.loaded.setup;
+    set_resonance_window(t);
+    t.lin_log[0][2] = 1;
+    using namespace verdict_check::detail;
+    for (int q = 0; q <= 6; ++q) {
+        SCOPED_TRACE("Q_TYPE " + std::to_string(q));
+        t.Q_TYPE[0][0] = static_cast<std::int16_t>(q);
+        t.EBP_TYPE[0][0] = q % 3;
+        t.Q_LOW[0][0] = 1, t.Q_HIGH[0][0] = 30000;
+        t.EBP_LOW[0][0] = 1, t.EBP_HIGH[0][0] = 100000;
+        restart_production();
+        const auto wide = test_units(5);
+        expect_agreement(wide, "wide limits");
+        std::vector<int> qs, ebps;
+        for (const StoredUnit& u : wide) {
+            ASSERT_NE(u.values[1].find(" Ohm"), std::string::npos) << u.values[1];
+            const Impedance z = impedance(t, 0, 0, u.curves.at(3), *u.measured_re);
+            qs.push_back(z.q_x100);
+            ebps.push_back(static_cast<int>(z.ebp * 100));
+        }
+        std::sort(qs.begin(), qs.end());
+        std::sort(ebps.begin(), ebps.end());
+        t.Q_LOW[0][0] = t.Q_HIGH[0][0] = static_cast<std::int16_t>(std::max(1, qs[2]));
+        t.EBP_LOW[0][0] = t.EBP_HIGH[0][0] = std::max(1, ebps[2]);
+        restart_production();
+        expect_agreement(test_units(5), "limits at the middle");
     }
 }
 

@@ -11,6 +11,7 @@
 #include "graph/graph_state.h"
 #include "graph/gui/draw_canvas.h"
 #include "graph/tests/recording_canvas.h"
+#include "rundisplay/links.h"
 #include "settings/settings_state.h"
 #include "typedb/tests/fixture.h"
 
@@ -30,6 +31,10 @@ class PanelLevels : public TypeDbState {
         g_typedb.loaded.setup.START_FREQ[0] = 20;
         view_.geo = {14, 28, 300, 314, 416, 600, 32, 400, 800};
         view_.panel_count = 4;
+        band_judged_ = true;
+        g_level_test_links.band_average_defined = [](const LoadedType&, int, int) {
+            return band_judged_;
+        };
     }
     void TearDown() override {
         std::memset(g_settings.global_settings, 0, sizeof g_settings.global_settings);
@@ -42,6 +47,8 @@ class PanelLevels : public TypeDbState {
         return pic;
     }
     PanelView view_;
+    // The run's answer whether the band is judged.
+    static inline bool band_judged_ = true;
 };
 
 TEST_F(PanelLevels, FourPanelsWriteUnderTheUpperLeftPanelWithoutUnits) {
@@ -134,9 +141,20 @@ TEST_F(PanelLevels, AveragesStandLeftOfTheMiddleWhileTheyFit) {
     g_curve_links.point_frequency_table = kNoFreqs;
 }
 
-TEST_F(PanelLevels, NoBandAverageOnTheLinearScale) {
+// The band average stands where the run judges it, and only on a dB scale.
+TEST_F(PanelLevels, NoBandAverageOnTheLinearScaleNorWhereTheRunJudgesNone) {
     g_typedb.loaded.setup.FAVE_START[0][0] = 2;
     g_typedb.loaded.setup.FAVE_END[0][0] = 5;
+    RunPicture judged(run_grid_for_client(636, 298));
+    draw_band_average_result(g_typedb.loaded, judged, view_, 0, 0);
+    EXPECT_FALSE(judged.cells().empty());
+
+    band_judged_ = false;
+    RunPicture none(run_grid_for_client(636, 298));
+    draw_band_average_result(g_typedb.loaded, none, view_, 0, 0);
+    EXPECT_TRUE(none.cells().empty());
+
+    band_judged_ = true;
     g_typedb.loaded.setup.lin_log[0][0] = 1;
     RunPicture pic(run_grid_for_client(636, 298));
     draw_band_average_result(g_typedb.loaded, pic, view_, 0, 0);

@@ -22,6 +22,8 @@ struct LogLine {
     int group, system;
 };
 std::vector<LogLine> g_log;
+// The run's answer whether the band is judged.
+bool g_band_judged = true;
 
 class LevelTests : public TypeDbState {
   protected:
@@ -32,6 +34,10 @@ class LevelTests : public TypeDbState {
         g_log.clear();
         g_level_test_links.write_ave_log_line = [](const LoadedType&, float l, int g, int s) {
             g_log.push_back({l, g, s});
+        };
+        g_band_judged = true;
+        g_level_test_links.band_average_defined = [](const LoadedType&, int, int) {
+            return g_band_judged;
         };
         // Ten points at 100 .. 1000 Hz; channel A in dBV with 0 dB at the top.
         g_typedb.loaded.setup.POINT[1] = 10;
@@ -201,18 +207,13 @@ TEST_F(LevelTests, BandAverageClassifiedLimitedAndLogged) {
     EXPECT_EQ(g_rundisplay.fave_limit_valid[1][0], 0);
     g_typedb.loaded.setup.group_enabled[1][0] = 1;
 
-    // No band, or a band of no points: no result at all.
-    struct Band {
-        int start, end;
-    };
-    for (Band b : {Band{6, 5}, Band{-1, 9}, Band{12, 40}}) {
-        g_rundisplay.fave_limit_valid[1][0] = g_rundisplay.fave_group_valid[1][0] = 1;
-        g_typedb.loaded.setup.FAVE_START[0][1] = static_cast<std::int16_t>(b.start);
-        g_typedb.loaded.setup.FAVE_END[0][1] = static_cast<std::int16_t>(b.end);
-        evaluate_band_average(g_typedb.loaded, 1, 0);
-        EXPECT_EQ(g_rundisplay.fave_limit_valid[1][0], 0) << b.start << ".." << b.end;
-        EXPECT_EQ(g_rundisplay.fave_group_valid[1][0], 0) << b.start << ".." << b.end;
-    }
+    // A band the run does not judge (none, or one of no points): no result
+    // at all.
+    g_band_judged = false;
+    g_rundisplay.fave_limit_valid[1][0] = g_rundisplay.fave_group_valid[1][0] = 1;
+    evaluate_band_average(g_typedb.loaded, 1, 0);
+    EXPECT_EQ(g_rundisplay.fave_limit_valid[1][0], 0);
+    EXPECT_EQ(g_rundisplay.fave_group_valid[1][0], 0);
 }
 
 TEST_F(LevelTests, Texts) {

@@ -17,6 +17,7 @@
 #include "platform/ui/frame.h"
 #include "platform/ui/testing/driver.h"
 #include "rundisplay/gui/run_tables_view.h"
+#include "rundisplay/links.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ class ResultArea : public GraphTest {
         u.FAVE_END[1][0] = 200;
         unit_.displayed_step = 1;
         g_graph.client_rect = {0, 0, 800, 600};
+        g_level_test_links.band_average_defined = [](const LoadedType&, int, int) { return true; };
     }
     void TearDown() override {
         g_rundisplay.flags = RunDisplayFlags{};

@@ -393,31 +393,19 @@ TEST_F(RunScreen, ChannelCLabelsNeedTheirLimitsAndAMeasuredValue) {
     EXPECT_EQ(column(q, 42 * 8)[3], "17:SEN-3");
 }
 
-// The R row stands wherever the R frequency limits judge the unit, so that a
-// reject by them is always shown: also with the limits the wrong way round
-// or the window's ends swapped.
-TEST_F(RunScreen, RRowWhereverTheRFrequencyLimitsJudge) {
+// The R row stands wherever the run judges the R point, so that a reject by
+// its frequency limits is always shown, whatever the type's R fields say.
+TEST_F(RunScreen, RRowWhereverTheRunJudgesTheRPoint) {
     screen_statistics("ON ");
     auto& t = g_typedb.loaded.setup;
     t.group_enabled[0][2] = 1;
-    struct Case {
-        int start, end, high, low;
-        bool shown;
-    } cases[] = {
-        {10, 50, 900, 0, true},   {10, 50, 0, 0, false},   {10, 50, 100, 500, true},
-        {50, 10, 900, 100, true}, {50, 10, 900, 0, false}, {-1, 50, 900, 100, false},
-        {10, 0, 900, 100, false},
-    };
-    for (const Case& c : cases) {
-        t.R_START[0][0] = static_cast<std::int16_t>(c.start);
-        t.R_END[0][0] = static_cast<std::int16_t>(c.end);
-        t.R_HIGH[0][0] = c.high, t.R_LOW[0][0] = c.low;
-        const std::string what = std::to_string(c.start) + ".." + std::to_string(c.end) + " " +
-                                 std::to_string(c.low) + ".." + std::to_string(c.high);
+    t.R_START[0][0] = 50, t.R_END[0][0] = 10;
+    t.R_HIGH[0][0] = 900, t.R_LOW[0][0] = 100;
+    for (bool judged : {true, false}) {
+        unit_.r_test_judged[0] = judged;
         RunPicture pic(grid_);
         draw_verdict_table(g_typedb.loaded, pic, unit_);
-        EXPECT_EQ(pic.find("R    ") != nullptr, c.shown) << what;
-        EXPECT_EQ(r_test_shown(t, 0, 0), c.shown) << what;
+        EXPECT_EQ(pic.find("R    ") != nullptr, judged);
     }
 }
 
@@ -651,6 +639,7 @@ TEST_F(CompactRow, ZoomedOntoChannelCShowsItsBlockWithFixedRows) {
     t.R_START[1][0] = 10;  // the shown step's setup
     t.R_END[1][0] = 50;
     t.R_HIGH[1][0] = 100;
+    unit_.r_test_judged[1] = true;
     unit_.step_fail[1][31] = 1;
     const RunPicture pic = draw(3, 1);
     EXPECT_EQ(pic.find("ChA"), nullptr);

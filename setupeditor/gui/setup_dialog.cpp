@@ -200,8 +200,7 @@ std::optional<std::string> EditParZ9::browse_folder(const std::string& start) {
 
 void run_setup_editor(ui::Window* main_frame) {
     // What a save writes back is compared with the type as it was read.
-    const KeptAsRead as_read(g_typedb.loaded.type_name[0],
-                             [] { write_editor_tables(g_typedb.loaded); });
+    const KeptAsRead as_read(g_typedb.loaded, [] { write_editor_tables(g_typedb.loaded); });
     build_working_copy(g_typedb.loaded);
     g_setup_editor_links.clear_ai_include_flags();
     for (;;) {

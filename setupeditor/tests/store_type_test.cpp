@@ -5,9 +5,11 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/app_state.h"
+#include "app/read_repairs.h"
 #include "changelog/log_manager.h"
 #include "changelog/tests/entry_fixture.h"
 #include "curves/curves_state.h"
@@ -20,6 +22,7 @@
 #include "setupeditor/store_type.h"
 #include "setupeditor/tests/instrument_links.h"
 #include "setupeditor/tolerance_names.h"
+#include "typedb/as_read.h"
 
 namespace {
 
@@ -174,20 +177,19 @@ TEST_F(StoreTest, ASaveRefusesWhatTheReadRefusesAndMovesWhatThePointsBound) {
 
     // 200 points: a test point up to 249.
     g_typedb.loaded.setup.P_ENDPT[0][0] = 499;
-    const std::int16_t gain = g_typedb.loaded.setup.channel_gain[0][0];
-    g_typedb.loaded.setup.channel_gain[0][0] = 20;
+    g_typedb.loaded.setup.DELAY_TIME[0] = -5;
     boxes.answer(BoxAnswer::Ok);
     save_as_reference(g_typedb.loaded);
     ASSERT_EQ(boxes.shown().size(), 1u);
     const std::string& box = boxes.shown()[0].text;
     EXPECT_NE(box.find("was not saved"), std::string::npos) << box;
-    EXPECT_NE(box.find("A_GAIN holds 20, outside 0..17"), std::string::npos) << box;
+    EXPECT_NE(box.find("DELAY_TIME holds -5, below 0"), std::string::npos) << box;
     EXPECT_EQ(g_typedb.loaded.setup.P_ENDPT[0][0], 499)
         << "nothing moves before the whole is judged";
     EXPECT_EQ(stored_records(), stored);
     EXPECT_EQ(log_entries(), log);
 
-    g_typedb.loaded.setup.channel_gain[0][0] = gain;
+    g_typedb.loaded.setup.DELAY_TIME[0] = 0;
     // The adaptive setup record is judged by its own declared domains too.
     const auto count = g_typedb.loaded.setup.ai_count_x[0][0];
     g_typedb.loaded.setup.ai_count_x[0][0] = 100000000;
@@ -715,6 +717,55 @@ TEST_F(StoreTest, SavedToleranceNameIsLettersAndDigitsAndAStoredOneIsAskedAbout)
     EXPECT_EQ(tolerance_name_to_save(c), "");
     EXPECT_EQ(tolerance_name_to_save(c), "SPK         ");
     EXPECT_EQ(boxes.shown().size(), 2u);
+}
+
+// A type Setup opened to be mended: a save that would keep a value no design
+// reads as the table holds it (a start its member cannot hold) stores
+// nothing and says which value to choose; once one is chosen the save goes
+// on, writes each value read by its digits as shown and names it in the
+// change log with what the file held.
+TEST_F(StoreTest, ASaveWaitsForTheValuesToChooseAndNamesTheMendedOnes) {
+    rich_type();
+    BoxScript boxes;
+    save_as_reference(g_typedb.loaded);
+    ASSERT_TRUE(seek_type(g_typedb.tables.setup.table, kType));
+    for (auto [field, text] : {std::pair{"START_FREQ", "40000"}, std::pair{"DELAY_TIME", "7x"}})
+        ASSERT_EQ(g_typedb.tables.setup.table->field(field)->assign(text), dbase::Code::ok);
+    ASSERT_FALSE(dbase::failed(g_typedb.tables.setup.table->flush()));
+    const std::vector<std::string> stored = stored_records();
+    // As the start-up does once it has mended the change log.
+    changelog::write_repair_notes(g_app.home_path);
+
+    MendingLoad mending(g_typedb.loaded);
+    ASSERT_EQ(read_setup_of_type(kType, 0, 0), 0);
+    ASSERT_EQ(read_curves_of_type(kType, 0, 0, 0), 0);
+    ASSERT_EQ(read_ph_setup_record(kType, 0, 0), 0);
+    mending.done();
+    const std::string log = log_entries();
+    ASSERT_EQ(mending.mend().mends.size(), 2u);
+    EXPECT_EQ(g_typedb.loaded.setup.DELAY_TIME[0], 7);
+    const KeptAsRead kept(g_typedb.loaded, [] { write_editor_tables(g_typedb.loaded); });
+
+    boxes.answer(BoxAnswer::Ok);
+    save_as_reference(g_typedb.loaded);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text,
+              "Type SPEAKER was not saved:\nSTART_FREQ holds 40000, which does not fit its field "
+              "(-32768..32767).\nRun refuses it: choose its value.");
+    EXPECT_EQ(stored_records(), stored);
+    EXPECT_EQ(log_entries(), log);
+
+    g_typedb.loaded.setup.START_FREQ[0] = 50;
+    save_as_reference(g_typedb.loaded);
+    EXPECT_EQ(boxes.shown().size(), 1u);
+    ASSERT_TRUE(seek_type(g_typedb.tables.setup.table, kType));
+    EXPECT_EQ(g_typedb.tables.setup.table->field("START_FREQ")->to_long(), 50);
+    EXPECT_EQ(g_typedb.tables.setup.table->field("DELAY_TIME")->text(), "   7");
+    const std::string after = log_entries().substr(log.size());
+    EXPECT_NE(after.find(": DELAY_TIME holds \"7x\", which is not a number; saved as 7"),
+              std::string::npos)
+        << after;
+    EXPECT_NE(after.find("Start frequency"), std::string::npos) << after;
 }
 
 }  // namespace

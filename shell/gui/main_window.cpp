@@ -14,6 +14,7 @@
 #include "changelog/change_log.h"
 #include "curves/curves_state.h"
 #include "engine/engine_state.h"
+#include "engine/sweep_plan.h"
 #include "graph/gui/draw_canvas.h"
 #include "graphcmd/commands.h"
 #include "hwcal/gui/hw_soft_cal_dialog.h"
@@ -48,6 +49,7 @@
 #include "typedb/gui/dbf_manager_dialog.h"
 #include "typedb/gui/type_list_dialog.h"
 #include "typedb/table_groups.h"
+#include "typedb/typedb_state.h"
 #include "utility/gui/utility_select.h"
 
 namespace {
@@ -205,6 +207,12 @@ void CMainFrame::setup_mode() {
         steps.read_ai_curves = read_ai_curves_of_type;
         steps.reset_edit_state_for_loaded_type = reset_edit_state_for_loaded_type;
         steps.run_setup_editor = run_setup_editor;
+        steps.sweep_refusal = [](const LoadedType& loaded) {
+            const TypeSetup& t = loaded.setup;
+            const std::string why = unplanned_sweep_text(loaded.type_name[0], t.START_FREQ[0],
+                                                         t.END_FREQ[0], t.POINT[0]);
+            return why.empty() ? unplayable_sweep_text(loaded, 0) : why;
+        };
         load_current_type(this, steps);
         close_setup_tables();
     }

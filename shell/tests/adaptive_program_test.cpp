@@ -1,6 +1,7 @@
 // A type with adaptive limits through the real program: units tested in the
 // Run mode move the type's running averages, and the AI tables hold what an
-// independent reader of V7M_STAT.DAT computes from the units stored there.
+// independent reader of V7M_STAT.DAT computes from the units stored there,
+// on whichever scale the type shows its channels.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@
 #include "adaptive/tables.h"
 #include "platform/dbase/dbase.h"
 #include "program_run.h"
+#include "run_units.h"
+#include "stored_verdicts.h"
 #include "typedb/curve_text.h"
 #include "typedb/table_steps.h"
 #include "typedb/tables.h"
@@ -253,6 +256,67 @@ TEST(AdaptiveProgram, AKindWithoutItsAverageIsOffAndTheOthersFollowTheirOwn) {
     }
     EXPECT_GT(kinds, 0) << "the station's type measures a channel after ChB";
     EXPECT_EQ(setup->field("AI_NR1")->to_long(), kHeld);
+}
+
+// One production tested twice, channel A shown in dBV and then in dB SPL on
+// its automatic range: the running averages are held on the stored scale,
+// so the limits follow the same units by the same drift, every unit gets
+// the same verdicts and the AI tables the same averages; and the rules
+// alone, reading the stored files, give each verdict and those averages.
+TEST(AdaptiveProgram, ChannelAInDbSplJudgesAndAveragesAsInDbv) {
+    constexpr int kUnits = 12;
+    std::vector<std::string> verdicts[2];
+    std::vector<std::int16_t> averages[2];
+    for (int spl = 0; spl < 2; ++spl) {
+        SCOPED_TRACE(spl ? "dB SPL" : "dBV");
+        ProgramRun prog;
+        // Without noise a unit measures the same in either run.
+        prog.station.put("simulator.txt", replaced(prog.station.get("simulator.txt"),
+                                                   "noise_floor = -110", "noise_floor = -200"));
+        const auto [type, middles] = make_adaptive_type(1);
+        ASSERT_EQ(middles.size(), 4u);
+        if (spl) {
+            dbase::Context c;
+            dbase::Table* setup = c.open("C:\\V7\\REF\\V7SETUP");
+            ASSERT_TRUE(setup);
+            ASSERT_EQ(setup->seek(type), dbase::Code::found);
+            ASSERT_EQ(setup->field("A_LIN_LOG")->assign_long(2), dbase::Code::ok);
+            ASSERT_EQ(c.close_all(), dbase::Code::ok);
+        }
+        const auto units = test_good_units(prog, kUnits);
+        ASSERT_EQ(units.size(), static_cast<std::size_t>(kUnits));
+        verdicts[spl] = run_units::verdicts(prog.station.get("drives/c/V7/DATA/V7M_STAT.DAT"));
+
+        dbase::Context c;
+        dbase::Table* curves = c.open("C:\\V7\\REF\\AI_CURVE");
+        ASSERT_TRUE(curves);
+        ASSERT_EQ(curves->seek("r0" + type), dbase::Code::found);
+        averages[spl] = points_of(curves, middles[0].size());
+        ASSERT_EQ(c.close_all(), dbase::Code::ok);
+
+        verdict_check::AdaptiveStart ai;
+        ai.on = true;
+        for (int k = 0; k < 4; ++k) {
+            ai.kind_on[k] = true;
+            ai.count[k] = 1;
+            ai.reference[k].assign(middles[static_cast<std::size_t>(k)].begin(),
+                                   middles[static_cast<std::size_t>(k)].end());
+            ai.running[k] = ai.reference[k];
+        }
+        std::vector<std::vector<int>> running;
+        for (const std::string& d :
+             adaptive_verdicts_the_rules_deny(prog.station, kUnits, ai, &running))
+            ADD_FAILURE() << d;
+        ASSERT_EQ(running.size(), 4u);
+        EXPECT_EQ(std::vector<std::int16_t>(running[0].begin(), running[0].end()), averages[spl]);
+    }
+    EXPECT_EQ(verdicts[0], verdicts[1]);
+    ASSERT_EQ(averages[0].size(), averages[1].size());
+    for (std::size_t i = 0; i < averages[0].size(); ++i)
+        EXPECT_EQ(averages[1][i], averages[0][i]) << "point " << i;
+    // Every unit approved: the limits follow the production, whatever it is
+    // shown in.
+    for (const std::string& v : verdicts[1]) EXPECT_EQ(v.find('1'), std::string::npos) << v;
 }
 
 }  // namespace

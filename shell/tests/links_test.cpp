@@ -58,9 +58,10 @@ class Links : public ::testing::Test {
 
 TEST_F(Links, ShellInstallsEveryEntryOfEveryTable) {
     const std::vector<std::string> before = missing_links();
-    EXPECT_EQ(before.size(), 114u);  // the check sees every entry of an empty table
+    EXPECT_EQ(before.size(), 115u);  // the check sees every entry of an empty table
     EXPECT_EQ(before.front(), "typedb.max_frequency");
     EXPECT_EQ(before[43], "rundisplay.write_ave_log_line");
+    EXPECT_EQ(before[44], "rundisplay.band_average_defined");
     EXPECT_EQ(before.back(), "shell.control_panel");
     for (const char* entry :
          {"curves.point_frequency_table", "run.measured_re", "run.learn_adaptive_limits",

@@ -390,9 +390,10 @@ TEST(Program, FatalBoxWhileTheInstrumentStreamsEndsWithExitCodeOne) {
 
 // A stored type whose stop frequency lies below its start is refused by Run
 // with a box, and the choice comes back; the program goes on. Setup opens the
-// type: "Save && exit" at once is refused and stores nothing; once the stop
-// alone is typed and saved, Run takes it, and what was not typed is as it was
-// stored, with no line for it in the change log.
+// type with a box that names the sweep too: "Save && exit" at once is
+// refused and stores nothing; once the stop alone is typed and saved, Run
+// takes it, and what was not typed is as it was stored, with no line for it
+// in the change log.
 TEST(Program, RunRefusesATypeWhoseSweepCannotBePlannedAndSetupMendsIt) {
     ProgramRun prog;
     long sensitivity = 0;
@@ -407,8 +408,12 @@ TEST(Program, RunRefusesATypeWhoseSweepCannotBePlannedAndSetupMendsIt) {
         ASSERT_GT(sensitivity, 20);
         ASSERT_EQ(c.close_all(), dbase::Code::ok);
     }
+    // Setup's box names the sweep Run refuses before the dialog opens.
     const std::string into_setup = main_window() + "key Alt+M\nkey S\n" + steps::code_prompt() +
                                    "wait \"Available Setup's\"\nkey Enter\n"
+                                   "wait-text \"holds values that Run refuses:\"\n"
+                                   "wait-text \"The stop frequency is below the start "
+                                   "frequency.\"\nkey Enter\n"
                                    "wait \"Setup Of Parameters\"\n";
     // The dialog opens on "Start "; the stop frequency is next.
     const std::string script = first_run_type_choice() + R"(key Enter

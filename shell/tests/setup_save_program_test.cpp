@@ -245,6 +245,53 @@ std::map<std::string, std::string> stored_record(const std::string& table, const
     return fields;
 }
 
+// Channel A's limits of a type with adaptive limits on, changed in the Edit
+// mode, are saved as reference only after a question naming the kind: Setup
+// reads the type's adaptive records as it opens it. No saves nothing and
+// logs nothing; Yes saves the limits and logs the save.
+TEST(SetupSaveProgram, SaveAsReferenceAsksBeforeChangedAdaptiveLimitsAreSaved) {
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        ProgramRun prog;
+        StationCopy& st = prog.station;
+        const std::string type = "SPEAKER-DEMO";
+        make_adaptive_tables(type, true);
+        index_times_as_tables(st);
+        const auto before = reference_files(st);
+        const std::string log_before = st.get("LOG/V7_LOG.TXT");
+
+        const std::string script = "timeout 90\n" + into_setup() + R"(click ids::setup::kReference
+wait " Z950 - Reference  Mode"
+menu 32800
+wait " Z950 - Edit Mode"
+mouse 200 100
+key 9
+key 9
+key 9
+key Escape
+wait " Z950 - Reference  Mode"
+key X
+wait "Setup Of Parameters"
+)" + kSaveAsReference + "wait-text \"Warning - ChA Upper and/or Lower curve are changed.\"\n" +
+                                   (yes ? "click ui::IDYES\n" : "click ui::IDNO\n") +
+                                   steps::exit_program();
+        const ProgramResult r = prog.run(script, 120000);
+        ASSERT_TRUE(r.finished) << r.errors;
+        ASSERT_EQ(r.exit_code, 0) << r.errors;
+
+        const auto after = reference_files(st);
+        const std::string log = st.get("LOG/V7_LOG.TXT").substr(log_before.size());
+        if (!yes) {
+            for (const auto& [name, bytes] : before)
+                EXPECT_TRUE(after.at(name) == bytes) << name << " was written";
+            EXPECT_TRUE(entries_of(log, type).empty()) << log;
+        } else {
+            EXPECT_FALSE(after.at("V7CURVE.DBF") == before.at("V7CURVE.DBF"));
+            EXPECT_EQ(entries_of(log, type).size(), 1u) << log;
+        }
+    }
+}
+
 // Expects every table of the type as `before` holds it but V7SETUP, and each
 // field of its setup record as `setup_before` holds it but those `changed`;
 // the record as it is now.
@@ -374,13 +421,13 @@ click ids::save_file::kSaveReference
         EXPECT_EQ(log.find(": " + field + " "), std::string::npos) << field << "\n" << log;
 }
 
-// A type Run refuses for values no field can mean (an input range code past
-// the instrument's 18 ranges, a pulse time past the six) is opened in Setup
-// with each shown as the nearest value its field holds. Saved as shown,
-// whether nothing was touched or the shown value was picked again, those
-// values are written and logged from what was stored to what is written;
-// every other byte of the type stays, and Run takes the type and tests a
-// unit with it.
+// A type Run refuses for values whose characters are no number is opened in
+// Setup with each read as its design reads it: an input range code written
+// "12x" as 12, a pulse time of asterisks (a number past its one place) as the
+// 75 ms every code not listed is. Saved as shown, whether nothing was touched
+// or the shown value was picked again, those values are written and named
+// in the change log with what the file held; every other byte of the type
+// stays, and Run takes the type and tests a unit with it.
 TEST(SetupSaveProgram, ATypeRunRefusesIsSavedAsSetupShowsItAndRunTakesIt) {
     const struct {
         const char* what;
@@ -388,17 +435,17 @@ TEST(SetupSaveProgram, ATypeRunRefusesIsSavedAsSetupShowsItAndRunTakesIt) {
     } cases[] = {
         {"nothing touched", ""},
         // Negative set and cleared again, then past After to the pulse
-        // time list: its first time, then its last again, the one shown.
+        // time list: its last time, then its first again, the one shown.
         {"the pulse time shown picked again",
          "click ids::setup::kNegative\nclick ids::setup::kNegative\nkey Tab\nkey Tab\n"
-         "key Home\nkey End\n"},
+         "key End\nkey Home\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ProgramRun prog;
         StationCopy& st = prog.station;
         const std::string type = "SPEAKER-DEMO";
-        store("V7SETUP", type, {{"D_GAIN", "20"}, {"PULS_FREQ", "9"}});
+        store("V7SETUP", type, {{"D_GAIN", "12x"}, {"PULS_FREQ", "*"}});
         index_times_as_tables(st);
         const auto before = reference_files(st);
         const auto setup_before = stored_record("V7SETUP", type);
@@ -406,7 +453,7 @@ TEST(SetupSaveProgram, ATypeRunRefusesIsSavedAsSetupShowsItAndRunTakesIt) {
         const std::string script =
             steps::start(60) + "key Alt+M\nkey R\n" + steps::create_tables() +
             "wait \"Available Setup's\"\nkey Enter\n"
-            "wait-text \"D_GAIN holds 20, outside 0..17.\"\n"
+            "wait-text \"D_GAIN holds \\\"12x\\\", which is not a number.\"\n"
             "key Enter\nwait \"Available Setup's\"\nkey Escape\n" +
             steps::main_window() + "key Alt+M\nkey S\n" + steps::code_prompt() +
             "wait \"Available Setup's\"\nkey Enter\n"
@@ -420,18 +467,14 @@ TEST(SetupSaveProgram, ATypeRunRefusesIsSavedAsSetupShowsItAndRunTakesIt) {
         // The two values as shown; every other field and table as it was.
         const auto setup_after =
             expect_only_setup_changed(st, before, setup_before, type, {"D_GAIN", "PULS_FREQ"});
-        EXPECT_EQ(setup_after.at("D_GAIN"), " 17");
-        EXPECT_EQ(setup_after.at("PULS_FREQ"), "5");
+        EXPECT_EQ(setup_after.at("D_GAIN"), " 12");
+        EXPECT_EQ(setup_after.at("PULS_FREQ"), "0");
 
-        const auto entries = entries_of(st.get("LOG/V7_LOG.TXT"), type);
-        ASSERT_EQ(entries.size(), 1u) << st.get("LOG/V7_LOG.TXT");
-        for (const char* line : {"Channel D changed              from: range code 20\r\n"
-                                 "                                 to:   50.0 db\r\n",
-                                 "Polarity test changed          from: pulse time code 9, "})
-            EXPECT_NE(entries[0].find(line), std::string::npos) << line << "\n" << entries[0];
-        EXPECT_NE(entries[0].find("                                 to: <3 mSec, "),
-                  std::string::npos)
-            << entries[0];
+        const std::string log = st.get("LOG/V7_LOG.TXT");
+        for (const char* line :
+             {"V7SETUP.DBF: D_GAIN holds \"12x\", which is not a number; saved as 12\r\n",
+              "V7SETUP.DBF: PULS_FREQ holds \"*\", which is not a number; saved as 0\r\n"})
+            EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
 
         // Run takes the type now and stores a unit tested with it.
         const auto units =
@@ -439,6 +482,49 @@ TEST(SetupSaveProgram, ATypeRunRefusesIsSavedAsSetupShowsItAndRunTakesIt) {
         EXPECT_EQ(units.size(), 1u);
         EXPECT_EQ(stored_record("V7SETUP", type), setup_after);
     }
+}
+
+// A value no design reads (a start its 16-bit member cannot hold, a delay
+// below 0) is named in Setup's box with the other values Run refuses and
+// left to choose: a save that would keep it as the table holds it stores
+// nothing and says which value to choose; once one is chosen the save goes
+// on and Run takes the type.
+TEST(SetupSaveProgram, AValueNoDesignReadsWaitsForTheUsersChoice) {
+    ProgramRun prog;
+    StationCopy& st = prog.station;
+    const std::string type = "SPEAKER-DEMO";
+    store("V7SETUP", type, {{"START_FREQ", "40000"}, {"DELAY_TIME", "-5"}});
+    index_times_as_tables(st);
+    const auto before = reference_files(st);
+    // Start, then Stop and Delay. The start is chosen first: the delay left
+    // as stored stops the save; then both are.
+    const std::string choose_start = "key Tab\nkey Shift+Tab\ntype \"20\"\nkey Tab\n";
+    const std::string script =
+        steps::start(60) + "key Alt+M\nkey S\n" + steps::code_prompt() + steps::create_tables() +
+        "wait \"Available Setup's\"\nkey Enter\n"
+        "wait-text \"START_FREQ holds 40000, which does not fit its field (-32768..32767); "
+        "choose its value.\"\n"
+        "key Enter\nwait \"Setup Of Parameters\"\n" +
+        choose_start + kSaveAsReference + "wait-text \"Run refuses it: choose its value.\"\n" +
+        "key Enter\n" + steps::main_window() + "key Alt+M\nkey S\n" + steps::code_prompt() +
+        "wait \"Available Setup's\"\nkey Enter\n"
+        "wait-text \"DELAY_TIME holds -5, below 0; choose its value.\"\n"
+        "key Enter\nwait \"Setup Of Parameters\"\n" +
+        choose_start + "key Tab\ntype \"0\"\nkey Tab\n" + kSaveAsReference + steps::exit_program();
+    const ProgramResult r = prog.run(script);
+    ASSERT_TRUE(r.finished) << r.errors;
+    ASSERT_EQ(r.exit_code, 0) << r.errors;
+    const auto setup = stored_record("V7SETUP", type);
+    EXPECT_EQ(setup.at("START_FREQ"), "   20");
+    EXPECT_EQ(setup.at("DELAY_TIME"), "   0");
+    const auto after = reference_files(st);
+    for (const auto& [name, bytes] : before) {
+        if (name.rfind("V7SETUP.", 0) == 0) continue;
+        EXPECT_TRUE(after.at(name) == bytes) << name << " was written";
+    }
+    const auto units =
+        run_units::judged(prog, steps::start(60) + run_units::units_in_run(prog, 1), 1);
+    EXPECT_EQ(units.size(), 1u);
 }
 
 }  // namespace

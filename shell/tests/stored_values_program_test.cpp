@@ -159,8 +159,8 @@ click ids::save_file::kSaveReference
 
 // At 192 kHz a sweep of 32 s after a delay of 10 s does not fit the capture:
 // Run refuses the type with one box that names it and what does not fit,
-// and Setup opens it to be mended; nothing is stored and the program goes
-// on.
+// and Setup opens it to be mended with the same words in its box; nothing
+// is stored and the program goes on.
 TEST(StoredValuesProgram, ASweepTheCaptureCannotHoldIsRefusedAtRunAndOpensInSetup) {
     ProgramRun prog;
     StationCopy& st = prog.station;
@@ -179,7 +179,11 @@ TEST(StoredValuesProgram, ASweepTheCaptureCannotHoldIsRefusedAtRunAndOpensInSetu
         "wait \"Available Setup's\"\nkey Enter\n"
         "wait-text \"The sweep of type \\\"SPEAKER-DEMO\\\" cannot be played at 192000 Hz:\"\n"
         "key Enter\nwait \"Available Setup's\"\nkey Escape\n" +
-        steps::main_window() + steps::into_setup(false) + "click ids::setup::kExit\n" +
+        steps::main_window() + "key Alt+M\nkey S\n" + steps::code_prompt() +
+        "wait \"Available Setup's\"\nkey Enter\n"
+        "wait-text \"The type SPEAKER-DEMO holds values that Run refuses:\"\n"
+        "wait-text \"The sweep of type \\\"SPEAKER-DEMO\\\" cannot be played at 192000 Hz:\"\n"
+        "key Enter\nwait \"Setup Of Parameters\"\nclick ids::setup::kExit\n" +
         steps::exit_program();
     ProgramResult r = prog.run(script);
     ASSERT_TRUE(r.finished) << r.errors;

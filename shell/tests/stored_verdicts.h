@@ -25,11 +25,14 @@
 #include "typedb/text_fields.h"
 #include "typedb/typedb_state.h"
 
-// Each stored verdict or value of the `count` units that the rules would not
-// give, "unit N: what". `stored` sets the values a test stored as the design
-// reads them, so that a read that moves one is seen.
-inline std::vector<std::string> verdicts_the_rules_deny(
-    StationCopy& st, int count, const std::function<void(TypeSetup&)>& stored = nullptr) {
+// Reads the station's type SPEAKER-DEMO as its tables hold it into system 0
+// (the limits on their stored scale), hands it to `judge` with the stored
+// units, and resets the state again. `stored` sets the values a test stored
+// as the design reads them, so that a read that moves one is seen.
+inline void judge_stored_units(
+    StationCopy& st, int count, const std::function<void(TypeSetup&)>& stored,
+    const std::function<void(const verdict_check::Type&,
+                             const std::vector<verdict_check::StoredUnit>&)>& judge) {
     std::vector<verdict_check::StoredUnit> units =
         verdict_check::files::data_records(st.get("drives/c/V7/DATA/V7M_STAT.DAT"));
     verdict_check::files::table_records(st.get("drives/c/V7/DATA/V7STAT.DBF"), units);
@@ -50,23 +53,51 @@ inline std::vector<std::string> verdicts_the_rules_deny(
     copy_text(name, NAME_SIZE, padded_type_name("SPEAKER-DEMO"));
     EXPECT_EQ(read_setup_of_type(name, 0, 0), 0);
     EXPECT_EQ(read_curves_of_type(name, 0, 0, 0), 0);
+    // The limits as stored: the read above holds a channel shown in dB SPL
+    // moved to its range.
+    for (int index : {4, 5, 6, 7, 8, 9, 10, 11, 28, 29, 30, 31})
+        read_curve_record(name, 0, index, 0);
     EXPECT_EQ(read_s_ave_record(name, 0, 0), 0);
     EXPECT_EQ(read_ph_setup_record(name, 0, 0), 0);
     EXPECT_EQ(read_ph_curves(name, 0), 0);
     close_ref_tables();
     if (stored) stored(g_typedb.loaded.setup);
     const LoadedType& loaded = g_typedb.loaded;
-    const verdict_check::Type type{&loaded.setup,
-                                   loaded.curves.upper_limit_x,
-                                   loaded.curves.lower_limit_x,
-                                   loaded.extra_limits_on[0][0] == 1,
-                                   0,
-                                   0};
-    std::vector<std::string> denied;
-    for (std::size_t u = 0; u < units.size(); ++u)
-        for (const std::string& d : verdict_check::check(type, units[u]))
-            denied.push_back("unit " + std::to_string(u + 1) + ": " + d);
+    judge({&loaded.setup, loaded.curves.upper_limit_x, loaded.curves.lower_limit_x,
+           loaded.extra_limits_on[0][0] == 1, 0, 0},
+          units);
     free_curve_buffers();
     reset_all_state();
+}
+
+// Each stored verdict or value of the `count` units that the rules would not
+// give, "unit N: what".
+inline std::vector<std::string> verdicts_the_rules_deny(
+    StationCopy& st, int count, const std::function<void(TypeSetup&)>& stored = nullptr) {
+    std::vector<std::string> denied;
+    judge_stored_units(st, count, stored, [&](const auto& type, const auto& units) {
+        for (std::size_t u = 0; u < units.size(); ++u)
+            for (const std::string& d : verdict_check::check(type, units[u]))
+                denied.push_back("unit " + std::to_string(u + 1) + ": " + d);
+    });
+    return denied;
+}
+
+// The same for a type whose adaptive limits were `ai` before the units were
+// tested: the units judged in turn, each approved one moving the limits of
+// the next. `running` receives the running averages of channels A..D the
+// rules end with.
+inline std::vector<std::string> adaptive_verdicts_the_rules_deny(
+    StationCopy& st, int count, const verdict_check::AdaptiveStart& ai,
+    std::vector<std::vector<int>>* running = nullptr) {
+    std::vector<std::string> denied;
+    judge_stored_units(st, count, nullptr, [&](const auto& type, const auto& units) {
+        verdict_check::Production production(type, ai);
+        for (std::size_t u = 0; u < units.size(); ++u)
+            for (const std::string& d : production.check(units[u]))
+                denied.push_back("unit " + std::to_string(u + 1) + ": " + d);
+        if (running)
+            for (int g = 0; g < 4; ++g) running->push_back(production.running(g));
+    });
     return denied;
 }

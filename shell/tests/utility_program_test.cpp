@@ -80,22 +80,24 @@ click ids::util_list::kOk
     for (const std::string& name : left) EXPECT_EQ(name, "WOOFER      ");
 }
 
-// A keyboard user takes the one type of the list as the focus comes to it:
-// Space chooses it, which turns Ok on, and Enter presses Ok; the delete goes
-// on as after a click on the line and on Ok, and leaves no record of it.
+// A keyboard user takes the one type of the list, which has the focus and
+// so Ok on: Space or Down chooses it and Enter presses Ok; the delete goes on
+// as after a click on the line and on Ok, and leaves no record of it.
 TEST(UtilityProgram, ATypeChosenByTheKeysGoesOnAsOneChosenByAClick) {
-    ProgramRun prog;
-    FileBuilder f;
-    for (const char* day : {"01", "02"})
-        f.add(production_record("SPEAKER-DEMO", std::string("03") + day + "24100000", 10, 900));
-    const std::string dat = "drives/c/V7/DATA/v7m_stat.dat";
-    prog.station.put(dat, f.str());
-    const std::string script =
-        to_the_type_list() + "key Space\nkey Enter\n" + delete_the_chosen_type();
-    ProgramResult r = prog.run(script);
-    ASSERT_TRUE(r.finished) << r.errors;
-    EXPECT_EQ(r.exit_code, 0) << r.errors;
-    EXPECT_EQ(record_types(prog.station.get(dat)), std::vector<std::string>{});
+    for (const char* keys : {"key Space\nkey Enter\n", "key Down\nkey Enter\n"}) {
+        SCOPED_TRACE(keys);
+        ProgramRun prog;
+        FileBuilder f;
+        for (const char* day : {"01", "02"})
+            f.add(production_record("SPEAKER-DEMO", std::string("03") + day + "24100000", 10, 900));
+        const std::string dat = "drives/c/V7/DATA/v7m_stat.dat";
+        prog.station.put(dat, f.str());
+        const std::string script = to_the_type_list() + keys + delete_the_chosen_type();
+        ProgramResult r = prog.run(script);
+        ASSERT_TRUE(r.finished) << r.errors;
+        EXPECT_EQ(r.exit_code, 0) << r.errors;
+        EXPECT_EQ(record_types(prog.station.get(dat)), std::vector<std::string>{});
+    }
 }
 
 // A WOOFER record cut short at 300 bytes between whole records, as a crash

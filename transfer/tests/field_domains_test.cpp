@@ -566,7 +566,7 @@ TEST_F(WalkTest, TheTypeTextGivesEveryFieldTheVerdictOfItsDomain) {
 // import with a value of the walk: a count takes the verdict of its AI_SETUP
 // field's declaration (a refused one refuses the section, as the import
 // refuses the type), a flag "ON" or "OFF" the value its domain names, and
-// every point of every curve row the verdict of the curve point's domain.
+// every point of every curve row the section's reading of it.
 // The section is written from the type as stored, so every other line stays.
 TEST_F(WalkTest, TheAdaptiveSectionGivesEveryCountFlagAndPointTheVerdictOfItsDomain) {
     LoadedType& loaded = g_typedb.loaded;
@@ -601,7 +601,12 @@ TEST_F(WalkTest, TheAdaptiveSectionGivesEveryCountFlagAndPointTheVerdictOfItsDom
             for (const std::string& value : texts) {
                 SCOPED_TRACE(label + " \"" + value + "\"");
                 ++cases;
-                const Declared declared = declared_verdict(f, value, f.lowest, f.highest);
+                // The section reads a count up to its first other character.
+                const bool whole = sys::read_number(value, sys::NumberForm::whole).kind !=
+                                   sys::NumberText::Kind::none;
+                const std::string as_read =
+                    whole ? value : std::to_string(sys::leading_whole(value).value_or(0));
+                const Declared declared = declared_verdict(f, as_read, f.lowest, f.highest);
                 const std::int32_t before = f.member({&loaded}).number();
                 const AiTextRead read =
                     import_ai_text(loaded, AiTextFile::of_text(with_value(label, value)), 1);
@@ -649,27 +654,18 @@ TEST_F(WalkTest, TheAdaptiveSectionGivesEveryCountFlagAndPointTheVerdictOfItsDom
         }
     }
 
-    // A curve point holds a whole number of its 4 characters as it stands;
-    // one past them refuses the section, naming the value; text that is no
-    // number reads as 0 with a line, blanks as 0.
-    const long lowest = CURVE_POINT_LOWEST, highest = CURVE_POINT_HIGHEST;
+    // A curve row's value reads as the number it begins with (0 where
+    // none), limited to the averages' scale 0..4096; each other than as
+    // written with a line.
     struct Point {
         std::string text;
-        bool refused;
         long read;
         bool noted;
     };
     const Point points[] = {
-        {std::to_string(lowest), false, lowest, false},
-        {std::to_string(highest), false, highest, false},
-        {std::to_string(lowest - 1), true, 0, false},
-        {std::to_string(highest + 1), true, 0, false},
-        {"4095", false, 4095, false},
-        {"4096", false, 4096, false},
-        {"0", false, 0, false},
-        {"5xx", false, 0, true},
-        {"****", false, 0, true},
-        {"", false, 0, false},
+        {"-999", 0, true},     {"9999", 4096, true},  {"-1000", 0, true}, {"10000", 4096, true},
+        {"4095", 4095, false}, {"4096", 4096, false}, {"0", 0, false},    {"5xx", 5, true},
+        {"****", 0, true},     {"", 0, false},
     };
     const int n = loaded.setup.POINT[0];
     ASSERT_GT(n, 1);
@@ -702,18 +698,9 @@ TEST_F(WalkTest, TheAdaptiveSectionGivesEveryCountFlagAndPointTheVerdictOfItsDom
                     const std::string text =
                         section.substr(0, row) + line + section.substr(row_end);
                     const AiTextRead read = import_ai_text(loaded, AiTextFile::of_text(text), 1);
-                    EXPECT_EQ(!read.refusal.empty(), p.refused) << read.refusal;
-                    if (p.refused) {
-                        EXPECT_NE(
-                            read.refusal.find(label + ": value " + std::to_string(i + 1) + ", " +
-                                              p.text + ", lies outside " + std::to_string(lowest) +
-                                              ".." + std::to_string(highest)),
-                            std::string::npos)
-                            << read.refusal;
-                    } else {
-                        EXPECT_EQ(block[i], p.read);
-                        EXPECT_EQ(read.notes.size(), p.noted ? 1u : 0u);
-                    }
+                    EXPECT_TRUE(read.refusal.empty()) << read.refusal;
+                    EXPECT_EQ(block[i], p.read);
+                    EXPECT_EQ(read.notes.size(), p.noted ? 1u : 0u);
                     block[i] = before;
                 }
             }

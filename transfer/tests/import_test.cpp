@@ -6,6 +6,8 @@
 #include "transfer/media_set.h"
 #include "transfer/reference_utility.h"
 #include "typedb/curve_text.h"
+#include "typedb/ph_curve_table.h"
+#include "typedb/ph_setup_table.h"
 #include "typedb/table_steps.h"
 
 namespace {
@@ -185,6 +187,59 @@ TEST_F(Lookups, EachLineSetsItsField) {
         small_type("CASE");
         g_settings.phase_delay_base = 0;
         EXPECT_DOUBLE_EQ(run(k), k.expected) << k.rows << ": " << k.lines;
+    }
+}
+
+// A sensitivity group's frequency is kept where the station's tests take
+// it, 20 Hz up to 30000 Hz, or 50000 Hz at 192 kHz, else 0 at its line: the
+// group's test is then switched off with its averages, as a group without a
+// frequency is. The sensitivity line's frequency is taken into the sweep.
+TEST_F(Lookups, EachLinesOwnRangeIsKeptAtItsLine) {
+    TypeSetup& t = g_typedb.loaded.setup;
+    const std::string group =
+        "\"Ave-1 no-1:\",\"ON\"\r\n\"Ave-2 no-1:\",\"ON\"\r\n"
+        "\"Sen-1 freq:\",%s,\"Hz\"\r\n\"Sen-1 test high:\",  2.00,\"dB\"\r\n"
+        "\"Sen-1 test low:\", -2.00,\"dB\"\r\n";
+    auto with = [&](const char* hz) {
+        char text[400];
+        std::snprintf(text, sizeof text, group.c_str(), hz);
+        return std::string(text);
+    };
+    const struct {
+        int max_frequency;
+        const char* hz;
+        double freq;
+        int on;  // the group and its two averages' flag
+    } cases[] = {
+        {24000, "1000.00", 1000, 1},   {24000, "20.00", 20, 1},       {24000, "30000.00", 30000, 1},
+        {24000, "19.99", 0, 0},        {24000, "30000.01", 0, 0},     {24000, "40000.00", 0, 0},
+        {50000, "40000.00", 40000, 1}, {50000, "50000.00", 50000, 1}, {50000, "50000.01", 0, 0},
+    };
+    const auto links = g_typedb_links;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.max_frequency) + " " + c.hz);
+        small_type("CASE");
+        static int max = 0;
+        max = c.max_frequency;
+        g_typedb_links.max_frequency = [] { return max; };
+        const std::string lines = with(c.hz);
+        run({"general", lines.c_str(), [] { return 0.0; }, 0});
+        EXPECT_DOUBLE_EQ(t.sen_freq[0][0][0], c.freq);
+        EXPECT_EQ(t.sen_ok[0][0][0], c.on);
+        EXPECT_EQ(t.ave_include[0][0][0], c.on);
+        EXPECT_EQ(t.ave_include[0][0][5], c.on);
+    }
+    g_typedb_links = links;
+    // The sensitivity line: raised to the start, lowered to the stop.
+    for (const auto& [hz, freq] :
+         {std::pair{"10", 20}, std::pair{"99999", 20000}, std::pair{"500", 500}}) {
+        SCOPED_TRACE(hz);
+        small_type("CASE");
+        const std::string lines =
+            "\"Start frequency:\",20\r\n\"End frequency:\",20000\r\n"
+            "\"Sentivity test:\"," +
+            std::string(hz) + ",\"Hz\"\r\n";
+        EXPECT_EQ(run({"general", lines.c_str(), [&] { return t.SEN_FREQ[0][0] * 1.0; }, 0}), freq);
     }
 }
 
@@ -450,6 +505,9 @@ TEST_F(ImportFile, AValueARuleChangesIsNamedInTheChangeLog) {
     } cases[] = {
         {with_lines(block, {{"Test Points:", "\"Test Points:\",5"}}),
          "Test Points:", " \"Test Points:\" 5: stored as 10\n"},
+        // A wake-up of 0..1000 ms is kept, any other 0.
+        {with_lines(block, {{"Wakeup Time:", "\"Wakeup Time:\",1000.5,\"mSec\""}}),
+         "Wakeup Time:", " \"Wakeup Time:\" 1000.5: stored as 0.0\n"},
         {with_lines(block, {{"Sync Delay:", "\"Sync Delay:\",110.1,\"mSec\""}}),
          "Sync Delay:", " \"Sync Delay:\" 110.1: stored as 0.0\n"},
         {with_lines(block, {{"Start frequency:", "\"Start frequency:\",3,\"Hz\""}}),
@@ -578,7 +636,10 @@ TEST_F(ImportFile, TheMediaCopyAndTheImportTakeAndRefuseTheSameValues) {
          "\"Sweep time:\" 0.0: stored as 4.2"},
         // Past what a user can type, read as stored.
         {"SWEEP_TIME", "321", "Sweep time:", "32.1", true, "", ""},
-        {"DELAY_TIME", "-1", "Delay time:", "-1", true, "", ""},
+        // No sweep starts after a delay below 0.
+        {"DELAY_TIME", "-1", "Delay time:", "-1", false, "DELAY_TIME holds -1, below 0",
+         "\"Delay time:\" -1: the value lies below 0 mSec"},
+        {"DELAY_TIME", "0", "Delay time:", "0", true, "", ""},
         {"DELAY_TIME", "5abc", "Delay time:", "5abc", false,
          "DELAY_TIME holds \"5abc\", which is not a number",
          "\"Delay time:\" 5abc: the value is not a number"},
@@ -1045,6 +1106,45 @@ TEST_F(ImportFile, ACompressorLevelIsReadAsItsLineGivesIt) {
               std::string::npos)
         << boxes.shown()[0].text;
     EXPECT_TRUE(records_of("WIDE        ").empty());
+}
+
+// The text carries a wake-up of 800 ms and the phase limits at the ends of
+// their scale back as the type stores them: the export's read-back names
+// nothing, and the import stores them as they were.
+TEST_F(ImportFile, AWakeUpAndPhaseLimitsAtTheScalesEndsComeBackAsStored) {
+    small_type("PHASE");
+    as_the_text_carries();
+    TypeSetup& t = g_typedb.loaded.setup;
+    t.WAKEUP[0] = 8000;
+    t.P_ON[0][0] = 1;
+    t.SEN_FREQ[0][0] = 1000;
+    const int n = t.POINT[0];
+    std::int16_t* upper = g_typedb.loaded.curves.upper_limit_x + limit_block_offset(LIMIT_PHASE, 0);
+    std::int16_t* lower = g_typedb.loaded.curves.lower_limit_x + limit_block_offset(LIMIT_PHASE, 0);
+    std::fill_n(upper, n, std::int16_t{CURVE_MAX});
+    std::fill_n(lower, n, std::int16_t{0});
+    store_normalized("PHASE");
+    {
+        BoxScript export_boxes;
+        ASSERT_TRUE(export_one_type_text(g_typedb.loaded, "PHASE", path, 0, 0));
+        EXPECT_TRUE(export_boxes.shown().empty()) << export_boxes.shown()[0].text;
+    }
+    const std::string text = sys::read_all(path).value_or("");
+    EXPECT_NE(text.find("\"Wakeup Time:\",800.0,"), std::string::npos);
+    ASSERT_TRUE(sys::write_all(copy, replaced(text, "PHASE       ", "PHASE2      ")));
+    BoxScript boxes;
+    ASSERT_EQ(import_type_text_file(g_typedb.loaded, copy),
+              std::vector<std::string>{"PHASE2      "});
+    std::fill_n(upper, n, std::int16_t{0});
+    std::fill_n(lower, n, std::int16_t{CURVE_MAX});
+    ASSERT_EQ(read_setup_of_type("PHASE2      ", 0, 0), 0);
+    ASSERT_EQ(read_ph_setup_record("PHASE2      ", 0, 0), 0);
+    ASSERT_EQ(read_ph_curves("PHASE2      ", 0), 0);
+    EXPECT_EQ(t.WAKEUP[0], 8000);
+    for (int i = 0; i < n; ++i) {
+        EXPECT_EQ(upper[i], CURVE_MAX) << i;
+        EXPECT_EQ(lower[i], 0) << i;
+    }
 }
 
 }  // namespace

@@ -477,7 +477,7 @@ TEST_F(MediaCopy, ATypeTheImportWouldRefuseIsLeftOutAndTheRestCopied) {
     poke_set(MEDIA_DPS, "DELTA", "R_START", "40000");
     poke_set(MEDIA_DBS, "EPSILON", "START_FREQ", "3");
     poke_set(MEDIA_DBS, "GAMMA", "START_FREQ", "40000");
-    poke_set(MEDIA_DBS, "GAMMA", "A_GAIN", "20");
+    poke_set(MEDIA_DBS, "GAMMA", "DELAY_TIME", "-5");
     // Above this station's 30000 Hz, inside what a user can enter.
     poke_set(MEDIA_DBS, "ZETA", "END_FREQ", "40000");
     empty_reference_tables();
@@ -656,14 +656,14 @@ TEST_F(MediaCopy, ATypeTheCopyBackWouldRefuseIsNotCopiedToMedia) {
 TEST_F(MediaCopy, AFieldFaultNamesItsRecord) {
     small_type("ALPHA");
     TypeSetup& t = g_typedb.loaded.setup;
-    t.channel_gain[0][1] = 30;
+    t.DELAY_TIME[0] = -5;
     t.N_IN[0][0] = 100;
     t.ai_count_x[0][0] = 100000000;
     std::vector<std::pair<MediaKind, std::string>> found;
     for (const FieldFault& f : type_field_faults(g_typedb.loaded))
         found.emplace_back(f.record, f.what);
     EXPECT_EQ(found, (std::vector<std::pair<MediaKind, std::string>>{
-                         {MEDIA_DBS, "B_GAIN holds 30, outside 0..17"},
+                         {MEDIA_DBS, "DELAY_TIME holds -5, below 0"},
                          {MEDIA_DPS, "N_IN holds 100, which does not fit its field (-9..99)"},
                          {MEDIA_DIS, "AI_NX0 holds 100000000, outside 0..99999999"}}));
 }

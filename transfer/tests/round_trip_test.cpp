@@ -270,15 +270,15 @@ TEST_F(StationTypes, ATypeEveryLoadTakesComesBackFromEveryCopy) {
 // which and why, and the others of an export of all types are written.
 TEST_F(StationTypes, TheExportLeavesOutWhatItsImportWouldRefuseAndSaysSo) {
     load(kDemo);
-    g_typedb.loaded.setup.channel_gain[0][0] = 20;  // past the instrument's input ranges
+    g_typedb.loaded.setup.DELAY_TIME[0] = -5;  // no sweep starts after it
     store("WIDE-TOL");
     BoxScript boxes;
     boxes.answer(BoxAnswer::Ok);
     EXPECT_TRUE(export_all_types_text(g_typedb.loaded, path, export_companion_path(path), 0, 0));
     ASSERT_EQ(boxes.shown().size(), 1u) << shown(boxes);
     EXPECT_EQ(boxes.shown()[0].text,
-              "The type WIDE-TOL in C:\\V7\\REF\\V7SETUP.DBF cannot be read:\nA_GAIN holds 20, "
-              "outside 0..17.");
+              "The type WIDE-TOL in C:\\V7\\REF\\V7SETUP.DBF cannot be read:\nDELAY_TIME holds -5, "
+              "below 0.");
     const std::string text = sys::read_all(path).value_or("");
     EXPECT_NE(text.find("\"Type:\",\"SPEAKER-DEMO\""), std::string::npos);
     EXPECT_EQ(text.find("WIDE-TOL"), std::string::npos);

@@ -44,6 +44,12 @@ class AsReadTest : public TablesTest {
         read_ph_curves(kType, 0);
     }
     static void write_every_table() { write_type_tables(kType); }
+    // The records kept as read, carried by the loaded type to its writers.
+    void take() {
+        g_typedb.loaded.as_read = &kept_;
+        take_as_read(kept_, write_every_table);
+    }
+    TypeAsRead kept_;
     static std::string stored(dbase::Table* t, const char* field) {
         EXPECT_TRUE(seek_type(t, kType));
         return TableRecord(t).text(field).value_or("");
@@ -57,7 +63,7 @@ const char* const kFiles[] = {"V7SETUP.DBF", "V7CURVE.DBF",  "V7F_AVE.DBF",
 
 TEST_F(AsReadTest, WritesOfWhatWasReadLeaveEveryFileAsItWas) {
     ASSERT_EQ(g_typedb.loaded.setup.SWEEP_TIME[0], 42);
-    take_as_read(write_every_table);
+    take();
     std::map<std::string, std::string> before;
     for (const char* f : kFiles) before[f] = file(f);
     write_every_table();
@@ -66,7 +72,7 @@ TEST_F(AsReadTest, WritesOfWhatWasReadLeaveEveryFileAsItWas) {
 }
 
 TEST_F(AsReadTest, AChangedFieldIsWrittenAloneAndTheRepairedOneKept) {
-    take_as_read(write_every_table);
+    take();
     g_typedb.loaded.setup.SLP_START[0][0] = 200;
     g_typedb.loaded.setup.POINT[0] = 250;
     write_every_table();
@@ -95,7 +101,7 @@ TEST_F(AsReadTest, AChangedFieldIsWrittenAloneAndTheRepairedOneKept) {
     EXPECT_EQ(stored(g_typedb.tables.setup.table, "SWEEP_TIME"), "  0");
 
     // Nothing kept, every field is written as memory holds it.
-    forget_as_read();
+    g_typedb.loaded.as_read = nullptr;
     write_every_table();
     EXPECT_EQ(stored(g_typedb.tables.setup.table, "SWEEP_TIME"), " 42");
 }
@@ -105,27 +111,27 @@ TEST_F(AsReadTest, AChangedFieldIsWrittenAloneAndTheRepairedOneKept) {
 // change again, until the table holds its read bytes once more.
 TEST_F(AsReadTest, AValueSetBackAfterASaveIsAChangeUntilItIsWritten) {
     dbase::Table* setup = g_typedb.tables.setup.table;
-    take_as_read(write_every_table);
+    take();
     const std::string key = kType;
-    EXPECT_TRUE(number_kept_as_stored(setup, key, "POINT", 50));
-    EXPECT_TRUE(number_kept_as_stored(setup, key, "SWEEP_TIME", 42));
-    EXPECT_FALSE(number_kept_as_stored(setup, key, "POINT", 250));
+    EXPECT_TRUE(number_kept_as_stored(&kept_, setup, key, "POINT", 50));
+    EXPECT_TRUE(number_kept_as_stored(&kept_, setup, key, "SWEEP_TIME", 42));
+    EXPECT_FALSE(number_kept_as_stored(&kept_, setup, key, "POINT", 250));
 
     g_typedb.loaded.setup.POINT[0] = 250;
     write_every_table();
-    EXPECT_FALSE(number_kept_as_stored(setup, key, "POINT", 50));
-    EXPECT_TRUE(number_kept_as_stored(setup, key, "SWEEP_TIME", 42));
+    EXPECT_FALSE(number_kept_as_stored(&kept_, setup, key, "POINT", 50));
+    EXPECT_TRUE(number_kept_as_stored(&kept_, setup, key, "SWEEP_TIME", 42));
 
     g_typedb.loaded.setup.POINT[0] = 50;
     write_every_table();
     EXPECT_EQ(stored(setup, "POINT"), " 50");
-    EXPECT_TRUE(number_kept_as_stored(setup, key, "POINT", 50));
+    EXPECT_TRUE(number_kept_as_stored(&kept_, setup, key, "POINT", 50));
 }
 
 TEST_F(AsReadTest, ARecordTheTypeLackedIsAddedOnlyWithAChange) {
     ASSERT_EQ(delete_s_ave_record(kType), 0);
     read_s_ave_record(kType, 0, 0);
-    take_as_read(write_every_table);
+    take();
     write_every_table();
     EXPECT_FALSE(seek_type(g_typedb.tables.s_ave.table, kType));
 
@@ -142,7 +148,7 @@ TEST_F(AsReadTest, TakingTheRecordsWritesNothing) {
     std::map<std::string, std::string> before;
     for (const char* f : kFiles) before[f] = file(f);
     g_typedb.loaded.setup.POINT[0] = 99;
-    take_as_read(write_every_table);
+    take();
     for (const char* f : kFiles) EXPECT_TRUE(file(f) == before[f]) << f;
     EXPECT_EQ(stored(g_typedb.tables.setup.table, "POINT"), " 50");
 }

@@ -46,12 +46,15 @@ class RefusedType : public TablesTest {
     }
 
     // The Setup command on AB1, another type held before: how often the
-    // editor opened.
-    static int open_in_setup() {
+    // editor opened; `in_editor` runs while it is open, with the type as
+    // the load left it.
+    static int open_in_setup(void (*in_editor)() = nullptr) {
         set_setup_start_values();
         copy_text(g_typedb.loaded.type_name[0], NAME_SIZE, "HELD");
         static int editors = 0;
+        static void (*editing)() = nullptr;
         editors = 0;
+        editing = in_editor;
         TypeLoadSteps steps{};
         steps.choose_setup_type = [](int) {
             copy_text(g_typedb.loaded.type_name[0], NAME_SIZE, kName);  // as the type choice does
@@ -60,15 +63,19 @@ class RefusedType : public TablesTest {
         steps.read_ai_setup_record = [](const char*, int) { return std::int16_t{7}; };
         steps.read_ai_curves = [](const char*, int) { return std::int16_t{7}; };
         steps.reset_edit_state_for_loaded_type = [](int) {};
-        steps.run_setup_editor = [](ui::Window*) { ++editors; };
+        steps.run_setup_editor = [](ui::Window*) {
+            ++editors;
+            if (editing) editing();
+        };
         load_current_type(nullptr, steps);
         return editors;
     }
 
-    // The editor's save with nothing edited: its writers, with the type kept
-    // as read when the editor opened.
-    static void save_as_setup_does() {
-        const KeptAsRead kept(kName, [] { write_type_tables(kName); });
+    // The editor's save: its writers, with the type kept as read when the
+    // editor opened, and `edit` made after.
+    static void save_as_setup_does(void (*edit)() = nullptr) {
+        const KeptAsRead kept(g_typedb.loaded, [] { write_type_tables(kName); });
+        if (edit) edit();
         write_type_tables(kName);
     }
 
@@ -101,13 +108,9 @@ TEST_F(RefusedType, ANumberOutOfReachRefusesTheWholeTypeWithItsBox) {
          "START_FREQ holds 40000, which does not fit its field (-32768..32767)"},
         {"V7SETUP", "START_FREQ", "65556",
          "START_FREQ holds 65556, which does not fit its field (-32768..32767)"},
-        // The faults a bound keeps out: an input range past the
-        // instrument's, a pulse time past the six, a bit beyond the word's,
-        // a point past the pulse.
-        {"V7SETUP", "A_GAIN", "999", "A_GAIN holds 999, outside 0..17"},
-        {"V7SETUP", "PULS_FREQ", "6", "PULS_FREQ holds 6, outside 0..5"},
-        {"V7SETUP", "OUT_MUTE", "32", "OUT_MUTE holds 32, outside 0..31"},
-        {"V7SETUP", "PULS_END", "500", "PULS_END holds 500, above 499"},
+        // The fault a bound keeps out: no sweep starts after a delay below 0.
+        {"V7SETUP", "DELAY_TIME", "-5", "DELAY_TIME holds -5, below 0"},
+        {"V7SETUP", "DELAY_TIME", "-1", "DELAY_TIME holds -1, below 0"},
         // A number too wide for its field, which a writer leaves as
         // asterisks, is no number.
         {"V7SETUP", "A_GAIN", "***", "A_GAIN holds \"***\", which is not a number"},
@@ -141,7 +144,7 @@ TEST_F(RefusedType, ANumberOutOfReachRefusesTheWholeTypeWithItsBox) {
     // a point past the type's points, a bound that means "not set".
     const Case stored[] = {
         {"V7SETUP", "OUT_LEVEL2", "9500", ""},  {"V7SETUP", "SWEEP_TIME", "321", ""},
-        {"V7SETUP", "START_FREQ", "25001", ""}, {"V7SETUP", "DELAY_TIME", "-1", ""},
+        {"V7SETUP", "START_FREQ", "25001", ""}, {"V7SETUP", "DELAY_TIME", "9999", ""},
         {"V7SETUP", "A_VALID", "5", ""},        {"V7SETUP", "RES_START", "500", ""},
         {"V7F_AVE", "TOL_1", "9999", ""},       {"V7F_AVE", "TOL_1", "-5", ""},
         {"PH_SETUP", "R_START", "-5", ""},
@@ -250,6 +253,91 @@ TEST_F(RefusedType, ARepairedNumberIsReadAndNamedOnceInTheChangeLog) {
     const std::string text = log();
     EXPECT_EQ(text.find(line), text.rfind(line)) << text;
     EXPECT_NE(text.find(line), std::string::npos) << text;
+}
+
+// The codes a read once refused are read as the instrument and the run read
+// them: an input range code past the 18 ranges as the code-3 state, a pulse
+// time not listed as 75 ms, an output word past its five bits as 24 (both
+// outputs on), a pulse mark past the pulse curve's last point as that
+// point; each named in the change log with what the file holds.
+TEST_F(RefusedType, CodesPastTheirListsReadAsTheDesignReadsThem) {
+    open_new_setup_group();
+    const struct {
+        const char* field;
+        const char* stored;
+        long read;
+        const char* line;
+    } cases[] = {
+        {"A_GAIN", "999", 3, "A_GAIN 999 is read as 3"},
+        {"C_GAIN", "-1", 3, "C_GAIN -1 is read as 3"},
+        {"PULS_FREQ", "6", 0, "PULS_FREQ 6 is read as 0"},
+        {"PULS_FREQ", "9", 0, "PULS_FREQ 9 is read as 0"},
+        {"OUT_MUTE", "40", 24, "OUT_MUTE 40 is read as 24"},
+        {"OUT_MUTE", "-1", 24, "OUT_MUTE -1 is read as 24"},
+        {"PULS_END", "500", 499, "PULS_END 500 is read as 499"},
+        {"PULS_START", "999", 499, "PULS_START 999 is read as 499"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.stored);
+        store_good_type();
+        poke("V7SETUP", c.field, c.stored);
+        g_app.repairs_waiting.clear();
+        g_app.repairs_named.clear();
+        BoxScript none;
+        ASSERT_EQ(read_setup_of_type(kName, 0, 0), 0);
+        EXPECT_TRUE(none.shown().empty());
+        const TypeSetup& t = g_typedb.loaded.setup;
+        const std::string field = c.field;
+        const long held = field == "A_GAIN"      ? t.channel_gain[0][0]
+                          : field == "C_GAIN"    ? t.channel_gain[0][2]
+                          : field == "PULS_FREQ" ? t.PULS_FREQ[0][0]
+                          : field == "OUT_MUTE"  ? t.OUT_MUTE[0]
+                          : field == "PULS_END"  ? t.PULS_END[0][0]
+                                                 : t.PULS_START[0][0];
+        EXPECT_EQ(held, c.read);
+        if (field == "OUT_MUTE") {
+            EXPECT_EQ(t.left_out_on[0], 1);
+            EXPECT_EQ(t.right_out_on[0], 1);
+        }
+        ASSERT_EQ(g_app.repairs_waiting.size(), 1u);
+        EXPECT_EQ(g_app.repairs_waiting[0].text,
+                  "Type AB1 in " + ref("V7SETUP.DBF") + ": " + c.line);
+    }
+}
+
+// Run's box names every value of the type that it refuses, with the file of
+// each when they lie in more than one.
+TEST_F(RefusedType, RunsBoxNamesEveryRefusedValue) {
+    open_new_setup_group();
+    const struct {
+        std::vector<std::pair<const char*, const char*>> setup, phase;
+        std::string said;
+    } cases[] = {
+        {{{"START_FREQ", "40000"}, {"DELAY_TIME", "-5"}},
+         {},
+         "The type AB1 in " + ref("V7SETUP.DBF") +
+             " cannot be read:\nSTART_FREQ holds 40000, which does not fit its field "
+             "(-32768..32767).\nDELAY_TIME holds -5, below 0."},
+        {{{"A_GAIN", "***"}},
+         {{"R_START", "40000"}},
+         "The type AB1 cannot be read:\n" + ref("V7SETUP.DBF") +
+             ": A_GAIN holds \"***\", which is not a number.\n" + ref("PH_SETUP.DBF") +
+             ": R_START holds 40000, which does not fit its field (-32768..32767)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        store_good_type();
+        for (const auto& [field, stored] : c.setup) poke("V7SETUP", field, stored);
+        for (const auto& [field, stored] : c.phase) poke("PH_SETUP", field, stored);
+        set_setup_start_values();
+        const Loaded before;
+        BoxScript boxes;
+        boxes.answer(BoxAnswer::Ok);
+        EXPECT_EQ(read_setup_of_type(kName, 0, 0), 1);
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].text, c.said);
+        EXPECT_TRUE(before.unchanged());
+    }
 }
 
 // A repair is judged on the type's own values, not on those of the type
@@ -386,58 +474,83 @@ TEST_F(RefusedType, WiderFieldsThanDesignedAreRefusedByEveryReader) {
 }
 
 // The Setup command opens a type that Run refuses, to be mended: one box
-// names every value Run refuses, the editor opens with each as the nearest
-// value its field's domain holds, and the rest of the type as stored.
+// names every value Run refuses and what Setup shows of it. A value whose
+// characters begin with digits reads as those digits, asterisks as the one
+// value the read takes every number past the field to (a pulse time not
+// listed, an output word past its bits, a range code past the ranges); a
+// number no design reads, one its member cannot hold or a delay below 0, is
+// left to choose: the editor shows what the member can hold, and a save
+// keeps the stored characters until one is chosen.
 TEST_F(RefusedType, SetupOpensARefusedTypeToBeMended) {
     open_new_setup_group();
     store_good_type();
     poke("V7SETUP", "START_FREQ", "40000");
-    poke("V7SETUP", "A_GAIN", "20");
+    poke("V7SETUP", "DELAY_TIME", "5abc");
+    poke("V7SETUP", "A_GAIN", "***");
     poke("V7SETUP", "PULS_FREQ", "*");
-    poke("V7SETUP", "DELAY_TIME", "321");
+    poke("V7SETUP", "OUT_MUTE", "**");
+    poke("V7SETUP", "SWEEP_TIME", "0");
+    poke("PH_SETUP", "WAKEUP", "-3x");
     BoxScript boxes;
     boxes.answer(BoxAnswer::Ok);
-    EXPECT_EQ(open_in_setup(), 1);
+    EXPECT_EQ(open_in_setup([] {
+                  const TypeSetup& t = g_typedb.loaded.setup;
+                  EXPECT_EQ(t.START_FREQ[0], 32767);
+                  EXPECT_EQ(t.DELAY_TIME[0], 5);
+                  EXPECT_EQ(t.channel_gain[0][0], 3);
+                  EXPECT_EQ(t.PULS_FREQ[0][0], 0);
+                  EXPECT_EQ(t.OUT_MUTE[0], 24);
+                  EXPECT_EQ(t.WAKEUP[0], -3);
+                  save_as_setup_does();
+              }),
+              1);
+    const std::string setup = ref("V7SETUP.DBF"), phase = ref("PH_SETUP.DBF");
     ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_EQ(boxes.shown()[0].text,
-              "The type AB1 holds values that Run refuses:\n" + ref("V7SETUP.DBF") +
-                  ": START_FREQ holds 40000, which does not fit its field (-32768..32767).\n" +
-                  ref("V7SETUP.DBF") + ": A_GAIN holds 20, outside 0..17.\n" + ref("V7SETUP.DBF") +
-                  ": PULS_FREQ holds \"*\", which is not a number.\n" +
-                  "Setup shows each as the nearest value the type can hold: mend them, and save "
-                  "the type.");
-    const TypeSetup& t = g_typedb.loaded.setup;
-    EXPECT_EQ(t.START_FREQ[0], 32767);
-    EXPECT_EQ(t.channel_gain[0][0], 17);
-    EXPECT_EQ(t.PULS_FREQ[0][0], 0);
-    EXPECT_EQ(t.DELAY_TIME[0], 321);
-    EXPECT_FALSE(g_typedb.mending);
-    // Run's read refuses it still.
+    EXPECT_EQ(
+        boxes.shown()[0].text,
+        "The type AB1 holds values that Run refuses:\n" + setup +
+            ": START_FREQ holds 40000, which does not fit its field (-32768..32767); "
+            "choose its value.\n" +
+            setup + ": DELAY_TIME holds \"5abc\", which is not a number; Setup reads it as 5.\n" +
+            setup + ": A_GAIN holds \"***\", which is not a number; Setup reads it as 3.\n" +
+            setup + ": PULS_FREQ holds \"*\", which is not a number; Setup reads it as 0.\n" +
+            setup + ": OUT_MUTE holds \"**\", which is not a number; Setup reads it as 24.\n" +
+            phase + ": WAKEUP holds \"-3x\", which is not a number; Setup reads it as -3.\n" +
+            "A save writes each value as Setup shows it, once every value to choose is "
+            "chosen.");
+    EXPECT_EQ(g_typedb.loaded.as_read, nullptr);
+
+    // Saved with nothing edited, each value read by its digits or asterisks
+    // is written as shown; the one to choose, and every other field, keep
+    // their characters (a sweep time of 0, which the read repairs, too).
+    dbase::Table* table = g_typedb.tables.setup.table;
+    ASSERT_TRUE(seek_type(table, kName));
+    const TableRecord stored(table);
+    for (auto [field, text] : {std::pair{"START_FREQ", "40000"}, std::pair{"DELAY_TIME", "   5"},
+                               std::pair{"A_GAIN", "  3"}, std::pair{"PULS_FREQ", "0"},
+                               std::pair{"OUT_MUTE", "24"}, std::pair{"SWEEP_TIME", "  0"}})
+        EXPECT_EQ(stored.text(field), text) << field;
+    ASSERT_TRUE(seek_type(g_typedb.tables.ph_setup.table, kName));
+    EXPECT_EQ(TableRecord(g_typedb.tables.ph_setup.table).text("WAKEUP"), "  -3");
+    // Run still refuses the start it cannot hold, and takes the type once
+    // one is chosen.
     {
         BoxScript run;
         run.answer(BoxAnswer::Ok);
         EXPECT_EQ(read_setup_of_type(kName, 0, 0), 1);
     }
-
-    // Saved with nothing edited, each moved value is written as shown; the
-    // rest keeps the characters it was read from, a value the read repairs
-    // (a sweep time of 0) among them. Run then takes the type.
-    poke("V7SETUP", "SWEEP_TIME", "0");
-    save_as_setup_does();
-    dbase::Table* setup = g_typedb.tables.setup.table;
-    ASSERT_TRUE(seek_type(setup, kName));
-    const TableRecord stored(setup);
-    for (auto [field, text] :
-         {std::pair{"START_FREQ", "32767"}, std::pair{"A_GAIN", " 17"}, std::pair{"PULS_FREQ", "0"},
-          std::pair{"DELAY_TIME", " 321"}, std::pair{"SWEEP_TIME", "  0"}})
-        EXPECT_EQ(stored.text(field), text) << field;
-    EXPECT_TRUE(g_typedb.mended.empty());
+    boxes.answer(BoxAnswer::Ok);
+    EXPECT_EQ(
+        open_in_setup([] { save_as_setup_does([] { g_typedb.loaded.setup.START_FREQ[0] = 20; }); }),
+        1);
     EXPECT_EQ(read_setup_of_type(kName, 0, 0), 0);
+    EXPECT_EQ(g_typedb.loaded.setup.START_FREQ[0], 20);
 }
 
-// A curve point that is no number opens in Setup as 0; saved with nothing
-// edited, its field is written as shown and the type reads again, while
-// the other curve records keep their characters.
+// A curve point that is no number opens in Setup as the digits its four
+// characters begin with (0 without any); saved with nothing edited, its
+// field is written as shown and the type reads again, while the other curve
+// records keep their characters.
 TEST_F(RefusedType, ACurvePointThatIsNoNumberIsSavedAsSetupShowsIt) {
     open_new_setup_group();
     set_setup_defaults();
@@ -450,6 +563,8 @@ TEST_F(RefusedType, ACurvePointThatIsNoNumberIsSavedAsSetupShowsIt) {
     std::string data1 = t->field("DATA1")->text();
     const std::string data2 = t->field("DATA2")->text();
     data1.replace(44, 4, "abcd");  // point 12
+    data1.replace(48, 4, "12ab");  // point 13
+    data1.replace(52, 4, "12x ");  // point 14
     ASSERT_EQ(t->field("DATA1")->assign(data1), dbase::Code::ok);
     ASSERT_FALSE(dbase::failed(t->flush()));
     ASSERT_TRUE(seek_key(t, std::string("la") + kName));
@@ -457,16 +572,24 @@ TEST_F(RefusedType, ACurvePointThatIsNoNumberIsSavedAsSetupShowsIt) {
 
     BoxScript boxes;
     boxes.answer(BoxAnswer::Ok);
-    EXPECT_EQ(open_in_setup(), 1);
+    EXPECT_EQ(open_in_setup([] {
+                  const std::int16_t* ua = g_typedb.loaded.curves.upper_limit_x;
+                  EXPECT_EQ(ua[11], 0);
+                  EXPECT_EQ(ua[12], 12);
+                  EXPECT_EQ(ua[13], 12);
+                  save_as_setup_does();
+              }),
+              1);
     ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_NE(boxes.shown()[0].text.find("ua point 12 (DATA1) holds \"abcd\""), std::string::npos)
-        << boxes.shown()[0].text;
-    EXPECT_EQ(g_typedb.loaded.curves.upper_limit_x[11], 0);
-    save_as_setup_does();
+    for (const char* line :
+         {"ua point 12 (DATA1) holds \"abcd\", which is not a number; Setup reads it as 0.",
+          "ua point 13 (DATA1) holds \"12ab\", which is not a number; Setup reads it as 12.",
+          "ua point 14 (DATA1) holds \"12x\", which is not a number; Setup reads it as 12."})
+        EXPECT_NE(boxes.shown()[0].text.find(line), std::string::npos) << boxes.shown()[0].text;
 
     ASSERT_TRUE(seek_key(t, std::string("ua") + kName));
     std::string shown = data1;
-    shown.replace(44, 4, "0   ");
+    shown.replace(44, 12, "0   12  12  ");
     EXPECT_EQ(t->field("DATA1")->text(), shown);
     EXPECT_EQ(t->field("DATA2")->text(), data2);
     ASSERT_TRUE(seek_key(t, std::string("la") + kName));

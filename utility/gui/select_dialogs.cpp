@@ -37,6 +37,9 @@ W3UtilList::W3UtilList(bool all_button, int count)
     on(list_, ui::Notify::SelChange, [this] { take_selection(); });
     on(list_, ui::Notify::ItemClick, [this] { take_selection(); });
     on(list_, ui::Notify::KillFocus, [this] { take_selection(); });
+    on(list_, ui::Notify::SetFocus, [this] {
+        if (!all_button_) enable_item(ids::util_list::kOk, true);
+    });
     if (all_button_) {
         on(ids::util_list1::kUseSelected, ui::Notify::Clicked, [this] { close_with(1, ui::IDOK); });
         on(ids::util_list1::kUseAll, ui::Notify::Clicked, [this] { close_with(3, ui::IDOK); });
@@ -61,7 +64,6 @@ void W3UtilList::take_selection() {
     const int sel = cur_sel(list_);
     if (sel < 0) return;
     name_ = item_string(list_, sel);
-    if (!all_button_) enable_item(ids::util_list::kOk, true);
 }
 
 void W3UtilList::close_with(int result, int how) {

@@ -277,8 +277,7 @@ void process_records(ui::Window* main, int job, const std::string& path) {
     // of the type as read.
     std::optional<KeptAsRead> as_read;
     if (load_stat_type_setup())
-        as_read.emplace(g_typedb.loaded.type_name[0],
-                        [] { write_save_type_tables(g_typedb.loaded); });
+        as_read.emplace(g_typedb.loaded, [] { write_save_type_tables(g_typedb.loaded); });
     KeptStoredType kept_type;
     g_typedb.loaded.setup.FAVE_START[0][0] = g_typedb.loaded.setup.FAVE_END[0][0] =
         g_typedb.loaded.setup.FAVE_REF[0][0] = -1;

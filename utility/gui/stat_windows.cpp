@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -32,6 +33,7 @@
 #include "utility/gui/save_type_dialog.h"
 #include "utility/gui/select_curve_dialog.h"
 #include "utility/gui/stat_work_box.h"
+#include "utility/stat_reader.h"
 #include "utility/stat_result_page.h"
 #include "utility/stat_selection.h"
 #include "utility/stat_statistics.h"
@@ -96,6 +98,12 @@ void draw_status_line(graph::Canvas& dc, bool with_lines) {
         type += shown_type_name(
             {g_typedb.loaded.type_name[0], strnlen(g_typedb.loaded.type_name[0], NAME_SIZE)});
         dc.text_out(1, 1, type);
+        // Records of another scale than the type's, between the type and the
+        // counters, as much of it as fits.
+        const int room = (r - 26 * w) / w - 20;
+        if (!u.record_scale_line.empty() && room > 0)
+            dc.text_out(1 + 20 * w, 1,
+                        u.record_scale_line.substr(0, static_cast<std::size_t>(room)));
     }
     int s = 0;
     if (r > 25 * w) {
@@ -314,17 +322,46 @@ void UtilView1::results() {
 
 void UtilView1::on_timer(int id) {
     if (id != kCollectTimer) return;
-    // Drawn at display rate: one page per slice, the slice's last record.
-    const bool ended = collect_stat_slice(g_typedb.loaded, kCollectSliceMs);
-    if (!ended) {
-        note_shown_stat_record();
-        record_pending_ = true;
-        invalidate();
+    // Drawn at display rate: one page a slice, of the last record the slice
+    // took. A slice that runs out of time stops before reading on, so that
+    // record is still the current one; one read past (the end, or a record
+    // outside the suppress limits) is read again.
+    LoadedType& loaded = g_typedb.loaded;
+    const auto until =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kCollectSliceMs);
+    std::int64_t taken = -1;
+    bool taken_is_current = false;
+    for (;;) {
+        if (read_on_) {
+            read_next_stat_record(loaded);
+            read_on_ = false;
+        }
+        if (u.stat_end) break;
+        const std::int64_t included = u.stat_included;
+        collect_stat_record(loaded);
+        read_on_ = true;
+        taken_is_current = u.stat_included != included;
+        if (taken_is_current) {
+            taken = u.stat_record_offset;
+            note_shown_stat_record();
+        }
+        if (std::chrono::steady_clock::now() >= until) break;
+    }
+    settle_stat_sums();
+    const bool shown =
+        taken >= 0 && (taken_is_current || reread_stat_curves(loaded, u.stat_file, taken));
+    if (u.stat_end) {
+        kill_timer(kCollectTimer);
+        continue_ = true;
+    }
+    if (!shown) {
+        if (u.stat_end) draw_status(backing_image());
         return;
     }
-    kill_timer(kCollectTimer);
-    continue_ = true;
-    draw_status(backing_image());
+    record_pending_ = true;
+    invalidate();
+    // Drawn now: the next slice reads on, which changes the current record.
+    if (!widget()->size().isEmpty()) draw_now();
 }
 
 void UtilView1::stop() {

@@ -77,6 +77,7 @@ class UtilView1 : public graph::ScreenView, public ui::Printable {
     bool manual_ = false;
     bool include_ = false, skip_ = false, back_ = false, continue_ = false;
     bool record_pending_ = false;  // the next paint draws the current record
+    bool read_on_ = false;         // automatic: the current record was taken
     bool printing_ = false;
     StatPage& stat_page_;
 };

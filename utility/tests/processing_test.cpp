@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#include <QImage>
 #include <memory>
 
 #include "graph/graph_state.h"
@@ -302,6 +304,43 @@ TEST_F(Processing, AutomaticCollectionWithTheGraphExtractsEveryRecord) {
     run_stat_data_utility(nullptr, kProcessStatistics);
     EXPECT_EQ(read(kTarget), records({0, 2, 3, 4}));
     EXPECT_EQ(read(kStat), source);
+}
+
+// Automatic collection with the graph shows the record it took last, as
+// the stepping shows each record: its curves (two files that differ only in
+// the last record's values end on other pages) and its Date and Sn lines.
+TEST_F(Processing, AutomaticCollectionWithTheGraphShowsTheLastRecordTaken) {
+    QImage pages[2];
+    const int last_values[2] = {130, 3000};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(last_values[i]);
+        FileBuilder g;
+        for (int r = 0; r < 4; ++r) {
+            Record rec = production_record("TYPE1", "03" + std::to_string(10 + r) + "24100000", 6,
+                                           r == 3 ? last_values[i] : 100 + 10 * r);
+            rec.serial = Serial::digits;
+            rec.digits = "000000000000013" + std::to_string(r);
+            g.add(rec);
+        }
+        write(kStat, g.str());
+        start_job(ids::how_to_process::kProcess);
+        step("Statistical Data - Collect",
+             [](ui::Dialog& d) { t::click(d, ids::auto_step::kAutomatic); });
+        step("Statistical Data - Display Collect",
+             [](ui::Dialog& d) { t::click(d, ids::display_collect::kDisplay); });
+        frame_step("Utility functions", [&pages, i](ui::Frame& fr) {
+            wait_for_continue(fr);
+            EXPECT_EQ(g_utility.stat_included, 4);
+            pages[i] = t::render(*fr.view());
+            EXPECT_EQ(g_utility.stat_date_line, "Date:031324100000");
+            EXPECT_EQ(g_utility.stat_sn_line, "Sn:0000000000000133");
+            fr.command(ID_UTIL1_EXIT);
+        });
+        run_stat_data_utility(nullptr, kProcessStatistics);
+        EXPECT_EQ(drv.pending(), 0u);
+    }
+    ASSERT_FALSE(pages[0].isNull());
+    EXPECT_TRUE(pages[0] != pages[1]) << "the pages do not follow the last record";
 }
 
 TEST_F(Processing, CollectionWithoutTheGraphOpensOnTheStatistics) {

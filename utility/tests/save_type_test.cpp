@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -29,6 +30,7 @@
 #include "typedb/curve_text.h"
 #include "typedb/table_steps.h"
 #include "typedb/typedb_state.h"
+#include "utility/gui/limit_windows.h"
 #include "utility/gui/save_type_dialog.h"
 #include "utility/gui/stat_driver.h"
 #include "utility/gui/stat_windows.h"
@@ -483,12 +485,16 @@ class SaveFromTheWindow : public SaveType {
     }
     // Three records of the type processed on channel A by hand, the last
     // two included; `stepping` runs in the stepping window before Continue.
-    void process_channel_a(std::function<void()> stepping = [] {}) {
+    // `records` in the place of the three of channel A at 100, 110, 120.
+    void process_channel_a(
+        std::function<void()> stepping = [] {},
+        const std::vector<stat_testing::Record>& records = {}) {
         using namespace stat_testing;
         FileBuilder f;
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 3 && records.empty(); ++i)
             f.add(production_record("SPEAKER", "03" + std::to_string(10 + i) + "24100000", kPoints,
                                     100 + 10 * i));
+        for (const Record& r : records) f.add(r);
         const std::string stat = "C:\\HOME\\V7M_STAT.DAT";
         ASSERT_TRUE(sys::write_all(stat, f.str()));
         drv.next([stat](t::Modal& m) { m.choose(stat); });
@@ -552,6 +558,106 @@ TEST_F(SaveFromTheWindow, AJobSavesTheTypeItLoadedWithTheSeedingAndPutsItBack) {
         ASSERT_EQ(g_typedb.loaded.curves.ai_ave_U_data[0][i], 110) << i;
     for (int g = GROUP_A; g <= GROUP_D; ++g)
         EXPECT_EQ(g_typedb.loaded.setup.group_enabled[0][g], 1) << g;
+}
+
+// New limits from records stored on another scale than the type's: the
+// Mean of channel A, replaced into its limits and saved, is stored as the
+// records' mean on their stored scale (each record shown in dB SPL held its
+// curve the shift of its range below it, 5.104), and the type read back
+// shows the limits as the window showed the curve. The window names the mix.
+TEST_F(SaveFromTheWindow, NewLimitsFromRecordsOfAnotherScaleAreStoredAsShown) {
+    struct Case {
+        const char* what;
+        bool type_spl, records_spl;
+        double sensitivity;  // the records'; the station's is 38.08
+    };
+    const Case cases[] = {
+        {"records in dBV, the type in dB SPL", true, false, 38.08},
+        {"records in dB SPL, the type in dBV", false, true, 38.08},
+        {"both in dB SPL, the records on another range", true, true, 33.08},
+    };
+    // The codes a channel at gain range 8 (0 dBV at full scale) in dB SPL is
+    // held below its stored scale: up to the next 10 dB above 94 dB + the
+    // sensitivity, at 4096 codes in 80 dB.
+    auto held_codes = [](double sensitivity) {
+        const double c = 94 + sensitivity;
+        const double top = 10 * std::clamp(std::ceil(c / 10), 6.0, 21.0);
+        return static_cast<int>(std::trunc((top - c) * 4096 / 80));
+    };
+    // The type is read as every mode reads it: a channel in dB SPL on its
+    // range.
+    g_typedb_links.auto_range_channels = auto_range_channels;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::memset(g_typedb.loaded.type_name[0], 0, NAME_SIZE);
+        g_settings.setup_access = 0;
+        for (double& m : g_settings.mic_sensitivity) m = 38.08;
+        auto& su = g_typedb.loaded.setup;
+        su.lin_log[0][GROUP_A] = 0;
+        su.spl_scale[0][GROUP_A] = c.type_spl ? 1 : 0;
+        su.spl_shift[0][GROUP_A] = 0;
+        su.channel_gain[0][GROUP_A] = 8;
+        store_type_as(kType);
+
+        // Channel A of record r at point j: 1000 + 5 j + kOffset[r].
+        static constexpr int kOffset[3] = {0, 30, 70};
+        std::vector<stat_testing::Record> records;
+        for (int r = 0; r < 3; ++r) {
+            stat_testing::Record rec = stat_testing::production_record(
+                "SPEAKER", "03" + std::to_string(10 + r) + "24100000", kPoints, 0);
+            for (int j = 0; j < kPoints; ++j) rec.curves[0].values[j] = 1000 + 5 * j + kOffset[r];
+            rec.spl[0] = c.records_spl ? 1 : 0;
+            for (double& s : rec.sens) s = c.sensitivity;
+            records.push_back(rec);
+        }
+        std::vector<std::int16_t> shown;
+        process_channel_a([] {}, records);
+        drv.next([&](t::Modal& m) {
+            ui::Frame& stats = *m.frame();
+            stats.command(ID_UTIL_STATISTICS);
+            EXPECT_NE(g_utility.record_scale_line.find("ChA"), std::string::npos)
+                << g_utility.record_scale_line;
+            drv.next([&](t::Modal& limits) {
+                ui::Frame& fr = *limits.frame();
+                auto* v = dynamic_cast<UtilView4*>(fr.view());
+                ASSERT_NE(v, nullptr);
+                v->draw_now();
+                g_graph.view.selected_curve = 10;  // channel A's Mean
+                v->invalidate();
+                v->draw_now();
+                EXPECT_TRUE(fr.command(ID_UTIL4_REPLACE));
+                shown.assign(g_utility.stat_curves.begin() + STAT_MEAN,
+                             g_utility.stat_curves.begin() + STAT_MEAN + kPoints);
+                for (int j = 0; j < kPoints; ++j)
+                    ASSERT_EQ(g_typedb.loaded.curves.upper_limit_x[j], shown[j]) << j;
+                fr.command(ID_UTIL4_EXIT);
+            });
+            EXPECT_TRUE(stats.command(ID_UTIL_CURSOR));
+            step("Save Type", [](ui::Dialog& d) { t::click(d, kOk); });
+            stats.command(ID_UTIL_SAVE);
+            stats.command(ID_UTIL2_EXIT);
+        });
+        run_stat_data_utility(nullptr, kProcessStatistics);
+        EXPECT_EQ(drv.pending(), 0u);
+        ASSERT_EQ(shown.size(), static_cast<std::size_t>(kPoints));
+
+        // Every record was included; the limits as the table holds them.
+        const int records_held = c.records_spl ? held_codes(c.sensitivity) : 0;
+        for (int index : {4, 5}) {
+            ASSERT_EQ(read_curve_record(kType, 0, index, 0), 0);
+            const std::int16_t* stored = index == 4 ? g_typedb.loaded.curves.upper_limit_x
+                                                    : g_typedb.loaded.curves.lower_limit_x;
+            for (int j = 0; j < kPoints; ++j) {
+                const int sum = 3 * (1000 + 5 * j) + 0 + 30 + 70;
+                ASSERT_EQ(stored[j], sum / 3 + records_held) << "index " << index << ", " << j;
+            }
+        }
+        load_as_run(kType);
+        for (int j = 0; j < kPoints; ++j) {
+            ASSERT_EQ(g_typedb.loaded.curves.upper_limit_x[j], shown[j]) << j;
+            ASSERT_EQ(g_typedb.loaded.curves.lower_limit_x[j], shown[j]) << j;
+        }
+    }
 }
 
 // A save under the type's own name writes back what the job changed, not

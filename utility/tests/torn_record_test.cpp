@@ -45,6 +45,10 @@ const TornFile kFiles[] = {
      {{"WOOFER"}, {"WOOFER", 400}, {"TWEETER"}, {"MID", 300}, {"SUB"}, {"WOOFER"}}},
     {"a WOOFER cut at 500 bytes last",
      {{"TWEETER"}, {"WOOFER"}, {"MID"}, {"SUB"}, {"WOOFER", 500}}},
+    // 30 bytes of head, two curves of 6 + 80 bytes: cut 28 bytes into the
+    // second curve's points, its header whole.
+    {"an untagged record cut in its last curve, last",
+     {{"WOOFER"}, {"LEGACY", -1, 0, true}, {"TWEETER"}, {"LEGACY", 150, 0, true}}},
 };
 
 class TornRecord : public UtilityTest {

@@ -107,23 +107,17 @@ struct Listing {
 
 class TypeIndexTest : public UtilityTest {
   protected:
-    // The files here are written just before they are read: each counts as
-    // settled at once, unless a test asks for the program's own time.
-    void SetUp() override {
-        UtilityTest::SetUp();
-        StatInput::set_settle_time(1);
-    }
-    void TearDown() override {
-        StatInput::set_settle_time(0);
-        UtilityTest::TearDown();
-    }
+    // How the tests read the file. The files here are written just before
+    // they are read: each counts as settled at once, unless a test asks for
+    // the program's own time.
+    StatReading reading_{.settle_ns = 1};
 
     // A listing of the file as it is now, stopped half way when asked.
     Listing list_again(bool stop_half_way = false) {
         Listing l;
         clear_damaged_records();
         StatInput in;
-        EXPECT_TRUE(in.open(kStat));
+        EXPECT_TRUE(in.open(kStat, reading_));
         list_stat_types(in, [&l, stop_half_way](int p) {
             l.told.push_back(p);
             return !stop_half_way || p < 50;
@@ -163,13 +157,13 @@ class TypeIndexTest : public UtilityTest {
         write(kStat, bytes);
         sys::remove_file(kTarget);
         if (listed) {
-            EXPECT_TRUE(g_utility.stat_file.open(kStat));
+            EXPECT_TRUE(g_utility.stat_file.open(kStat, reading_));
             list_stat_types(g_utility.stat_file, told);
         }
         if (change) change();
         Outcome o;
         const char mode = steps.empty() ? 'A' : 'M';
-        EXPECT_TRUE(open_stat_selection(kStat, kind, mode, kind ? kTarget : ""));
+        EXPECT_TRUE(open_stat_selection(kStat, kind, mode, kind ? kTarget : "", false, reading_));
         if (steps.empty()) {
             run_stat_batch(g_typedb.loaded);
             o.bytes_read = g_utility.stat_file.bytes_read();
@@ -382,7 +376,7 @@ TEST_F(TypeIndexTest, TheTypeListOfAnUnchangedFileIsNotReadAgain) {
     list_again();
     list_again();
     const Outcome again = [&] {
-        EXPECT_TRUE(open_stat_selection(kStat, 0, 'A', ""));
+        EXPECT_TRUE(open_stat_selection(kStat, 0, 'A', "", false, reading_));
         run_stat_batch(g_typedb.loaded);
         Outcome o;
         o.included = g_utility.stat_included;
@@ -439,7 +433,7 @@ TEST_F(TypeIndexTest, AScanReadsEachByteOfALargeFileOnce) {
 // A file changed within a file system's tick before it was listed cannot
 // show a later change in its times: nothing of its listing is kept.
 TEST_F(TypeIndexTest, AFileChangedJustBeforeItsListingIsReadWholeEachTime) {
-    StatInput::set_settle_time(0);
+    reading_.settle_ns = 0;
     const IndexedFile file = indexed_file();
     const auto size = static_cast<std::int64_t>(file.bytes.size());
     write(kStat, file.bytes);
@@ -520,7 +514,7 @@ TEST_F(TypeIndexTest, AFileCutShortUnderTheReaderDoesNotStopTheProgram) {
     const std::string bytes = large_indexed_file();
     write(kStat, bytes);
     StatInput in;
-    ASSERT_TRUE(in.open(kStat));
+    ASSERT_TRUE(in.open(kStat, reading_));
     ASSERT_NE(in.peek(0, 2), nullptr);
     ASSERT_TRUE(sys::truncate_file(kStat, 3000));
     // What the reader's buffer held before the cut is read as it was; past

@@ -367,6 +367,27 @@ TEST_F(UtilitySelect, ATypeChosenByTheKeysIsTakenAsOneChosenByAClick) {
     }
 }
 
+// List Data File as it opens: the list takes the focus, which turns Ok on;
+// an arrow on the only entry, where the caret cannot move, chooses it, and
+// Enter takes it.
+TEST_F(UtilitySelect, TheListTakingTheFocusTurnsOkOnAndAnArrowChoosesTheOnlyEntry) {
+    g_utility.stat_type_list = {"SPEAKER-DEMO"};
+    for (int vk : {ui::VK_DOWN, ui::VK_UP, ui::VK_HOME, ui::VK_END}) {
+        SCOPED_TRACE(vk);
+        W3UtilList list(false, 1);
+        drv.next([&](t::Modal&) {
+            t::make_active(list.widget());
+            ASSERT_EQ(list.focus_item(), ids::util_list::kList);
+            EXPECT_TRUE(list.is_item_enabled(ids::util_list::kOk));
+            t::key(list, vk);
+            t::key(list, ui::VK_RETURN);
+        });
+        list.run_modal();
+        EXPECT_EQ(list.answer(), 1);
+        EXPECT_EQ(list.selected_name(), "SPEAKER-DEMO");
+    }
+}
+
 // The extraction target's path is one word: the overwrite question shows
 // it whole on one line, its dialog wider, its buttons within it.
 TEST_F(UtilitySelect, TheOverwriteQuestionShowsALongPathWhole) {
@@ -429,13 +450,18 @@ TEST_F(UtilitySelect, TheDialogsOfAJobShowWhereTheFocusIsAtEachFontSize) {
     EXPECT_EQ(read(kStat), source);
 }
 
+// Ok is on once the list has had the focus, which it takes as the dialog
+// opens; with no line selected it chooses nothing, as Cancel does.
 TEST_F(UtilitySelect, NothingChosenInTheListEndsWithoutAJob) {
-    choose_file("Open Statistical Data File", kStat);
-    step("List Data File", [](ui::Dialog& d) {
-        EXPECT_FALSE(d.is_item_enabled(ids::util_list::kOk));
-        t::click(d, ids::util_list::kCancel);
-    });
-    run_stat_data_utility(nullptr, kProcessStatistics);
+    for (int button : {ids::util_list::kOk, ids::util_list::kCancel}) {
+        choose_file("Open Statistical Data File", kStat);
+        step("List Data File", [button](ui::Dialog& d) {
+            EXPECT_TRUE(d.is_item_enabled(ids::util_list::kOk));
+            t::click(d, button);
+        });
+        run_stat_data_utility(nullptr, kProcessStatistics);
+        EXPECT_EQ(drv.pending(), 0u);
+    }
     choose_file("Open Statistical Data File", kStat);
     step("List Data File",
          [](ui::Dialog& d) { t::click(d, ids::util_list1::kUseSelected); });  // no line selected

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace {
@@ -84,6 +86,30 @@ TEST(NumberText, EveryCountOfDigitsAndPlaceOfThePointRoundsToTheNearestDouble) {
                 EXPECT_EQ(n.value, expected);
                 EXPECT_EQ(std::signbit(n.value), std::signbit(expected));
             }
+}
+
+// Where a reading stops at the first other character: blanks, a sign and the
+// digits right after it; nothing where no digit follows.
+TEST(NumberText, TheLeadingWholeNumberStopsAtTheFirstOtherCharacter) {
+    const struct {
+        const char* text;
+        std::optional<long> read;
+    } cases[] = {
+        {"12ab", 12},
+        {"  12x", 12},
+        {"-5x", -5},
+        {"+7", 7},
+        {"12\"", 12},
+        {"007", 7},
+        {"1.5", 1},
+        {"abc", std::nullopt},
+        {"- 5", std::nullopt},
+        {"***", std::nullopt},
+        {"", std::nullopt},
+        {"   ", std::nullopt},
+        {"99999999999999999999", LONG_MAX},
+    };
+    for (const auto& c : cases) EXPECT_EQ(sys::leading_whole(c.text), c.read) << c.text;
 }
 
 }  // namespace

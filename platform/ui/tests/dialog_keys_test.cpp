@@ -195,6 +195,7 @@ TEST(DialogKeys, AChoiceByKeysEnablesWhatTheSameChoiceByAClickEnables) {
     } cases[] = {
         {"list box: Space on the row the focus came to", 40, 0, {{VK_SPACE}}},
         {"list box: Down past that row", 40, 1, {{VK_DOWN}}},
+        {"list box: Up where the caret cannot move", 40, 0, {{VK_UP}}},
         {"drop list: Down", 42, 0, {{VK_DOWN}}},
         {"drop-down: Down", 44, 1, {{VK_DOWN}}},
         {"tree: Down", 46, 1, {{VK_DOWN}}},

@@ -129,10 +129,12 @@ TEST_F(DialogTest, MissingTemplateRunsNothing) {
     EXPECT_EQ(d.run_modal(), -1);
 }
 
-// Changed on every keystroke, KillFocus when the focus leaves, OK last.
+// SetFocus as the focus comes, Changed on every keystroke, KillFocus when
+// the focus leaves, OK last.
 TEST_F(DialogTest, EditNotificationsComeInTheOperatorsOrder) {
     Dialog d(kDlg);
     std::vector<std::string> log;
+    d.on(10, Notify::SetFocus, [&] { log.push_back("focus:" + d.item_text(10)); });
     d.on(10, Notify::Changed, [&] { log.push_back("change:" + d.item_text(10)); });
     d.on(10, Notify::KillFocus, [&] { log.push_back("kill:" + d.item_text(10)); });
     d.on(IDOK, Notify::Clicked, [&] {
@@ -145,7 +147,7 @@ TEST_F(DialogTest, EditNotificationsComeInTheOperatorsOrder) {
         t::click(*m.dialog(), IDOK);
     });
     EXPECT_EQ(d.run_modal(), IDOK);
-    EXPECT_EQ(log, (std::vector<std::string>{"change:1", "change:12", "kill:12", "ok"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"focus:", "change:1", "change:12", "kill:12", "ok"}));
 }
 
 TEST_F(DialogTest, HandlerMayRewriteTheTextItIsCalledFor) {
