@@ -11,15 +11,6 @@ namespace {
 
 StatTypeIndex& x = g_utility.stat_index;
 
-// Runs closer than this are read in one read: a read costs about what
-// copying this many bytes more does (a system call is dear on a virtual
-// machine).
-constexpr std::int64_t kJoinedGap = 16 << 10;
-// One read fills at most the reader's buffer.
-constexpr std::int64_t kJoinedReach = 1 << 20;
-// How many of a type's runs are asked for from memory ahead of their reading.
-constexpr int kRunsAhead = 4;
-
 // Keeps the run being built with its type; false past the bound.
 bool close_open_run() {
     if (x.open_type < 0) return true;
@@ -45,8 +36,6 @@ void step(const StatTypeRuns& t, StatRunCursor& c) {
 void rewind(StatRunCursor& c) {
     c = StatRunCursor{};
     x.read_to = -1;
-    x.fetch_cursor = StatRunCursor{};
-    x.fetched_for = -1;
     if (x.cursor_type >= 0) step(x.types[static_cast<std::size_t>(x.cursor_type)], c);
 }
 
@@ -144,30 +133,14 @@ std::int64_t stat_index_seek(StatInput& in, const char* name12, std::int64_t at,
         return to;
     }
     known_end = c.run.end;
-    // The type's runs ahead asked for from the memory, each once: a
-    // selection reads all of each record, and would wait for each part of
-    // it in turn.
-    if (c.run.start != x.fetched_for) {
-        x.fetched_for = c.run.start;
-        StatRunCursor& a = x.fetch_cursor;
-        int steps = 1;
-        if (!a.has_run || a.run.start <= c.run.start) {
-            a = c;
-            steps = kRunsAhead;
-        }
-        for (int k = 0; k < steps && a.has_run; ++k) {
-            step(*t, a);
-            if (a.has_run) in.prefetch_range(a.run.start, a.run.end - a.run.start);
-        }
-    }
     // The runs close ahead are read with this one.
     if (c.run.end > x.read_to) {
         x.read_to = c.run.end;
         StatRunCursor ahead = c;
         for (;;) {
             step(*t, ahead);
-            if (!ahead.has_run || ahead.run.start - x.read_to > kJoinedGap ||
-                ahead.run.end - to > kJoinedReach)
+            if (!ahead.has_run || ahead.run.start - x.read_to > kStatJoinedGap ||
+                ahead.run.end - to > kStatJoinedReach)
                 break;
             x.read_to = ahead.run.end;
         }

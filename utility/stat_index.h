@@ -25,6 +25,11 @@ class StatInput;
 
 // Bounds the index in memory: a year's file of small records stays flat.
 inline constexpr std::int64_t kStatIndexBytes = 64LL << 20;
+// Records of one type closer than this are read in one read: a read costs
+// about what copying this many bytes more does (a system call is dear on a
+// virtual machine). One read fills at most the reader's buffer.
+inline constexpr std::int64_t kStatJoinedGap = 16 << 10;
+inline constexpr std::int64_t kStatJoinedReach = 1 << 20;
 
 struct StatRun {
     std::int64_t start = 0;
@@ -66,9 +71,7 @@ struct StatTypeIndex {
     std::string cursor_name;
     int cursor_type = -1;
     StatRunCursor cursor;
-    std::int64_t read_to = -1;      // where the reads of the runs ahead end
-    std::int64_t fetched_for = -1;  // the run whose next ones were asked for
-    StatRunCursor fetch_cursor;     // the last run asked for
+    std::int64_t read_to = -1;  // where the reads of the runs ahead end
 };
 
 // The listing's side: begins an index of `in`, adds each whole record (of

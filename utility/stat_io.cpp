@@ -6,28 +6,15 @@
 #include <cstring>
 
 #include "app/boxes.h"
-#include "platform/sys/cores.h"
 #include "platform/sys/files.h"
 
 namespace {
 constexpr std::int64_t kReadBuffer = 1 << 20;
 // More than the head of a record and the blocks a reader looks at in it.
 constexpr std::int64_t kKeptBehind = 64 << 10;
-// The mapped window: large enough that remapping costs nothing beside the
-// reading, small enough that the pages it holds keep memory flat.
-constexpr std::int64_t kMapWindow = 32 << 20;
-// The smallest window whose pages a thread maps ahead: a smaller one is read
-// before a thread would be under way.
-constexpr std::int64_t kMapAheadFrom = 8 << 20;
 constexpr std::int64_t kWriteBuffer = 1 << 20;
 std::int64_t g_write_buffer = 0;
 constexpr std::int64_t kSettleTime = 3'000'000'000;
-
-// The size of the open file now; -1 when unknown.
-std::int64_t size_now(std::FILE* f) {
-    const auto v = sys::file_version(f);
-    return v ? static_cast<std::int64_t>(v->size) : -1;
-}
 }  // namespace
 
 void StatOutput::set_buffer_size(std::int64_t bytes) {
@@ -64,19 +51,13 @@ bool StatInput::open(std::string_view path, const StatReading& how) {
     // The buffer below is the only one: each fill is one read.
     std::setvbuf(file_, nullptr, _IONBF, 0);
     pos_ = 0;
-    buf_.resize(kReadBuffer);
-    data_ = buf_.data();
-    mapping_ = how_.mapping;
-    window_eof_ = -1;
+    if (!buf_) buf_.reset(new unsigned char[kReadBuffer]);
     buf_start_ = buf_len_ = 0;
     checked_at_ = -1;
     return true;
 }
 
 void StatInput::close() {
-    window_.unmap();
-    window_eof_ = -1;
-    data_ = buf_.data();
     if (file_) std::fclose(file_);
     file_ = nullptr;
     path_.clear();
@@ -104,62 +85,13 @@ bool StatInput::fill(std::int64_t at, std::int64_t need) {
     std::int64_t want = kReadBuffer - kept;
     if (window_end_ > at)
         want = std::min(want, std::max({window_end_ - from, at + need - from, std::int64_t{1}}));
-    if (mapping_) {
-        // The same bytes as the read below, seen where they lie.
-        const std::int64_t got = map_through(start, from, from + want);
-        if (got >= 0) {
-            buf_start_ = start;
-            buf_len_ = kept + got;
-            bytes_read_ += got;
-            return buf_start_ + buf_len_ > at;
-        }
-        mapping_ = false;  // a file that cannot be mapped is read
-    }
     if (kept > 0)
-        std::memmove(buf_.data(), data_ + (start - buf_start_), static_cast<std::size_t>(kept));
-    window_.unmap();
-    data_ = buf_.data();
-    const std::int64_t got = sys::read_at(file_, buf_.data() + kept, want, from);
+        std::memmove(buf_.get(), buf_.get() + (start - buf_start_), static_cast<std::size_t>(kept));
+    const std::int64_t got = sys::read_at(file_, buf_.get() + kept, want, from);
     buf_start_ = start;
     buf_len_ = kept + got;
     bytes_read_ += got;
     return buf_start_ + buf_len_ > at;
-}
-
-std::int64_t StatInput::map_through(std::int64_t start, std::int64_t from, std::int64_t to) {
-    const std::int64_t w0 = window_.offset(), w1 = w0 + window_.length();
-    const bool holds_start = window_.mapped() && start >= w0 && start <= w1;
-    bool covers = holds_start && to <= w1;
-    // Mapped up to the file's end: a larger window only when it grew.
-    if (!covers && holds_start && window_eof_ >= 0 && size_now(file_) == window_eof_) covers = true;
-    if (!covers) {
-        const std::int64_t now = size_now(file_);
-        if (now < 0) return -1;
-        const std::int64_t window =
-            how_.map_window > 0 ? how_.map_window : (window_size_ > 0 ? window_size_ : kMapWindow);
-        std::int64_t len = std::max(window, to - start);
-        window_eof_ = -1;
-        if (start + len >= now) {
-            len = now - start;
-            window_eof_ = now;
-        }
-        // Nothing there any more: the bytes kept stay where they are.
-        if (len <= 0) {
-            if (!holds_start)
-                data_ = buf_.data();
-            else
-                data_ = window_.data() + (start - w0);
-            return 0;
-        }
-        // A large window's pages are mapped ahead of the reading by a thread
-        // of its own where another processor can take it.
-        const bool ahead = len >= kMapAheadFrom && sys::usable_cores() >= 2;
-        if (!window_.map(file_, start, len, ahead)) return -1;
-        // A new window may lie where the last one did, its pages not mapped.
-        touched_block_ = 0;
-    }
-    data_ = window_.data() + (start - window_.offset());
-    return std::max<std::int64_t>(0, std::min(to, window_.offset() + window_.length()) - from);
 }
 
 std::int64_t StatInput::read_through(void* out, std::int64_t n) {
@@ -168,8 +100,7 @@ std::int64_t StatInput::read_through(void* out, std::int64_t n) {
     while (done < n) {
         if (pos_ < buf_start_ || pos_ >= buf_start_ + buf_len_) {
             // Large reads go straight to the caller's memory.
-            if (!mapping_ && n - done >= static_cast<std::int64_t>(buf_.size()) && file_ &&
-                pos_ >= 0 && pos_ < size_) {
+            if (n - done >= kReadBuffer && file_ && pos_ >= 0 && pos_ < size_) {
                 const std::int64_t got = sys::read_at(file_, dst + done, n - done, pos_);
                 if (got <= 0) break;
                 bytes_read_ += got;
@@ -181,7 +112,7 @@ std::int64_t StatInput::read_through(void* out, std::int64_t n) {
         }
         const std::int64_t avail = buf_start_ + buf_len_ - pos_;
         const std::int64_t take = std::min(avail, n - done);
-        std::memcpy(dst + done, data_ + (pos_ - buf_start_), static_cast<std::size_t>(take));
+        std::memcpy(dst + done, buf_.get() + (pos_ - buf_start_), static_cast<std::size_t>(take));
         done += take;
         pos_ += take;
     }
@@ -189,11 +120,11 @@ std::int64_t StatInput::read_through(void* out, std::int64_t n) {
 }
 
 const unsigned char* StatInput::peek_through(std::int64_t at, std::int64_t n) {
-    if (at < 0 || n > static_cast<std::int64_t>(buf_.size()) || at + n > size_) return nullptr;
+    if (at < 0 || n > kReadBuffer || at + n > size_) return nullptr;
     if ((at < buf_start_ || at + n > buf_start_ + buf_len_) &&
         (!fill(at, n) || at + n > buf_start_ + buf_len_))
         return nullptr;
-    return data_ + (at - buf_start_);
+    return buf_.get() + (at - buf_start_);
 }
 
 bool StatInput::skip_zeros() {
@@ -201,8 +132,8 @@ bool StatInput::skip_zeros() {
         if (pos_ < buf_start_ || pos_ >= buf_start_ + buf_len_) {
             if (!fill(pos_)) return false;
         }
-        const unsigned char* p = data_ + (pos_ - buf_start_);
-        const unsigned char* end = data_ + buf_len_;
+        const unsigned char* p = buf_.get() + (pos_ - buf_start_);
+        const unsigned char* end = buf_.get() + buf_len_;
         // Long runs of padding (or a sparse file's hole) go eight bytes a step.
         while (p + 8 <= end) {
             std::uint64_t word;
@@ -211,7 +142,7 @@ bool StatInput::skip_zeros() {
             p += 8;
         }
         while (p < end && *p == 0) ++p;
-        pos_ = buf_start_ + (p - data_);
+        pos_ = buf_start_ + (p - buf_.get());
         if (p < end) return true;
     }
 }

@@ -2,16 +2,19 @@
 // Buffered binary reading and writing of the statistics files with 64-bit
 // offsets. A seek inside the buffered window costs nothing, so the record
 // readers may position absolutely at every block without a system call.
+//
+// The file is read with the system's reads into the reader's own buffer, not
+// mapped: on a virtual machine whose page tables the host keeps, mapping a
+// file's cached pages cost five to twenty times the copy a read makes.
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/sys/file_window.h"
 #include "platform/sys/files.h"
 
 // Little-endian field access over bytes.
@@ -25,16 +28,6 @@ struct StatReading {
     // How long after its last change a file counts as settled (0: three
     // seconds, a file system's tick of two with a second of clock to spare).
     std::int64_t settle_ns = 0;
-    // Through a mapped window where the file allows, or through the system's
-    // reads; both give the same bytes and the same counts.
-    bool mapping = true;
-    // The mapped window's size (0: the input's own), so that a small file is
-    // seen through many windows.
-    std::int64_t map_window = 0;
-    // The type list's stretches and its workers (0: the defaults), so that
-    // a small file is spread over many stretches.
-    std::int64_t stretch = 0;
-    int workers = 0;
 };
 
 class StatInput {
@@ -66,14 +59,8 @@ class StatInput {
     // is asked for at once): a reader that wants only some records of the
     // file reads those, not the bytes between them. -1: whole buffers.
     void read_window(std::int64_t end) { window_end_ = end; }
-    // Bytes read from the file since it was opened (with a mapping: the
-    // bytes a read would have read).
+    // Bytes read from the file since it was opened.
     std::int64_t bytes_read() const { return bytes_read_; }
-    // Bytes read for this file through another input on its behalf.
-    void count_read(std::int64_t bytes) { bytes_read_ += bytes; }
-    // The mapped window's size for this input (0: the one for all); a
-    // window the opening was given still holds over it.
-    void set_window_size(std::int64_t bytes) { window_size_ = bytes; }
     std::int64_t tell() const { return pos_; }
     void seek(std::int64_t offset) { pos_ = offset; }
     void skip(std::int64_t bytes) { pos_ += bytes; }
@@ -82,7 +69,7 @@ class StatInput {
     // them inside the buffer: those are a copy here.
     std::int64_t read(void* out, std::int64_t n) {
         if (n > 0 && pos_ >= buf_start_ && pos_ + n <= buf_start_ + buf_len_) {
-            std::memcpy(out, data_ + (pos_ - buf_start_), static_cast<std::size_t>(n));
+            std::memcpy(out, buf_.get() + (pos_ - buf_start_), static_cast<std::size_t>(n));
             pos_ += n;
             return n;
         }
@@ -101,36 +88,8 @@ class StatInput {
     // until the next read; nullptr past the end of the file.
     const unsigned char* peek(std::int64_t at, std::int64_t n) {
         if (at >= buf_start_ && n >= 0 && at + n <= buf_start_ + buf_len_ && at + n <= size_)
-            return data_ + (at - buf_start_);
+            return buf_.get() + (at - buf_start_);
         return peek_through(at, n);
-    }
-
-    // Asks the memory for the line at `at` when it lies in the mapped
-    // window: a scan that looks at a few bytes of each record waits for
-    // each of them in turn unless they were asked for before.
-    void prefetch(std::int64_t at) const {
-        if (window_.mapped() && at >= window_.offset() && at < window_.offset() + window_.length())
-            __builtin_prefetch(window_.data() + (at - window_.offset()));
-    }
-    // The same for the bytes [at, at + n) (up to 8 KB of them).
-    void prefetch_range(std::int64_t at, std::int64_t n) const {
-        if (!window_.mapped() || at < window_.offset()) return;
-        const std::int64_t end =
-            std::min({at + n, at + (8 << 10), window_.offset() + window_.length()});
-        // A prefetch into a page the system has not mapped yet is dropped:
-        // a byte is read first where the system has not mapped the pages,
-        // which maps them, so that the lines asked for below arrive before
-        // they are read. A fault maps the cached pages of the aligned 64 KB
-        // around it: a read for each page would only wait for its line.
-        for (std::int64_t p = at; p < end; p = (p | 4095) + 1) {
-            const unsigned char* b = window_.data() + (p - window_.offset());
-            const auto block = reinterpret_cast<std::uintptr_t>(b) >> 16;
-            if (block == touched_block_) continue;
-            touched_block_ = block;
-            touched_ += *static_cast<const volatile unsigned char*>(b);
-        }
-        for (std::int64_t p = at; p < end; p += 64)
-            __builtin_prefetch(window_.data() + (p - window_.offset()));
     }
 
     // The record check of the position checked last: a reader looks at each
@@ -151,9 +110,6 @@ class StatInput {
     // Makes the buffer start at `at` and hold at least `need` bytes where
     // the file has them.
     bool fill(std::int64_t at, std::int64_t need = 1);
-    // The bytes [from, to) of the file in the mapped window, remapped when
-    // needed; the count there, short where the file ends.
-    std::int64_t map_through(std::int64_t start, std::int64_t from, std::int64_t to);
 
     std::FILE* file_ = nullptr;
     std::string path_;
@@ -163,23 +119,14 @@ class StatInput {
     std::int64_t bytes_read_ = 0;
     std::int64_t size_ = 0;
     std::int64_t pos_ = 0;
-    std::vector<unsigned char> buf_;
-    // The buffer's bytes: buf_ or a place in the mapped window.
-    const unsigned char* data_ = nullptr;
-    sys::FileWindow window_;
-    bool mapping_ = false;
-    std::int64_t window_size_ = 0;
     StatReading how_;
-    // The file's size when the window was mapped up to its end, else -1.
-    std::int64_t window_eof_ = -1;
+    // Made once and kept over opens, its bytes left as they are: only what a
+    // read put there is ever looked at.
+    std::unique_ptr<unsigned char[]> buf_;
     std::int64_t buf_start_ = 0;
     std::int64_t buf_len_ = 0;
     std::int64_t checked_at_ = -1;
     std::int64_t checked_size_ = 0;
-    // What prefetch_range read, kept so that the reads are made, and the
-    // 64 KB of the address space it read last.
-    mutable unsigned touched_ = 0;
-    mutable std::uintptr_t touched_block_ = 0;
 };
 
 // Appends through a buffer; remembers the first failure.

@@ -12,7 +12,6 @@
 #include "typedb/curve_buffers.h"
 #include "typedb/typedb_state.h"
 #include "utility/stat_index.h"
-#include "utility/stat_list_scan.h"
 #include "utility/utility_state.h"
 
 namespace {
@@ -125,8 +124,6 @@ std::int64_t skip_padding(StatInput& in, std::int64_t at) {
     return in.skip_zeros() ? in.tell() : in.size();
 }
 
-constexpr int kPrefetchRecords = 3;
-
 std::int64_t check_tagged(StatInput& in, std::int64_t at, int kind) {
     const unsigned char* h = in.peek(at, kTaggedHeadLength + 4);
     if (!h) return 0;
@@ -141,18 +138,11 @@ std::int64_t check_tagged(StatInput& in, std::int64_t at, int kind) {
     if (points > MAX_POINTS) return 0;
     const std::int64_t hs = stat_block_header_size(kind, true);
     std::int64_t block = kTaggedHeadLength + section + 8;
-    // The records that follow are most often laid out as this one: their
-    // places asked for here are in the cache when they are checked. The
-    // record after next only: the next one was asked for by the one before.
-    const std::int64_t ahead = at + kPrefetchRecords * length;
-    in.prefetch(ahead);
-    in.prefetch(ahead + kTaggedHeadLength + section);
     for (std::int64_t j = 0; j < count; ++j) {
         if (block + hs > length) return 0;
         const int id = le16(r + block);
         if (id < 1 || id > kMaxCurveId) return 0;
         block += hs + 2 * points * (le16(r + block + 6) != 0 ? 2 : 1);
-        if (block < length) in.prefetch(ahead + block);
     }
     return block == length ? length : 0;
 }
@@ -884,7 +874,9 @@ int scan_next_stat_record(LoadedType& loaded, StatInput& in, std::int64_t end_of
 
 bool reread_stat_curves(LoadedType& loaded, StatInput& in, std::int64_t at) {
     StatFrame f;
-    if (read_stat_item(in, at, f) != StatItem::record || f.start != at) return false;
+    // A record the selection found whole: its own length is taken, and what
+    // follows it is not looked at again.
+    if (read_stat_item(in, at, f, in.size()) != StatItem::record || f.start != at) return false;
     std::int64_t curves_at = f.start + kUntaggedHeadLength;
     if (f.tagged) {
         std::uint16_t blocks = 0, section = 0;
@@ -961,12 +953,14 @@ int list_stat_types(StatInput& in, const std::function<bool(int)>& progress) {
     };
     std::int64_t at = 0;
     int shown = -1;
+    // The place from which the percentage read passes the one shown: worked
+    // out once a percent, not for every record.
+    std::int64_t next_percent_at = 0;
     bool stopped = false;
     std::size_t type = 0;
     StatFrame f;
-    StatListScan scan(in);
     while (static_cast<int>(u.stat_type_list.size()) < kStatTypeListSize) {
-        if (progress && in.size() > 0) {
+        if (progress && in.size() > 0 && at >= next_percent_at) {
             const int percent = static_cast<int>(std::min(at, in.size()) * 100 / in.size());
             if (percent > shown) {
                 shown = percent;
@@ -975,9 +969,10 @@ int list_stat_types(StatInput& in, const std::function<bool(int)>& progress) {
                     break;
                 }
             }
+            next_percent_at = ((shown + 1) * in.size() + 99) / 100;
         }
         StatItem item = StatItem::end;
-        while (at < in.size() && (item = scan.next(at, f)) == StatItem::damaged) {
+        while (at < in.size() && (item = read_stat_item(in, at, f)) == StatItem::damaged) {
             note_damaged_record(f.start, f.size);
             if (indexing && !index_stat_damage(f.start, f.start + f.size)) stop_indexing(at);
             at = f.start + f.size;

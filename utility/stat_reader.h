@@ -114,9 +114,9 @@ void count_damaged_stretches(StatInput& in, std::int64_t from);
 bool read_stat_curves(LoadedType& loaded, StatInput& in, const StatFrame& frame,
                       std::int64_t curves_at, int& selected, bool reference, bool compare);
 
-// The curves of the whole record that starts at `at` into input_data again,
-// as the scan that included it read them; false when no whole record starts
-// there.
+// The curves of the record that starts at `at`, which a selection found
+// whole in the same file, into input_data again, as the scan that included
+// it read them; false when no record starts there.
 bool reread_stat_curves(LoadedType& loaded, StatInput& in, std::int64_t at);
 // What reading a record's curves leaves in the read buffers, kept while
 // records are read again and put back after.

@@ -83,6 +83,21 @@ void include_current(const LoadedType& loaded, bool manual_include) {
     if (manual_include && u.stat_page >= 0) u.stat_page_included[u.stat_page] = 1;
 }
 
+// Where the reads of the included records from `it` on end: the records
+// close after it are read with it, those far off with reads of their own.
+std::int64_t stat_included_reach(StatPlaces::const_iterator it, StatPlaces::const_iterator end) {
+    // As the selection joins the type's runs; a record's own length is at
+    // most 64 KB.
+    constexpr std::int64_t kMostRecord = 64 << 10;
+    const std::int64_t first = *it;
+    std::int64_t last = first;
+    for (++it;
+         it != end && *it - last <= kStatJoinedGap + kMostRecord && *it - first < kStatJoinedReach;
+         ++it)
+        last = *it;
+    return last + kMostRecord;
+}
+
 // Minimum and maximum again from the records still included.
 void refold_min_max(const LoadedType& loaded) {
     const int n = std::clamp<int>(loaded.setup.POINT[0], 0, MAX_POINTS);
@@ -461,12 +476,18 @@ bool read_included_records(LoadedType& loaded, const IncludedRecordVisit& each) 
     loaded.curves.input_data = curves.data();
     buf.resize(static_cast<std::size_t>(stride));
     std::int64_t index = 0;
-    for (const std::int64_t at : u.stat_included_at) {
-        if (!reread_stat_curves(loaded, u.stat_file, at)) break;
+    StatInput& in = u.stat_file;
+    std::int64_t read_to = -1;
+    for (auto it = u.stat_included_at.begin(); it != u.stat_included_at.end(); ++it) {
+        const std::int64_t at = *it;
+        if (at >= read_to) read_to = stat_included_reach(it, u.stat_included_at.end());
+        in.read_window(read_to);
+        if (!reread_stat_curves(loaded, in, at)) break;
         bring_record_onto_type_scale(loaded);
         pack_stat_record(loaded, buf.data());
         each(index++, buf.data());
     }
+    in.read_window(-1);
     loaded.curves.input_data = shown;
     restore_stat_read_buffers(kept);
     return true;

@@ -1,6 +1,7 @@
 #include "utility/stat_statistics.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -123,6 +124,53 @@ std::uint32_t largest_square(const FoldBounds& bounds) {
         most = std::max<int>(most, bounds.most[k]);
     }
     return square_of(least, most);
+}
+
+// The sum of (a[j] - b[j])^2 over n points, exact: every included record
+// passes here once for each channel in the best fit.
+std::int64_t squared_distance(const std::int16_t* a, const std::int16_t* b, int n) {
+    std::int64_t sum = 0;
+    int j = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i top = _mm_set1_epi16(INT16_MAX), bottom = _mm_set1_epi16(INT16_MIN);
+    __m128i sums = zero;  // two 64-bit sums
+    for (; j + 8 <= n; j += 8) {
+        const __m128i d = _mm_subs_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + j)),
+                                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + j)));
+        // A difference at either end of 16 bits may have been cut short:
+        // those eight points are summed one by one below.
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(d, top), _mm_cmpeq_epi16(d, bottom))) !=
+            0) {
+            for (int k = j; k < j + 8; ++k) {
+                const std::int64_t e = std::int32_t{a[k]} - std::int32_t{b[k]};
+                sum += e * e;
+            }
+            continue;
+        }
+        // Four sums of two squares, each below 2^31.
+        const __m128i squares = _mm_madd_epi16(d, d);
+        sums = _mm_add_epi64(sums, _mm_unpacklo_epi32(squares, zero));
+        sums = _mm_add_epi64(sums, _mm_unpackhi_epi32(squares, zero));
+    }
+    alignas(16) std::int64_t lanes[2];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), sums);
+    sum += lanes[0] + lanes[1];
+#endif
+    for (; j < n; ++j) {
+        const std::int64_t e = std::int32_t{a[j]} - std::int32_t{b[j]};
+        sum += e * e;
+    }
+    return sum;
+}
+
+// n little-endian values of the selection file's layout.
+void unpack_values(const unsigned char* p, int n, std::int16_t* out) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(out, p, 2 * static_cast<std::size_t>(n));
+    } else {
+        for (int j = 0; j < n; ++j) out[j] = static_cast<std::int16_t>(le16(p + 2 * j));
+    }
 }
 
 // The parts may take a pair of any records of 16-bit values after this.
@@ -251,6 +299,11 @@ void pack_stat_record(const LoadedType& loaded, unsigned char* out) {
     const int n = points(loaded);
     for (int g : stat_enabled_groups(loaded)) {
         const std::int16_t* v = loaded.curves.input_data + g * INPUT_BLOCK;
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(out, v, 2 * static_cast<std::size_t>(n));
+            out += 2 * n;
+            continue;
+        }
         for (int j = 0; j < n; ++j) {
             const auto w = static_cast<std::uint16_t>(v[j]);
             *out++ = static_cast<unsigned char>(w & 0xFF);
@@ -373,20 +426,19 @@ int find_best_fit_record(LoadedType& loaded, const char* find_list_path,
     std::int64_t best = -1;
     double best_score = 0;
     std::vector<unsigned char> best_record(static_cast<std::size_t>(stat_selection_stride(loaded)));
+    std::int16_t values[MAX_POINTS];
     const bool read = records(loaded, [&](std::int64_t r, const unsigned char* rec) {
         double dev[4] = {0, 0, 0, 0};
         for (std::size_t c = 0; c < groups.size(); ++c) {
             const int g = groups[c];
             if (g > GROUP_D) continue;
             const unsigned char* p = rec + c * 2 * n;
+            unpack_values(p, n, values);
             const std::int16_t* ref =
                 own_ref ? loaded.curves.best_fit_ref_curve : &curve(STAT_MEAN, g, 0);
-            double sum = 0;
-            for (int j = 0; j < n; ++j) {
-                const double d = ref[j] - static_cast<std::int16_t>(le16(p + 2 * j));
-                sum += d * d;
-            }
-            dev[g] = sum;
+            // Whole numbers, at most 500 squares below 2^32: a double holds
+            // the sum exactly, as it held each step of a sum of doubles.
+            dev[g] = static_cast<double>(squared_distance(ref, values, n));
         }
         unsigned char* e = entry_of(r);
         if (!e) return;

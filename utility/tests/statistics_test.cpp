@@ -98,13 +98,13 @@ class StatisticsTest : public UtilityTest {
     }
     // Records of channels `ids`, each point j of record r at values[r] + j.
     void collect(const std::vector<int>& values, std::vector<int> ids = {1},
-                 const std::vector<int>& offsets = {}) {
+                 const std::vector<int>& offsets = {}, int points = 4) {
         FileBuilder f;
         for (std::size_t r = 0; r < values.size(); ++r) {
             Record rec;
-            rec.points = 4;
+            rec.points = points;
             for (int id : ids) {
-                Curve c = channel(id, 4, values[r]);
+                Curve c = channel(id, points, values[r]);
                 if (!offsets.empty())
                     for (int j = 0; j < 4; ++j) c.values[j] += offsets[j] * static_cast<int>(r);
                 rec.curves.push_back(c);
@@ -173,14 +173,18 @@ TEST_F(StatisticsTest, TheBestFitIsTheRecordClosestToTheMean) {
         std::vector<int> values;
         const char* options;  // p35..p38
         int best;             // sequence number
+        int points = 4;
     } cases[] = {{"the record nearest the mean", {100, 200, 180, 260}, "ON ", 3},
                  {"the first fits best", {180, 100, 260, 180}, "ON ", 1},
-                 {"no channel option: every score 0", {100, 200, 150, 250}, "OFF", 1}};
+                 {"no channel option: every score 0", {100, 200, 150, 250}, "OFF", 1},
+                 // Differences from the mean wider than 16 bits, at points
+                 // taken eight at a time and one by one.
+                 {"values at both ends of 16 bits", {-32768, 32767, 0, 100, -32768}, "ON ", 3, 20}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         g_utility.reset();
         for (int p = 35; p <= 38; ++p) std::memcpy(g_settings.global_settings[p], c.options, 3);
-        collect(c.values);
+        collect(c.values, {1}, {}, c.points);
         ASSERT_EQ(find_best_fit_record(g_typedb.loaded, stat_work_path(kFindListName).c_str(),
                                        read_included_records),
                   0);
@@ -190,10 +194,17 @@ TEST_F(StatisticsTest, TheBestFitIsTheRecordClosestToTheMean) {
         // The find list carries each record's squared deviation of channel A.
         const std::string list = read(stat_work_path(kFindListName));
         ASSERT_EQ(list.size(), 64 * c.values.size());
-        double dev;
-        std::memcpy(&dev, list.data() + 64 * (c.best - 1) + 16, sizeof dev);
-        const int mean = at(STAT_MEAN, 0);
-        EXPECT_DOUBLE_EQ(dev, 4.0 * (c.values[c.best - 1] - mean) * (c.values[c.best - 1] - mean));
+        std::int64_t sum = 0;
+        for (const int v : c.values) sum += v;
+        const auto mean =
+            static_cast<std::int64_t>(sum / static_cast<std::int64_t>(c.values.size()));
+        EXPECT_EQ(at(STAT_MEAN, 0), mean);
+        for (std::size_t r = 0; r < c.values.size(); ++r) {
+            double dev;
+            std::memcpy(&dev, list.data() + 64 * r + 16, sizeof dev);
+            EXPECT_EQ(dev,
+                      c.points * static_cast<double>((c.values[r] - mean) * (c.values[r] - mean)));
+        }
         close_stat_selection(g_typedb.loaded);
     }
 }

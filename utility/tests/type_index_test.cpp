@@ -12,7 +12,6 @@
 
 #include "platform/sys/files.h"
 #include "utility/stat_index.h"
-#include "utility/stat_list_scan.h"
 #include "utility/stat_selection.h"
 #include "utility/stat_statistics.h"
 #include "utility_fixture.h"
@@ -446,21 +445,6 @@ TEST_F(TypeIndexTest, AFileChangedJustBeforeItsListingIsReadWholeEachTime) {
     EXPECT_GE(listed.bytes_read, size);
 }
 
-// The ways the file is read: through the system's reads, through mapped
-// windows, and through windows no larger than the reader's buffer, so that
-// every fill of a file of several buffers maps anew.
-struct Way {
-    const char* what;
-    bool mapping;
-    std::int64_t window;
-};
-constexpr Way kWays[] = {{"read", false, 0}, {"mapped", true, 0}, {"small windows", true, 4096}};
-
-void use(StatReading& how, const Way& way) {
-    how.mapping = way.mapping;
-    how.map_window = way.window;
-}
-
 // The indexed file ten times over, about 3 MB: damaged stretches and cut
 // records in the middle, records across every buffer's end; then a record
 // of a third type cut short at the end.
@@ -473,165 +457,29 @@ std::string large_indexed_file() {
     return bytes;
 }
 
-// Mapped or read, a listing and every job give the same lists, counts,
-// figures and files, and count the same bytes read.
-TEST_F(TypeIndexTest, MappedAndReadFilesListAndSelectAlike) {
+// A file three times the reader's buffer, records across every buffer's
+// end: every job takes the same records and leaves the same files with the
+// type list before it as without.
+TEST_F(TypeIndexTest, ALargeFileSelectsAlikeWithAndWithoutTheList) {
     const std::string bytes = large_indexed_file();
     struct Job {
         int kind;
         const char* steps;
-        bool listed;
-    } jobs[] = {{0, "", false}, {0, "", true}, {1, "", true},        {2, "", true},
-                {5, "", false}, {5, "", true}, {0, "iibbisi", true}, {2, "iisibbbiii", false}};
-    Listing lists[std::size(kWays)];
-    for (std::size_t w = 0; w < std::size(kWays); ++w) {
-        use(reading_, kWays[w]);
-        write(kStat, bytes);
-        lists[w] = list_again();
-    }
-    EXPECT_EQ(lists[0].types, (std::vector<std::string>{"TYPE1       ", "TYPE2       "}));
-    for (std::size_t w = 1; w < std::size(kWays); ++w) {
-        SCOPED_TRACE(kWays[w].what);
-        EXPECT_EQ(lists[w].types, lists[0].types);
-        EXPECT_EQ(lists[w].damaged, lists[0].damaged);
-        EXPECT_EQ(lists[w].first_damaged, lists[0].first_damaged);
-        EXPECT_EQ(lists[w].first_damaged_size, lists[0].first_damaged_size);
-        EXPECT_EQ(lists[w].bytes_read, lists[0].bytes_read);
-        EXPECT_EQ(lists[w].told, lists[0].told);
-    }
+    } jobs[] = {{0, ""}, {1, ""}, {2, ""}, {5, ""}, {0, "iibbisi"}, {2, "iisibbbiii"}};
     for (const Job& job : jobs) {
-        SCOPED_TRACE(testing::Message()
-                     << "kind " << job.kind << " " << job.steps << (job.listed ? " listed" : ""));
-        use(reading_, kWays[0]);
-        const Outcome read = select(bytes, job.kind, job.steps, job.listed);
+        SCOPED_TRACE(testing::Message() << "kind " << job.kind << " " << job.steps);
+        const Outcome whole = select(bytes, job.kind, job.steps, false);
+        const Outcome listed = select(bytes, job.kind, job.steps, true);
+        expect_same(listed, whole);
         if (job.kind == 0 && job.steps[0] == 0) {
-            EXPECT_EQ(read.included, 10 * indexed_file().units);
-        }
-        for (std::size_t w = 1; w < std::size(kWays); ++w) {
-            SCOPED_TRACE(kWays[w].what);
-            use(reading_, kWays[w]);
-            const Outcome mapped = select(bytes, job.kind, job.steps, job.listed);
-            expect_same(mapped, read);
-            EXPECT_EQ(mapped.bytes_read, read.bytes_read);
+            EXPECT_EQ(whole.included, 10 * indexed_file().units);
         }
     }
-}
-
-// What the listing kept of where the types lie, as bytes to compare.
-std::string index_image() {
-    const StatTypeIndex& x = g_utility.stat_index;
-    std::string out;
-    const auto put = [&out](std::int64_t v) {
-        out.append(reinterpret_cast<const char*>(&v), sizeof v);
-    };
-    put(x.valid);
-    put(x.covered);
-    put(x.last_record);
-    put(x.list_kept);
-    for (const std::string& name : x.list) out += name + '|';
-    for (const StatRun& d : x.damaged) {
-        put(d.start);
-        put(d.end);
-    }
-    for (const StatTypeRuns& t : x.types) {
-        put(t.last_end);
-        for (std::size_t i = 0; i < t.runs.size(); ++i) out += static_cast<char>(t.runs[i]);
-        out += '|';
-    }
-    return out;
-}
-
-// The large file with, half way, a stretch of bytes that hold no record and
-// a long run of zero padding, each across many of the workers' stretches.
-std::string file_with_rubbish() {
-    const IndexedFile one = indexed_file();
-    std::string bytes = large_indexed_file();
-    std::string rubbish(20000, '\0');
-    unsigned seed = 7;
-    for (char& c : rubbish) {
-        seed = seed * 1103515245u + 12345u;
-        c = static_cast<char>(0x40 | (seed >> 16 & 0x3F));
-    }
-    bytes.insert(bytes.size() / 2, rubbish + std::string(50000, '\0') + one.bytes);
-    return bytes;
-}
-
-// A listing spread over workers whose stretches are small enough that
-// records, damaged stretches, padding and the cut record at the end fall
-// across their ends at every place: the same list, damage, percentages and
-// index as one reader's, so a selection after it takes the same records and
-// reads the same bytes; stopped half way, it stops where one reader stops.
-TEST_F(TypeIndexTest, AListingSpreadOverWorkersFindsWhatOneReaderFinds) {
-    const struct {
-        const char* what;
-        std::string bytes;
-    } files[] = {{"large", large_indexed_file()}, {"rubbish", file_with_rubbish()}};
-    for (const auto& file : files) {
-        for (const Way& way : {kWays[0], kWays[1]}) {
-            use(reading_, way);
-            reading_.stretch = 0;
-            reading_.workers = 0;
-            write(kStat, file.bytes);
-            const Listing one = list_again();
-            const std::string one_index = index_image();
-            const Outcome one_selected = select(file.bytes, 0, "", true);
-            write(kStat, file.bytes);
-            const Listing one_stopped = list_again(true);
-            for (const std::int64_t stretch : {1000, 4099, 65536})
-                for (const int workers : {1, 3, 7}) {
-                    SCOPED_TRACE(testing::Message() << file.what << ", " << way.what << ", stretch "
-                                                    << stretch << ", workers " << workers);
-                    reading_.stretch = stretch;
-                    reading_.workers = workers;
-                    write(kStat, file.bytes);
-                    const Listing spread = list_again();
-                    EXPECT_EQ(spread.types, one.types);
-                    EXPECT_EQ(spread.damaged, one.damaged);
-                    EXPECT_EQ(spread.first_damaged, one.first_damaged);
-                    EXPECT_EQ(spread.first_damaged_size, one.first_damaged_size);
-                    EXPECT_EQ(spread.told, one.told);
-                    EXPECT_GE(spread.bytes_read, static_cast<std::int64_t>(file.bytes.size()));
-                    EXPECT_EQ(index_image(), one_index);
-                    const Outcome selected = select(file.bytes, 0, "", true);
-                    expect_same(selected, one_selected);
-                    EXPECT_EQ(selected.bytes_read, one_selected.bytes_read);
-                    write(kStat, file.bytes);
-                    const Listing stopped = list_again(true);
-                    EXPECT_EQ(stopped.types, one_stopped.types);
-                    EXPECT_EQ(stopped.damaged, one_stopped.damaged);
-                    EXPECT_EQ(stopped.told, one_stopped.told);
-                }
-        }
-    }
-}
-
-// The file at the path replaced after it was opened for the listing: the
-// workers, which open the path, find another file and leave the listing to
-// read the one it opened.
-TEST_F(TypeIndexTest, AListingSpreadOverWorkersReadsTheFileItOpened) {
-    const std::string bytes = file_with_rubbish();
-    write(kStat, bytes);
-    const Listing one = list_again();
-    reading_.stretch = 4099;
-    reading_.workers = 3;
-    std::string other = bytes;
-    for (std::size_t at = 0; at + 5 < other.size(); ++at)
-        if (other.compare(at, 5, "TYPE2") == 0) other.replace(at, 5, "TYPE9");
-    drop_stat_index();
-    clear_damaged_records();
-    StatInput in;
-    ASSERT_TRUE(in.open(kStat, reading_));
-    ASSERT_TRUE(sys::write_all("C:\\V7\\NEW.DAT", other));
-    ASSERT_EQ(sys::replace_file("C:\\V7\\NEW.DAT", kStat), 0);
-    list_stat_types(in);
-    EXPECT_EQ(g_utility.stat_type_list, one.types);
-    EXPECT_EQ(g_utility.stat_damaged_count, one.damaged);
-    EXPECT_EQ(g_utility.stat_first_damaged, one.first_damaged);
 }
 
 // A file that grows or is cut short between the listing and the selection
-// is taken as the reads take it.
-TEST_F(TypeIndexTest, AFileChangedAfterItsListingIsMappedAsItIsRead) {
+// is selected as one never listed.
+TEST_F(TypeIndexTest, AFileChangedAfterItsListingIsSelectedAsItNowIs) {
     const std::string bytes = large_indexed_file();
     const Bytes extra = record_bytes(production_record("TYPE1", "013124230000", 8, 400));
     const auto cut_to = [](std::uint64_t size) {
@@ -652,35 +500,28 @@ TEST_F(TypeIndexTest, AFileChangedAfterItsListingIsMappedAsItIsRead) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        use(reading_, kWays[0]);
-        const Outcome read = select(bytes, 0, "", true, {}, c.change);
-        for (std::size_t w = 1; w < std::size(kWays); ++w) {
-            SCOPED_TRACE(kWays[w].what);
-            use(reading_, kWays[w]);
-            const Outcome mapped = select(bytes, 0, "", true, {}, c.change);
-            expect_same(mapped, read);
-            EXPECT_EQ(mapped.bytes_read, read.bytes_read);
-        }
+        const Outcome listed = select(bytes, 0, "", true, {}, c.change);
+        const Outcome whole = select(bytes, 0, "", false, {}, c.change);
+        expect_same(listed, whole);
+        EXPECT_EQ(listed.bytes_read, whole.bytes_read);
     }
 }
 
-// Another program cuts the file short while it is mapped for reading: the
-// bytes past its new end read as zeros, the listing ends without stopping
-// the program, and the file opened again is read as it now is.
+// Another program cuts the file short while it is being read: the listing
+// ends without stopping the program, and the file opened again is read as
+// it now is.
 TEST_F(TypeIndexTest, AFileCutShortUnderTheReaderDoesNotStopTheProgram) {
     const std::string bytes = large_indexed_file();
     write(kStat, bytes);
     StatInput in;
     ASSERT_TRUE(in.open(kStat, reading_));
-    ASSERT_NE(in.peek(0, 2), nullptr);  // the file's start is mapped
+    ASSERT_NE(in.peek(0, 2), nullptr);
     ASSERT_TRUE(sys::truncate_file(kStat, 3000));
-    // Asking ahead for pages past the new end, and for more than the window
-    // holds, reads nothing wrong either.
-    in.prefetch_range(500000, 8192);
-    in.prefetch_range(static_cast<std::int64_t>(bytes.size()) - 100, 8192);
-    const unsigned char* past = in.peek(600000, 64);
-    ASSERT_NE(past, nullptr);  // the reader's buffer held it before the cut
-    EXPECT_TRUE(std::all_of(past, past + 64, [](unsigned char c) { return c == 0; }));
+    // What the reader's buffer held before the cut is read as it was; past
+    // it nothing is.
+    ASSERT_NE(in.peek(600000, 64), nullptr);
+    EXPECT_EQ(std::memcmp(in.peek(600000, 64), bytes.data() + 600000, 64), 0);
+    EXPECT_EQ(in.peek(2000000, 64), nullptr);
     clear_damaged_records();
     in.seek(0);
     EXPECT_GE(list_stat_types(in), 1);
