@@ -472,7 +472,10 @@ void note_fit_record(const LoadedType& loaded, unsigned char entry[64]) {
         pack_stat_record(loaded, u.fit_held.data() + at);
         return;
     }
-    if (u.fit_references.empty() || index >= next_reference_at(u.fit_references.back().first, held))
+    // The type's own curve stays the reference throughout.
+    if (u.fit_references.empty() ||
+        (!own_fit_reference(loaded) &&
+         index >= next_reference_at(u.fit_references.back().first, held)))
         add_fit_reference(loaded, index);
     const StatFitReference& ref = u.fit_references.back();
     for (int g : stat_enabled_groups(loaded)) {
