@@ -34,9 +34,10 @@ bool manual() {
     return u.collect_mode == 'M' || u.collect_mode == 'm';
 }
 
-void write_find_entry() {
+void write_find_entry(const LoadedType& loaded) {
     unsigned char e[64];
     build_find_entry(e);
+    note_fit_record(loaded, e);
     u.find_list.write(e, 64);
 }
 
@@ -74,8 +75,9 @@ bool inside_suppress_limits(const LoadedType& loaded) {
 
 void include_current(const LoadedType& loaded, bool manual_include) {
     add_stat_record(loaded, u.selection_file);
-    write_find_entry();
+    write_find_entry(loaded);
     u.stat_included_at.push_back(u.stat_record_offset);
+    u.stat_largest_included = std::max(u.stat_largest_included, u.stat_record_size);
     u.stat_sel_used += stat_selection_stride(loaded);
     u.stat_sel_written = std::max(u.stat_sel_written, u.stat_sel_used);
     if (takes_records(u.stat_mode))
@@ -83,19 +85,18 @@ void include_current(const LoadedType& loaded, bool manual_include) {
     if (manual_include && u.stat_page >= 0) u.stat_page_included[u.stat_page] = 1;
 }
 
-// Where the reads of the included records from `it` on end: the records
-// close after it are read with it, those far off with reads of their own.
-std::int64_t stat_included_reach(StatPlaces::const_iterator it, StatPlaces::const_iterator end) {
-    // As the selection joins the type's runs; a record's own length is at
-    // most 64 KB.
-    constexpr std::int64_t kMostRecord = 64 << 10;
-    const std::int64_t first = *it;
+// Where the read of the record at places[i] ends: the records close after
+// it (records of at most `largest` bytes) are read with it, those far off
+// with reads of their own.
+std::int64_t joined_reach(const std::vector<std::int64_t>& places, std::size_t i,
+                          std::int64_t largest) {
+    const std::int64_t first = places[i];
     std::int64_t last = first;
-    for (++it;
-         it != end && *it - last <= kStatJoinedGap + kMostRecord && *it - first < kStatJoinedReach;
-         ++it)
-        last = *it;
-    return last + kMostRecord;
+    for (++i; i < places.size() && places[i] - last <= kStatJoinedGap + largest &&
+              places[i] - first < kStatJoinedReach;
+         ++i)
+        last = places[i];
+    return last + largest;
 }
 
 // Minimum and maximum again from the records still included.
@@ -155,6 +156,7 @@ void remove_last_included(const LoadedType& loaded) {
     u.find_list.seek((u.stat_included - 1) * 64);
     --u.stat_included;
     --u.stat_total;
+    forget_fit_records(loaded);
     if (takes_records(u.stat_mode) && !u.stat_taken.empty()) u.stat_taken.pop_back();
     refold_min_max(loaded);
 }
@@ -442,30 +444,43 @@ bool move_stat_records(StatInput& in, const std::string& stat_path, const StatTa
     return true;
 }
 
-bool read_included_records(LoadedType& loaded, const IncludedRecordVisit& each) {
+bool read_included_records(LoadedType& loaded, const std::vector<std::int64_t>& indices,
+                           const IncludedRecordVisit& each) {
     const std::int64_t stride = stat_selection_stride(loaded);
     if (stride <= 0) return false;
-    std::vector<unsigned char> buf;
+    std::vector<unsigned char> buf(static_cast<std::size_t>(stride));
     if (u.selection_kept) {
         u.selection_file.flush();
         StatInput in;
         if (!in.open(stat_work_path(kSelectionFileName))) return false;
         // A selection file that ends early stops the reading at its end.
         const std::int64_t used = std::min(u.stat_sel_used, in.size());
-        const std::int64_t per_read = std::max<std::int64_t>(1, (4 << 20) / stride);
-        buf.resize(static_cast<std::size_t>(per_read * stride));
-        std::int64_t index = 0;
-        for (std::int64_t at = 0; at + stride <= used;) {
-            const std::int64_t want = std::min(per_read, (used - at) / stride) * stride;
+        std::vector<std::int64_t> places(indices.size());
+        for (std::size_t i = 0; i < indices.size(); ++i) places[i] = indices[i] * stride;
+        std::int64_t read_to = -1;
+        for (std::size_t i = 0; i < indices.size(); ++i) {
+            const std::int64_t at = places[i];
+            if (at >= read_to) read_to = joined_reach(places, i, stride);
+            in.read_window(read_to);
             in.seek(at);
-            const std::int64_t records = in.read(buf.data(), want) / stride;
-            for (std::int64_t r = 0; r < records; ++r) each(index++, buf.data() + r * stride);
-            if (records == 0) break;
-            at += records * stride;
+            if (at + stride > used || !in.read_exact(buf.data(), stride)) break;
+            each(indices[i], buf.data());
         }
         return true;
     }
     if (!u.stat_file.is_open() || !loaded.curves.input_data) return false;
+    std::vector<std::int64_t> places;
+    places.reserve(indices.size());
+    {
+        auto wanted = indices.begin();
+        std::int64_t index = 0;
+        for (auto it = u.stat_included_at.begin();
+             it != u.stat_included_at.end() && wanted != indices.end(); ++it, ++index)
+            if (index == *wanted) {
+                places.push_back(*it);
+                ++wanted;
+            }
+    }
     // Read into a copy of the current curves, with the read buffers of the
     // record read last kept, so that the reading changes nothing the windows
     // show.
@@ -474,18 +489,16 @@ bool read_included_records(LoadedType& loaded, const IncludedRecordVisit& each) 
     std::int16_t* const shown = loaded.curves.input_data;
     const StatReadBuffers kept = keep_stat_read_buffers();
     loaded.curves.input_data = curves.data();
-    buf.resize(static_cast<std::size_t>(stride));
-    std::int64_t index = 0;
     StatInput& in = u.stat_file;
+    const std::int64_t largest = std::max<std::int64_t>(u.stat_largest_included, 1);
     std::int64_t read_to = -1;
-    for (auto it = u.stat_included_at.begin(); it != u.stat_included_at.end(); ++it) {
-        const std::int64_t at = *it;
-        if (at >= read_to) read_to = stat_included_reach(it, u.stat_included_at.end());
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        if (places[i] >= read_to) read_to = joined_reach(places, i, largest);
         in.read_window(read_to);
-        if (!reread_stat_curves(loaded, in, at)) break;
+        if (!reread_stat_curves(loaded, in, places[i])) break;
         bring_record_onto_type_scale(loaded);
         pack_stat_record(loaded, buf.data());
-        each(index++, buf.data());
+        each(indices[i], buf.data());
     }
     in.read_window(-1);
     loaded.curves.input_data = shown;

@@ -58,9 +58,11 @@ void end_stat_selection();
 // also its page's running number, text and serial, which a step back puts
 // back.
 void note_shown_stat_record();
-// The included records' curves in include order: from the selection file
-// where it was kept, else read again from the statistics file.
-bool read_included_records(LoadedType& loaded, const IncludedRecordVisit& each);
+// The included records of `indices` (ascending), in that order: from the
+// selection file where it was kept, else read again from the statistics
+// file.
+bool read_included_records(LoadedType& loaded, const std::vector<std::int64_t>& indices,
+                           const IncludedRecordVisit& each);
 // Writes the target and, for kinds 2 and 5, puts the rest file in the place
 // of the statistics file; false when a file could not be written (reported,
 // the statistics file unchanged). Deletes the type's adaptive data when

@@ -247,6 +247,9 @@ void reset_stat_sums(const LoadedType& loaded) {
     u.stat_part_room = UINT32_MAX;
     u.stat_part_groups = 0;
     u.stat_part_points = 0;
+    u.fit_held.clear();
+    u.fit_references.clear();
+    u.stat_largest_included = 0;
 }
 
 void settle_stat_sums() {
@@ -385,6 +388,114 @@ bool best_fit_channel_chosen() {
     return false;
 }
 
+namespace {
+
+// The first included records are held whole, up to this many bytes (and
+// records): the fit scores them exactly without a read, and the later ones
+// against their mean, known once they are in.
+constexpr std::int64_t kFitHeldBytes = 2 << 20;
+constexpr std::int64_t kFitHeldMost = 1024;
+
+std::int64_t fit_held_capacity(const LoadedType& loaded) {
+    const std::int64_t stride = stat_selection_stride(loaded);
+    return stride > 0 ? std::clamp<std::int64_t>(kFitHeldBytes / stride, 1, kFitHeldMost) : 0;
+}
+
+// Where the reference after one first used at `first` takes over: the mean
+// is taken again as the records grow by a sixteenth, so that each reference
+// lies as close to the final mean as the records so far allow, and a long
+// selection keeps a few hundred of them.
+std::int64_t next_reference_at(std::int64_t first, std::int64_t held) {
+    return first + std::max(held, first / 16);
+}
+
+// The curve the type gives for the fit, when the settings ask for it (p39).
+const std::int16_t* own_fit_reference(const LoadedType& loaded) {
+    return g_settings.global_settings[39][0] == 'U' && loaded.has_best_fit
+               ? loaded.curves.best_fit_ref_curve
+               : nullptr;
+}
+
+// A new reference for the records from the current one on: the type's own
+// curve, or the truncated mean of the records included so far.
+void add_fit_reference(const LoadedType& loaded, std::int64_t first) {
+    const int n = points(loaded);
+    StatFitReference ref;
+    ref.first = first;
+    ref.curves.assign(static_cast<std::size_t>(4 * n), 0);
+    const std::int16_t* own = own_fit_reference(loaded);
+    if (!own) settle_stat_sums();
+    for (int g : stat_enabled_groups(loaded)) {
+        if (g > GROUP_D) continue;
+        std::int16_t* r = ref.curves.data() + g * n;
+        for (int j = 0; j < n; ++j)
+            r[j] = own ? own[j]
+                       : static_cast<std::int16_t>(u.stat_sums[g][j] /
+                                                   std::max<std::int64_t>(u.stat_included, 1));
+    }
+    u.fit_references.push_back(std::move(ref));
+}
+
+void put_double(unsigned char* at, double v) {
+    std::memcpy(at, &v, sizeof v);
+}
+double get_double(const unsigned char* at) {
+    double v;
+    std::memcpy(&v, at, sizeof v);
+    return v;
+}
+
+// The best so far: the first record of the strictly smallest score.
+struct FitBest {
+    double score = 0;
+    std::int64_t index = -1;
+    bool beaten_by(double s, std::int64_t i) const {
+        return index < 0 || s < score || (s == score && i < index);
+    }
+};
+
+// A record whose score lies between `low` and `high`, neither sure.
+struct FitCandidate {
+    double low;
+    std::int64_t index;
+};
+
+}  // namespace
+
+void note_fit_record(const LoadedType& loaded, unsigned char entry[64]) {
+    const std::int64_t index = u.stat_included - 1;
+    const std::int64_t held = fit_held_capacity(loaded);
+    const int n = points(loaded);
+    if (index < held) {
+        const std::size_t at = u.fit_held.size();
+        u.fit_held.resize(at + static_cast<std::size_t>(stat_selection_stride(loaded)));
+        pack_stat_record(loaded, u.fit_held.data() + at);
+        return;
+    }
+    // The type's own curve stays the reference throughout.
+    if (u.fit_references.empty() ||
+        (!own_fit_reference(loaded) &&
+         index >= next_reference_at(u.fit_references.back().first, held)))
+        add_fit_reference(loaded, index);
+    const StatFitReference& ref = u.fit_references.back();
+    for (int g : stat_enabled_groups(loaded)) {
+        if (g > GROUP_D) continue;
+        // Whole numbers below 2^42: a double holds them exactly.
+        put_double(entry + 16 + 8 * g,
+                   static_cast<double>(squared_distance(
+                       ref.curves.data() + g * n, loaded.curves.input_data + g * INPUT_BLOCK, n)));
+    }
+}
+
+void forget_fit_records(const LoadedType& loaded) {
+    const std::int64_t kept = u.stat_included;
+    const auto stride = static_cast<std::size_t>(stat_selection_stride(loaded));
+    if (u.fit_held.size() > static_cast<std::size_t>(kept) * stride)
+        u.fit_held.resize(static_cast<std::size_t>(kept) * stride);
+    while (!u.fit_references.empty() && u.fit_references.back().first >= kept)
+        u.fit_references.pop_back();
+}
+
 int find_best_fit_record(LoadedType& loaded, const char* find_list_path,
                          const IncludedRecords& records) {
     std::memset(u.stat_prev_text, 0, sizeof u.stat_prev_text);
@@ -393,74 +504,166 @@ int find_best_fit_record(LoadedType& loaded, const char* find_list_path,
     // The fit compares channel curves: with no channel there is nothing to fit.
     const bool channels =
         std::any_of(groups.begin(), groups.end(), [](int g) { return g <= GROUP_D; });
-    std::FILE* find = sys::open_file(find_list_path, "r+b");
+    std::FILE* find = sys::open_file(find_list_path, "rb");
     if (!find || !records || !channels) {
         if (find) std::fclose(find);
         return -1;
     }
     const int n = points(loaded);
-    const bool own_ref = (g_settings.global_settings[39][0] == 'U') && loaded.has_best_fit &&
-                         loaded.curves.best_fit_ref_curve;
-    bool use[4];
-    for (int c = 0; c < 4; ++c) use[c] = global_option_on(35 + c);
-
-    // The find list is patched a chunk of entries at a time as the records go by.
-    constexpr std::int64_t kChunk = 16384;
-    std::vector<unsigned char> entries(kChunk * 64);
-    std::int64_t chunk_first = 0, chunk_len = 0;
-    auto write_chunk = [&] {
-        if (chunk_len == 0) return;
-        sys::seek(find, chunk_first * 64);
-        std::fwrite(entries.data(), 64, static_cast<std::size_t>(chunk_len), find);
-    };
-    auto entry_of = [&](std::int64_t r) -> unsigned char* {
-        if (r >= chunk_first + chunk_len) {
-            write_chunk();
-            chunk_first = r;
-            sys::seek(find, r * 64);
-            chunk_len = static_cast<std::int64_t>(std::fread(entries.data(), 64, kChunk, find));
-        }
-        return r < chunk_first + chunk_len ? entries.data() + (r - chunk_first) * 64 : nullptr;
-    };
-
-    std::int64_t best = -1;
-    double best_score = 0;
-    std::vector<unsigned char> best_record(static_cast<std::size_t>(stat_selection_stride(loaded)));
-    std::int16_t values[MAX_POINTS];
-    const bool read = records(loaded, [&](std::int64_t r, const unsigned char* rec) {
-        double dev[4] = {0, 0, 0, 0};
+    const std::int64_t stride = stat_selection_stride(loaded);
+    const std::int16_t* own = own_fit_reference(loaded);
+    // The channels that count: enabled and chosen (p35..p38) now.
+    int chosen[4], chosen_count = 0;
+    for (int g : groups)
+        if (g <= GROUP_D && global_option_on(35 + g)) chosen[chosen_count++] = g;
+    auto reference = [&](int g) { return own ? own : &curve(STAT_MEAN, g, 0); };
+    // A record's score: its squared deviations from the reference summed over
+    // the chosen channels, whole numbers a double holds exactly.
+    auto score_of = [&](const unsigned char* rec) {
+        double score = 0;
+        std::int16_t values[MAX_POINTS];
         for (std::size_t c = 0; c < groups.size(); ++c) {
             const int g = groups[c];
-            if (g > GROUP_D) continue;
-            const unsigned char* p = rec + c * 2 * n;
-            unpack_values(p, n, values);
-            const std::int16_t* ref =
-                own_ref ? loaded.curves.best_fit_ref_curve : &curve(STAT_MEAN, g, 0);
-            // Whole numbers, at most 500 squares below 2^32: a double holds
-            // the sum exactly, as it held each step of a sum of doubles.
-            dev[g] = static_cast<double>(squared_distance(ref, values, n));
+            if (g > GROUP_D || !global_option_on(35 + g)) continue;
+            unpack_values(rec + c * 2 * n, n, values);
+            score += static_cast<double>(squared_distance(reference(g), values, n));
         }
-        unsigned char* e = entry_of(r);
-        if (!e) return;
-        std::memcpy(e + 16, dev, sizeof dev);
-        double score = 0;
-        for (int c = 0; c < 4; ++c)
-            if (use[c]) score += dev[c];
-        if (best < 0 || score < best_score) {
-            best = r;
-            best_score = score;
-            u.stat_best_total = e[2] | e[3] << 8;
-            u.stat_best_seq = e[4] | e[5] << 8;
-            std::memcpy(u.stat_prev_text, e + 6, 10);
-            u.stat_prev_text[10] = 0;
-            std::memcpy(u.stat_best_serial, e + 48, 16);
-            u.stat_best_serial[16] = 0;
-            std::memcpy(best_record.data(), rec, best_record.size());
+        return score;
+    };
+
+    // Records with an entry in the find list take part, as many as were
+    // included.
+    sys::seek_end(find);
+    const std::int64_t listed = std::min<std::int64_t>(sys::tell(find) / 64, u.stat_included);
+    const auto held_count = std::min<std::int64_t>(
+        listed, static_cast<std::int64_t>(u.fit_held.size()) / std::max<std::int64_t>(stride, 1));
+    FitBest best;
+    for (std::int64_t r = 0; r < held_count; ++r) {
+        const double s = score_of(u.fit_held.data() + r * stride);
+        if (best.beaten_by(s, r)) best = {s, r};
+    }
+
+    // Each later record's distance from the reference differs from its
+    // distance from its own reference by at most the distance between the
+    // two: its deviation d lies within (sqrt(d') -/+ sqrt(D))^2, d' its
+    // deviation from its own reference and D that of the two references.
+    const std::size_t refs = u.fit_references.size();
+    std::vector<double> far(refs * 4, 0.0);
+    std::vector<bool> exact(refs, true);
+    for (std::size_t e = 0; e < refs; ++e)
+        for (int k = 0; k < chosen_count; ++k) {
+            const int g = chosen[k];
+            const auto d =
+                squared_distance(u.fit_references[e].curves.data() + g * n, reference(g), n);
+            far[e * 4 + static_cast<std::size_t>(g)] = static_cast<double>(d);
+            if (d != 0) exact[e] = false;
         }
-    });
-    write_chunk();
+    // Rounding of the square roots is covered many times over.
+    constexpr double kSlack = 1e-9;
+    double bound = best.index >= 0 ? best.score : HUGE_VAL;
+    std::vector<FitCandidate> candidates;
+    FitBest sure;  // the best of the records whose score the list gives exactly
+    std::size_t pruned_at = 1024;
+    constexpr std::int64_t kChunk = 16384;
+    std::vector<unsigned char> entries(kChunk * 64);
+    std::size_t e = 0;
+    for (std::int64_t first = held_count; first < listed; first += kChunk) {
+        sys::seek(find, first * 64);
+        const auto want = static_cast<std::size_t>(std::min(kChunk, listed - first));
+        const std::size_t got = std::fread(entries.data(), 64, want, find);
+        for (std::size_t i = 0; i < got; ++i) {
+            const std::int64_t r = first + static_cast<std::int64_t>(i);
+            while (e + 1 < refs && u.fit_references[e + 1].first <= r) ++e;
+            const unsigned char* entry = entries.data() + i * 64;
+            // A record no reference speaks for is read.
+            if (refs == 0 || u.fit_references[e].first > r) {
+                candidates.push_back({0.0, r});
+                continue;
+            }
+            if (exact[e]) {
+                double s = 0;
+                for (int k = 0; k < chosen_count; ++k) s += get_double(entry + 16 + 8 * chosen[k]);
+                if (sure.beaten_by(s, r)) sure = {s, r};
+                bound = std::min(bound, s);
+                continue;
+            }
+            double low = 0, high = 0;
+            for (int k = 0; k < chosen_count; ++k) {
+                const int g = chosen[k];
+                const double a = std::sqrt(get_double(entry + 16 + 8 * g));
+                const double d = std::sqrt(far[e * 4 + static_cast<std::size_t>(g)]);
+                low += (a - d) * (a - d);
+                high += (a + d) * (a + d);
+            }
+            low -= low * kSlack + 1;
+            high += high * kSlack + 1;
+            bound = std::min(bound, high);
+            if (low <= bound) candidates.push_back({low, r});
+        }
+        if (got < want) break;
+        if (candidates.size() >= 2 * pruned_at) {
+            std::erase_if(candidates, [&](const FitCandidate& c) { return c.low > bound; });
+            pruned_at = std::max<std::size_t>(1024, candidates.size());
+        }
+    }
     std::fclose(find);
-    if (!read || best < 0) return -1;
+    if (sure.index >= 0 && best.beaten_by(sure.score, sure.index)) best = sure;
+
+    // The records that might beat the best, read in the order of their
+    // bounds, a growing batch at a time: each batch lowers the best, which
+    // rules out more of those after it.
+    std::sort(candidates.begin(), candidates.end(),
+              [](const FitCandidate& a, const FitCandidate& b) {
+                  return a.low < b.low || (a.low == b.low && a.index < b.index);
+              });
+    std::vector<unsigned char> best_record;
+    if (best.index >= 0 && best.index < held_count) {
+        const auto* p = u.fit_held.data() + best.index * stride;
+        best_record.assign(p, p + stride);
+    }
+    std::size_t next = 0, batch = 64;
+    std::vector<std::int64_t> wanted;
+    bool read = true;
+    while (read && next < candidates.size()) {
+        wanted.clear();
+        for (; next < candidates.size() && wanted.size() < batch; ++next) {
+            const FitCandidate& c = candidates[next];
+            if (best.index >= 0 && c.low > best.score) {
+                next = candidates.size();
+                break;
+            }
+            if (best.beaten_by(c.low, c.index)) wanted.push_back(c.index);
+        }
+        std::sort(wanted.begin(), wanted.end());
+        read = wanted.empty() ||
+               records(loaded, wanted, [&](std::int64_t r, const unsigned char* rec) {
+                   const double s = score_of(rec);
+                   if (!best.beaten_by(s, r)) return;
+                   best = {s, r};
+                   best_record.assign(rec, rec + stride);
+               });
+        batch *= 2;
+    }
+    // A best whose score the list gave exactly is read for its curves.
+    if (read && best.index >= 0 && best_record.empty())
+        read = records(loaded, {best.index}, [&](std::int64_t, const unsigned char* rec) {
+            best_record.assign(rec, rec + stride);
+        });
+    if (!read || best.index < 0 || best_record.size() != static_cast<std::size_t>(stride))
+        return -1;
+
+    unsigned char e64[64] = {};
+    find = sys::open_file(find_list_path, "rb");
+    const bool entry_read =
+        find && sys::seek(find, best.index * 64) && std::fread(e64, 64, 1, find) == 1;
+    if (find) std::fclose(find);
+    if (!entry_read) return -1;
+    u.stat_best_total = e64[2] | e64[3] << 8;
+    u.stat_best_seq = e64[4] | e64[5] << 8;
+    std::memcpy(u.stat_prev_text, e64 + 6, 10);
+    u.stat_prev_text[10] = 0;
+    std::memcpy(u.stat_best_serial, e64 + 48, 16);
+    u.stat_best_serial[16] = 0;
     for (std::size_t c = 0; c < groups.size(); ++c)
         for (int j = 0; j < n; ++j)
             loaded.curves.input_data[groups[c] * INPUT_BLOCK + j] =

@@ -50,19 +50,29 @@ void compute_stat_mean_curves(const LoadedType& loaded);
 void sum_stat_curves(const LoadedType& loaded);
 void compute_stat_limit_curves(const LoadedType& loaded);
 
-// Hands each included record, in include order, to `each` (its index from 0
-// and its bytes in the selection file's layout); false when they cannot be
-// read.
+// Hands the included records of `indices` (include indices from 0,
+// ascending) to `each`, with their bytes in the selection file's layout;
+// false when they cannot be read.
 using IncludedRecordVisit = std::function<void(std::int64_t index, const unsigned char* record)>;
-using IncludedRecords = std::function<bool(LoadedType& loaded, const IncludedRecordVisit& each)>;
+using IncludedRecords = std::function<bool(
+    LoadedType& loaded, const std::vector<std::int64_t>& indices, const IncludedRecordVisit& each)>;
+// What the best fit keeps of the record just included (include index
+// stat_included - 1, its curves in input_data): the first records whole,
+// later ones their squared deviation per channel from a reference curve
+// known while the records go by, put into bytes 16-47 of its find-list
+// entry `entry`.
+void note_fit_record(const LoadedType& loaded, unsigned char entry[64]);
+// Forgets what the fit kept of records a step back took out.
+void forget_fit_records(const LoadedType& loaded);
 // 0 and the best record made current; -1 when a file is missing or no group
-// is enabled. The find list is updated in place with each record's four
-// channel deviations.
+// is enabled. Each record's deviation from the reference is bounded from
+// what the selection kept; only records whose bound might beat the best are
+// read again, through `records`.
 int find_best_fit_record(LoadedType& loaded, const char* find_list_path,
                          const IncludedRecords& records);
 // Whether a channel is chosen for the best fit (p35..p38): without one every
 // record fits as well as the first.
 bool best_fit_channel_chosen();
 
-// The 64-byte find-list entry of the current record.
+// The 64-byte find-list entry of the current record (its deviations 0).
 void build_find_entry(unsigned char entry[64]);

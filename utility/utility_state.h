@@ -29,6 +29,14 @@ enum StatCurveSet : int {
     STAT_MINUS = 22000
 };
 
+// A reference curve of the best fit's provisional deviations: channels A..D,
+// POINT values each (of the enabled channels), and the include index of the
+// first record scored against it.
+struct StatFitReference {
+    std::int64_t first = 0;
+    std::vector<std::int16_t> curves;
+};
+
 struct UtilityState {
     // --- selection criteria (record selection dialogs) ---------------------
     char select_date[2][17]{"0000000000", "1999999999"};                // MMDDYYhhmm from, to
@@ -169,6 +177,14 @@ struct UtilityState {
     // this one takes wider ones.
     bool stat_fold_narrow = false;
     double stat_sigma[GROUP_COUNT][MAX_POINTS]{};
+    // The best fit's work while the records go by (stat_statistics.cpp): the
+    // first included records as the selection file lays them out, scored
+    // exactly at Find; each later one scored against a reference curve held
+    // here (its deviations go into its find-list entry), from which Find
+    // bounds its deviation from the true reference.
+    std::vector<unsigned char> fit_held;
+    std::vector<StatFitReference> fit_references;  // by the first include index
+    std::int64_t stat_largest_included = 0;        // bytes of the largest included record
     std::int64_t stat_best_total = 0;
     std::int64_t stat_best_seq = 0;
     char stat_best_serial[17]{};

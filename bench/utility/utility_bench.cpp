@@ -249,16 +249,18 @@ void process_statistics_beside_cat(benchmark::State& state, bool again) {
 }
 
 // The statistics window's figures and the best fit after a selection of
-// 100,000 records: the means, sigmas and +/- curves come from the sums kept
-// while the file was read; the best fit reads the included records again.
+// 100,000 records of 97 curves in turn: the means, sigmas and +/- curves come
+// from the sums kept while the file was read; the best fit reads again only
+// the records that might beat the best.
 void statistics_and_best_fit_100k(benchmark::State& state) {
     Station station;
-    const Bytes a = record_of("TYPEA", 1000);
     {
         StatOutput out;
         out.open(kStat, "wb");
-        for (int r = 0; r < bench::sized(100000, 1000); ++r)
+        for (int r = 0; r < bench::sized(100000, 1000); ++r) {
+            const Bytes a = record_of("TYPEA", 1000 + r % 97);
             out.write(a.data(), static_cast<std::int64_t>(a.size()));
+        }
         out.close();
     }
     if (!open_stat_selection(kStat, 0, 'A', "") || !run_stat_batch(g_typedb.loaded))
