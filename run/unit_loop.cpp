@@ -280,6 +280,9 @@ UnitOutcome run_production_loop(LoadedType& loaded, UnitRecord& rec,
         evaluate_band_average(loaded, s, k);
         compute_ave_results(loaded, s, k);
         if (run_state.serial_auto[s] == 1) advance_serial_number(loaded, s, k);
+        // The pass's records are on the disk, or its one box says which
+        // file failed, before the next pass or unit.
+        finish_step_stores(loaded, s);
         if (!chain) {
             rec.pass_loop = 0;
             if (stats_on && slope_shown(loaded, s, k)) flags.slope_values = 1;

@@ -34,6 +34,11 @@ inline constexpr std::uint64_t kResultRecordRoom = 1024;
 // Before the unit's first store (of each chain step); `data_due` when its
 // statistics data record is written as well. The counts so far are kept first.
 void begin_unit_stores(const LoadedType& loaded, const UnitRecord& rec, bool data_due);
+// After the last store of a chain step's pass (its band-average line and
+// serial number included): its records are synced to the disk, and a file
+// whose sync failed is the pass's one box (show_unit_not_stored), the unit
+// then in none of its files.
+void finish_step_stores(const LoadedType& loaded, int system);
 // After the unit's last store and count: the records are on the disk, the
 // counts are kept, the mark goes.
 void end_unit_counts(const LoadedType& loaded);
