@@ -275,6 +275,14 @@ void show_unit_not_stored(const LoadedType& loaded, int system, const std::strin
                (run_stopped_by_stores() ? "" : "\nRun goes on with the next unit."));
 }
 
+void show_unit_not_averaged(const LoadedType& loaded, int system, const std::string& failed) {
+    std::string type = padded(loaded.type_name[std::clamp(system, 0, SYSTEM_COUNT - 1)], 12);
+    type.erase(type.find_last_not_of(' ') + 1);
+    show_error("The unit of type " + type +
+               " was stored, but not taken into its adaptive averages:\n" + failed +
+               (run_stopped_by_stores() ? "" : "\nRun goes on with the next unit."));
+}
+
 std::string unit_files_refusal(const LoadedType& loaded, int s, int k) {
     std::string why;
     if (result_file_due(loaded, s)) {

@@ -56,6 +56,12 @@ std::string take_back_unit_stores(const LoadedType& loaded);
 void show_unit_not_stored(const LoadedType& loaded, int system, const std::string& failed,
                           const std::string& message = {});
 
+// The one box of an approved unit stored in all of its files whose curves
+// its type's adaptive averages could not take (`failed`: the file and the
+// reason, what became of the averages and the program's own message, in
+// lines): the records stay, nothing being lost, and Run goes on.
+void show_unit_not_averaged(const LoadedType& loaded, int system, const std::string& failed);
+
 // At the Run entry, for the type in system s at chain step k: the box text
 // naming the first file its units are stored in that cannot be written now
 // (it cannot be opened for appending or made in its folder, or its disk has
