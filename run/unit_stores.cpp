@@ -210,7 +210,7 @@ void begin_unit_stores(const LoadedType& loaded, const UnitRecord& rec, bool dat
                 "\nVerdict=" + (rec.rejected == 1 ? "R" : "A") +
                 "\nCounted=" + std::to_string(run_state.run_stats.unit_count[k][s][0]) + "\n";
     }
-    settings::replace_file_in_home(g_app.home_path, kUnitStoresFile, text, "w");
+    settings::replace_file_in_home_said_once(g_app.home_path, kUnitStoresFile, text, "w");
 }
 
 void finish_step_stores(const LoadedType& loaded, int system) {
