@@ -1,11 +1,14 @@
 #include "adaptive/services.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "adaptive/engine.h"
 #include "adaptive/state.h"
 #include "adaptive/tables.h"
-#include "app/boxes.h"
 #include "app/change_log_file.h"
 #include "changelog/backup.h"
 #include "changelog/change_log.h"
@@ -23,14 +26,86 @@ void load_adaptive_limits(LoadedType& loaded, const char* type_name, int s, int 
     shift_ai_limits(loaded, s, t);
 }
 
-void learn_adaptive_limits(LoadedType& loaded, const char* type_name, int s, int t) {
+namespace {
+
+// What a unit's fold changes of system s: the run counts and the running
+// averages.
+struct RunningAverages {
+    std::int32_t count[AI_KINDS] = {};
+    std::vector<std::int16_t> averages;
+};
+
+RunningAverages running_averages(const LoadedType& loaded, int s) {
+    RunningAverages r;
+    std::copy_n(loaded.setup.ai_count_r[s], AI_KINDS, r.count);
+    if (const std::int16_t* a = loaded.curves.ai_ave_R_data[s])
+        r.averages.assign(a, a + AI_KINDS * AI_POINTS);
+    return r;
+}
+
+void put_back(LoadedType& loaded, int s, const RunningAverages& r) {
+    std::copy_n(r.count, AI_KINDS, loaded.setup.ai_count_r[s]);
+    if (std::int16_t* a = loaded.curves.ai_ave_R_data[s])
+        std::copy(r.averages.begin(), r.averages.end(), a);
+}
+
+// The run counts and running averages of system s into AI_SETUP and
+// AI_CURVE: empty when both took them, else the program's own message for
+// the table that did not, `failed` then naming its file and the reason.
+std::string store_running(LoadedType& loaded, const char* type_name, int s, std::string& failed) {
+    dbase::HeldReports held;
+    const char* message = nullptr;
+    const dbase::Table* table = nullptr;
+    const char* file = nullptr;
+    if (write_ai_run_counts(loaded, type_name, s) != 0) {
+        message = "ERROR in write AI_SETUP.DBF file";
+        table = g_adaptive.ai_setup_table;
+        file = "AI_SETUP.DBF";
+    } else if (write_ai_run_curves(loaded, type_name, s) != 0) {
+        message = "ERROR in write AI_LIMIT.DBF file";
+        table = g_adaptive.ai_curve_table;
+        file = "AI_CURVE.DBF";
+    }
+    if (message) {
+        // A record whose write failed stays pending in its table, to be
+        // written at the next move: given up, the table holds what it stored.
+        for (dbase::Table* t : {g_adaptive.ai_setup_table, g_adaptive.ai_curve_table})
+            if (t) t->drop_change();
+    }
+    failed = held.take();
+    if (!message) return {};
+    if (failed.empty())
+        failed = std::string(file) + " could not be written" +
+                 (table ? ": " + table->name() : std::string(": the table is not open"));
+    return message;
+}
+
+}  // namespace
+
+std::string learn_adaptive_limits(LoadedType& loaded, const char* type_name, int s, int t) {
+    if (s < 0 || s >= SYSTEM_COUNT) return {};
+    const RunningAverages before = running_averages(loaded, s);
     restore_ai_limits(loaded, s, 5, t);
     update_ai_averages(loaded, s, t);
     count_ai_included(loaded, s, t);
-    if (write_ai_run_counts(loaded, type_name, s) != 0)
-        show_error("ERROR in write AI_SETUP.DBF file");
-    if (write_ai_run_curves(loaded, type_name, s) != 0)
-        show_error("ERROR in write AI_LIMIT.DBF file");
+    std::string failed;
+    const std::string message = store_running(loaded, type_name, s, failed);
+    if (message.empty()) return {};
+    // The tables cannot take the unit: the averages, and the limits they
+    // move, are as they were before it, and so is what the failed write
+    // changed of the tables, as far as they take it back.
+    put_back(loaded, s, before);
+    restore_ai_limits(loaded, s, 5, t);
+    shift_ai_limits(loaded, s, t);
+    std::string again;
+    const bool back = store_running(loaded, type_name, s, again).empty() ||
+                      ai_run_data_stored(loaded, type_name, s);
+    return failed + "\n" +
+           (back ? "The adaptive averages and counts stay as they were before the unit."
+                 : "The adaptive averages and counts stay in memory as they were before the "
+                   "unit, but the tables could not all be set back: they may hold the unit in "
+                   "part until the next unit they take.") +
+           "\n" + message;
 }
 
 namespace {

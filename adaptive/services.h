@@ -3,6 +3,7 @@
 // limits, in the form their link tables name.
 
 #include <cstdint>
+#include <string>
 
 struct LoadedType;
 
@@ -17,8 +18,11 @@ void load_adaptive_limits(LoadedType& loaded, const char* type_name, int s, int 
 // An approved unit of system s at step t whose type's adaptive limits are
 // on: the working limits back to the saved ones, the unit folded into the
 // running averages (the limits move with them), counted, and the counts and
-// running averages stored.
-void learn_adaptive_limits(LoadedType& loaded, const char* type_name, int s, int t);
+// running averages stored. Empty; or, when the tables could not take them,
+// the file and the reason, what became of the averages and the program's
+// own message, in lines: the averages, counts and limits are then as before
+// the unit, and the tables set back to them where they can be.
+std::string learn_adaptive_limits(LoadedType& loaded, const char* type_name, int s, int t);
 
 // The adaptive lines of a change-log entry: the stored AI switch and
 // run-active flags compared with system 0; adds 1 to *changed_items a line.

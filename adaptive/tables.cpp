@@ -1,8 +1,11 @@
 #include "adaptive/tables.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "adaptive/engine.h"
 #include "adaptive/state.h"
@@ -352,6 +355,37 @@ std::int16_t write_ai_curves(const LoadedType& loaded, const char* type_name) {
 std::int16_t write_ai_run_curves(const LoadedType& loaded, const char* type_name, int s) {
     if (s < 0 || s >= SYSTEM_COUNT) return 1;
     return write_kinds(loaded, type_name, s, loaded.setup.ai_limits_on[s], false);
+}
+
+bool ai_run_data_stored(const LoadedType& loaded, const char* type_name, int s) {
+    if (s < 0 || s >= SYSTEM_COUNT) return false;
+    // A record that cannot be read is not held: what the engine says of it
+    // is no news here.
+    dbase::HeldReports quiet;
+    auto held = [&] {
+        dbase::Table* setup = g_adaptive.ai_setup_table;
+        if (!seek_type(setup, type_name)) return false;
+        const TableRecord counts(setup);
+        for (int k = 0; k < AI_KINDS; ++k) {
+            const std::string name = "AI_NR" + std::to_string(ai_kind_digit(k));
+            if (counts.number(name, false).value_or(0) != loaded.setup.ai_count_r[s][k])
+                return false;
+        }
+        dbase::Table* curves = g_adaptive.ai_curve_table;
+        const int points = curve_points_of(loaded.setup, s);
+        std::vector<std::int16_t> stored(static_cast<std::size_t>(std::max(points, 1)));
+        for (int k = 0; k < AI_KINDS; ++k) {
+            if (loaded.setup.ai_limits_on[s][k] != 1) continue;
+            const std::int16_t* block = curve_block(loaded, s, k + 10);
+            if (!block || !seek_key(curves, curve_key(ai_curve_code_tag(k + 10), type_name)))
+                return false;
+            read_curve_points(TableRecord(curves), stored.data(), points, nullptr);
+            if (!std::equal(block, block + points, stored.begin())) return false;
+        }
+        return true;
+    }();
+    (void)quiet.take();
+    return held;
 }
 
 std::int16_t delete_ai_curve(const char* type_name, int code) {

@@ -58,6 +58,9 @@ std::int16_t write_ai_curves(const LoadedType& loaded, const char* type_name);
 // Whether write_ai_curves stores the averages of kind k of system 0.
 bool ai_kind_written(const LoadedType& loaded, int kind);
 std::int16_t write_ai_run_curves(const LoadedType& loaded, const char* type_name, int s);
+// Whether AI_SETUP and AI_CURVE hold the run counts and the running averages
+// of system s as memory holds them (what the two writers above write).
+bool ai_run_data_stored(const LoadedType& loaded, const char* type_name, int s);
 std::int16_t delete_ai_curve(const char* type_name, int code);
 // 1 (nothing deleted) when AI_SETUP has no record of the type.
 std::int16_t delete_ai_type(const char* type_name);

@@ -1,6 +1,7 @@
 #include "run/ave_log.h"
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "app/boxes.h"
@@ -63,7 +64,12 @@ void write_ave_log_line(const LoadedType& loaded, float level, int group, int sy
     // The unit's line is on the disk before its verdict is shown.
     int err = 0;
     const UnitAppend result = append_unit_record(run_state.ave_log_file, path, line, at, err);
-    if (result == UnitAppend::written) return;
+    if (result == UnitAppend::written) {
+        // A sync that fails as the pass ends takes it back with the others.
+        run_state.unit_stored.push_back({UnitStored::average_line, path, at, std::strlen(line),
+                                         system, run_state.capture_step});
+        return;
+    }
     show_unit_not_stored(
         loaded, system,
         "V7_AVE.TXT could not be written: " + path + sys::reason_line(err) +

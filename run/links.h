@@ -32,10 +32,12 @@ struct RunLinks {
     // their setup record, and when they are on, the saved and shifted limits.
     void (*load_adaptive_limits)(LoadedType& loaded, const char* type_name, int system,
                                  int step) = missing_link;
-    // An approved unit of a type whose adaptive limits are on: its curves are
-    // taken into the type's averages and run counts.
-    void (*learn_adaptive_limits)(LoadedType& loaded, const char* type_name, int system,
-                                  int step) = missing_link;
+    // An approved unit of a type whose adaptive limits are on, stored in all
+    // of its files: its curves are taken into the type's averages and run
+    // counts. Empty, or when the tables could not take them, what the unit's
+    // box says of it (the averages then as they were before the unit).
+    std::string (*learn_adaptive_limits)(LoadedType& loaded, const char* type_name, int system,
+                                         int step) = missing_link;
 };
 
 extern RunLinks g_run_links;

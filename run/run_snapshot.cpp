@@ -153,8 +153,9 @@ std::string run_snapshot_bytes(const LoadedType& loaded) {
 }
 
 bool save_run_snapshot(const LoadedType& loaded, std::string_view home) {
-    return settings::replace_file_in_home(home, kRunSnapshotFile, run_snapshot_bytes(loaded),
-                                          "wb") == settings::ReplaceResult::Done;
+    return settings::replace_file_in_home_said_once(home, kRunSnapshotFile,
+                                                    run_snapshot_bytes(loaded),
+                                                    "wb") == settings::ReplaceResult::Done;
 }
 
 int load_run_snapshot(const LoadedType& loaded, std::string_view home) {
@@ -203,6 +204,6 @@ bool count_unit_in_run_snapshot(std::string_view home, const UnitCount& unit) {
     (unit.rejected ? st->rejected_count : st->approved_count)[k][s][0] += 1;
     std::string out = snapshot_bytes(*st, r.stored);
     if (!third) out.resize(kSnapshotTwoSystems);
-    return settings::replace_file_in_home(home, kRunSnapshotFile, out, "wb") ==
+    return settings::replace_file_in_home_said_once(home, kRunSnapshotFile, out, "wb") ==
            settings::ReplaceResult::Done;
 }

@@ -35,7 +35,7 @@ struct TornStore {
 // a record of V7M_STAT.DAT (the bytes from `at`), or the record numbered `at`
 // of a V7STAT.DBF.
 struct UnitStored {
-    enum Kind { result_line, result_record, data_record } kind = result_line;
+    enum Kind { result_line, result_record, data_record, average_line } kind = result_line;
     std::string path;
     std::uint64_t at = 0, length = 0;
     int system = 0, step = 0;

@@ -67,7 +67,7 @@ void save(std::string_view home, const std::vector<Entry>& entries) {
                       static_cast<unsigned long long>(e.given.highest));
         text += e.type + buf;
     }
-    settings::replace_file_in_home(home, kSerialMemoryFile, text, "w");
+    settings::replace_file_in_home_said_once(home, kSerialMemoryFile, text, "w");
 }
 
 int step_of(int step) {

@@ -178,6 +178,7 @@ UnitOutcome run_production_loop(LoadedType& loaded, UnitRecord& rec,
         run_state.chain_step = std::min(run_state.chain_step, 3);
         k = run_state.chain_step;
 
+        bool averages_due = false;
         if (!(chain_io && k >= 1)) station.prepare(s, k);
         if (link_lost()) return out;
         rec.measured = 1;
@@ -225,8 +226,7 @@ UnitOutcome run_production_loop(LoadedType& loaded, UnitRecord& rec,
                 rec.save_kind = 1;
                 write_stat_data_record(loaded, rec, k);
             }
-            if (loaded.setup.AI_ON[s] == 1)
-                g_run_links.learn_adaptive_limits(loaded, loaded.type_name[s], s, k);
+            averages_due = loaded.setup.AI_ON[s] == 1;
             update_stats_after_unit(loaded, rec, k);
             if (chain) ++rec.chain_counter;
             if (stats_on) {
@@ -280,6 +280,15 @@ UnitOutcome run_production_loop(LoadedType& loaded, UnitRecord& rec,
         evaluate_band_average(loaded, s, k);
         compute_ave_results(loaded, s, k);
         if (run_state.serial_auto[s] == 1) advance_serial_number(loaded, s, k);
+        // The pass's records are on the disk, or its one box says which
+        // file failed, before the next pass or unit. The adaptive averages
+        // take an approved unit only then: one not stored moves no limit.
+        finish_step_stores(loaded, s);
+        if (averages_due && !run_state.unit_store_failed) {
+            const std::string failed =
+                g_run_links.learn_adaptive_limits(loaded, loaded.type_name[s], s, k);
+            if (!failed.empty()) show_unit_not_averaged(loaded, s, failed);
+        }
         if (!chain) {
             rec.pass_loop = 0;
             if (stats_on && slope_shown(loaded, s, k)) flags.slope_values = 1;

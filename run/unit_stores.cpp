@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -75,7 +74,7 @@ bool table_holds_record_after(const std::string& path, std::uint64_t before) {
 }
 
 std::string file_name(const std::string& path) {
-    const std::size_t cut = path.find_last_of("\\:");
+    const std::size_t cut = path.find_last_of("\\:/");
     return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
@@ -140,12 +139,27 @@ std::string joined(const std::vector<std::string>& paths) {
     return s;
 }
 
-// Syncs the unit's records flushed so far (side by side) and reports a file
-// whose sync failed.
-void finish_unit_syncs() {
-    for (const std::string& path : sys::finish_open_batch())
-        show_error(std::filesystem::path(path).filename().string() +
-                   " could not be written: " + path);
+// Syncs the records of the unit's pass flushed so far (side by side). A
+// file whose sync failed may not hold the unit's record: the pass's one
+// box, as for a write that failed, and the unit goes into none of its
+// files. A pass taken back already has nothing left to lose.
+void finish_unit_syncs(const LoadedType& loaded, int system) {
+    const std::vector<sys::SyncFailure> failed = sys::finish_open_batch();
+    if (failed.empty() || run_state.unit_store_failed) return;
+    std::string why;
+    for (const sys::SyncFailure& f : failed) {
+        // The file by the path the station knows it by.
+        std::string path = f.path;
+        for (const UnitStored& d : run_state.unit_stored) {
+            if (sys::file_key(d.path) != f.file) continue;
+            path = d.path;
+            system = d.system;
+            break;
+        }
+        why += (why.empty() ? "" : "\n") + file_name(path) + " could not be written: " + path +
+               sys::reason_line(f.error);
+    }
+    show_unit_not_stored(loaded, system, why);
 }
 
 }  // namespace
@@ -153,7 +167,7 @@ void finish_unit_syncs() {
 void begin_unit_stores(const LoadedType& loaded, const UnitRecord& rec, bool data_due) {
     // The records before are on the disk before a new mark says where the
     // next ones begin.
-    finish_unit_syncs();
+    finish_unit_syncs(loaded, rec.system);
     run_state.unit_stored.clear();
     run_state.unit_store_failed = false;
     if (g_app.home_path[0] == '\0') return;  // no program folder to keep the mark in
@@ -196,11 +210,15 @@ void begin_unit_stores(const LoadedType& loaded, const UnitRecord& rec, bool dat
                 "\nVerdict=" + (rec.rejected == 1 ? "R" : "A") +
                 "\nCounted=" + std::to_string(run_state.run_stats.unit_count[k][s][0]) + "\n";
     }
-    settings::replace_file_in_home(g_app.home_path, kUnitStoresFile, text, "w");
+    settings::replace_file_in_home_said_once(g_app.home_path, kUnitStoresFile, text, "w");
+}
+
+void finish_step_stores(const LoadedType& loaded, int system) {
+    finish_unit_syncs(loaded, system);
 }
 
 void end_unit_counts(const LoadedType& loaded) {
-    finish_unit_syncs();
+    finish_unit_syncs(loaded, run_state.unit_stored.empty() ? 0 : run_state.unit_stored[0].system);
     if (g_app.home_path[0] == '\0') return;
     keep_run_counts(loaded);
     // The next start cuts a tail that could not be cut now, from the mark.
@@ -254,6 +272,14 @@ void show_unit_not_stored(const LoadedType& loaded, int system, const std::strin
     const std::string taken = take_back_unit_stores(loaded);
     show_error("The unit of type " + type + " was not stored:\n" + failed + taken +
                (message.empty() ? "" : "\n" + message) +
+               (run_stopped_by_stores() ? "" : "\nRun goes on with the next unit."));
+}
+
+void show_unit_not_averaged(const LoadedType& loaded, int system, const std::string& failed) {
+    std::string type = padded(loaded.type_name[std::clamp(system, 0, SYSTEM_COUNT - 1)], 12);
+    type.erase(type.find_last_not_of(' ') + 1);
+    show_error("The unit of type " + type +
+               " was stored, but not taken into its adaptive averages:\n" + failed +
                (run_stopped_by_stores() ? "" : "\nRun goes on with the next unit."));
 }
 

@@ -34,6 +34,11 @@ inline constexpr std::uint64_t kResultRecordRoom = 1024;
 // Before the unit's first store (of each chain step); `data_due` when its
 // statistics data record is written as well. The counts so far are kept first.
 void begin_unit_stores(const LoadedType& loaded, const UnitRecord& rec, bool data_due);
+// After the last store of a chain step's pass (its band-average line and
+// serial number included): its records are synced to the disk, and a file
+// whose sync failed is the pass's one box (show_unit_not_stored), the unit
+// then in none of its files.
+void finish_step_stores(const LoadedType& loaded, int system);
 // After the unit's last store and count: the records are on the disk, the
 // counts are kept, the mark goes.
 void end_unit_counts(const LoadedType& loaded);
@@ -50,6 +55,12 @@ std::string take_back_unit_stores(const LoadedType& loaded);
 // on.
 void show_unit_not_stored(const LoadedType& loaded, int system, const std::string& failed,
                           const std::string& message = {});
+
+// The one box of an approved unit stored in all of its files whose curves
+// its type's adaptive averages could not take (`failed`: the file and the
+// reason, what became of the averages and the program's own message, in
+// lines): the records stay, nothing being lost, and Run goes on.
+void show_unit_not_averaged(const LoadedType& loaded, int system, const std::string& failed);
 
 // At the Run entry, for the type in system s at chain step k: the box text
 // naming the first file its units are stored in that cannot be written now

@@ -143,6 +143,7 @@ int write_manager_code(std::string_view home) {
             static_cast<unsigned>(std::clamp(g_settings.manager_code_length, 0, kMaxCodeLength)));
     field.append(reinterpret_cast<const char*>(g_settings.manager_code), kMaxCodeLength);
     out.replace(8, field.size(), field);
+    if (kept_held(home, kManagerCodeFile, out, "wb")) return 0;
     return replace_file_in_home(home, kManagerCodeFile, out, "wb") == ReplaceResult::Done ? 0 : 1;
 }
 
@@ -275,12 +276,14 @@ CodeListsWrite write_access_code_lists(std::string_view home, const CodeLists& l
         }
     const std::string bytes =
         code_file_head(static_cast<std::uint32_t>(records.size() + 2)) + records;
+    if (kept_held(home, kAccessCodeFile, bytes, "wb")) return CodeListsWrite::Done;
     switch (replace_file_in_home(home, kAccessCodeFile, bytes, "wb")) {
         case ReplaceResult::Done:
             return CodeListsWrite::Done;
         case ReplaceResult::CannotCreate:
             return CodeListsWrite::NotCreated;
         case ReplaceResult::WriteFailed:
+        case ReplaceResult::Held:
             break;
     }
     return CodeListsWrite::WriteFailed;

@@ -151,6 +151,10 @@ std::string replacement_file(std::string_view home, std::string_view name) {
 ReplaceResult replace_file_in_home(std::string_view home, std::string_view name,
                                    std::string_view bytes, const char* mode, std::string* why) {
     const std::string target = home_file(home, name);
+    if (const int held = sys::file_held_by_another(target); held != 0) {
+        if (why) *why = station_file_name(home, target) + sys::reason_line(held);
+        return ReplaceResult::Held;
+    }
     int err = 0;
     const sys::WholeWrite r =
         sys::replace_whole(target, replacement_file(home, name), bytes, mode, &err);
@@ -176,6 +180,23 @@ std::optional<std::string> read_as(const std::string& path, const char* mode) {
 }
 
 }  // namespace
+
+ReplaceResult replace_file_in_home_said_once(std::string_view home, std::string_view name,
+                                             std::string_view bytes, const char* mode) {
+    std::string why;
+    const ReplaceResult r = replace_file_in_home(home, name, bytes, mode, &why);
+    if (r != ReplaceResult::Held) return r;
+    // Nothing is lost while it holds the bytes already.
+    if (read_as(home_file(home, name), std::strchr(mode, 'b') ? "rb" : "r") == bytes) return r;
+    std::vector<std::string>& named = g_settings.held_named;
+    if (std::find(named.begin(), named.end(), name) != named.end()) return r;
+    named.emplace_back(name);
+    show_warning(nullptr, std::string(name) +
+                              " is held by another program, so the program does not write it: "
+                              "what this run changes in it is not kept.\n" +
+                              why);
+    return r;
+}
 
 bool kept_read_only(std::string_view home, std::string_view name, std::string_view bytes,
                     const char* mode) {
@@ -222,6 +243,7 @@ void replace_file_or_end(std::string_view home, std::string_view name, std::stri
             show_fatal_error(create_error + ("\n" + why));
             break;
         case ReplaceResult::WriteFailed:
+        case ReplaceResult::Held:
             show_fatal_error(write_error + ("\n" + why));
             break;
     }

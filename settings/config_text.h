@@ -79,14 +79,20 @@ void copy_text(char (&dest)[N], std::string_view text) {
 // home + "\" + name.
 std::string home_file(std::string_view home, std::string_view name);
 
-enum class ReplaceResult { Done, CannotCreate, WriteFailed };
+enum class ReplaceResult { Done, CannotCreate, WriteFailed, Held };
 // Writes the bytes to a new file beside home\name, flushes it and renames it
 // into place; on any failure the old file stays. `mode` is "w" (text, CR LF)
-// or "wb". On failure `why` (when given) names the file and the system's
-// reason, for the box that reports it.
+// or "wb". A file another program holds (its lock on the whole file) is not
+// replaced, as a table it holds is not written: Held. On failure `why` (when
+// given) names the file and the system's reason, for the box that reports it.
 ReplaceResult replace_file_in_home(std::string_view home, std::string_view name,
                                    std::string_view bytes, const char* mode,
                                    std::string* why = nullptr);
+// The same for a file the program rewrites again and again (the run's
+// counts, its marks, the serial numbers given): held by another program, it
+// keeps its bytes, and a warning names it and the reason once in a run.
+ReplaceResult replace_file_in_home_said_once(std::string_view home, std::string_view name,
+                                             std::string_view bytes, const char* mode);
 // The new file beside home\name that the replacement writes first.
 std::string replacement_file(std::string_view home, std::string_view name);
 // A settings file the user made read-only keeps its bytes and its mode:

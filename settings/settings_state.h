@@ -92,6 +92,9 @@ struct SettingsState {
     // The settings files the user made read-only that a warning has named as
     // not written in this run.
     std::vector<std::string> read_only_named;
+    // The files of the program folder rewritten again and again (at every
+    // unit) that a warning has named as held by another program in this run.
+    std::vector<std::string> held_named;
 
     // --- Calibration factors (the instrument's calibration file) ---
 

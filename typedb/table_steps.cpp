@@ -332,7 +332,11 @@ std::int16_t delete_keyed_records(dbase::Table* table, const std::vector<std::st
 bool write_keyed_record(dbase::Table* table, const std::string& key,
                         const std::function<void(RecordOut&)>& fill, TypeAsRead* kept) {
     if (!table) return false;
-    const bool found = seek_key(table, key);
+    // A seek that failed (a change before it could not be written) is no
+    // missing record: nothing more goes into the record buffer.
+    const dbase::Code at = table->seek(key);
+    if (dbase::failed(at)) return false;
+    const bool found = at == dbase::Code::found;
     if (bool written = false; write_as_read(kept, table, key, found, fill, written)) return written;
     if (!found) {
         table->append_start();

@@ -733,6 +733,28 @@ void TypeChange::show_not_made(std::string_view message, std::string_view not_do
     }
 }
 
+namespace {
+
+// The default types a mode's end writes name no type a change took out of
+// the tables: a renamed one is named by its new name, a deleted one by none.
+void follow_default_types(ChangeKind kind, const std::vector<std::string>& names) {
+    if (kind != ChangeKind::del && (kind != ChangeKind::rename || names.size() != 2)) return;
+    for (auto& name : g_typedb.default_type_name) {
+        if (name[0] == '\0') continue;
+        const std::string held = padded_type_name(name);
+        if (kind == ChangeKind::rename) {
+            if (held == padded_type_name(names[0]))
+                copy_text(name, NAME_SIZE, shown_type_name(names[1]));
+        } else if (std::any_of(names.begin(), names.end(), [&](const std::string& gone) {
+                       return held == padded_type_name(gone);
+                   })) {
+            name[0] = '\0';
+        }
+    }
+}
+
+}  // namespace
+
 bool TypeChange::finish() {
     if (!open_) return begun_;
     const auto tables = open_type_tables();
@@ -758,6 +780,7 @@ bool TypeChange::finish() {
             "The change is undone at the next start of the program.");
         return false;
     }
+    follow_default_types(kind_, scope_.names);
     return true;
 }
 

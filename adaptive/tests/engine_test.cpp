@@ -52,6 +52,8 @@ class Engine : public AdaptiveTest {
   protected:
     void SetUp() override {
         AdaptiveTest::SetUp();
+        // A unit is learnt once the tables take it.
+        open_new_group();
         set_type(0, "T", 10);
         std::fill(g_typedb.loaded.curves.upper_limit_x,
                   g_typedb.loaded.curves.upper_limit_x + 19500, std::int16_t{3000});

@@ -17,6 +17,7 @@
 #include "changelog/backup.h"
 #include "platform/dbase/counts.h"
 #include "platform/dbase/file_io.h"
+#include "platform/sys/testing/file_size_limit.h"
 #include "typedb/curve_text.h"
 #include "typedb/table_steps.h"
 
@@ -426,15 +427,10 @@ TEST_F(Tables, ACrashAtAnyWriteOfAUnitLeavesOneUnitOrTheOther) {
         std::fill(run_avg(0, 0), run_avg(0, 0) + 500, std::int16_t{1000});
         std::fill(g_typedb.loaded.curves.input_data, g_typedb.loaded.curves.input_data + 500,
                   std::int16_t{2000});
-        {
-            BoxScript boxes;
-            boxes.answer(BoxAnswer::Ok).answer(BoxAnswer::Ok).answer(BoxAnswer::Ok);
-            dbase::detail::stop_writes_after(n);
-            learn_adaptive_limits(g_typedb.loaded, "ALPHA", 0, 0);
-            dbase::detail::stop_writes_after(-1);
-            completed = boxes.shown().empty();
-            close_ai_tables();
-        }
+        dbase::detail::stop_writes_after(n);
+        completed = learn_adaptive_limits(g_typedb.loaded, "ALPHA", 0, 0).empty();
+        dbase::detail::stop_writes_after(-1);
+        close_ai_tables();
         // The next start: the tables open and hold one state or the other.
         BoxScript quiet;
         quiet.answer(BoxAnswer::Ok).answer(BoxAnswer::Ok);
@@ -461,6 +457,81 @@ TEST_F(Tables, ACrashAtAnyWriteOfAUnitLeavesOneUnitOrTheOther) {
     dbase::detail::skip_flushes(false);
     EXPECT_TRUE(completed);
     EXPECT_GT(n, 4) << "a unit takes several writes";
+}
+
+// A unit whose run counts or running averages a table cannot take (the disk
+// is full past its first bytes): what is said names the table, the reason
+// and the program's own message, and the averages, counts and working limits
+// are as before the unit, in memory and in the tables.
+TEST_F(Tables, AUnitTheTablesCannotTakeLeavesTheAveragesAsBefore) {
+    const struct Case {
+        const char* what;
+        std::size_t limit;  // AI_SETUP's record lies past 1249, AI_CURVE's r2 past 10455
+        std::string said;
+    } cases[] = {
+        {"AI_SETUP is full", 1024,
+         "C:\\V7\\REF\\AI_SETUP.DBF could not be written:\nFile too large\nThe adaptive "
+         "averages and counts stay as they were before the unit.\nERROR in write AI_SETUP.DBF "
+         "file"},
+        {"AI_CURVE is full past the running average of channel B", 8000,
+         "C:\\V7\\REF\\AI_CURVE.DBF could not be written:\nFile too large\nThe adaptive "
+         "averages and counts stay as they were before the unit.\nERROR in write AI_LIMIT.DBF "
+         "file"},
+    };
+    auto& setup = g_typedb.loaded.setup;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setup.AI_ON[0] = 1;
+        for (int k = 0; k < 4; ++k) {
+            setup.ai_limits_on[0][k] = setup.ai_kind_available[0][k] = 1;
+            setup.ai_count_r[0][k] = 4;
+            std::fill(ref_avg(0, k), ref_avg(0, k) + 500, std::int16_t{2000});
+            std::fill(run_avg(0, k), run_avg(0, k) + 500, std::int16_t{2100});
+        }
+        ASSERT_EQ(write_ai_run_flags(g_typedb.loaded, "ALPHA"), 0);
+        ASSERT_EQ(write_ai_setup_record(g_typedb.loaded, "ALPHA"), 0);
+        ASSERT_EQ(write_ai_curves(g_typedb.loaded, "ALPHA"), 0);
+        set_type(1, "ALPHA", 73);
+        ASSERT_EQ(read_ai_setup_record(g_typedb.loaded, "ALPHA", 1), 0);
+        std::fill(g_typedb.loaded.curves.upper_limit_x,
+                  g_typedb.loaded.curves.upper_limit_x + 19500, std::int16_t{3000});
+        std::fill(g_typedb.loaded.curves.lower_limit_x,
+                  g_typedb.loaded.curves.lower_limit_x + 19500, std::int16_t{1000});
+        save_ai_limits(g_typedb.loaded, 0, 5);
+        shift_ai_limits(g_typedb.loaded, 0, 0);
+        const std::vector<std::int16_t> upper(g_typedb.loaded.curves.upper_limit_x,
+                                              g_typedb.loaded.curves.upper_limit_x + 19500);
+        EXPECT_EQ(upper[0], 3100) << "moved by the drift";
+        std::fill(g_typedb.loaded.curves.input_data, g_typedb.loaded.curves.input_data + 2004,
+                  std::int16_t{2600});
+        std::string said;
+        {
+            sys::testing::FileSizeLimit full(c.limit);
+            said = learn_adaptive_limits(g_typedb.loaded, "ALPHA", 0, 0);
+        }
+        EXPECT_EQ(said, c.said);
+        for (int k = 0; k < 4; ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(setup.ai_count_r[0][k], 4);
+            EXPECT_TRUE(std::all_of(run_avg(0, k), run_avg(0, k) + 500,
+                                    [](std::int16_t v) { return v == 2100; }));
+        }
+        EXPECT_TRUE(std::equal(upper.begin(), upper.end(), g_typedb.loaded.curves.upper_limit_x));
+        // The tables as system 1 reads them.
+        set_type(1, "ALPHA", 73);
+        ASSERT_EQ(read_ai_setup_record(g_typedb.loaded, "ALPHA", 1), 0);
+        ASSERT_EQ(read_ai_curves(g_typedb.loaded, "ALPHA", 1), 0);
+        for (int k = 0; k < 4; ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(setup.ai_count_r[1][k], 4);
+            EXPECT_TRUE(std::all_of(run_avg(1, k), run_avg(1, k) + 73,
+                                    [](std::int16_t v) { return v == 2100; }));
+        }
+        // With room the unit is taken in.
+        EXPECT_EQ(learn_adaptive_limits(g_typedb.loaded, "ALPHA", 0, 0), "");
+        EXPECT_EQ(setup.ai_count_r[0][0], 5);
+        EXPECT_EQ(run_avg(0, 0)[0], 2200);
+    }
 }
 
 // A table whose fields are wider than designed: a number beyond a 32-bit

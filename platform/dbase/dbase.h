@@ -398,6 +398,12 @@ class Table {
     Code cut_unfinished_append(bool* cut = nullptr);
     // Writes a changed record and flushes the table and its indexes to disk.
     Code flush();
+    // Gives up a change of the record buffer that could not be written (a
+    // failed write leaves it pending, to be written at the next move): the
+    // buffer holds the current record as stored again, and an append under
+    // way is given up. A change of a key, which may have reached an index
+    // before its record failed, stays pending (bad_argument).
+    Code drop_change();
     // Flushes and closes the table with its indexes; the pointer dies here.
     Code close();
 

@@ -909,6 +909,25 @@ Code Table::flush() {
     return Code::ok;
 }
 
+Code Table::drop_change() {
+    if (appending_) {
+        appending_ = changed_ = false;
+        record_ = original_;
+        return Code::ok;
+    }
+    if (!changed_) return Code::ok;
+    for (auto& idx : shared_->indexes) {
+        for (auto& t : idx->tags_) {
+            const std::size_t at = 1 + t->offset_;
+            if (std::memcmp(original_.data() + at, record_.data() + at, t->key_len_) != 0)
+                return fail(Code::bad_argument, "Giving up a change of a key", true);
+        }
+    }
+    record_ = original_;
+    changed_ = false;
+    return Code::ok;
+}
+
 Code Table::close() {
     return ctx_->close_table(this);
 }

@@ -11,7 +11,17 @@
 #include <string>
 #include <vector>
 
+#include "platform/sys/files.h"
+
 namespace sys {
+
+// A file whose sync failed: which file, the name the system gives it and
+// the system's error number.
+struct SyncFailure {
+    FileKey file;
+    std::string path;
+    int error = 0;
+};
 
 class SyncBatch {
   public:
@@ -23,9 +33,9 @@ class SyncBatch {
     SyncBatch(const SyncBatch&) = delete;
     SyncBatch& operator=(const SyncBatch&) = delete;
 
-    // Syncs every file taken since the last finish, side by side; the paths
-    // of those whose sync failed.
-    std::vector<std::string> finish();
+    // Syncs every file taken since the last finish, side by side; those
+    // whose sync failed.
+    std::vector<SyncFailure> finish();
 
   private:
     friend bool defer_sync(int fd);
@@ -33,7 +43,7 @@ class SyncBatch {
 
     struct Entry {
         int fd;
-        unsigned long long device, inode;
+        FileKey file;
     };
     std::vector<Entry> entries_;
     bool open_ = false;
@@ -44,10 +54,16 @@ class SyncBatch {
 bool flush_in_batch(std::FILE* f);
 
 // finish() of the thread's open batch; nothing when there is none.
-std::vector<std::string> finish_open_batch();
+std::vector<SyncFailure> finish_open_batch();
 
 // Leaves the sync of an open file to the thread's open batch; false when
 // there is none (or it cannot take the file), the caller then syncs itself.
 bool defer_sync(int fd);
+
+namespace detail {
+// Tests: every sync a batch finishes fails with EIO, as on a disk that could
+// not keep what it was given.
+void fail_batch_syncs(bool on);
+}  // namespace detail
 
 }  // namespace sys

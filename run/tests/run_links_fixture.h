@@ -16,7 +16,7 @@ inline void install_quiet_run_links() {
     l.polarity_failed = [] { return short{0}; };
     l.operator_number = [] { return 0; };
     l.load_adaptive_limits = [](LoadedType&, const char*, int, int) {};
-    l.learn_adaptive_limits = [](LoadedType&, const char*, int, int) {};
+    l.learn_adaptive_limits = [](LoadedType&, const char*, int, int) { return std::string(); };
     g_level_test_links.write_ave_log_line = [](const LoadedType&, float, int, int) {};
     g_level_test_links.band_average_defined = band_average_defined;
 }

@@ -19,6 +19,7 @@
 #include "app/testing/box_script.h"
 #include "platform/sys/files.h"
 #include "platform/sys/paths.h"
+#include "platform/sys/sync_batch.h"
 #include "platform/sys/testing/file_size_limit.h"
 #include "platform/sys/testing/open_watch.h"
 #include "run/ave_log.h"
@@ -240,6 +241,46 @@ TEST_F(UnitFiles, AUnitIsInAllOfItsFilesOrInNone) {
                   kept && c.fails != data_open_cut_and_log_fail)
             << file(kLog);
     }
+}
+
+// A file whose sync fails may not hold the unit's record: the unit's one box
+// comes as its step ends, before the next unit, and takes it out of every
+// file; the next unit's start says nothing more of it.
+TEST_F(UnitFiles, AFailedSyncIsTheUnitsOneBoxAsItsStepEnds) {
+    std::strcpy(g_settings.global_settings[19], "TXT");
+    for (const char* p : {kText, kData}) sys::remove_file(p);
+    ASSERT_TRUE(sys::write_all(kAve, "\"EARLIER-1   \",\"121126103059\",  1.50, 8\r\n"));
+    const std::string before[] = {file(kText), file(kData), file(kAve)};
+    ASSERT_TRUE(open_ave_log());
+    BoxScript boxes;
+    {
+        sys::SyncBatch unit_syncs;
+        store_unit();
+        EXPECT_EQ(errors(boxes), std::vector<std::string>{});
+        sys::detail::fail_batch_syncs(true);
+        finish_step_stores(g_typedb.loaded, 0);
+        sys::detail::fail_batch_syncs(false);
+        EXPECT_EQ(errors(boxes),
+                  std::vector<std::string>{
+                      kNotStored +
+                      "V7STAT.TXT could not be written: C:\\RES\\V7STAT.TXT\nInput/output error\n"
+                      "V7M_STAT.DAT could not be written: C:\\DATA\\V7M_STAT.DAT\nInput/output "
+                      "error\n"
+                      "V7_AVE.TXT could not be written: C:\\RES\\V7_AVE.TXT\nInput/output error\n"
+                      "Its record was taken out of C:\\RES\\V7_AVE.TXT, C:\\DATA\\V7M_STAT.DAT "
+                      "and C:\\RES\\V7STAT.TXT again: the unit is stored in none of its files." +
+                      kGoesOn});
+        // The next unit.
+        begin_unit_stores(g_typedb.loaded, rec, true);
+        end_unit_counts(g_typedb.loaded);
+    }
+    EXPECT_EQ(errors(boxes).size(), 1u) << "one failure, one box";
+    close_ave_log();
+    EXPECT_EQ(file(kText), before[0]);
+    EXPECT_EQ(file(kData), before[1]);
+    EXPECT_EQ(file(kAve), before[2]);
+    EXPECT_EQ(run_state.txt_line_stored[0], 0);
+    EXPECT_EQ(run_state.dat_record_stored[0], 0);
 }
 
 // Before the first unit: a file the type's units go to that cannot be

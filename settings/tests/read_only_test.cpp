@@ -14,6 +14,7 @@
 #include "app/change_log_file.h"
 #include "settings/access_codes.h"
 #include "settings/calibration.h"
+#include "settings/config_text.h"
 #include "settings/hw_config.h"
 #include "settings/sw_config.h"
 #include "settings_fixture.h"
@@ -146,6 +147,65 @@ TEST_F(ReadOnlySettings, AccessCodeFilesAreNotWritten) {
     EXPECT_EQ(get(kManagerCodeFile), manager);
     for (const char* name : {kAccessCodeFile, kManagerCodeFile})
         EXPECT_EQ(mode_of(name), fs::perms(0444)) << name;
+}
+
+// The program folder's other files too: a replacement takes no file another
+// program holds and names it with the reason; the access-code files say so
+// as the settings files do and keep their codes; a file rewritten at every
+// unit is named once in a run, and only where a write would change it.
+TEST_F(ReadOnlySettings, HeldFilesOfTheProgramFolderAreNamedAndKept) {
+    for (const char* name : {kAccessCodeFile, kManagerCodeFile}) copy_from_station(name);
+    put("V7S_RUN.BIN", "counts");
+    const std::string codes = get(kAccessCodeFile), manager = get(kManagerCodeFile);
+    std::vector<int> held;
+    for (const char* name : {kAccessCodeFile, kManagerCodeFile, "V7S_RUN.BIN"}) {
+        held.push_back(::open((dir / name).c_str(), O_RDONLY | O_CLOEXEC));
+        ASSERT_GE(held.back(), 0);
+        ASSERT_EQ(::flock(held.back(), LOCK_EX | LOCK_NB), 0);
+    }
+    const std::string reason = "\nResource temporarily unavailable";
+    const std::string kept_once =
+        " is held by another program, so the program does not write it: what this run "
+        "changes in it is not kept.\n";
+    BoxScript boxes;
+    std::string why;
+    EXPECT_EQ(settings::replace_file_in_home(home, "V7S_RUN.BIN", "other", "wb", &why),
+              settings::ReplaceResult::Held);
+    EXPECT_EQ(why, "V7S_RUN.BIN" + reason);
+    EXPECT_TRUE(boxes.shown().empty()) << "the caller says it";
+
+    EXPECT_EQ(settings::replace_file_in_home_said_once(home, "V7S_RUN.BIN", "counts", "wb"),
+              settings::ReplaceResult::Held);
+    EXPECT_TRUE(boxes.shown().empty()) << "nothing changed, nothing to say";
+    for (const char* bytes : {"unit 1", "unit 2", "unit 3"})
+        EXPECT_EQ(settings::replace_file_in_home_said_once(home, "V7S_RUN.BIN", bytes, "wb"),
+                  settings::ReplaceResult::Held);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].kind, BoxKind::Warning);
+    EXPECT_EQ(boxes.shown()[0].text, "V7S_RUN.BIN" + kept_once + "V7S_RUN.BIN" + reason);
+    EXPECT_EQ(get("V7S_RUN.BIN"), "counts");
+
+    ASSERT_EQ(read_manager_code(home), 0);
+    CodeLists lists;
+    lists[0] = {"Setup1"};
+    EXPECT_EQ(write_access_code_lists(home, lists), CodeListsWrite::Done);
+    EXPECT_EQ(write_manager_code(home), 0) << "the manager code is as stored";
+    g_settings.manager_code[0] ^= 1;
+    EXPECT_EQ(write_manager_code(home), 0);
+    ASSERT_EQ(boxes.shown().size(), 3u);
+    const std::string kept_now =
+        " is held by another program, so the program did not write it: what this write would "
+        "change in it is not kept.\n";
+    EXPECT_EQ(boxes.shown()[1].text, kAccessCodeFile + kept_now + kAccessCodeFile + reason);
+    EXPECT_EQ(boxes.shown()[2].text, kManagerCodeFile + kept_now + kManagerCodeFile + reason);
+    EXPECT_EQ(get(kAccessCodeFile), codes);
+    EXPECT_EQ(get(kManagerCodeFile), manager);
+
+    for (int fd : held) ::close(fd);
+    EXPECT_EQ(settings::replace_file_in_home_said_once(home, "V7S_RUN.BIN", "unit 4", "wb"),
+              settings::ReplaceResult::Done);
+    EXPECT_EQ(get("V7S_RUN.BIN"), "unit 4");
+    EXPECT_EQ(boxes.shown().size(), 3u);
 }
 
 }  // namespace

@@ -3,9 +3,16 @@
 // independent reader of V7M_STAT.DAT computes from the units stored there,
 // on whichever scale the type shows its channels.
 
+#include <linux/capability.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <utility>
@@ -317,6 +324,112 @@ TEST(AdaptiveProgram, ChannelAInDbSplJudgesAndAveragesAsInDbv) {
     // Every unit approved: the limits follow the production, whatever it is
     // shown in.
     for (const std::string& v : verdicts[1]) EXPECT_EQ(v.find('1'), std::string::npos) << v;
+}
+
+// The disk fills during Run after the first of three approved units, so
+// that the second cannot be stored whole: in its records, or, stored there,
+// in the adaptive tables, whose records lie further into their files. One
+// box says what became of the unit, and Run goes on; the averages take
+// only the units stored and taken in whole, the first and the third.
+TEST(AdaptiveProgram, AUnitTheDiskCannotTakeIsOneBoxAndMovesNoAverage) {
+    enum Full { records_full, averages_full };
+    const struct Case {
+        const char* what;
+        Full full;
+        std::string told;
+        std::size_t stored;
+    } cases[] = {
+        {"its records cannot be written", records_full,
+         "wait-text \"The unit of type SPEAKER-DEMO was not stored:\"\n"
+         "wait-text \"V7STAT.DBF could not be written: C:\\\\V7\\\\DATA\\\\V7STAT.DBF\"\n",
+         2},
+        {"its averages cannot be written", averages_full,
+         "wait-text \"The unit of type SPEAKER-DEMO was stored, but not taken into its "
+         "adaptive averages:\"\n"
+         "wait-text \"C:\\\\V7\\\\REF\\\\AI_CURVE.DBF could not be written:\"\n"
+         "wait-text \"File too large\"\n"
+         "wait-text \"The adaptive averages and counts stay as they were before the unit.\"\n"
+         "wait-text \"ERROR in write AI_LIMIT.DBF file\"\n",
+         3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramRun prog;
+        StationCopy& st = prog.station;
+        const std::string type = make_adaptive_type(0).first;
+        ASSERT_FALSE(type.empty());
+        std::string sim = st.get("simulator.txt");
+        sim = replaced(sim, "pacing = realtime", "pacing = fast");
+        sim = replaced(sim, "defect_rate = 10", "defect_rate = 0");
+        st.put("simulator.txt", sim);
+        prog.in_child = [] {
+            ::signal(SIGXFSZ, SIG_IGN);
+            ::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
+        };
+        const std::string dat = "drives/c/V7/DATA/V7M_STAT.DAT",
+                          table = "drives/c/V7/DATA/V7STAT.DBF",
+                          averages = "drives/c/V7/REF/AI_CURVE.DBF";
+        const std::string script =
+            steps::start(60) + "key Alt+M\nkey R\nwait \"CREATE V7STAT DATABASE FILE\"\n" +
+            "click ui::IDYES\nwait \"Available Setup's\"\nkey Enter\nwait \"Run Mode\"\nkey 1\n" +
+            "wait-file \"" + prog.signal_path("full") + "\"\nidle\nkey 1\nwait \"Error\"\n" +
+            c.told + "wait-text \"Run goes on with the next unit.\"\nkey Enter\n" +
+            "wait \"Run Mode\"\nidle\ntouch \"" + prog.signal_path("told") + "\"\nwait-file \"" +
+            prog.signal_path("room") + "\"\nkey 1\nwait-file \"" + prog.signal_path("third") +
+            "\"\nidle\nkey E\n" + steps::exit_program();
+        ASSERT_TRUE(prog.start(script));
+        const bool first =
+            prog.wait_until([&] { return stored_units(st.get(dat)).size() == 1; }, 60000);
+        const std::size_t unit = st.get(dat).size();
+        // records_full: no file may grow past what the results table holds
+        // now; averages_full: the second unit's records fit, the running
+        // average of channel D (the table's last record) does not.
+        const rlim_t limit = c.full == records_full ? st.get(table).size()
+                                                    : std::max(2 * unit, 2 * st.get(table).size());
+        EXPECT_LT(limit + 2014, st.get(averages).size());
+        const rlimit full{limit, RLIM_INFINITY};
+        EXPECT_EQ(::prlimit(static_cast<pid_t>(prog.pid()), RLIMIT_FSIZE, &full, nullptr), 0);
+        prog.signal("full");
+        const bool told = prog.wait_until(
+            [&] { return std::filesystem::exists(prog.signal_path("told")); }, 60000);
+        const rlimit room{RLIM_INFINITY, RLIM_INFINITY};
+        EXPECT_EQ(::prlimit(static_cast<pid_t>(prog.pid()), RLIMIT_FSIZE, &room, nullptr), 0);
+        prog.signal("room");
+        const bool third =
+            prog.wait_until([&] { return stored_units(st.get(dat)).size() == c.stored; }, 60000);
+        prog.signal("third");
+        const ProgramResult r = prog.finish();
+        ASSERT_TRUE(first) << r.errors;
+        ASSERT_TRUE(told) << r.errors;
+        ASSERT_TRUE(third) << r.errors;
+        ASSERT_TRUE(r.finished) << r.errors;
+        EXPECT_EQ(r.exit_code, 0) << r.errors;
+        const std::string boxes = prog.boxes();
+        EXPECT_EQ(boxes_captioned(boxes, "Error"), 1u) << boxes;
+        EXPECT_EQ(box_with_engine_text(boxes), "") << boxes;
+
+        auto units = stored_units(st.get(dat));
+        ASSERT_EQ(units.size(), c.stored);
+        // The second unit, when stored, is in no average.
+        if (c.full == averages_full) units.erase(units.begin() + 1);
+        dbase::Context ctx;
+        dbase::Table* setup = ctx.open("C:\\V7\\REF\\AI_SETUP");
+        dbase::Table* curves = ctx.open("C:\\V7\\REF\\AI_CURVE");
+        ASSERT_TRUE(setup && curves);
+        ASSERT_EQ(setup->seek(type), dbase::Code::found);
+        int kinds = 0;
+        for (int k = 0; k < 4; ++k) {
+            SCOPED_TRACE(k);
+            const auto measured = measured_on(units, k);
+            if (measured.empty()) continue;
+            ++kinds;
+            EXPECT_EQ(setup->field("AI_NR" + std::to_string(k))->to_long(), 2);
+            const std::vector<std::int16_t> expected = running_average(measured);
+            ASSERT_EQ(curves->seek("r" + std::to_string(k) + type), dbase::Code::found);
+            EXPECT_EQ(points_of(curves, expected.size()), expected);
+        }
+        EXPECT_GT(kinds, 0) << "the station's type measures a channel";
+    }
 }
 
 }  // namespace

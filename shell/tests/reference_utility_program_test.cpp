@@ -170,4 +170,54 @@ TEST(ReferenceUtilityProgram, ATypeTheImportWouldRefuseIsLeftOutOfTheCopy) {
     EXPECT_NE(log.find("Type: DEMO-250"), std::string::npos);
 }
 
+// The type Z950-DEF.CFG names for the systems renamed, then taken by a
+// pattern delete: the file follows the new name, padded as before, and then
+// names it no longer, as no type stored nowhere is offered; a delete the
+// operator declines leaves the file byte for byte.
+TEST(ReferenceUtilityProgram, ADeletedDefaultTypeIsNamedNoLonger) {
+    ProgramRun prog;
+    StationCopy& st = prog.station;
+    const std::string defaults = st.get("Z950-DEF.CFG");
+    ASSERT_EQ(defaults, "SPEAKER-DEMO\r\nSPEAKER-DEMO\r\nSPEAKER-DEMO\r\n");
+    auto delete_pattern = [](const char* answer) {
+        return std::string(R"(click ids::util_copy::kDelete
+wait "Divuva Devaruv"
+key Enter
+wait "Type list - Select Type to Delete"
+type "*-*"
+click ids::util_type_list2::kOk
+wait "Delete Type"
+click )") + answer +
+               "\nwait \"Reference Utility - Select \"\n";
+    };
+    ProgramResult r = prog.run(into_reference_utility(true) + delete_pattern("ui::IDNO") +
+                               out_of_reference_utility());
+    ASSERT_TRUE(r.finished) << r.errors;
+    EXPECT_EQ(r.exit_code, 0) << r.errors;
+    EXPECT_EQ(st.get("Z950-DEF.CFG"), defaults);
+
+    r = prog.run(into_reference_utility(false) + R"(click ids::util_copy::kRename
+wait "Divuva Devaruv"
+key Enter
+wait "Type list - Rename Type"
+key Down
+key Tab
+type "DEMO-2"
+click ui::IDOK
+wait "Rename Type"
+click ui::IDYES
+wait "Reference Utility - Select "
+)" + out_of_reference_utility());
+    ASSERT_TRUE(r.finished) << r.errors;
+    EXPECT_EQ(r.exit_code, 0) << r.errors;
+    EXPECT_EQ(st.get("Z950-DEF.CFG"), "DEMO-2      \r\nDEMO-2      \r\nDEMO-2      \r\n");
+
+    r = prog.run(into_reference_utility(false) + delete_pattern("ui::IDYES") +
+                 out_of_reference_utility());
+    ASSERT_TRUE(r.finished) << r.errors;
+    EXPECT_EQ(r.exit_code, 0) << r.errors;
+    EXPECT_TRUE(dbf_records(st.get("drives/c/V7/REF/V7SETUP.DBF")).empty());
+    EXPECT_EQ(st.get("Z950-DEF.CFG"), "\r\n\r\n\r\n");
+}
+
 }  // namespace

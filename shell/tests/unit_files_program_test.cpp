@@ -4,10 +4,13 @@
 // files, said in one box. Nothing is ever emptied or replaced, and the
 // program stays up.
 
+#include <fcntl.h>
 #include <linux/capability.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -203,6 +206,52 @@ TEST(UnitFilesProgram, AResultFileThatStopsTakingRecordsIsOneBoxAndRunGoesOn) {
         const std::string boxes = prog.boxes();
         EXPECT_EQ(boxes_captioned(boxes, "Error"), 1u) << boxes;
     }
+}
+
+// The Run window's counts (V7S_RUN.BIN) held by another program: the first
+// unit that would change them names the file once in the run, every unit is
+// stored and Run goes on, and the file keeps its bytes.
+TEST(UnitFilesProgram, CountsAnotherProgramHoldsAreNamedOnceAndKept) {
+    ProgramRun prog;
+    StationCopy& st = prog.station;
+    st.put("Z950-SW.CFG", replaced(st.get("Z950-SW.CFG"), "p33 = OFF", "p33 = ON "));
+    ASSERT_EQ(run_units::judged(
+                  prog, steps::start(60) + run_units::units_in_run(prog, 1, "key Enter\n", true), 1)
+                  .size(),
+              1u);
+    const std::string counts = st.get("V7S_RUN.BIN");
+    ASSERT_FALSE(counts.empty());
+    const int held = ::open((st.dir / "V7S_RUN.BIN").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    std::string script = steps::start(60) +
+                         "key Alt+M\nkey R\nwait \"Available Setup's\"\nkey Enter\n"
+                         "wait \"Run Mode\"\nkey 1\nwait \"Warning\"\n"
+                         "wait-text \"V7S_RUN.BIN is held by another program, so the program "
+                         "does not write it: what this run changes in it is not kept.\"\n"
+                         "wait-text \"Resource temporarily unavailable\"\nkey Enter\n";
+    for (int n = 1; n <= 3; ++n)
+        script += (n == 1 ? "" : "key 1\n") + std::string("wait-file \"") +
+                  prog.signal_path("held" + std::to_string(n)) + "\"\nidle\n";
+    script += "key E\n" + steps::exit_program();
+    prog.forget_boxes();
+    ASSERT_TRUE(prog.start(script));
+    bool tested = true;
+    for (int n = 1; n <= 3 && tested; ++n) {
+        tested = prog.wait_until(
+            [&] { return run_units::verdicts(st.get(kData)).size() > std::size_t(n); }, 60000);
+        prog.signal("held" + std::to_string(n));
+    }
+    const ProgramResult r = prog.finish();
+    ::close(held);
+    ASSERT_TRUE(tested) << r.errors;
+    ASSERT_TRUE(r.finished) << r.errors;
+    EXPECT_EQ(r.exit_code, 0) << r.errors;
+    EXPECT_EQ(run_units::verdicts(st.get(kData)).size(), 4u);
+    EXPECT_EQ(st.get("V7S_RUN.BIN"), counts);
+    const std::string boxes = prog.boxes();
+    EXPECT_EQ(boxes_captioned(boxes, "Warning"), 1u) << boxes;
+    EXPECT_EQ(boxes_captioned(boxes, "Error"), 0u) << boxes;
 }
 
 }  // namespace

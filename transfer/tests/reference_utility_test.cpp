@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "changelog/backup.h"
 #include "changelog/recovery.h"
@@ -184,6 +187,50 @@ TEST_F(Delete, PatternTakesOnlyItsNamesAndNoCancelsEverything) {
     EXPECT_EQ(keys(g_typedb.tables.setup.table),
               (std::vector<std::string>{"AB          ", "AB12        "}));
     EXPECT_EQ(keys(g_adaptive.ai_curve_table).size(), 4u);
+}
+
+// The default types the mode's end writes follow the types the utility
+// changes: a renamed default is named by its new name, a deleted one by
+// none; a rename or a delete the operator declines leaves them alone.
+TEST_F(Delete, TheDefaultTypesFollowARenameAndForgetADeletedType) {
+    store("ALPHA", 1);
+    store("OTHER", 2);
+    for (int s : {0, 2}) copy_text(g_typedb.default_type_name[s], NAME_SIZE, "ALPHA");
+    copy_text(g_typedb.default_type_name[1], NAME_SIZE, "OTHER");
+    auto defaults = [] {
+        return std::vector<std::string>(std::begin(g_typedb.default_type_name),
+                                        std::end(g_typedb.default_type_name));
+    };
+    const struct Step {
+        const char* what;
+        std::function<bool()> change;
+        BoxAnswer answer;
+        std::vector<std::string> after;
+    } steps[] = {
+        {"a rename declined",
+         [] { return rename_type_as(g_typedb.loaded, "ALPHA", "BETA"); },
+         BoxAnswer::No,
+         {"ALPHA", "OTHER", "ALPHA"}},
+        {"a rename",
+         [] { return rename_type_as(g_typedb.loaded, "ALPHA", "BETA"); },
+         BoxAnswer::Yes,
+         {"BETA", "OTHER", "BETA"}},
+        {"a delete declined",
+         [] { return delete_types_matching(g_typedb.loaded, "B*") == 1; },
+         BoxAnswer::No,
+         {"BETA", "OTHER", "BETA"}},
+        {"a delete",
+         [] { return delete_types_matching(g_typedb.loaded, "B*") == 1; },
+         BoxAnswer::Yes,
+         {"", "OTHER", ""}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        BoxScript boxes;
+        boxes.answer(step.answer);
+        EXPECT_EQ(step.change(), step.answer == BoxAnswer::Yes);
+        EXPECT_EQ(defaults(), step.after);
+    }
 }
 
 // A backup that fails keeps its type; what failed it keeps the types after

@@ -24,6 +24,7 @@
 #include "typedb/s_ave_table.h"
 #include "typedb/setup_record.h"
 #include "typedb/setup_table.h"
+#include "typedb/table_steps.h"
 
 namespace {
 
@@ -625,6 +626,33 @@ TEST_F(TablesTest, TableLeftEmptyByAnInterruptedCreateIsMadeAnew) {
     ASSERT_EQ(again.shown().size(), 1u);
     EXPECT_NE(again.shown()[0].text.find("exists but can not be opened"), std::string::npos);
     EXPECT_EQ(sys::read_all(ref("V7SETUP.DBF")), "not a table");
+}
+
+// A change of one type's record that the disk refused stays pending, and
+// stops the next seek: the write of another type's record then fails and
+// leaves the record buffer alone, so that the pending change, written once
+// there is room, is still the first type's and nothing else.
+TEST_F(TablesTest, AWriteAfterARefusedChangeTouchesNoRecord) {
+    open_group_with_types({"FIRST", "SECOND"});
+    dbase::Table* t = g_typedb.tables.setup.table;
+    ASSERT_TRUE(t);
+    const long records = t->record_count();
+    auto point = [](long value) {
+        return [value](RecordOut& record) { record.set_number("POINT", value); };
+    };
+    ASSERT_TRUE(write_keyed_record(t, padded_type_name("FIRST"), point(77), nullptr));
+    {
+        dbase::HeldReports held;
+        sys::testing::FileSizeLimit full(10);
+        EXPECT_FALSE(write_keyed_record(t, padded_type_name("SECOND"), point(88), nullptr));
+        EXPECT_EQ(t->record_count(), records);
+    }
+    ASSERT_EQ(t->flush(), dbase::Code::ok);
+    EXPECT_EQ(t->record_count(), records);
+    ASSERT_EQ(t->seek(padded_type_name("FIRST")), dbase::Code::found);
+    EXPECT_EQ(t->field("POINT")->to_long(), 77);
+    ASSERT_EQ(t->seek(padded_type_name("SECOND")), dbase::Code::found);
+    EXPECT_EQ(t->field("POINT")->to_long(), 50);
 }
 
 TEST_F(TablesTest, GroupCloseWritesTheDefaultTypes) {

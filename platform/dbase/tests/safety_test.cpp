@@ -1079,5 +1079,42 @@ TEST_F(SafetyTest, NamedCallsTakeMissingHandles) {
     EXPECT_TRUE(reports.empty());
 }
 
+// A change the disk refused stays pending and stops every move of the table;
+// given up, the table moves again and holds what it stored, in its buffer and
+// in its file. A change of a key, which may have reached the index, is not
+// given up.
+TEST_F(SafetyTest, AChangeTheDiskRefusedIsGivenUp) {
+    make_types();
+    dbase::Table* t = ctx.open("C:\\V7\\REF\\V7SETUP");
+    ASSERT_TRUE(t);
+    ASSERT_EQ(t->seek("TYPE1150"), Code::found);
+    ASSERT_EQ(t->field("POINT")->assign_long(7), Code::ok);
+    {
+        FileSizeLimit full(10);
+        EXPECT_EQ(t->flush(), Code::write_failed);
+        EXPECT_EQ(t->seek("TYPE1100"), Code::write_failed) << "the change is still pending";
+    }
+    EXPECT_EQ(t->drop_change(), Code::ok);
+    EXPECT_EQ(t->field("POINT")->to_long(), 150);
+    ASSERT_EQ(t->seek("TYPE1100"), Code::found);
+    EXPECT_EQ(t->field("POINT")->to_long(), 100);
+    ASSERT_EQ(t->close(), Code::ok);
+
+    t = ctx.open("C:\\V7\\REF\\V7SETUP");
+    ASSERT_TRUE(t);
+    ASSERT_EQ(t->seek("TYPE1150"), Code::found);
+    EXPECT_EQ(t->field("POINT")->to_long(), 150) << "as stored";
+    ASSERT_EQ(t->field("TYPE")->assign("TYPEX"), Code::ok);
+    {
+        FileSizeLimit full(10);
+        EXPECT_EQ(t->flush(), Code::write_failed);
+    }
+    EXPECT_EQ(t->drop_change(), Code::bad_argument);
+    EXPECT_EQ(t->flush(), Code::ok) << "with room the key change is written";
+    EXPECT_EQ(t->seek("TYPEX"), Code::found);
+    EXPECT_EQ(t->seek("TYPE1150"), Code::after);
+    ASSERT_EQ(t->close(), Code::ok);
+}
+
 }  // namespace
 }  // namespace dbase_test

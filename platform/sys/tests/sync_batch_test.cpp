@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "platform/sys/files.h"
@@ -62,14 +63,32 @@ TEST_F(SyncBatchTest, ABatchSyncsWhatItTookAtItsFinishAndNamesAFailure) {
             std::fputs("y", p.out);
             EXPECT_TRUE(sys::flush_in_batch(p.out));
         }
-        const std::vector<std::string> failed = batch.finish();
+        const std::vector<sys::SyncFailure> failed = batch.finish();
         ASSERT_EQ(failed.size(), 1u);
-        EXPECT_NE(failed[0].find("pipe"), std::string::npos) << failed[0];
+        EXPECT_NE(failed[0].path.find("pipe"), std::string::npos) << failed[0].path;
+        EXPECT_EQ(failed[0].error, EINVAL);
         EXPECT_TRUE(batch.finish().empty()) << "a finish takes what came since the last";
     }
     // Closed with its scope: the next flush syncs at once again.
     std::fputs("z", p.out);
     EXPECT_FALSE(sys::flush_in_batch(p.out));
+}
+
+// A failed sync names its file by what the file is, whatever path the
+// caller knows it by.
+TEST_F(SyncBatchTest, AFailedSyncNamesTheFileAndTheReason) {
+    std::FILE* a = sys::open_file("A.TXT", "a");
+    ASSERT_TRUE(a);
+    sys::SyncBatch batch;
+    std::fputs("one", a);
+    EXPECT_TRUE(sys::flush_in_batch(a));
+    std::fclose(a);
+    sys::detail::fail_batch_syncs(true);
+    const std::vector<sys::SyncFailure> failed = batch.finish();
+    sys::detail::fail_batch_syncs(false);
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed[0].error, EIO);
+    EXPECT_EQ(std::optional(failed[0].file), sys::file_key("A.TXT"));
 }
 
 }  // namespace
