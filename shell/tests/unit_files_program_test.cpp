@@ -254,4 +254,43 @@ TEST(UnitFilesProgram, CountsAnotherProgramHoldsAreNamedOnceAndKept) {
     EXPECT_EQ(boxes_captioned(boxes, "Error"), 0u) << boxes;
 }
 
+// The program folder made read-only during Run: the unit's mark cannot be
+// written, while the unit's own files take it. One warning names the mark,
+// the reason and what it costs, once in the run; every unit is stored and
+// Run goes on.
+TEST(UnitFilesProgram, AMarkThatCannotBeWrittenIsOneWarningAndRunGoesOn) {
+    ProgramRun prog;
+    StationCopy& st = prog.station;
+    st.put("simulator.txt",
+           replaced(st.get("simulator.txt"), "pacing = realtime", "pacing = fast"));
+    without_root_writes(prog);
+    const std::string script =
+        into_type_choice() + "key Enter\nwait \"Run Mode\"\nkey 1\nwait-file \"" +
+        prog.signal_path("read-only") +
+        "\"\nidle\nkey 1\nwait \"Warning\"\n"
+        "wait-text \"V7S_UNIT.TXT could not be written, so a unit that a stop of the program "
+        "cuts off while it is stored is not taken back at the next start.\"\n"
+        "wait-text \"Permission denied\"\nwait-text \"The program goes on.\"\n"
+        "key Enter\nwait \"Run Mode\"\nidle\nkey 1\nwait-file \"" +
+        prog.signal_path("writable") + "\"\nidle\nkey E\n" + steps::exit_program();
+    auto units = [&] { return run_units::verdicts(st.get(kData)).size(); };
+    ASSERT_TRUE(prog.start(script));
+    const bool first = prog.wait_until([&] { return units() == 1; }, 60000);
+    const fs::perms was = fs::status(st.dir.path()).permissions();
+    fs::permissions(st.dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    prog.signal("read-only");
+    const bool third = prog.wait_until([&] { return units() == 3; }, 60000);
+    // The program folder takes the settings again before the program ends.
+    fs::permissions(st.dir.path(), was);
+    prog.signal("writable");
+    const ProgramResult r = prog.finish();
+    ASSERT_TRUE(first) << r.errors;
+    ASSERT_TRUE(third) << r.errors;
+    ASSERT_TRUE(r.finished) << r.errors;
+    EXPECT_EQ(r.exit_code, 0) << r.errors;
+    const std::string boxes = prog.boxes();
+    EXPECT_EQ(boxes_captioned(boxes, "Warning"), 1u) << boxes;
+    EXPECT_EQ(boxes_captioned(boxes, "Error"), 0u) << boxes;
+}
+
 }  // namespace
