@@ -46,6 +46,12 @@ void without_root_writes(ProgramRun& prog) {
     prog.in_child = [] { ::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0); };
 }
 
+// The simulator measures as fast as the machine lets it.
+void at_fast_pace(StationCopy& st) {
+    st.put("simulator.txt",
+           replaced(st.get("simulator.txt"), "pacing = realtime", "pacing = fast"));
+}
+
 // Up to the type choice of Run on a fresh station: both tables are made.
 std::string into_type_choice() {
     return steps::start(60) + "key Alt+M\nkey R\n" + steps::create_tables() +
@@ -85,8 +91,7 @@ key Escape
 TEST(UnitFilesProgram, AFileThatStopsTakingRecordsKeepsThemAndTheUnitIsInNone) {
     ProgramRun prog;
     StationCopy& st = prog.station;
-    st.put("simulator.txt",
-           replaced(st.get("simulator.txt"), "pacing = realtime", "pacing = fast"));
+    at_fast_pace(st);
     without_root_writes(prog);
     const std::string script = into_type_choice() + R"(key Enter
 wait "Run Mode"
@@ -142,8 +147,7 @@ TEST(UnitFilesProgram, AResultFileThatStopsTakingRecordsIsOneBoxAndRunGoesOn) {
         SCOPED_TRACE(c.what);
         ProgramRun prog;
         StationCopy& st = prog.station;
-        st.put("simulator.txt",
-               replaced(st.get("simulator.txt"), "pacing = realtime", "pacing = fast"));
+        at_fast_pace(st);
         st.put("Z950-SW.CFG",
                replaced(st.get("Z950-SW.CFG"), "p19 = DBF", std::string("p19 = ") + c.form));
         const std::string result =
@@ -261,8 +265,7 @@ TEST(UnitFilesProgram, CountsAnotherProgramHoldsAreNamedOnceAndKept) {
 TEST(UnitFilesProgram, AMarkThatCannotBeWrittenIsOneWarningAndRunGoesOn) {
     ProgramRun prog;
     StationCopy& st = prog.station;
-    st.put("simulator.txt",
-           replaced(st.get("simulator.txt"), "pacing = realtime", "pacing = fast"));
+    at_fast_pace(st);
     without_root_writes(prog);
     const std::string script =
         into_type_choice() + "key Enter\nwait \"Run Mode\"\nkey 1\nwait-file \"" +
