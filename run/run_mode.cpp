@@ -21,6 +21,7 @@
 #include "run/serial_numbers.h"
 #include "run/slope_test.h"
 #include "run/stat_commands.h"
+#include "run/unit_stores.h"
 #include "rundisplay/level_tests.h"
 #include "rundisplay/run_screen.h"
 #include "settings/settings_state.h"
@@ -176,6 +177,7 @@ void open_run_mode(LoadedType& loaded) {
 }
 
 void close_run_mode(const LoadedType& loaded) {
+    end_unit_pass();
     std::fill(std::begin(engine_state.run_record.step_deleted),
               std::end(engine_state.run_record.step_deleted), std::int16_t{0});
     // A system whose type the run entry did not read has no chain to go back to.

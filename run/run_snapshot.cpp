@@ -12,6 +12,7 @@
 #include "platform/sys/files.h"
 #include "run/run_state.h"
 #include "run/run_stats.h"
+#include "run/unit_stores.h"
 #include "settings/config_text.h"
 #include "typedb/typedb_state.h"
 
@@ -146,6 +147,17 @@ bool whole_snapshot(const std::optional<std::string>& bytes) {
            (bytes->size() == kSnapshotTwoSystems || bytes->size() == kSnapshotThreeSystems);
 }
 
+bool replace_snapshot(std::string_view home, std::string_view bytes) {
+    std::string why;
+    const auto r =
+        settings::replace_file_in_home_said_once(home, kRunSnapshotFile, bytes, "wb", &why);
+    if (r == settings::ReplaceResult::CannotCreate || r == settings::ReplaceResult::WriteFailed)
+        say_run_file_unwritten(kRunSnapshotFile, why,
+                               "the On-Screen statistics reloaded at the next start miss the units "
+                               "counted since it was last written.");
+    return r == settings::ReplaceResult::Done;
+}
+
 }  // namespace
 
 std::string run_snapshot_bytes(const LoadedType& loaded) {
@@ -153,9 +165,7 @@ std::string run_snapshot_bytes(const LoadedType& loaded) {
 }
 
 bool save_run_snapshot(const LoadedType& loaded, std::string_view home) {
-    return settings::replace_file_in_home_said_once(home, kRunSnapshotFile,
-                                                    run_snapshot_bytes(loaded),
-                                                    "wb") == settings::ReplaceResult::Done;
+    return replace_snapshot(home, run_snapshot_bytes(loaded));
 }
 
 int load_run_snapshot(const LoadedType& loaded, std::string_view home) {
@@ -204,6 +214,5 @@ bool count_unit_in_run_snapshot(std::string_view home, const UnitCount& unit) {
     (unit.rejected ? st->rejected_count : st->approved_count)[k][s][0] += 1;
     std::string out = snapshot_bytes(*st, r.stored);
     if (!third) out.resize(kSnapshotTwoSystems);
-    return settings::replace_file_in_home_said_once(home, kRunSnapshotFile, out, "wb") ==
-           settings::ReplaceResult::Done;
+    return replace_snapshot(home, out);
 }

@@ -21,7 +21,8 @@ inline constexpr std::size_t kSnapshotThreeSystems =
 // The file's bytes for run_state.run_stats and loaded.type_name.
 std::string run_snapshot_bytes(const LoadedType& loaded);
 // Writes the file beside the old one and renames it into place; false when it
-// could not be written (the old file stays).
+// could not be written (the old file stays, and a warning says what that
+// costs once in a run).
 bool save_run_snapshot(const LoadedType& loaded, std::string_view home);
 // 0 when read and the stored types are the loaded ones, 1 when a stored type
 // differs. A missing file, or one of another length, clears the statistics

@@ -179,6 +179,14 @@ struct ProductionRunState {
     // One of this pass's files failed and the unit is in none of them: its
     // later files of the pass take nothing either.
     bool unit_store_failed = false;
+    // A pass of the unit is storing: a program-folder file of the run that
+    // fails now is said only once the pass is known to be stored.
+    bool unit_pass_open = false;
+    // Those files (name, the file and the reason, what it costs).
+    struct UnwrittenFile {
+        std::string name, why, cost;
+    };
+    std::vector<UnwrittenFile> unwritten_in_pass;
     // The dB offset stored with each curve block, per system and group.
     double curve_unit_offset[SYSTEM_COUNT][7]{};
 

@@ -10,6 +10,7 @@
 #include "platform/sys/text_lines.h"
 #include "run/run_state.h"
 #include "run/serial_numbers.h"
+#include "run/unit_stores.h"
 #include "settings/config_text.h"
 #include "typedb/text_fields.h"
 #include "typedb/typedb_state.h"
@@ -67,7 +68,13 @@ void save(std::string_view home, const std::vector<Entry>& entries) {
                       static_cast<unsigned long long>(e.given.highest));
         text += e.type + buf;
     }
-    settings::replace_file_in_home_said_once(home, kSerialMemoryFile, text, "w");
+    std::string why;
+    if (const auto r =
+            settings::replace_file_in_home_said_once(home, kSerialMemoryFile, text, "w", &why);
+        r != settings::ReplaceResult::Done && r != settings::ReplaceResult::Held)
+        say_run_file_unwritten(kSerialMemoryFile, why,
+                               "the serial numbers given since are not known at the next start, "
+                               "which may give them again.");
 }
 
 int step_of(int step) {

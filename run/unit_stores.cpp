@@ -164,12 +164,29 @@ void finish_unit_syncs(const LoadedType& loaded, int system) {
 
 }  // namespace
 
+void end_unit_pass() {
+    std::vector<ProductionRunState::UnwrittenFile> unwritten;
+    unwritten.swap(run_state.unwritten_in_pass);
+    run_state.unit_pass_open = false;
+    if (run_state.unit_store_failed) return;
+    for (const auto& f : unwritten) settings::say_unwritten_once(f.name, f.why, f.cost);
+}
+
+void say_run_file_unwritten(std::string_view name, const std::string& why, std::string_view cost) {
+    if (run_state.unit_pass_open)
+        run_state.unwritten_in_pass.push_back({std::string(name), why, std::string(cost)});
+    else
+        settings::say_unwritten_once(name, why, cost);
+}
+
 void begin_unit_stores(const LoadedType& loaded, const UnitRecord& rec, bool data_due) {
     // The records before are on the disk before a new mark says where the
     // next ones begin.
     finish_unit_syncs(loaded, rec.system);
+    end_unit_pass();
     run_state.unit_stored.clear();
     run_state.unit_store_failed = false;
+    run_state.unit_pass_open = true;
     if (g_app.home_path[0] == '\0') return;  // no program folder to keep the mark in
     const int s = rec.system;
     std::string text = "Type=" + padded(loaded.type_name[s], 12) +
@@ -210,17 +227,27 @@ void begin_unit_stores(const LoadedType& loaded, const UnitRecord& rec, bool dat
                 "\nVerdict=" + (rec.rejected == 1 ? "R" : "A") +
                 "\nCounted=" + std::to_string(run_state.run_stats.unit_count[k][s][0]) + "\n";
     }
-    settings::replace_file_in_home_said_once(g_app.home_path, kUnitStoresFile, text, "w");
+    std::string why;
+    if (const auto r = settings::replace_file_in_home_said_once(g_app.home_path, kUnitStoresFile,
+                                                                text, "w", &why);
+        r != settings::ReplaceResult::Done && r != settings::ReplaceResult::Held)
+        say_run_file_unwritten(kUnitStoresFile, why,
+                               "a unit that a stop of the program cuts off while it is stored is "
+                               "not taken back at the next start.");
 }
 
 void finish_step_stores(const LoadedType& loaded, int system) {
     finish_unit_syncs(loaded, system);
+    end_unit_pass();
 }
 
 void end_unit_counts(const LoadedType& loaded) {
     finish_unit_syncs(loaded, run_state.unit_stored.empty() ? 0 : run_state.unit_stored[0].system);
+    // The counts follow the unit's last pass: a unit not stored has its box.
+    run_state.unit_pass_open = true;
+    if (g_app.home_path[0] != '\0') keep_run_counts(loaded);
+    end_unit_pass();
     if (g_app.home_path[0] == '\0') return;
-    keep_run_counts(loaded);
     // The next start cuts a tail that could not be cut now, from the mark.
     if (!run_state.torn_stores.empty()) return;
     const std::string path = settings::home_file(g_app.home_path, kUnitStoresFile);

@@ -43,6 +43,17 @@ void finish_step_stores(const LoadedType& loaded, int system);
 // counts are kept, the mark goes.
 void end_unit_counts(const LoadedType& loaded);
 
+// A program-folder file of the run (its counts, the unit's mark, the serial
+// numbers given) that could not be written (`why`: the file and the
+// system's reason), with what that costs: one warning, once in a run per
+// file. While a pass of the unit stores, it waits for the pass's end: a pass
+// whose unit was not stored has its one box, where a full disk is said
+// already, and nothing is said apart.
+void say_run_file_unwritten(std::string_view name, const std::string& why, std::string_view cost);
+// The pass's files are synced, or Run closes on a unit left on the way: what
+// of the run's files failed in the pass is said where the unit was stored.
+void end_unit_pass();
+
 // After one of the unit's files failed: the records this pass stored in its
 // other files are taken out again and its later files of the pass take none,
 // so that the unit is in none. Returns what the operator is told after the

@@ -182,10 +182,14 @@ std::optional<std::string> read_as(const std::string& path, const char* mode) {
 }  // namespace
 
 ReplaceResult replace_file_in_home_said_once(std::string_view home, std::string_view name,
-                                             std::string_view bytes, const char* mode) {
+                                             std::string_view bytes, const char* mode,
+                                             std::string* failed) {
     std::string why;
     const ReplaceResult r = replace_file_in_home(home, name, bytes, mode, &why);
-    if (r != ReplaceResult::Held) return r;
+    if (r != ReplaceResult::Held) {
+        if (failed && r != ReplaceResult::Done) *failed = why;
+        return r;
+    }
     // Nothing is lost while it holds the bytes already.
     if (read_as(home_file(home, name), std::strchr(mode, 'b') ? "rb" : "r") == bytes) return r;
     std::vector<std::string>& named = g_settings.held_named;
@@ -196,6 +200,14 @@ ReplaceResult replace_file_in_home_said_once(std::string_view home, std::string_
                               "what this run changes in it is not kept.\n" +
                               why);
     return r;
+}
+
+void say_unwritten_once(std::string_view name, const std::string& why, std::string_view cost) {
+    std::vector<std::string>& named = g_settings.unwritten_named;
+    if (std::find(named.begin(), named.end(), name) != named.end()) return;
+    named.emplace_back(name);
+    show_warning(nullptr, std::string(name) + " could not be written, so " + std::string(cost) +
+                              "\n" + why + "\nThe program goes on.");
 }
 
 bool kept_read_only(std::string_view home, std::string_view name, std::string_view bytes,

@@ -90,9 +90,16 @@ ReplaceResult replace_file_in_home(std::string_view home, std::string_view name,
                                    std::string* why = nullptr);
 // The same for a file the program rewrites again and again (the run's
 // counts, its marks, the serial numbers given): held by another program, it
-// keeps its bytes, and a warning names it and the reason once in a run.
+// keeps its bytes, and a warning names it and the reason once in a run. A
+// write that fails for another reason is the caller's to say (`why`, when
+// given, names the file and the system's reason).
 ReplaceResult replace_file_in_home_said_once(std::string_view home, std::string_view name,
-                                             std::string_view bytes, const char* mode);
+                                             std::string_view bytes, const char* mode,
+                                             std::string* why = nullptr);
+// Such a file that could not be written (`why`: the file and the system's
+// reason): one warning names it, the reason and what it costs (`cost`, a
+// sentence), once in a run per file, and the program goes on.
+void say_unwritten_once(std::string_view name, const std::string& why, std::string_view cost);
 // The new file beside home\name that the replacement writes first.
 std::string replacement_file(std::string_view home, std::string_view name);
 // A settings file the user made read-only keeps its bytes and its mode:

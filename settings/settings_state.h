@@ -95,6 +95,9 @@ struct SettingsState {
     // The files of the program folder rewritten again and again (at every
     // unit) that a warning has named as held by another program in this run.
     std::vector<std::string> held_named;
+    // Those a warning has named as not written for another reason (a full
+    // disk, a folder the program cannot write) in this run.
+    std::vector<std::string> unwritten_named;
 
     // --- Calibration factors (the instrument's calibration file) ---
 

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -24,7 +26,10 @@
 #include "platform/sys/testing/open_watch.h"
 #include "run/ave_log.h"
 #include "run/result_records.h"
+#include "run/run_mode.h"
+#include "run/run_snapshot.h"
 #include "run/run_state.h"
+#include "run/serial_memory.h"
 #include "run/stat_data_file.h"
 #include "run/tests/stored_results_fixture.h"
 #include "run/unit_stores.h"
@@ -40,6 +45,37 @@ constexpr char kTable[] = "C:\\RES\\V7STAT.DBF";
 constexpr char kData[] = "C:\\DATA\\V7M_STAT.DAT";
 constexpr char kAve[] = "C:\\RES\\V7_AVE.TXT";
 constexpr char kLog[] = "C:\\HOME\\LOG\\V7_LOG.TXT";
+
+// A folder on a small file system of its own, which fill() fills up: a
+// full disk.
+class FullDisk {
+  public:
+    explicit FullDisk(const char* folder) : folder_(folder) {
+        if (!sys::make_dirs(folder)) return;
+        native_ = sys::to_native(folder).string();
+        mounted_ = ::mount("tmpfs", native_.c_str(), "tmpfs", 0, "size=64k") == 0;
+    }
+    ~FullDisk() {
+        if (mounted_) ::umount2(native_.c_str(), MNT_DETACH);
+    }
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+    bool mounted() const { return mounted_; }
+    bool fill() const {
+        std::FILE* filler = sys::open_file(folder_ + "\\FILLER", "wb");
+        if (!filler) return false;
+        const std::string block(4096, 'x');
+        while (std::fwrite(block.data(), 1, block.size(), filler) == block.size() &&
+               std::fflush(filler) == 0) {
+        }
+        std::fclose(filler);
+        return true;
+    }
+
+  private:
+    std::string folder_, native_;
+    bool mounted_ = false;
+};
 
 // The first and last lines of a unit's box.
 const std::string kNotStored = "The unit of type SPEAKER-12 was not stored:\n";
@@ -283,6 +319,110 @@ TEST_F(UnitFiles, AFailedSyncIsTheUnitsOneBoxAsItsStepEnds) {
     EXPECT_EQ(run_state.dat_record_stored[0], 0);
 }
 
+// The run's files in the program folder (its counts, the unit's mark, the
+// serial numbers given) on a full disk while the unit's own files take it:
+// the unit is stored, and one warning for each names it, the reason and what
+// it costs, once the pass is stored and once in a run; the files keep their
+// bytes.
+TEST_F(UnitFiles, ARunFileThatCannotBeWrittenIsOneWarningOnceInARun) {
+    FullDisk disk("C:\\FULLHOME");
+    if (!disk.mounted())
+        GTEST_SKIP() << "no file system of its own can be mounted here: " << std::strerror(errno);
+    std::strcpy(g_app.home_path, "C:\\FULLHOME");
+    std::strcpy(g_settings.global_settings[16], "ON ");  // the counts are kept
+    std::strcpy(g_settings.global_settings[33], "ON ");
+    const std::string serials = "SPEAKER-12   0 0000000000001000 0000000000001000\r\n";
+    ASSERT_TRUE(sys::write_all("C:\\FULLHOME\\V7S_SN.TXT", serials));
+    ASSERT_TRUE(disk.fill());
+    const std::string full = "\nNo space left on device\nThe program goes on.";
+    const std::vector<std::string> said = {
+        "V7S_RUN.BIN could not be written, so the On-Screen statistics reloaded at the next "
+        "start miss the units counted since it was last written.\nC:\\FULLHOME\\V7S_RUN.BIN" +
+            full,
+        "V7S_UNIT.TXT could not be written, so a unit that a stop of the program cuts off "
+        "while it is stored is not taken back at the next start.\nC:\\FULLHOME\\V7S_UNIT.TXT" +
+            full,
+        "V7S_SN.TXT could not be written, so the serial numbers given since are not known at "
+        "the next start, which may give them again.\nC:\\FULLHOME\\V7S_SN.TXT" +
+            full,
+    };
+    BoxScript boxes;
+    for (std::uint64_t serial : {1001, 1002}) {
+        SCOPED_TRACE(serial);
+        const std::size_t stored = file(kText).size(), shown = boxes.shown().size();
+        begin_unit_stores(g_typedb.loaded, rec, true);
+        ASSERT_TRUE(write_stat_result(g_typedb.loaded, rec, 0));
+        ASSERT_TRUE(write_stat_data_record(g_typedb.loaded, rec, 0));
+        remember_serial(g_app.home_path, "SPEAKER-12  ", 0, serial);
+        EXPECT_EQ(boxes.shown().size(), shown) << "said once the pass is stored";
+        finish_step_stores(g_typedb.loaded, 0);
+        end_unit_counts(g_typedb.loaded);
+        EXPECT_GT(file(kText).size(), stored) << "the unit is stored";
+        std::vector<std::string> warnings;
+        for (const auto& b : boxes.shown()) {
+            EXPECT_EQ(b.kind, BoxKind::Warning);
+            warnings.push_back(b.text);
+        }
+        EXPECT_EQ(warnings, said);
+    }
+    save_run_snapshot(g_typedb.loaded, g_app.home_path);
+    EXPECT_EQ(boxes.shown().size(), said.size()) << "once in a run";
+    EXPECT_EQ(file("C:\\FULLHOME\\V7S_SN.TXT"), serials);
+    EXPECT_FALSE(sys::file_exists("C:\\FULLHOME\\V7S_RUN.BIN"));
+    EXPECT_FALSE(sys::file_exists("C:\\FULLHOME\\V7S_UNIT.TXT"));
+    g_app.home_path[0] = '\0';
+}
+
+// A unit left on the way (its measurement disturbed after a pass stored)
+// reaches no pass's end: what failed in it is said as Run closes.
+TEST_F(UnitFiles, ARunFileThatFailedInAUnitLeftOnTheWayIsSaidAsRunCloses) {
+    FullDisk disk("C:\\FULLHOME");
+    if (!disk.mounted())
+        GTEST_SKIP() << "no file system of its own can be mounted here: " << std::strerror(errno);
+    std::strcpy(g_app.home_path, "C:\\FULLHOME");
+    ASSERT_TRUE(disk.fill());
+    BoxScript boxes;
+    begin_unit_stores(g_typedb.loaded, rec, true);
+    ASSERT_TRUE(write_stat_result(g_typedb.loaded, rec, 0));
+    EXPECT_TRUE(boxes.shown().empty());
+    close_run_mode(g_typedb.loaded);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].kind, BoxKind::Warning);
+    EXPECT_EQ(boxes.shown()[0].text.rfind("V7S_UNIT.TXT could not be written, so ", 0), 0u)
+        << boxes.shown()[0].text;
+    g_app.home_path[0] = '\0';
+}
+
+// A disk that fills while the unit is stored fails the unit's files and
+// the run's files alike: the unit's one box says it, and no warning after
+// it says the same cause again, then or at the next unit stored.
+TEST_F(UnitFiles, ADiskFullForTheUnitToIsTheUnitsOneBoxOnly) {
+    std::strcpy(g_settings.global_settings[16], "ON ");
+    std::strcpy(g_settings.global_settings[33], "ON ");
+    BoxScript boxes;
+    {
+        FileSizeLimit full(0);
+        begin_unit_stores(g_typedb.loaded, rec, true);
+        write_stat_result(g_typedb.loaded, rec, 0);
+        write_stat_data_record(g_typedb.loaded, rec, 0);
+        remember_serial(g_app.home_path, "SPEAKER-12  ", 0, 1001);
+        finish_step_stores(g_typedb.loaded, 0);
+        end_unit_counts(g_typedb.loaded);
+    }
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].kind, BoxKind::Error);
+    EXPECT_EQ(boxes.shown()[0].text.rfind(kNotStored, 0), 0u) << boxes.shown()[0].text;
+    // The next unit, with room again.
+    const std::size_t stored = file(kText).size();
+    begin_unit_stores(g_typedb.loaded, rec, true);
+    ASSERT_TRUE(write_stat_result(g_typedb.loaded, rec, 0));
+    remember_serial(g_app.home_path, "SPEAKER-12  ", 0, 1002);
+    finish_step_stores(g_typedb.loaded, 0);
+    end_unit_counts(g_typedb.loaded);
+    EXPECT_GT(file(kText).size(), stored);
+    EXPECT_EQ(boxes.shown().size(), 1u);
+}
+
 // Before the first unit: a file the type's units go to that cannot be
 // appended to, or made in its folder, refuses the type; a file its units do
 // not go to does not.
@@ -336,22 +476,11 @@ TEST_F(UnitFiles, TheRunEntryRefusesATypeWhoseFilesCannotBeWritten) {
 // one): no file of the unit has room for a record there, and the Run entry
 // says so before the first unit.
 TEST_F(UnitFiles, AFullDiskIsSaidAtTheRunEntry) {
-    ASSERT_TRUE(sys::make_dirs("C:\\FULL"));
-    const std::string native = sys::to_native("C:\\FULL").string();
-    if (::mount("tmpfs", native.c_str(), "tmpfs", 0, "size=64k") != 0)
+    FullDisk disk("C:\\FULL");
+    if (!disk.mounted())
         GTEST_SKIP() << "no file system of its own can be mounted here: " << std::strerror(errno);
-    struct Unmount {
-        std::string at;
-        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
-    } unmount{native};
     ASSERT_TRUE(sys::write_all("C:\\FULL\\V7STAT.TXT", "earlier records\r\n\r\n"));
-    std::FILE* filler = sys::open_file("C:\\FULL\\FILLER", "wb");
-    ASSERT_TRUE(filler);
-    const std::string block(4096, 'x');
-    while (std::fwrite(block.data(), 1, block.size(), filler) == block.size() &&
-           std::fflush(filler) == 0) {
-    }
-    std::fclose(filler);
+    ASSERT_TRUE(disk.fill());
     const std::string full =
         "\nNo space left on device\nThe units of type \"SPEAKER-12\" are "
         "stored there: Run does not start with it.";

@@ -46,6 +46,12 @@ void without_root_writes(ProgramRun& prog) {
     prog.in_child = [] { ::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0); };
 }
 
+// The simulator measures as fast as the machine lets it.
+void at_fast_pace(StationCopy& st) {
+    st.put("simulator.txt",
+           replaced(st.get("simulator.txt"), "pacing = realtime", "pacing = fast"));
+}
+
 // Up to the type choice of Run on a fresh station: both tables are made.
 std::string into_type_choice() {
     return steps::start(60) + "key Alt+M\nkey R\n" + steps::create_tables() +
@@ -85,8 +91,7 @@ key Escape
 TEST(UnitFilesProgram, AFileThatStopsTakingRecordsKeepsThemAndTheUnitIsInNone) {
     ProgramRun prog;
     StationCopy& st = prog.station;
-    st.put("simulator.txt",
-           replaced(st.get("simulator.txt"), "pacing = realtime", "pacing = fast"));
+    at_fast_pace(st);
     without_root_writes(prog);
     const std::string script = into_type_choice() + R"(key Enter
 wait "Run Mode"
@@ -142,8 +147,7 @@ TEST(UnitFilesProgram, AResultFileThatStopsTakingRecordsIsOneBoxAndRunGoesOn) {
         SCOPED_TRACE(c.what);
         ProgramRun prog;
         StationCopy& st = prog.station;
-        st.put("simulator.txt",
-               replaced(st.get("simulator.txt"), "pacing = realtime", "pacing = fast"));
+        at_fast_pace(st);
         st.put("Z950-SW.CFG",
                replaced(st.get("Z950-SW.CFG"), "p19 = DBF", std::string("p19 = ") + c.form));
         const std::string result =
@@ -249,6 +253,44 @@ TEST(UnitFilesProgram, CountsAnotherProgramHoldsAreNamedOnceAndKept) {
     EXPECT_EQ(r.exit_code, 0) << r.errors;
     EXPECT_EQ(run_units::verdicts(st.get(kData)).size(), 4u);
     EXPECT_EQ(st.get("V7S_RUN.BIN"), counts);
+    const std::string boxes = prog.boxes();
+    EXPECT_EQ(boxes_captioned(boxes, "Warning"), 1u) << boxes;
+    EXPECT_EQ(boxes_captioned(boxes, "Error"), 0u) << boxes;
+}
+
+// The program folder made read-only during Run: the unit's mark cannot be
+// written, while the unit's own files take it. One warning names the mark,
+// the reason and what it costs, once in the run; every unit is stored and
+// Run goes on.
+TEST(UnitFilesProgram, AMarkThatCannotBeWrittenIsOneWarningAndRunGoesOn) {
+    ProgramRun prog;
+    StationCopy& st = prog.station;
+    at_fast_pace(st);
+    without_root_writes(prog);
+    const std::string script =
+        into_type_choice() + "key Enter\nwait \"Run Mode\"\nkey 1\nwait-file \"" +
+        prog.signal_path("read-only") +
+        "\"\nidle\nkey 1\nwait \"Warning\"\n"
+        "wait-text \"V7S_UNIT.TXT could not be written, so a unit that a stop of the program "
+        "cuts off while it is stored is not taken back at the next start.\"\n"
+        "wait-text \"Permission denied\"\nwait-text \"The program goes on.\"\n"
+        "key Enter\nwait \"Run Mode\"\nidle\nkey 1\nwait-file \"" +
+        prog.signal_path("writable") + "\"\nidle\nkey E\n" + steps::exit_program();
+    auto units = [&] { return run_units::verdicts(st.get(kData)).size(); };
+    ASSERT_TRUE(prog.start(script));
+    const bool first = prog.wait_until([&] { return units() == 1; }, 60000);
+    const fs::perms was = fs::status(st.dir.path()).permissions();
+    fs::permissions(st.dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    prog.signal("read-only");
+    const bool third = prog.wait_until([&] { return units() == 3; }, 60000);
+    // The program folder takes the settings again before the program ends.
+    fs::permissions(st.dir.path(), was);
+    prog.signal("writable");
+    const ProgramResult r = prog.finish();
+    ASSERT_TRUE(first) << r.errors;
+    ASSERT_TRUE(third) << r.errors;
+    ASSERT_TRUE(r.finished) << r.errors;
+    EXPECT_EQ(r.exit_code, 0) << r.errors;
     const std::string boxes = prog.boxes();
     EXPECT_EQ(boxes_captioned(boxes, "Warning"), 1u) << boxes;
     EXPECT_EQ(boxes_captioned(boxes, "Error"), 0u) << boxes;

@@ -710,7 +710,10 @@ TEST_F(TablesTest, DefaultTypesNameOnlyStoredTypesAndAreWrittenOnlyWhenTheyChang
          "STORED\r\nSECOND\nTHIRD   \r\n",
          {"", "", ""},
          ""},
-        {"the same type again", "STORED      \r\n\r\n\r\n", {"STORED      ", "", ""}, ""},
+        {"the same type again, padded otherwise",
+         "STORED\r\n\r\n\r\n",
+         {"STORED      ", "", ""},
+         ""},
         {"a stored type chosen",
          "SECOND\r\n\r\nTHIRD\r\n",
          {"STORED      ", "", ""},
@@ -726,7 +729,10 @@ TEST_F(TablesTest, DefaultTypesNameOnlyStoredTypesAndAreWrittenOnlyWhenTheyChang
         }
         if (!seek_type(g_typedb.tables.setup.table, "STORED      ")) {
             set_setup_defaults();
+            // The record takes its name from the loaded type.
+            copy_text(g_typedb.loaded.type_name[0], NAME_SIZE, "STORED      ");
             ASSERT_EQ(write_setup_record("STORED      "), 0);
+            ASSERT_TRUE(seek_type(g_typedb.tables.setup.table, "STORED      "));
         }
         for (int s = 0; s < 3; ++s) copy_text(g_typedb.loaded.type_name[s], NAME_SIZE, c.held[s]);
         BoxScript boxes;
